@@ -1,0 +1,11 @@
+#include <cstdio>
+
+#include "platform/bundle/BuildInfo.h"
+
+// The application shell comes with the application core; until then the
+// executable only tells which build it is.
+int main() {
+  namespace info = quellmar::platform::build_info;
+  std::printf("%s %s (%s)\n", info::displayName, info::version, info::build);
+  return 0;
+}

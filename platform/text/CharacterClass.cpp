@@ -1,0 +1,35 @@
+#include "platform/text/CharacterClass.h"
+
+#include <unicode/uchar.h>
+
+#include "platform/text/Utf.h"
+
+namespace quellmar::text {
+
+namespace {
+int32_t categoryMask(char32_t scalar) { return U_GET_GC_MASK(static_cast<UChar32>(scalar)); }
+}  // namespace
+
+bool isWhitespace(char32_t scalar) { return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_WHITE_SPACE); }
+bool isLetter(char32_t scalar) { return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_ALPHABETIC); }
+bool isNumber(char32_t scalar) {
+  return u_getIntPropertyValue(static_cast<UChar32>(scalar), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+bool isPunctuation(char32_t scalar) { return (categoryMask(scalar) & U_GC_P_MASK) != 0; }
+bool isSymbol(char32_t scalar) { return (categoryMask(scalar) & U_GC_S_MASK) != 0; }
+bool isLowercase(char32_t scalar) { return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_LOWERCASE); }
+bool isUppercase(char32_t scalar) { return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_UPPERCASE); }
+bool isLineBreak(char32_t scalar) {
+  return (scalar >= 0x0A && scalar <= 0x0D) || scalar == 0x85 || scalar == 0x2028 || scalar == 0x2029;
+}
+
+bool isWhitespace(std::u16string_view c) { return !c.empty() && isWhitespace(firstScalar(c)); }
+bool isLetter(std::u16string_view c) { return !c.empty() && isLetter(firstScalar(c)); }
+bool isNumber(std::u16string_view c) { return !c.empty() && isNumber(firstScalar(c)); }
+bool isPunctuation(std::u16string_view c) { return !c.empty() && isPunctuation(firstScalar(c)); }
+bool isSymbol(std::u16string_view c) { return !c.empty() && isSymbol(firstScalar(c)); }
+bool isLowercase(std::u16string_view c) { return !c.empty() && isLowercase(firstScalar(c)); }
+bool isUppercase(std::u16string_view c) { return !c.empty() && isUppercase(firstScalar(c)); }
+bool isLineBreak(std::u16string_view c) { return !c.empty() && isLineBreak(firstScalar(c)); }
+
+}  // namespace quellmar::text

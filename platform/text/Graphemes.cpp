@@ -1,0 +1,107 @@
+#include "platform/text/Graphemes.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace quellmar::text {
+
+namespace {
+
+// ICU break iterators are not thread-safe; each thread keeps its own.
+icu::BreakIterator& characterIterator() {
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !made) throw std::runtime_error("ICU character break iterator unavailable");
+    return made;
+  }();
+  return *iterator;
+}
+
+// Calls `visit` with every boundary of `text` in ascending order.
+template <typename Visit>
+void forEachBoundary(std::u16string_view text, Visit&& visit) {
+  if (text.empty()) {
+    visit(std::size_t{0});
+    return;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  UText* utext = utext_openUChars(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  std::unique_ptr<UText, decltype(&utext_close)> holder(utext, &utext_close);
+  icu::BreakIterator& iterator = characterIterator();
+  iterator.setText(utext, status);
+  if (U_FAILURE(status)) throw std::runtime_error("ICU could not read the text");
+  for (int32_t b = iterator.first(); b != icu::BreakIterator::DONE; b = iterator.next()) {
+    if (!visit(static_cast<std::size_t>(b))) break;
+  }
+  // Detach the iterator from the text before the text is closed.
+  static const char16_t empty[1] = {0};
+  UText* none = utext_openUChars(nullptr, empty, 0, &status);
+  iterator.setText(none, status);
+  utext_close(none);
+}
+
+}  // namespace
+
+std::vector<std::size_t> graphemeBoundaries(std::u16string_view text) {
+  std::vector<std::size_t> out;
+  out.reserve(text.size() + 1);
+  forEachBoundary(text, [&](std::size_t b) {
+    out.push_back(b);
+    return true;
+  });
+  return out;
+}
+
+std::vector<Range> graphemeRanges(std::u16string_view text) {
+  std::vector<Range> out;
+  out.reserve(text.size());
+  std::size_t previous = 0;
+  forEachBoundary(text, [&](std::size_t b) {
+    if (b > previous) out.push_back({previous, b});
+    previous = b;
+    return true;
+  });
+  return out;
+}
+
+std::size_t graphemeCount(std::u16string_view text) {
+  std::size_t count = 0;
+  forEachBoundary(text, [&](std::size_t b) {
+    if (b > 0) ++count;
+    return true;
+  });
+  return count;
+}
+
+bool isGraphemeBoundary(std::u16string_view text, std::size_t offset) {
+  if (offset == 0 || offset == text.size()) return true;
+  if (offset > text.size()) return false;
+  bool found = false;
+  forEachBoundary(text, [&](std::size_t b) {
+    if (b == offset) found = true;
+    return b < offset;
+  });
+  return found;
+}
+
+std::size_t offsetAfterGraphemes(std::u16string_view text, std::size_t count) {
+  std::size_t seen = 0;
+  std::size_t result = text.size();
+  if (count == 0) return 0;
+  forEachBoundary(text, [&](std::size_t b) {
+    if (b == 0) return true;
+    if (++seen == count) {
+      result = b;
+      return false;
+    }
+    return true;
+  });
+  return result;
+}
+
+}  // namespace quellmar::text

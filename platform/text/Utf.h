@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quellmar::text {
+
+// UTF-8 to UTF-16; ill-formed sequences become U+FFFD.
+std::u16string fromUtf8(std::string_view utf8);
+
+// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
+std::string toUtf8(std::u16string_view utf16);
+
+// The first Unicode scalar of `text` (an unpaired surrogate stands for
+// itself); U+0000 for an empty text.
+char32_t firstScalar(std::u16string_view text);
+
+// The last Unicode scalar of `text`; U+0000 for an empty text.
+char32_t lastScalar(std::u16string_view text);
+
+}  // namespace quellmar::text

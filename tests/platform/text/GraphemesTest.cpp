@@ -1,0 +1,58 @@
+#include "platform/text/Graphemes.h"
+
+#include <gtest/gtest.h>
+
+namespace quellmar::text {
+namespace {
+
+struct GraphemeCase {
+  const char* name;
+  std::u16string text;
+  std::vector<std::size_t> boundaries;
+};
+
+void PrintTo(const GraphemeCase& c, std::ostream* os) { *os << c.name; }
+
+class GraphemeBoundaries : public testing::TestWithParam<GraphemeCase> {};
+
+TEST_P(GraphemeBoundaries, FollowExtendedClusters) {
+  const auto& c = GetParam();
+  EXPECT_EQ(graphemeBoundaries(c.text), c.boundaries);
+  EXPECT_EQ(graphemeCount(c.text), c.boundaries.size() - 1);
+  for (std::size_t offset = 0; offset <= c.text.size(); ++offset) {
+    const bool expected = std::find(c.boundaries.begin(), c.boundaries.end(), offset) != c.boundaries.end();
+    EXPECT_EQ(isGraphemeBoundary(c.text, offset), expected) << "offset " << offset;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GraphemeBoundaries,
+    testing::Values(GraphemeCase{"empty", u"", {0}}, GraphemeCase{"ascii", u"ab", {0, 1, 2}},
+                    GraphemeCase{"combining", u"e\u0301x", {0, 2, 3}},
+                    GraphemeCase{"crlf", u"a\r\nb", {0, 1, 3, 4}},
+                    // family: man ZWJ woman ZWJ girl, each a surrogate pair
+                    GraphemeCase{"zwj", u"\U0001F468\u200D\U0001F469\u200D\U0001F467!", {0, 8, 9}},
+                    GraphemeCase{"flags", u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", {0, 4, 8}},
+                    GraphemeCase{"sharp s", u"Stra\u00DFe", {0, 1, 2, 3, 4, 5, 6}}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+TEST(Graphemes, RangesAndPrefixOffsets) {
+  const std::u16string text = u"a\U0001F600b";
+  const std::vector<Range> expected{{0, 1}, {1, 3}, {3, 4}};
+  EXPECT_EQ(graphemeRanges(text), expected);
+  EXPECT_EQ(offsetAfterGraphemes(text, 0), 0u);
+  EXPECT_EQ(offsetAfterGraphemes(text, 2), 3u);
+  EXPECT_EQ(offsetAfterGraphemes(text, 9), 4u);
+}
+
+TEST(Graphemes, UnpairedSurrogateIsOneCharacter) {
+  const std::u16string text{u'a', char16_t(0xD800), u'b'};
+  EXPECT_EQ(graphemeCount(text), 3u);
+}
+
+}  // namespace
+}  // namespace quellmar::text
