@@ -1,0 +1,57 @@
+#include "platform/hub/HubCacheRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace quellmar::platform {
+namespace {
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnvironment() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(HubCacheRoot, FollowsTheHubToolsVariables) {
+  struct Case {
+    std::optional<std::string> hubCache, hfHome;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/c/hub-cache", "/c/hf-home", "/c/hub-cache"},
+      {std::nullopt, "/c/hf-home", "/c/hf-home/hub"},
+      {"", "/c/hf-home", "/c/hf-home/hub"},
+      {std::nullopt, std::nullopt, "/home/someone/.cache/huggingface/hub"},
+      {"", "", "/home/someone/.cache/huggingface/hub"},
+  };
+  ScopedEnvironment home("HOME", "/home/someone");
+  for (const auto& [hubCache, hfHome, expected] : cases) {
+    ScopedEnvironment cache("HF_HUB_CACHE", hubCache);
+    ScopedEnvironment hf("HF_HOME", hfHome);
+    EXPECT_EQ(hubCacheRoot(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace quellmar::platform
