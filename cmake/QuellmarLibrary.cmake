@@ -16,7 +16,8 @@ function(quellmar_library target)
 endfunction()
 
 function(quellmar_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # Designated initializers may leave defaulted members out.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
 endfunction()
 
 # The .cpp files below a folder, optionally limited to or excluding

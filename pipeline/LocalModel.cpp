@@ -1,0 +1,86 @@
+#include "pipeline/LocalModel.h"
+
+#include <string>
+#include <system_error>
+
+#include "platform/hub/CacheRoot.h"
+
+namespace quellmar {
+
+namespace fs = std::filesystem;
+
+std::string_view displayName(LocalModel model) {
+  switch (model) {
+    case LocalModel::qwen35_2b: return "Qwen3.5 2B";
+    case LocalModel::gemma4_e2b: return "Gemma 4 E2B";
+  }
+  return {};
+}
+
+std::string_view repositoryID(LocalModel model) {
+  switch (model) {
+    case LocalModel::qwen35_2b: return "mlx-community/Qwen3.5-2B-4bit";
+    case LocalModel::gemma4_e2b: return "mlx-community/gemma-4-e2b-it-4bit";
+  }
+  return {};
+}
+
+fs::path cacheFolder(LocalModel model) {
+  std::string name = "models--";
+  for (char c : repositoryID(model)) {
+    if (c == '/') name += "--";
+    else name += c;
+  }
+  return platform::hubCacheRoot() / name;
+}
+
+namespace {
+
+// The names in `folder`; empty when it cannot be listed.
+template <typename Visit>
+void forEachName(const fs::path& folder, Visit&& visit) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) return;
+  for (const fs::directory_entry& entry : it) {
+    if (!visit(entry.path())) return;
+  }
+}
+
+bool endsWith(const std::string& name, std::string_view suffix) {
+  return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+bool hasWeights(const fs::path& snapshot) {
+  bool hasSafetensors = false;
+  bool hasConfig = false;
+  forEachName(snapshot, [&](const fs::path& path) {
+    const std::string name = path.filename().string();
+    if (name == "config.json") hasConfig = true;
+    if (endsWith(name, ".safetensors")) hasSafetensors = true;
+    return true;
+  });
+  return hasSafetensors && hasConfig;
+}
+
+bool isDownloadedIn(const fs::path& modelFolder) {
+  std::error_code error;
+  fs::directory_iterator snapshots(modelFolder / "snapshots", error);
+  if (error) return false;
+  bool incomplete = false;
+  forEachName(modelFolder / "blobs", [&](const fs::path& path) {
+    incomplete = endsWith(path.filename().string(), ".incomplete");
+    return !incomplete;
+  });
+  if (incomplete) return false;
+  for (const fs::directory_entry& entry : snapshots) {
+    if (hasWeights(entry.path())) return true;
+  }
+  return false;
+}
+
+bool isDownloaded(LocalModel model) { return isDownloadedIn(cacheFolder(model)); }
+
+}  // namespace quellmar
