@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/hub/CacheRoot.h"
+#include "platform/hub/HubCacheRoot.h"
 
 namespace quellmar {
 
