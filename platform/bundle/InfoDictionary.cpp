@@ -1,0 +1,17 @@
+#include "platform/bundle/InfoDictionary.h"
+
+#include "platform/bundle/BuildInfo.h"
+
+namespace quellmar::platform {
+
+const nlohmann::json& mainBundleInfo() {
+  static const nlohmann::json info{
+      {"CFBundleName", build_info::name},
+      {"CFBundleDisplayName", build_info::displayName},
+      {"CFBundleShortVersionString", build_info::version},
+      {"CFBundleVersion", build_info::build},
+  };
+  return info;
+}
+
+}  // namespace quellmar::platform
