@@ -31,3 +31,20 @@ endif()
 if(QUELLMAR_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
+
+# llama.cpp, built by scripts/install-llama into a cache outside the tree.
+set(QUELLMAR_DEPS_DIR "$ENV{QUELLMAR_DEPS_DIR}" CACHE PATH "Cache folder of scripts/install-llama")
+set(_quellmar_user_cache "$ENV{XDG_CACHE_HOME}")
+if(NOT _quellmar_user_cache)
+  set(_quellmar_user_cache "$ENV{HOME}/.cache")
+endif()
+find_package(llama CONFIG NO_DEFAULT_PATH PATHS
+  ${QUELLMAR_DEPS_DIR}/llama.cpp/prefix
+  /var/cache/quellmar-deps/llama.cpp/prefix
+  ${_quellmar_user_cache}/quellmar-deps/llama.cpp/prefix)
+if(NOT llama_FOUND)
+  message(FATAL_ERROR "llama.cpp not found: run scripts/install-deps first")
+endif()
+add_library(quellmar_llama INTERFACE)
+target_link_libraries(quellmar_llama INTERFACE llama)
+find_program(QUELLMAR_LLAMA_BENCH llama-bench REQUIRED NO_DEFAULT_PATH PATHS ${LLAMA_BIN_DIR})
