@@ -51,7 +51,7 @@ class Observable {
 
   // Registers `observer` until the returned subscription ends. Observers are
   // told in the order they subscribed and are passed the current value.
-  Subscription observe(Observer observer) {
+  Subscription observe(Observer observer) const {
     auto registration = std::make_shared<Registration>(Registration{std::move(observer), true});
     observers_->push_back(registration);
     std::weak_ptr<std::vector<std::shared_ptr<Registration>>> list = observers_;
