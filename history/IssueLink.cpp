@@ -1,0 +1,68 @@
+#include "history/IssueLink.h"
+
+#include <array>
+
+#include "platform/text/Graphemes.h"
+#include "platform/text/Utf.h"
+
+namespace quellmar {
+
+namespace {
+
+constexpr std::string_view unreserved = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+constexpr std::string_view otherLinkCharacters = ":/?#[]@!$&'()*+,;=%";
+
+constexpr std::array<bool, 256> byteSet(std::initializer_list<std::string_view> parts) {
+  std::array<bool, 256> set{};
+  for (std::string_view part : parts)
+    for (char c : part) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+constexpr auto unreservedBytes = byteSet({unreserved});
+constexpr auto linkBytes = byteSet({unreserved, otherLinkCharacters});
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A scheme ("https:") followed by characters a link may hold.
+bool isLink(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !isAsciiLetter(text[0])) return false;
+  for (char c : text.substr(1, colon - 1))
+    if (!isAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  for (char c : text)
+    if (!linkBytes[static_cast<unsigned char>(c)]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string percentEncoded(std::u16string_view text) {
+  const std::string utf8 = text::toUtf8(text);
+  if (text::fromUtf8(utf8) != text) return {};
+  static constexpr std::string_view hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (unreservedBytes[byte]) {
+      out.push_back(c);
+    } else {
+      out.push_back('%');
+      out.push_back(hex[byte >> 4]);
+      out.push_back(hex[byte & 0x0F]);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> issueURL(std::u16string_view title, std::optional<std::u16string_view> body,
+                                    std::string_view address) {
+  std::string link = std::string(address) + "title=" + percentEncoded(title);
+  if (body) link += "&body=" + percentEncoded(*body);
+  if (text::graphemeCount(text::fromUtf8(link)) > issueLinkLimit) return std::nullopt;
+  if (!isLink(link)) return std::nullopt;
+  return link;
+}
+
+}  // namespace quellmar
