@@ -1,13 +1,25 @@
 #include "platform/text/CharacterClass.h"
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
+#include "platform/text/Transform.h"
 #include "platform/text/Utf.h"
 
 namespace quellmar::text {
 
 namespace {
 int32_t categoryMask(char32_t scalar) { return U_GET_GC_MASK(static_cast<UChar32>(scalar)); }
+
+bool isOneScalar(std::u16string_view c) {
+  return !c.empty() && static_cast<std::size_t>(U16_LENGTH(firstScalar(c))) == c.size();
+}
+
+// A character of several scalars is cased when a case mapping changes it.
+bool keptBy(std::u16string_view c, std::u16string (*mapping)(std::u16string_view),
+            std::u16string (*opposite)(std::u16string_view)) {
+  return canonicallyEqual(mapping(c), c) && !canonicallyEqual(opposite(c), c);
+}
 }  // namespace
 
 bool isWhitespace(char32_t scalar) { return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_WHITE_SPACE); }
@@ -31,5 +43,15 @@ bool isSymbol(std::u16string_view c) { return !c.empty() && isSymbol(firstScalar
 bool isLowercase(std::u16string_view c) { return !c.empty() && isLowercase(firstScalar(c)); }
 bool isUppercase(std::u16string_view c) { return !c.empty() && isUppercase(firstScalar(c)); }
 bool isLineBreak(std::u16string_view c) { return !c.empty() && isLineBreak(firstScalar(c)); }
+
+bool isLowercaseCharacter(std::u16string_view c) {
+  if (c.empty()) return false;
+  return isOneScalar(c) ? isLowercase(firstScalar(c)) : keptBy(c, lowercased, uppercased);
+}
+
+bool isUppercaseCharacter(std::u16string_view c) {
+  if (c.empty()) return false;
+  return isOneScalar(c) ? isUppercase(firstScalar(c)) : keptBy(c, uppercased, lowercased);
+}
 
 }  // namespace quellmar::text

@@ -26,4 +26,10 @@ bool isLowercase(std::u16string_view character);
 bool isUppercase(std::u16string_view character);
 bool isLineBreak(std::u16string_view character);
 
+// Letter case of a whole character: for one scalar its Lowercase (Uppercase)
+// property; for several, whether it is cased and lower-casing (upper-casing)
+// leaves it unchanged.
+bool isLowercaseCharacter(std::u16string_view character);
+bool isUppercaseCharacter(std::u16string_view character);
+
 }  // namespace quellmar::text

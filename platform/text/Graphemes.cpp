@@ -22,6 +22,23 @@ icu::BreakIterator& characterIterator() {
   return *iterator;
 }
 
+// Runs `use` with this thread's character iterator set on `text` (not empty).
+template <typename Use>
+void withIterator(std::u16string_view text, Use&& use) {
+  UErrorCode status = U_ZERO_ERROR;
+  UText* utext = utext_openUChars(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  std::unique_ptr<UText, decltype(&utext_close)> holder(utext, &utext_close);
+  icu::BreakIterator& iterator = characterIterator();
+  iterator.setText(utext, status);
+  if (U_FAILURE(status)) throw std::runtime_error("ICU could not read the text");
+  use(iterator);
+  // Detach the iterator from the text before the text is closed.
+  static const char16_t empty[1] = {0};
+  UText* none = utext_openUChars(nullptr, empty, 0, &status);
+  iterator.setText(none, status);
+  utext_close(none);
+}
+
 // Calls `visit` with every boundary of `text` in ascending order.
 template <typename Visit>
 void forEachBoundary(std::u16string_view text, Visit&& visit) {
@@ -29,20 +46,11 @@ void forEachBoundary(std::u16string_view text, Visit&& visit) {
     visit(std::size_t{0});
     return;
   }
-  UErrorCode status = U_ZERO_ERROR;
-  UText* utext = utext_openUChars(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-  std::unique_ptr<UText, decltype(&utext_close)> holder(utext, &utext_close);
-  icu::BreakIterator& iterator = characterIterator();
-  iterator.setText(utext, status);
-  if (U_FAILURE(status)) throw std::runtime_error("ICU could not read the text");
-  for (int32_t b = iterator.first(); b != icu::BreakIterator::DONE; b = iterator.next()) {
-    if (!visit(static_cast<std::size_t>(b))) break;
-  }
-  // Detach the iterator from the text before the text is closed.
-  static const char16_t empty[1] = {0};
-  UText* none = utext_openUChars(nullptr, empty, 0, &status);
-  iterator.setText(none, status);
-  utext_close(none);
+  withIterator(text, [&](icu::BreakIterator& iterator) {
+    for (int32_t b = iterator.first(); b != icu::BreakIterator::DONE; b = iterator.next()) {
+      if (!visit(static_cast<std::size_t>(b))) break;
+    }
+  });
 }
 
 }  // namespace
@@ -102,6 +110,26 @@ std::size_t offsetAfterGraphemes(std::u16string_view text, std::size_t count) {
     return true;
   });
   return result;
+}
+
+std::u16string_view characterBefore(std::u16string_view text, std::size_t offset) {
+  if (offset == 0 || offset > text.size()) return {};
+  std::size_t start = 0;
+  withIterator(text, [&](icu::BreakIterator& iterator) {
+    const int32_t b = iterator.preceding(static_cast<int32_t>(offset));
+    if (b != icu::BreakIterator::DONE) start = static_cast<std::size_t>(b);
+  });
+  return text.substr(start, offset - start);
+}
+
+std::u16string_view characterAfter(std::u16string_view text, std::size_t offset) {
+  if (offset >= text.size()) return {};
+  std::size_t end = text.size();
+  withIterator(text, [&](icu::BreakIterator& iterator) {
+    const int32_t b = iterator.following(static_cast<int32_t>(offset));
+    if (b != icu::BreakIterator::DONE) end = static_cast<std::size_t>(b);
+  });
+  return text.substr(offset, end - offset);
 }
 
 }  // namespace quellmar::text

@@ -27,4 +27,11 @@ bool isGraphemeBoundary(std::u16string_view text, std::size_t offset);
 // (text.size() when it has fewer).
 std::size_t offsetAfterGraphemes(std::u16string_view text, std::size_t count);
 
+// The character that ends at `offset` (a boundary of `text`); empty at the
+// start. Looks only near `offset`, however long the text.
+std::u16string_view characterBefore(std::u16string_view text, std::size_t offset);
+
+// The character that starts at `offset` (a boundary of `text`); empty at the end.
+std::u16string_view characterAfter(std::u16string_view text, std::size_t offset);
+
 }  // namespace quellmar::text

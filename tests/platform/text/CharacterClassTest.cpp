@@ -42,5 +42,23 @@ TEST(CharacterClass, ClassOfFirstScalar) {
   }
 }
 
+TEST(CharacterClass, CaseOfWholeCharacter) {
+  struct CaseCase {
+    std::u16string character;
+    bool lowercase, uppercase;
+  };
+  const std::vector<CaseCase> cases{
+      {u"a", true, false},         {u"A", false, true},          {u"\u00DF", true, false},
+      {u"\u1E9E", false, true},    {u"7", false, false},         {u"\u01C5", false, false},  // title-case Dž
+      {u"e\u0301", true, false},   {u"E\u0301", false, true},    {u"\u00AA", true, false},   // ª: Lowercase, uncased
+      {u"1\u20E3", false, false},   {u"", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case of first unit " << int(c.character.empty() ? 0 : c.character[0]));
+    EXPECT_EQ(isLowercaseCharacter(c.character), c.lowercase);
+    EXPECT_EQ(isUppercaseCharacter(c.character), c.uppercase);
+  }
+}
+
 }  // namespace
 }  // namespace quellmar::text

@@ -23,6 +23,15 @@ TEST_P(GraphemeBoundaries, FollowExtendedClusters) {
     const bool expected = std::find(c.boundaries.begin(), c.boundaries.end(), offset) != c.boundaries.end();
     EXPECT_EQ(isGraphemeBoundary(c.text, offset), expected) << "offset " << offset;
   }
+  const std::u16string_view text = c.text;
+  for (std::size_t k = 0; k < c.boundaries.size(); ++k) {
+    const std::size_t at = c.boundaries[k];
+    const std::u16string_view before = k == 0 ? std::u16string_view{} : text.substr(c.boundaries[k - 1], at - c.boundaries[k - 1]);
+    const std::u16string_view after =
+        k + 1 == c.boundaries.size() ? std::u16string_view{} : text.substr(at, c.boundaries[k + 1] - at);
+    EXPECT_EQ(characterBefore(text, at), before) << "boundary " << at;
+    EXPECT_EQ(characterAfter(text, at), after) << "boundary " << at;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
