@@ -13,11 +13,10 @@
 #include "pipeline/TextDiff.h"
 
 // Heap use of the code under measurement: every allocation is counted, so a
-// benchmark can report its peak and its largest block (the matching table).
+// benchmark can report the peak, matching table included.
 namespace {
 std::atomic<std::size_t> liveBytes{0};
 std::atomic<std::size_t> peakBytes{0};
-std::atomic<std::size_t> largestBlock{0};
 
 void* allocate(std::size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
@@ -26,9 +25,6 @@ void* allocate(std::size_t size) {
   const std::size_t live = liveBytes.fetch_add(usable, std::memory_order_relaxed) + usable;
   std::size_t peak = peakBytes.load(std::memory_order_relaxed);
   while (live > peak && !peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-  }
-  std::size_t largest = largestBlock.load(std::memory_order_relaxed);
-  while (usable > largest && !largestBlock.compare_exchange_weak(largest, usable, std::memory_order_relaxed)) {
   }
   return block;
 }
@@ -86,10 +82,8 @@ std::u16string withTypos(std::u16string text, std::size_t count) {
 void reportHeap(benchmark::State& state, std::u16string_view from, std::u16string_view to) {
   const std::size_t baseline = liveBytes.load();
   peakBytes.store(baseline);
-  largestBlock.store(0);
   benchmark::DoNotOptimize(edits(from, to));
   state.counters["peak_heap_bytes"] = static_cast<double>(peakBytes.load() - baseline);
-  state.counters["table_bytes"] = static_cast<double>(largestBlock.load());
 }
 
 void runDiff(benchmark::State& state, std::size_t characters, std::size_t changes) {

@@ -1,5 +1,6 @@
 #include "pipeline/TextDiff.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 
@@ -23,19 +24,36 @@ struct Atom {
 };
 
 // One key per text up to canonical equivalence, so atoms compare by number.
+// Texts seen before are found as they are; only new ones are normalized.
 class TextKeys {
  public:
+  // `text` must outlive this object.
   std::int32_t keyOf(std::u16string_view text) {
-    return keys_.try_emplace(text::nfc(text), static_cast<std::int32_t>(keys_.size())).first->second;
+    if (const auto seen = byText_.find(text); seen != byText_.end()) return seen->second;
+    const std::int32_t key =
+        byCanonicalText_.try_emplace(text::nfc(text), static_cast<std::int32_t>(byCanonicalText_.size())).first->second;
+    byText_.emplace(text, key);
+    return key;
   }
 
  private:
-  std::unordered_map<std::u16string, std::int32_t> keys_;
+  std::unordered_map<std::u16string_view, std::int32_t> byText_;
+  std::unordered_map<std::u16string, std::int32_t> byCanonicalText_;
 };
 
 struct AtomText {
   std::u16string_view text;
   std::vector<Atom> atoms;
+
+  // Whether any character in `range` is not whitespace.
+  bool hasWordIn(Range range) const {
+    auto atom = std::lower_bound(atoms.begin(), atoms.end(), range.start,
+                                 [](const Atom& a, std::size_t offset) { return a.range.end <= offset; });
+    for (; atom != atoms.end() && atom->range.start < range.end; ++atom) {
+      if (atom->isWord) return true;
+    }
+    return false;
+  }
 
   // The texts of atoms [first, last) joined: the stretch of the text they cover.
   std::u16string_view joined(std::size_t first, std::size_t last) const {
@@ -132,13 +150,6 @@ void appendEdit(const Stretch& piece, const AtomText& source, const AtomText& ta
   }
 }
 
-bool isAllWhitespace(std::u16string_view text) {
-  for (Range character : text::graphemeRanges(text)) {
-    if (!text::isWhitespace(slice(text, character))) return false;
-  }
-  return true;
-}
-
 std::u16string withoutWhitespace(std::u16string_view text) {
   std::u16string kept;
   for (Range character : text::graphemeRanges(text)) {
@@ -154,7 +165,7 @@ bool sameIgnoringWhitespace(std::u16string_view a, std::u16string_view b) {
 
 // Joins an edit onto the one before it when only whitespace lies between them
 // and either one is an insertion or together they change whitespace alone.
-std::vector<TextEdit> merge(std::vector<TextEdit> edits, std::u16string_view source) {
+std::vector<TextEdit> merge(std::vector<TextEdit> edits, const AtomText& source) {
   std::vector<TextEdit> merged;
   for (TextEdit& edit : edits) {
     if (merged.empty() || edit.range.start < merged.back().range.end) {
@@ -162,15 +173,16 @@ std::vector<TextEdit> merge(std::vector<TextEdit> edits, std::u16string_view sou
       continue;
     }
     TextEdit& last = merged.back();
-    const std::u16string_view between = slice(source, {last.range.end, edit.range.start});
-    if (!isAllWhitespace(between)) {
+    const Range between{last.range.end, edit.range.start};
+    if (source.hasWordIn(between)) {
       merged.push_back(std::move(edit));
       continue;
     }
+    const std::u16string_view whitespace = slice(source.text, between);
     std::u16string joinedOld = last.original;
-    joinedOld.append(between).append(edit.original);
+    joinedOld.append(whitespace).append(edit.original);
     std::u16string joinedNew = last.replacement;
-    joinedNew.append(between).append(edit.replacement);
+    joinedNew.append(whitespace).append(edit.replacement);
     if (!last.original.empty() && !edit.original.empty() && !sameIgnoringWhitespace(joinedOld, joinedNew)) {
       merged.push_back(std::move(edit));
       continue;
@@ -205,7 +217,7 @@ std::vector<TextEdit> edits(std::u16string_view from, std::u16string_view to) {
     i = match.source + 1;
     j = match.target + 1;
   }
-  return merge(std::move(result), from);
+  return merge(std::move(result), source);
 }
 
 std::vector<TextEdit> subEdits(const TextEdit& edit, std::u16string_view text) {

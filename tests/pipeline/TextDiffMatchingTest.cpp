@@ -53,7 +53,8 @@ TEST(TextDiffMatches, EqualTheFullTableOnRandomLists) {
   for (int round = 0; round < 3000; ++round) {
     const std::uint32_t alphabet = 1 + random() % 6;
     const auto list = [&] {
-      Keys keys(random() % 40);
+      // Long lists span several 64-bit words of a bit row.
+      Keys keys(random() % (round % 4 == 0 ? 300 : 40));
       for (std::int32_t& key : keys) {
         key = random() % 5 < 2 ? kUnmatchable : static_cast<std::int32_t>(random() % alphabet);
       }
@@ -65,7 +66,7 @@ TEST(TextDiffMatches, EqualTheFullTableOnRandomLists) {
   }
 }
 
-TEST(TextDiffMatches, HandleListsLongerThanSixteenBitEntries) {
+TEST(TextDiffMatches, FoldLongRunsOfUnmatchableAtoms) {
   Keys source(70000, kUnmatchable);
   Keys target(70000, kUnmatchable);
   source[65600] = 3;
