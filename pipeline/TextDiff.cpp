@@ -6,6 +6,7 @@
 
 #include "pipeline/TextDiffMatching.h"
 #include "platform/text/CharacterClass.h"
+#include "platform/text/Characters.h"
 #include "platform/text/Graphemes.h"
 #include "platform/text/Transform.h"
 
@@ -150,17 +151,9 @@ void appendEdit(const Stretch& piece, const AtomText& source, const AtomText& ta
   }
 }
 
-std::u16string withoutWhitespace(std::u16string_view text) {
-  std::u16string kept;
-  for (Range character : text::graphemeRanges(text)) {
-    const std::u16string_view c = slice(text, character);
-    if (!text::isWhitespace(c)) kept += c;
-  }
-  return kept;
-}
-
 bool sameIgnoringWhitespace(std::u16string_view a, std::u16string_view b) {
-  return text::canonicallyEqual(withoutWhitespace(a), withoutWhitespace(b));
+  return text::canonicallyEqual(text::removingCharacters(a, text::is::whitespace),
+                                text::removingCharacters(b, text::is::whitespace));
 }
 
 // Joins an edit onto the one before it when only whitespace lies between them

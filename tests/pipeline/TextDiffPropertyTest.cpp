@@ -88,12 +88,8 @@ std::string show(std::u16string_view text) { return "\"" + text::toUtf8(text) + 
 
 bool isAtomBoundary(std::u16string_view text, std::size_t offset) {
   if (offset == 0 || offset == text.size()) return true;
-  const std::vector<std::size_t> boundaries = text::graphemeBoundaries(text);
-  const auto at = std::find(boundaries.begin(), boundaries.end(), offset);
-  if (at == boundaries.end()) return false;
-  const std::u16string_view before = text.substr(*(at - 1), offset - *(at - 1));
-  const std::u16string_view after = text.substr(offset, *(at + 1) - offset);
-  return text::isWhitespace(before) != text::isWhitespace(after);
+  return text::isGraphemeBoundary(text, offset) &&
+         text::isWhitespace(text::characterBefore(text, offset)) != text::isWhitespace(text::characterAfter(text, offset));
 }
 
 void expectSoundEdits(std::u16string_view from, std::u16string_view to) {
