@@ -16,13 +16,14 @@ namespace quellmar {
 namespace {
 
 // Pieces random texts are made of: words (composed and decomposed accents,
-// emoji, flags), whitespace of every kind and punctuation.
-const std::array<std::u16string_view, 30> kTokens{
+// emoji, flags), whitespace of every kind and punctuation, and a lone CR and
+// combining mark that fuse with their neighbours into one character.
+const std::array<std::u16string_view, 32> kTokens{
     u"the",  u"teh",   u"cat",     u"Cat",         u"caf\u00E9",     u"cafe\u0301", u"na\u00EFve", u"a",
     u"I",    u"don't", u"\u00BF",  u"\U0001F600",  u"\U0001F468\u200D\U0001F469\u200D\U0001F467",
     u"\U0001F1E9\U0001F1EA",       u"e\u0301\u0323", u" ",      u"  ",        u"\t",       u"\r\n",
     u"\n",   u" \n ",  u",",       u".",           u"?!",            u"(",          u")",         u"-",
-    u"\u2014", u"42",  u"\u00A0"};
+    u"\u2014", u"42",  u"\u00A0", u"\r", u"\u0301"};
 
 const std::array<std::u16string_view, 6> kMarks{u",", u".", u"?", u"\u00BF", u"\"", u"$"};
 
