@@ -1,0 +1,40 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quellmar::platform {
+
+enum class HubErrorKind {
+  invalidListing,    // the file listing is not the JSON the hub gives
+  unsafeName,        // a file name, revision, commit or etag that would leave the cache
+  missingMetadata,   // a file without a usable etag, size or hash
+  httpStatus,        // the hub answered with an error status
+  tooManyRedirects,  // a redirect loop or an over-long redirect chain
+  incompleteBody,    // more or fewer bytes than announced
+  hashMismatch,      // the content does not match the hub's SHA-256
+  network,           // the connection failed or stalled
+  fileSystem,        // the cache could not be written
+};
+
+// The case name of a kind, as written in error descriptions.
+std::string_view rawValue(HubErrorKind kind);
+
+// A download failed; no file it was fetching counts as complete.
+class HubError : public std::runtime_error {
+ public:
+  HubError(HubErrorKind kind, std::string_view detail, long httpStatus = 0);
+
+  HubErrorKind kind() const { return kind_; }
+  // The status of an httpStatus error, else 0.
+  long httpStatus() const { return httpStatus_; }
+  // "<case name>: <detail>"
+  std::string description() const { return what(); }
+
+ private:
+  HubErrorKind kind_;
+  long httpStatus_;
+};
+
+}  // namespace quellmar::platform

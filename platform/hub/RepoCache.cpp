@@ -1,0 +1,78 @@
+#include "platform/hub/RepoCache.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "platform/hub/HubError.h"
+
+namespace quellmar::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename Operation>
+void onFileSystem(const fs::path& path, Operation&& operation) {
+  try {
+    operation();
+  } catch (const fs::filesystem_error& error) {
+    throw HubError(HubErrorKind::fileSystem, path.string() + ": " + error.code().message());
+  }
+}
+
+}  // namespace
+
+RepoCache::RepoCache(const fs::path& cacheRoot, const RepoId& repo) : folder_(cacheRoot / repo.cacheFolderName()) {}
+
+fs::path RepoCache::blob(std::string_view etag) const { return folder_ / "blobs" / etag; }
+
+fs::path RepoCache::incompleteBlob(std::string_view etag) const {
+  return folder_ / "blobs" / (std::string(etag) + ".incomplete");
+}
+
+fs::path RepoCache::snapshotFolder(std::string_view commit) const { return folder_ / "snapshots" / commit; }
+
+void RepoCache::prepareBlobs() const {
+  onFileSystem(folder_, [&] { fs::create_directories(folder_ / "blobs"); });
+}
+
+void RepoCache::completeBlob(std::string_view etag) const {
+  onFileSystem(blob(etag), [&] { fs::rename(incompleteBlob(etag), blob(etag)); });
+}
+
+void RepoCache::prepareSnapshot(std::string_view commit) const {
+  onFileSystem(snapshotFolder(commit), [&] { fs::create_directories(snapshotFolder(commit)); });
+}
+
+void RepoCache::linkSnapshotFile(std::string_view commit, std::string_view file, std::string_view etag) const {
+  const auto link = snapshotFolder(commit) / file;
+  // From snapshots/<commit>/<dirs...>/ up to the repository folder.
+  std::string target = "../../";
+  for (auto depth = std::count(file.begin(), file.end(), '/'); depth > 0; --depth) target += "../";
+  target += "blobs/" + std::string(etag);
+  onFileSystem(link, [&] {
+    fs::create_directories(link.parent_path());
+    std::error_code ignored;
+    if (fs::is_symlink(link, ignored) && fs::read_symlink(link) == target) return;
+    fs::remove(link);
+    fs::create_symlink(target, link);
+  });
+}
+
+void RepoCache::writeRef(std::string_view revision, std::string_view commit) const {
+  const auto ref = folder_ / "refs" / revision;
+  auto staged = ref;
+  staged += ".partial";
+  onFileSystem(ref, [&] {
+    fs::create_directories(ref.parent_path());
+    {
+      std::ofstream out(staged, std::ios::binary | std::ios::trunc);
+      out << commit;
+      out.close();
+      if (!out) throw fs::filesystem_error("write", staged, std::make_error_code(std::errc::io_error));
+    }
+    fs::rename(staged, ref);
+  });
+}
+
+}  // namespace quellmar::platform
