@@ -30,8 +30,9 @@ struct SnapshotRequest {
   std::size_t maxFilesAtOnce = 8;
 };
 
-// Called with the download's live progress object when the sizes are
-// known and again whenever a file is complete; may be called on any thread.
+// Called with the download's live progress object once the sizes are
+// known, and again when the snapshot is complete; the object keeps
+// counting in between. Called on the downloading thread.
 using SnapshotProgressHandler = std::function<void(std::shared_ptr<const DownloadProgress>)>;
 
 // A model-hub client that downloads into the shared hub cache.
