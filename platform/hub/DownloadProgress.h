@@ -3,14 +3,17 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/llm/ProgressReport.h"
+
 namespace quellmar::platform {
 
 // The live progress of one snapshot download, in bytes. The download
-// writes it; anyone may read it from any thread at any time.
-class DownloadProgress {
+// writes it; anyone may read it from any thread at any time. It is the
+// report the model runtime's downloader hands on.
+class DownloadProgress final : public ProgressReport {
  public:
   // 0 until the sizes are known, 1 once the snapshot is complete.
-  double fractionCompleted() const {
+  double fractionCompleted() const override {
     if (finished_.load(std::memory_order_acquire)) return 1.0;
     const auto total = totalBytes_.load(std::memory_order_relaxed);
     if (total == 0) return 0.0;

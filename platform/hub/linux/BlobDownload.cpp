@@ -48,7 +48,7 @@ void BlobDownload::start() {
   if (resumeFrom_ > 0 && status() == 206) {
     const auto range = headers().find("content-range");
     if (range == headers().end() || !range->second.starts_with(fmt::format("bytes {}-", resumeFrom_)))
-      throw HubError(HubErrorKind::incompleteBody, fileName_ + ": the server resumed at another offset");
+      throw HubError(HubErrorKind::incompleteBody, fileName_ + ": the partial answer does not continue the file");
     flags |= O_APPEND;
     written_ = resumeFrom_;
   } else {

@@ -137,6 +137,18 @@ void FakeHub::serveContent(File& file, const httplib::Request& request, httplib:
     case Serving::shortBody:
       response.set_content(content.substr(0, content.size() - 10), "application/octet-stream");
       return;
+    case Serving::ignoreRanges:
+      // The server would answer the range itself.
+      const_cast<httplib::Request&>(request).ranges.clear();
+      response.set_content(content, "application/octet-stream");
+      return;
+    case Serving::misanswerRanges:
+      response.set_chunked_content_provider("application/octet-stream", [content](size_t, httplib::DataSink& sink) {
+        sink.write(content.data(), content.size());
+        sink.done();
+        return true;
+      });
+      return;
     case Serving::errorStatus:
       response.status = file.errorStatus;
       return;

@@ -20,6 +20,8 @@ class FakeHub {
   enum class Serving {
     normally,
     dropHalfwayOnce,   // the first download closes the connection halfway
+    ignoreRanges,      // answers a range with the whole file
+    misanswerRanges,   // answers a range as partial content without saying which part
     redirectLoop,      // the storage address redirects to itself
     stallAfterStart,   // sends a little, then nothing until the hub stops
     shortBody,         // announces more bytes than it sends

@@ -163,18 +163,56 @@ TEST_F(HubClientTest, LargeFilesComeFromTheStorageWithoutTheToken) {
 
 TEST_F(HubClientTest, ResumesAFileAfterADroppedConnection) {
   const auto weights = bytes(1'000'000, 'r');
-  hub.addFile("model.safetensors", {weights, true, FakeHub::Serving::dropHalfwayOnce});
   const auto incomplete = blobs() / (FakeHub::sha256(weights) + ".incomplete");
+  enum class Outcome { resumed, restarted, refused };
+  struct Case {
+    FakeHub::Serving secondAttempt;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {FakeHub::Serving::normally, Outcome::resumed},
+      {FakeHub::Serving::ignoreRanges, Outcome::restarted},
+      {FakeHub::Serving::misanswerRanges, Outcome::refused},
+  };
+  for (const auto& [secondAttempt, outcome] : cases) {
+    fs::remove_all(repoFolder());
+    hub.addFile("model.safetensors", {weights, true, FakeHub::Serving::dropHalfwayOnce});
+    EXPECT_EQ(failingKind(), HubErrorKind::incompleteBody);
+    expectNotComplete(FakeHub::sha256(weights));
+    const auto kept = fs::file_size(incomplete);
+    EXPECT_GT(kept, 0u);
 
-  EXPECT_EQ(failingKind(), HubErrorKind::incompleteBody);
-  expectNotComplete(FakeHub::sha256(weights));
-  const auto kept = fs::file_size(incomplete);
-  EXPECT_GT(kept, 0u);
+    hub.addFile("model.safetensors", {weights, true, secondAttempt});
+    if (outcome == Outcome::refused) {
+      EXPECT_EQ(failingKind(), HubErrorKind::incompleteBody);
+      EXPECT_EQ(fs::file_size(incomplete), kept);
+      continue;
+    }
+    const auto snapshot = download();
+    EXPECT_EQ(hub.requests().back().range, "bytes=" + std::to_string(kept) + "-");
+    EXPECT_EQ(readFile(snapshot / "model.safetensors"), weights);
+    EXPECT_FALSE(fs::exists(incomplete));
+    EXPECT_EQ(progress->completedBytes(), weights.size());
+  }
+}
 
-  const auto snapshot = download();
-  EXPECT_EQ(readFile(snapshot / "model.safetensors"), weights);
-  EXPECT_FALSE(fs::exists(incomplete));
-  EXPECT_EQ(hub.requests().back().range, "bytes=" + std::to_string(kept) + "-");
+TEST_F(HubClientTest, RevisionsAreFetchedAndRecorded) {
+  hub.addFile("config.json", {"{}"});
+  const auto client = makeHubClient({hub.endpoint(), token, cacheRoot_});
+  const auto repo = *RepoId::parse("org/model");
+
+  client->downloadSnapshot({repo, "refs/pr/1"}, {}, {});
+  EXPECT_EQ(hub.requests().front().path, "/api/models/org/model/revision/refs/pr/1");
+  EXPECT_EQ(readFile(repoFolder() / "refs/refs/pr/1"), hub.commit);
+
+  // A commit needs no ref of its own.
+  fs::remove_all(repoFolder() / "refs");
+  client->downloadSnapshot({repo, hub.commit}, {}, {});
+  EXPECT_FALSE(fs::exists(repoFolder() / "refs"));
+
+  fs::remove_all(repoFolder());
+  EXPECT_THROW(client->downloadSnapshot({repo, "../../escape"}, {}, {}), HubError);
+  EXPECT_FALSE(fs::exists(repoFolder()));
 }
 
 TEST_F(HubClientTest, HostileListingsAreRefusedBeforeAnythingIsWritten) {
