@@ -11,7 +11,7 @@ struct RepoId {
   std::string namespaceName;
   std::string name;
 
-  // Splits once at the first "/"; both pieces must be non-empty, so the
+  // Splits once at the first "/"; both sides must be non-empty, so the
   // name keeps any later "/".
   static std::optional<RepoId> parse(std::string_view text);
 
