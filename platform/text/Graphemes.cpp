@@ -39,11 +39,26 @@ void withIterator(std::u16string_view text, Use&& use) {
   utext_close(none);
 }
 
-// Calls `visit` with every boundary of `text` in ascending order.
+bool isAscii(std::u16string_view text) {
+  for (char16_t unit : text)
+    if (unit >= 0x80) return false;
+  return true;
+}
+
+// Calls `visit` with every boundary of `text` in ascending order; `visit`
+// returns false to stop.
 template <typename Visit>
 void forEachBoundary(std::u16string_view text, Visit&& visit) {
   if (text.empty()) {
     visit(std::size_t{0});
+    return;
+  }
+  // In ASCII every position is a boundary but the one inside CR LF.
+  if (isAscii(text)) {
+    for (std::size_t b = 0; b <= text.size(); ++b) {
+      if (b > 0 && b < text.size() && text[b - 1] == u'\r' && text[b] == u'\n') continue;
+      if (!visit(b)) return;
+    }
     return;
   }
   withIterator(text, [&](icu::BreakIterator& iterator) {

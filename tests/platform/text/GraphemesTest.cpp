@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(GraphemeCase{"empty", u"", {0}}, GraphemeCase{"ascii", u"ab", {0, 1, 2}},
                     GraphemeCase{"combining", u"e\u0301x", {0, 2, 3}},
                     GraphemeCase{"crlf", u"a\r\nb", {0, 1, 3, 4}},
+                    GraphemeCase{"crlf and lone cr", u"\r\n\r\ra\n\r", {0, 2, 3, 4, 5, 6, 7}},
+                    GraphemeCase{"crlf beside accents", u"\r\n\u00E9\r\n", {0, 2, 3, 5}},
                     // family: man ZWJ woman ZWJ girl, each a surrogate pair
                     GraphemeCase{"zwj", u"\U0001F468\u200D\U0001F469\u200D\U0001F467!", {0, 8, 9}},
                     GraphemeCase{"flags", u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", {0, 4, 8}},
