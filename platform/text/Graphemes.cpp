@@ -1,42 +1,21 @@
 #include "platform/text/Graphemes.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
+#include <utility>
 
-#include <memory>
-#include <stdexcept>
+#include "platform/text/BreakWalk.h"
 
 namespace quellmar::text {
 
 namespace {
 
-// ICU break iterators are not thread-safe; each thread keeps its own.
 icu::BreakIterator& characterIterator() {
-  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> made(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !made) throw std::runtime_error("ICU character break iterator unavailable");
-    return made;
-  }();
-  return *iterator;
+  return detail::threadIterator<&icu::BreakIterator::createCharacterInstance>();
 }
 
 // Runs `use` with this thread's character iterator set on `text` (not empty).
 template <typename Use>
 void withIterator(std::u16string_view text, Use&& use) {
-  UErrorCode status = U_ZERO_ERROR;
-  UText* utext = utext_openUChars(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-  std::unique_ptr<UText, decltype(&utext_close)> holder(utext, &utext_close);
-  icu::BreakIterator& iterator = characterIterator();
-  iterator.setText(utext, status);
-  if (U_FAILURE(status)) throw std::runtime_error("ICU could not read the text");
-  use(iterator);
-  // Detach the iterator from the text before the text is closed.
-  static const char16_t empty[1] = {0};
-  UText* none = utext_openUChars(nullptr, empty, 0, &status);
-  iterator.setText(none, status);
-  utext_close(none);
+  detail::withText(characterIterator(), text, std::forward<Use>(use));
 }
 
 bool isAscii(std::u16string_view text) {
@@ -61,11 +40,7 @@ void forEachBoundary(std::u16string_view text, Visit&& visit) {
     }
     return;
   }
-  withIterator(text, [&](icu::BreakIterator& iterator) {
-    for (int32_t b = iterator.first(); b != icu::BreakIterator::DONE; b = iterator.next()) {
-      if (!visit(static_cast<std::size_t>(b))) break;
-    }
-  });
+  detail::walkBoundaries(characterIterator(), text, std::forward<Visit>(visit));
 }
 
 }  // namespace

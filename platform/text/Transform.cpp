@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "platform/text/Graphemes.h"
 #include "platform/text/IcuString.h"
 
 namespace quellmar::text {
@@ -52,6 +53,11 @@ std::u16string capitalized(std::u16string_view text) {
   icu::UnicodeString s(detail::alias(text));
   s.toTitle(nullptr, icu::Locale::getRoot());
   return detail::toU16(s);
+}
+
+std::u16string withFirstCharacterUppercased(std::u16string_view text) {
+  const std::size_t first = offsetAfterGraphemes(text, 1);
+  return uppercased(text.substr(0, first)) + std::u16string(text.substr(first));
 }
 
 std::u16string folded(std::u16string_view text, Folding folding) {

@@ -15,6 +15,8 @@ std::u16string lowercased(std::u16string_view text);
 std::u16string uppercased(std::u16string_view text);
 // Every word's first letter upper case, the rest lower case.
 std::u16string capitalized(std::u16string_view text);
+// The first character upper case (it may grow: "ß" gives "SS"), the rest unchanged.
+std::u16string withFirstCharacterUppercased(std::u16string_view text);
 
 enum class Folding { diacritics, caseAndDiacritics };
 

@@ -23,6 +23,14 @@ TEST(Transform, CaseMappingIgnoresProcessLocale) {
   EXPECT_EQ(capitalized(u"hELLO wORLD"), u"Hello World");
 }
 
+TEST(Transform, FirstCharacterUppercasedLeavesTheRest) {
+  EXPECT_EQ(withFirstCharacterUppercased(u"iPHONE"), u"IPHONE");
+  EXPECT_EQ(withFirstCharacterUppercased(u"\u00DFe"), u"SSe");
+  EXPECT_EQ(withFirstCharacterUppercased(u"e\u0301t\u00E9"), u"E\u0301t\u00E9");  // the whole first character
+  EXPECT_EQ(withFirstCharacterUppercased(u"42 ans"), u"42 ans");
+  EXPECT_EQ(withFirstCharacterUppercased(u""), u"");
+}
+
 TEST(Transform, FoldingDropsDiacriticsOnly) {
   EXPECT_EQ(folded(u"gr\u00FC\u00DFe", Folding::diacritics), u"gru\u00DFe");
   EXPECT_EQ(folded(u"Cafe\u0301", Folding::diacritics), u"Cafe");

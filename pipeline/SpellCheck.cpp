@@ -1,0 +1,103 @@
+#include "pipeline/SpellCheck.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/spell/SpellChecker.h"
+#include "platform/text/CharacterClass.h"
+#include "platform/text/Characters.h"
+#include "platform/text/Transform.h"
+
+namespace quellmar {
+
+namespace {
+
+using platform::SpellChecker;
+
+bool isAlphanumeric(std::u16string_view character) { return text::isLetter(character) || text::isNumber(character); }
+
+// A letter at least, and no lower-case character.
+bool isTypedInCapitals(std::u16string_view word) {
+  return text::anyCharacter(word, text::is::letter) && !text::anyCharacter(word, text::isLowercaseCharacter);
+}
+
+// The word lower-cased, then its first character upper-cased.
+std::u16string capitalisedForm(std::u16string_view word) {
+  return text::withFirstCharacterUppercased(text::lowercased(word));
+}
+
+}  // namespace
+
+std::mutex& spellCheckerLock() {
+  static std::mutex* const lock = new std::mutex;
+  return *lock;
+}
+
+std::optional<std::string> spellCheckerLanguage(CorrectionLanguage language) {
+  const std::string_view code = nlLanguage(language);
+  std::vector<std::string> available;
+  {
+    std::scoped_lock lock(spellCheckerLock());
+    available = SpellChecker::shared().availableLanguages();
+  }
+  if (std::ranges::find(available, code) != available.end()) return std::string(code);
+  for (const std::string& name : available)
+    if (name.size() > code.size() && name.starts_with(code) && name[code.size()] == '_') return name;
+  return std::nullopt;
+}
+
+bool isKnownWord(std::u16string_view word, CorrectionLanguage language) {
+  if (word.empty()) return false;
+  const auto name = spellCheckerLanguage(language);
+  if (!name) return false;
+  std::vector<std::u16string> forms;
+  if (!isTypedInCapitals(word)) forms.emplace_back(word);
+  forms.push_back(text::lowercased(word));
+  forms.push_back(capitalisedForm(word));
+  std::scoped_lock lock(spellCheckerLock());
+  SpellChecker& checker = SpellChecker::shared();
+  return std::ranges::any_of(forms, [&](const std::u16string& form) { return !checker.checkSpelling(form, 0, *name); });
+}
+
+bool hasLearnedWord(std::u16string_view word) {
+  const std::u16string trimmed = trimmingNonAlphanumerics(word);
+  if (trimmed.empty()) return false;
+  const std::u16string forms[] = {trimmed, text::lowercased(trimmed), capitalisedForm(trimmed)};
+  std::scoped_lock lock(spellCheckerLock());
+  SpellChecker& checker = SpellChecker::shared();
+  return std::ranges::any_of(forms, [&](const std::u16string& form) { return checker.hasLearnedWord(form); });
+}
+
+std::optional<double> knownWordFraction(std::u16string_view text, CorrectionLanguage language) {
+  if (!spellCheckerLanguage(language)) return std::nullopt;
+  std::size_t kept = 0;
+  std::size_t known = 0;
+  for (std::u16string_view piece : text::splitAtWhitespace(text)) {
+    if (!text::anyCharacter(piece, text::is::letter)) continue;
+    ++kept;
+    if (isKnownWord(piece, language)) ++known;
+  }
+  if (kept == 0) return std::nullopt;
+  return static_cast<double>(known) / static_cast<double>(kept);
+}
+
+void setLearned(bool learned, std::u16string_view word) {
+  const std::u16string trimmed = trimmingNonAlphanumerics(word);
+  if (trimmed.empty()) return;
+  std::scoped_lock lock(spellCheckerLock());
+  if (learned)
+    SpellChecker::shared().learnWord(trimmed);
+  else
+    SpellChecker::shared().unlearnWord(trimmed);
+}
+
+std::u16string trimmingNonAlphanumerics(std::u16string_view string) {
+  const std::vector<text::Range> characters = text::graphemeRanges(string);
+  auto first = std::ranges::find_if(characters, [&](text::Range c) { return isAlphanumeric(text::slice(string, c)); });
+  if (first == characters.end()) return {};
+  auto last = std::find_if(characters.rbegin(), characters.rend(),
+                           [&](text::Range c) { return isAlphanumeric(text::slice(string, c)); });
+  return std::u16string(string.substr(first->start, last->end - first->start));
+}
+
+}  // namespace quellmar

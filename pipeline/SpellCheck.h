@@ -1,0 +1,48 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pipeline/CorrectionLanguage.h"
+
+namespace quellmar {
+
+// The one gateway to the system spell checker (platform::SpellChecker::shared()).
+// Every operation may be called from any thread; each holds
+// spellCheckerLock() only around its own calls into the checker and never
+// calls another operation while holding it.
+
+// The process-wide lock around every call into the spell checker; never
+// destroyed.
+std::mutex& spellCheckerLock();
+
+// The checker's name for the language: its ISO 639-1 code when offered as
+// such, else the first offered name that starts with the code and "_"
+// ("pt_BR" for Portuguese), else none. Asks the checker afresh every time.
+std::optional<std::string> spellCheckerLanguage(CorrectionLanguage language);
+
+// Whether the checker accepts the word in one of its forms: as typed, in
+// lower case and capitalised (a word in capitals is not tried as typed).
+// The word is not trimmed: a form of several words needs all of them known.
+bool isKnownWord(std::u16string_view word, CorrectionLanguage language);
+
+// Whether the word, trimmed, is among the user's learned words as written,
+// in lower case or capitalised.
+bool hasLearnedWord(std::u16string_view word);
+
+// The share of the text's whitespace-separated pieces holding a letter that
+// isKnownWord accepts, punctuation included; none when the language is not
+// offered or no piece holds a letter.
+std::optional<double> knownWordFraction(std::u16string_view text, CorrectionLanguage language);
+
+// Teaches the trimmed word to the system dictionary (learned) or takes it
+// back; an empty trimmed word does nothing.
+void setLearned(bool learned, std::u16string_view word);
+
+// The string without its leading and trailing characters that are neither
+// letters nor numbers.
+std::u16string trimmingNonAlphanumerics(std::u16string_view string);
+
+}  // namespace quellmar

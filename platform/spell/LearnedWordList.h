@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace quellmar::platform {
+
+// The user's learned words: one list for every language, kept in a UTF-8
+// file of one word a line. The file is read on first use; every change
+// rewrites it atomically. A missing file is an empty list; a file that
+// cannot be read (or is not UTF-8) counts as empty too and is then never
+// written, so that a failed read cannot wipe it. Not thread-safe: its owner
+// serialises the calls.
+class LearnedWordList {
+ public:
+  explicit LearnedWordList(std::filesystem::path file);
+
+  // The words in the order learned.
+  const std::vector<std::u16string>& words();
+  bool contains(std::u16string_view word);
+
+  // Whether the word was added (it was not there and holds no line break).
+  bool add(std::u16string_view word);
+  // Whether the word was there.
+  bool remove(std::u16string_view word);
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  void loadOnce();
+  void save() const;
+
+  std::filesystem::path file_;
+  bool loaded_ = false;
+  bool readFailed_ = false;
+  std::vector<std::u16string> words_;
+  std::unordered_set<std::u16string> index_;
+};
+
+// $XDG_DATA_HOME/quellmar/learned-words (~/.local/share by default).
+std::filesystem::path defaultLearnedWordsFile();
+
+}  // namespace quellmar::platform

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text/Range.h"
+
+namespace quellmar::platform {
+
+// The system spell checker: dictionaries by language name and the user's
+// learned words, which every language accepts. Callers serialise their
+// calls themselves (the pipeline's spell-checker lock); implementations are
+// safe to call from any thread all the same.
+class SpellChecker {
+ public:
+  SpellChecker() = default;
+  virtual ~SpellChecker() = default;
+  SpellChecker(const SpellChecker&) = delete;
+  SpellChecker& operator=(const SpellChecker&) = delete;
+
+  // The names of the languages on offer ("en_US", "de_DE", "fr", ...), in
+  // the checker's order.
+  virtual std::vector<std::string> availableLanguages() = 0;
+
+  // The range of the first misspelled word of `text` that starts at or after
+  // `start`, in `language`, without wrapping round; none when every word is
+  // known. In a language not on offer no word is known.
+  virtual std::optional<text::Range> checkSpelling(std::u16string_view text, std::size_t start,
+                                                   std::string_view language) = 0;
+
+  // Whether `word` is, exactly, one of the user's learned words.
+  virtual bool hasLearnedWord(std::u16string_view word) = 0;
+  virtual void learnWord(std::u16string_view word) = 0;
+  virtual void unlearnWord(std::u16string_view word) = 0;
+
+  // The process's checker: the one a SharedSpellCheckerOverride installed,
+  // else the system's.
+  static SpellChecker& shared();
+};
+
+// The system's checker, made on first use and never destroyed.
+SpellChecker& systemSpellChecker();
+
+// Makes `checker` the shared one while it lives, then restores the one
+// before (tests put a fake in place this way). Overrides nest; make and end
+// them while no other thread uses the shared checker.
+class SharedSpellCheckerOverride {
+ public:
+  explicit SharedSpellCheckerOverride(SpellChecker& checker);
+  ~SharedSpellCheckerOverride();
+  SharedSpellCheckerOverride(const SharedSpellCheckerOverride&) = delete;
+  SharedSpellCheckerOverride& operator=(const SharedSpellCheckerOverride&) = delete;
+
+ private:
+  SpellChecker* previous_;
+};
+
+}  // namespace quellmar::platform

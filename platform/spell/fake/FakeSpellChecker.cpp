@@ -1,0 +1,95 @@
+#include "platform/spell/fake/FakeSpellChecker.h"
+
+#include "platform/text/Words.h"
+
+namespace quellmar::platform {
+
+FakeSpellChecker::FakeSpellChecker(std::vector<std::string> languages) : languages_(std::move(languages)) {}
+
+void FakeSpellChecker::setLanguages(std::vector<std::string> languages) {
+  std::scoped_lock lock(mutex_);
+  languages_ = std::move(languages);
+}
+
+void FakeSpellChecker::addKnownWords(const std::string& language, std::initializer_list<std::u16string_view> words) {
+  std::scoped_lock lock(mutex_);
+  for (std::u16string_view word : words) known_[language].emplace(word);
+}
+
+void FakeSpellChecker::addLearnedWords(std::initializer_list<std::u16string_view> words) {
+  std::scoped_lock lock(mutex_);
+  for (std::u16string_view word : words) learned_.emplace(word);
+}
+
+std::vector<FakeSpellChecker::Call> FakeSpellChecker::calls() const {
+  std::scoped_lock lock(mutex_);
+  return calls_;
+}
+
+std::vector<std::u16string> FakeSpellChecker::checkedStrings() const {
+  std::scoped_lock lock(mutex_);
+  std::vector<std::u16string> out;
+  for (const Call& call : calls_)
+    if (call.operation == Operation::checkSpelling) out.push_back(call.text);
+  return out;
+}
+
+void FakeSpellChecker::clearCalls() {
+  std::scoped_lock lock(mutex_);
+  calls_.clear();
+}
+
+void FakeSpellChecker::setOnCall(std::function<void()> onCall) {
+  std::scoped_lock lock(mutex_);
+  onCall_ = std::move(onCall);
+}
+
+void FakeSpellChecker::record(Operation operation, std::u16string_view text, std::string_view language) {
+  std::function<void()> onCall;
+  {
+    std::scoped_lock lock(mutex_);
+    calls_.push_back({operation, std::u16string(text), std::string(language)});
+    onCall = onCall_;
+  }
+  if (onCall) onCall();
+}
+
+std::vector<std::string> FakeSpellChecker::availableLanguages() {
+  record(Operation::availableLanguages, {});
+  std::scoped_lock lock(mutex_);
+  return languages_;
+}
+
+std::optional<text::Range> FakeSpellChecker::checkSpelling(std::u16string_view text, std::size_t start,
+                                                           std::string_view language) {
+  record(Operation::checkSpelling, text, language);
+  std::scoped_lock lock(mutex_);
+  const auto known = known_.find(language);
+  for (const text::Word& word : text::words(text)) {
+    if (word.range.start < start || word.kind != text::WordKind::letters) continue;
+    const std::u16string_view spelled = text::slice(text, word.range);
+    const bool isKnown = (known != known_.end() && known->second.contains(spelled)) || learned_.contains(spelled);
+    if (!isKnown) return word.range;
+  }
+  return std::nullopt;
+}
+
+bool FakeSpellChecker::hasLearnedWord(std::u16string_view word) {
+  record(Operation::hasLearnedWord, word);
+  std::scoped_lock lock(mutex_);
+  return learned_.contains(word);
+}
+
+void FakeSpellChecker::learnWord(std::u16string_view word) {
+  record(Operation::learnWord, word);
+  std::scoped_lock lock(mutex_);
+  learned_.emplace(word);
+}
+
+void FakeSpellChecker::unlearnWord(std::u16string_view word) {
+  record(Operation::unlearnWord, word);
+  std::scoped_lock lock(mutex_);
+  if (auto found = learned_.find(word); found != learned_.end()) learned_.erase(found);
+}
+
+}  // namespace quellmar::platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/spell/SpellChecker.h"
+
+namespace quellmar::platform {
+
+// A spell checker for tests: it offers the languages it is given, knows in
+// each exactly the words it is taught (and every learned word), and records
+// every call it receives. Words are split as the real checker splits them.
+class FakeSpellChecker final : public SpellChecker {
+ public:
+  enum class Operation { availableLanguages, checkSpelling, hasLearnedWord, learnWord, unlearnWord };
+
+  struct Call {
+    Operation operation;
+    std::u16string text;    // the string or word asked about
+    std::string language;   // for checkSpelling
+    friend bool operator==(const Call&, const Call&) = default;
+  };
+
+  explicit FakeSpellChecker(std::vector<std::string> languages = {"en_US", "de_DE", "fr", "es_ES", "it_IT", "nl",
+                                                                  "pt_BR", "pt_PT"});
+
+  void setLanguages(std::vector<std::string> languages);
+  void addKnownWords(const std::string& language, std::initializer_list<std::u16string_view> words);
+  void addLearnedWords(std::initializer_list<std::u16string_view> words);
+
+  std::vector<Call> calls() const;
+  // The strings handed to checkSpelling, in order.
+  std::vector<std::u16string> checkedStrings() const;
+  void clearCalls();
+  // Runs at the start of every call (before the fake's own lock is taken).
+  void setOnCall(std::function<void()> onCall);
+
+  std::vector<std::string> availableLanguages() override;
+  std::optional<text::Range> checkSpelling(std::u16string_view text, std::size_t start,
+                                           std::string_view language) override;
+  bool hasLearnedWord(std::u16string_view word) override;
+  void learnWord(std::u16string_view word) override;
+  void unlearnWord(std::u16string_view word) override;
+
+ private:
+  void record(Operation operation, std::u16string_view text, std::string_view language = {});
+
+  mutable std::mutex mutex_;
+  std::function<void()> onCall_;
+  std::vector<std::string> languages_;
+  std::map<std::string, std::set<std::u16string, std::less<>>, std::less<>> known_;
+  std::set<std::u16string, std::less<>> learned_;
+  std::vector<Call> calls_;
+};
+
+}  // namespace quellmar::platform

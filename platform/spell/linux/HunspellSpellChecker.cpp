@@ -1,0 +1,157 @@
+#include "platform/spell/linux/HunspellSpellChecker.h"
+
+#include <hunspell/hunspell.hxx>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/text/Charset.h"
+#include "platform/text/Transform.h"
+#include "platform/text/Words.h"
+
+namespace quellmar::platform {
+
+namespace {
+
+struct Offered {
+  std::string_view name;
+  // File names tried in turn: the first whose .aff and .dic both exist.
+  std::array<std::string_view, 2> files;
+};
+
+constexpr std::array<Offered, 8> offered{{
+    {"en_US", {"en_US", ""}},
+    {"de_DE", {"de_DE", ""}},
+    {"fr", {"fr", "fr_FR"}},
+    {"es_ES", {"es_ES", "es"}},
+    {"it_IT", {"it_IT", "it"}},
+    {"nl", {"nl", "nl_NL"}},
+    {"pt_BR", {"pt_BR", ""}},
+    {"pt_PT", {"pt_PT", ""}},
+}};
+
+bool isFile(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+struct HunspellSpellChecker::Dictionary {
+  std::string name;
+  std::filesystem::path aff, dic;
+  bool present = false;
+  bool loadAttempted = false;
+  std::unique_ptr<Hunspell> hunspell;
+  std::string encoding;
+};
+
+HunspellSpellChecker::HunspellSpellChecker(std::filesystem::path dictionaryFolder,
+                                           std::filesystem::path learnedWordsFile)
+    : folder_(std::move(dictionaryFolder)), learned_(std::move(learnedWordsFile)) {}
+
+HunspellSpellChecker::~HunspellSpellChecker() = default;
+
+std::vector<std::string> HunspellSpellChecker::availableLanguages() {
+  std::scoped_lock lock(mutex_);
+  if (!scanned_) {
+    scanned_ = true;
+    for (const Offered& language : offered) {
+      auto dictionary = std::make_unique<Dictionary>();
+      dictionary->name = language.name;
+      for (std::string_view file : language.files) {
+        if (file.empty()) continue;
+        const std::filesystem::path base = folder_ / file;
+        dictionary->aff = std::filesystem::path(base).concat(".aff");
+        dictionary->dic = std::filesystem::path(base).concat(".dic");
+        if (isFile(dictionary->aff) && isFile(dictionary->dic)) {
+          dictionary->present = true;
+          break;
+        }
+      }
+      dictionaries_.push_back(std::move(dictionary));
+    }
+  }
+  std::vector<std::string> names;
+  for (const auto& dictionary : dictionaries_)
+    if (dictionary->present) names.push_back(dictionary->name);
+  return names;
+}
+
+// Called with mutex_ held, after the scan.
+HunspellSpellChecker::Dictionary* HunspellSpellChecker::loadedDictionary(std::string_view language) {
+  for (const auto& dictionary : dictionaries_) {
+    if (dictionary->name != language || !dictionary->present) continue;
+    if (!dictionary->loadAttempted) {
+      dictionary->loadAttempted = true;
+      // Files removed since the scan take the language off the list.
+      if (!isFile(dictionary->aff) || !isFile(dictionary->dic)) {
+        dictionary->present = false;
+        return nullptr;
+      }
+      dictionary->hunspell = std::make_unique<Hunspell>(dictionary->aff.c_str(), dictionary->dic.c_str());
+      const char* encoding = dictionary->hunspell->get_dic_encoding();
+      dictionary->encoding = encoding ? encoding : "ISO8859-1";
+    }
+    return dictionary.get();
+  }
+  return nullptr;
+}
+
+std::optional<text::Range> HunspellSpellChecker::checkSpelling(std::u16string_view text, std::size_t start,
+                                                               std::string_view language) {
+  availableLanguages();
+  std::scoped_lock lock(mutex_);
+  Dictionary* dictionary = loadedDictionary(language);
+  for (const text::Word& word : text::words(text)) {
+    if (word.range.start < start || word.kind != text::WordKind::letters) continue;
+    if (!dictionary || !isAccepted(*dictionary, text::slice(text, word.range))) return word.range;
+  }
+  return std::nullopt;
+}
+
+bool HunspellSpellChecker::isAccepted(Dictionary& dictionary, std::u16string_view word) {
+  if (isLearnedForm(word)) return true;
+  auto spelled = [&](std::u16string_view form) {
+    const auto bytes = text::encoded(form, dictionary.encoding);
+    return bytes && dictionary.hunspell->spell(*bytes);
+  };
+  if (spelled(word)) return true;
+  // Some dictionaries know elisions only with the typewriter apostrophe ("l'idea").
+  if (word.find(u'\u2019') == std::u16string_view::npos) return false;
+  std::u16string typewriter(word);
+  std::ranges::replace(typewriter, u'\u2019', u'\'');
+  return spelled(typewriter);
+}
+
+bool HunspellSpellChecker::isLearnedForm(std::u16string_view word) {
+  if (!learnedFormsBuilt_) rebuildLearnedForms();
+  return learnedForms_.contains(std::u16string(word));
+}
+
+void HunspellSpellChecker::rebuildLearnedForms() {
+  learnedFormsBuilt_ = true;
+  learnedForms_.clear();
+  for (const std::u16string& word : learned_.words()) {
+    learnedForms_.insert(word);
+    learnedForms_.insert(text::uppercased(word));
+    if (text::lowercased(word) == word) learnedForms_.insert(text::withFirstCharacterUppercased(word));
+  }
+}
+
+bool HunspellSpellChecker::hasLearnedWord(std::u16string_view word) {
+  std::scoped_lock lock(mutex_);
+  return learned_.contains(word);
+}
+
+void HunspellSpellChecker::learnWord(std::u16string_view word) {
+  std::scoped_lock lock(mutex_);
+  if (learned_.add(word)) rebuildLearnedForms();
+}
+
+void HunspellSpellChecker::unlearnWord(std::u16string_view word) {
+  std::scoped_lock lock(mutex_);
+  if (learned_.remove(word)) rebuildLearnedForms();
+}
+
+}  // namespace quellmar::platform

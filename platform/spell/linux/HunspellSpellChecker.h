@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "platform/spell/LearnedWordList.h"
+#include "platform/spell/SpellChecker.h"
+
+namespace quellmar::platform {
+
+inline const std::filesystem::path systemDictionaryFolder = "/usr/share/hunspell";
+
+// The spell checker on Hunspell dictionaries (<name>.aff and <name>.dic in
+// one folder). It offers, in this order, en_US, de_DE, fr, es_ES, it_IT, nl,
+// pt_BR and pt_PT, each whose files are there; a dictionary loads on its
+// first check, once. Learned words are accepted in every language as
+// Hunspell accepts a word added to its dictionary: as written, in capitals,
+// and with a capital first letter when written in lower case.
+class HunspellSpellChecker final : public SpellChecker {
+ public:
+  HunspellSpellChecker(std::filesystem::path dictionaryFolder, std::filesystem::path learnedWordsFile);
+  ~HunspellSpellChecker() override;
+
+  std::vector<std::string> availableLanguages() override;
+  std::optional<text::Range> checkSpelling(std::u16string_view text, std::size_t start,
+                                           std::string_view language) override;
+  bool hasLearnedWord(std::u16string_view word) override;
+  void learnWord(std::u16string_view word) override;
+  void unlearnWord(std::u16string_view word) override;
+
+ private:
+  struct Dictionary;
+
+  Dictionary* loadedDictionary(std::string_view language);
+  bool isAccepted(Dictionary& dictionary, std::u16string_view word);
+  bool isLearnedForm(std::u16string_view word);
+  void rebuildLearnedForms();
+
+  std::mutex mutex_;
+  std::filesystem::path folder_;
+  std::vector<std::unique_ptr<Dictionary>> dictionaries_;
+  bool scanned_ = false;
+  LearnedWordList learned_;
+  bool learnedFormsBuilt_ = false;
+  std::unordered_set<std::u16string> learnedForms_;
+};
+
+}  // namespace quellmar::platform

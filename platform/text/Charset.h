@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quellmar::text {
+
+// `text` in the character set `charset` names ("UTF-8", "ISO8859-1",
+// "KOI8-R", ...; ICU's names and aliases, compared loosely); none when the
+// set is unknown or cannot hold one of the text's characters.
+std::optional<std::string> encoded(std::u16string_view text, std::string_view charset);
+
+}  // namespace quellmar::text

@@ -1,0 +1,155 @@
+#include "platform/spell/linux/HunspellSpellChecker.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/text/Utf.h"
+#include "platform/util/FileContents.h"
+#include "support/TemporaryFolder.h"
+
+namespace quellmar::platform {
+namespace {
+
+using testing::ElementsAre;
+
+// The misspelled words of `text`, in order, as the checker walks through it.
+std::vector<std::string> misspellings(SpellChecker& checker, std::u16string_view text, std::string_view language) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (auto range = checker.checkSpelling(text, start, language)) {
+    out.push_back(text::toUtf8(text::slice(text, *range)));
+    start = range->end;
+  }
+  return out;
+}
+
+class HunspellOnSystemDictionaries : public testing::Test {
+ protected:
+  TemporaryFolder folder;
+  HunspellSpellChecker checker{systemDictionaryFolder, folder.path() / "learned-words"};
+};
+
+TEST_F(HunspellOnSystemDictionaries, OffersTheInstalledLanguagesInOrder) {
+  EXPECT_THAT(checker.availableLanguages(),
+              ElementsAre("en_US", "de_DE", "fr", "es_ES", "it_IT", "nl", "pt_BR", "pt_PT"));
+}
+
+TEST_F(HunspellOnSystemDictionaries, FindsTheMisspelledWordsOfEachLanguage) {
+  struct Case {
+    std::string language;
+    std::u16string text;
+    std::vector<std::string> misspelled;
+  };
+  const Case cases[] = {
+      {"en_US", u"Teh meeting is tomorow, isn't it? HELLO there, 42 times.", {"Teh", "tomorow"}},
+      {"de_DE", u"Der Termn ist morgen, gr\u00FC\u00DFe aus der Stra\u00DFe.", {"Termn"}},
+      {"fr", u"J\u2019ai comprs le rendez-vous d\u2019aujourd\u2019hui.", {"comprs"}},
+      {"es_ES", u"La reunon es ma\u00F1ana, \u00BFde verdad?", {"reunon"}},
+      {"it_IT", u"La riunone \u00E8 domani, l\u2019idea \u00E8 buona.", {"riunone"}},
+      {"nl", u"De vergaderng is morgen, 's morgens.", {"vergaderng"}},
+      {"pt_BR", u"A reunio \u00E9 amanh\u00E3, at\u00E9 logo.", {"reunio"}},
+      {"pt_PT", u"A reuni\u00E3o \u00E9 amanh\u00E3, se puderes avisa-me.", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(misspellings(checker, c.text, c.language), c.misspelled) << c.language;
+}
+
+TEST_F(HunspellOnSystemDictionaries, ReportsTheRangeFromTheStartOffset) {
+  const std::u16string text = u"wrld and wrld";
+  EXPECT_EQ(checker.checkSpelling(text, 0, "en_US"), (text::Range{0, 4}));
+  EXPECT_EQ(checker.checkSpelling(text, 1, "en_US"), (text::Range{9, 13}));
+  EXPECT_EQ(checker.checkSpelling(text, 10, "en_US"), std::nullopt);
+  EXPECT_EQ(checker.checkSpelling(u"", 0, "en_US"), std::nullopt);
+  EXPECT_EQ(checker.checkSpelling(u"42, 7 ... !", 0, "en_US"), std::nullopt);
+}
+
+TEST_F(HunspellOnSystemDictionaries, LanguageNotOfferedKnowsNoWord) {
+  EXPECT_EQ(checker.checkSpelling(u"... the house", 0, "xx_XX"), (text::Range{4, 7}));
+  EXPECT_EQ(checker.checkSpelling(u"the house", 0, "en"), (text::Range{0, 3}));
+}
+
+TEST_F(HunspellOnSystemDictionaries, LearnedWordsCountInEveryLanguageAndPersist) {
+  EXPECT_FALSE(checker.hasLearnedWord(u"quellmar"));
+  checker.learnWord(u"quellmar");
+  checker.learnWord(u"iPhonix");
+  EXPECT_TRUE(checker.hasLearnedWord(u"quellmar"));
+  EXPECT_FALSE(checker.hasLearnedWord(u"Quellmar"));  // exactly as learned
+  for (std::string language : {"en_US", "de_DE", "pt_PT"}) {
+    EXPECT_THAT(misspellings(checker, u"quellmar Quellmar QUELLMAR qUELLMAR iPhonix IPHONIX Iphonix", language),
+                ElementsAre("qUELLMAR", "Iphonix"))
+        << language;
+  }
+  EXPECT_EQ(readFileContents(folder.path() / "learned-words"), "quellmar\niPhonix\n");
+
+  HunspellSpellChecker later(systemDictionaryFolder, folder.path() / "learned-words");
+  EXPECT_TRUE(later.hasLearnedWord(u"iPhonix"));
+  EXPECT_EQ(later.checkSpelling(u"Quellmar", 0, "fr"), std::nullopt);
+
+  // Forgetting a word that the dictionary knows anyway leaves it known.
+  later.learnWord(u"house");
+  later.unlearnWord(u"house");
+  later.unlearnWord(u"quellmar");
+  EXPECT_THAT(misspellings(later, u"house quellmar iPhonix", "en_US"), ElementsAre("quellmar"));
+  EXPECT_EQ(readFileContents(folder.path() / "learned-words"), "iPhonix\n");
+}
+
+TEST_F(HunspellOnSystemDictionaries, BadInputNeitherCrashesNorHangs) {
+  const std::u16string surrogates{u'h', u'o', u'u', u's', u'e', char16_t(0xD800), u'w', u'r', u'l', u'd', char16_t(0xDC00)};
+  EXPECT_EQ(checker.checkSpelling(surrogates, 0, "en_US"), (text::Range{6, 10}));
+  const std::u16string nul{u'h', u'o', u'u', u's', u'e', u'\0', u't', u'h', u'e'};
+  EXPECT_EQ(checker.checkSpelling(nul, 0, "en_US"), std::nullopt);
+
+  std::u16string longLine;
+  for (int i = 0; i < 10'000; ++i) longLine += u"Guten Tag ";
+  longLine += u"wrld";
+  ASSERT_GE(longLine.size(), 90'000u);
+  EXPECT_EQ(checker.checkSpelling(longLine, 0, "de_DE"), (text::Range{longLine.size() - 4, longLine.size()}));
+  EXPECT_EQ(checker.checkSpelling(std::u16string(100'000, u'a'), 0, "en_US"), (text::Range{0, 100'000}));
+}
+
+TEST_F(HunspellOnSystemDictionaries, LoadsEachDictionaryOnceAcrossThreads) {
+  std::vector<std::optional<text::Range>> results(8);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < results.size(); ++i)
+      threads.emplace_back([&, i] { results[i] = checker.checkSpelling(u"Guten Tag, Welt und Freunde wrld", 0, "de_DE"); });
+  }
+  for (const auto& result : results) EXPECT_EQ(result, (text::Range{28, 32}));
+}
+
+TEST(HunspellSpellChecker, MissingDictionaryFilesTakeTheLanguageOffTheList) {
+  TemporaryFolder dictionaries;
+  TemporaryFolder data;
+  std::filesystem::create_symlink(systemDictionaryFolder / "en_US.aff", dictionaries.path() / "en_US.aff");
+  std::filesystem::create_symlink(systemDictionaryFolder / "en_US.dic", dictionaries.path() / "en_US.dic");
+  std::filesystem::create_symlink(systemDictionaryFolder / "de_DE.aff", dictionaries.path() / "de_DE.aff");
+  // Dutch under its country name only, found all the same.
+  std::filesystem::create_symlink(systemDictionaryFolder / "nl.aff", dictionaries.path() / "nl_NL.aff");
+  std::filesystem::create_symlink(systemDictionaryFolder / "nl.dic", dictionaries.path() / "nl_NL.dic");
+  HunspellSpellChecker checker(dictionaries.path(), data.path() / "learned-words");
+  EXPECT_THAT(checker.availableLanguages(), ElementsAre("en_US", "nl"));
+  EXPECT_EQ(checker.checkSpelling(u"Guten Tag", 0, "de_DE"), (text::Range{0, 5}));
+
+  // Removed after the scan, before the first check.
+  std::filesystem::remove(dictionaries.path() / "en_US.dic");
+  EXPECT_EQ(checker.checkSpelling(u"the house", 0, "en_US"), (text::Range{0, 3}));
+  EXPECT_THAT(checker.availableLanguages(), ElementsAre("nl"));
+  EXPECT_EQ(checker.checkSpelling(u"de vergadering", 0, "nl"), std::nullopt);
+
+  HunspellSpellChecker nothing(dictionaries.path() / "missing", data.path() / "learned-words");
+  EXPECT_THAT(nothing.availableLanguages(), testing::IsEmpty());
+}
+
+TEST(HunspellSpellChecker, SpeaksTheDictionarysCharacterSet) {
+  TemporaryFolder data;
+  HunspellSpellChecker checker(std::filesystem::path(QUELLMAR_TEST_DATA) / "spell" / "latin1", data.path() / "words");
+  ASSERT_THAT(checker.availableLanguages(), ElementsAre("fr"));
+  EXPECT_EQ(checker.checkSpelling(u"caf\u00E9 na\u00EFve", 0, "fr"), std::nullopt);
+  EXPECT_EQ(checker.checkSpelling(u"caf\u00E9 c\u0153ur", 0, "fr"), (text::Range{5, 9}));  // no \u0153 in Latin-1
+  checker.learnWord(u"c\u0153ur");
+  EXPECT_EQ(checker.checkSpelling(u"caf\u00E9 c\u0153ur", 0, "fr"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quellmar::platform
