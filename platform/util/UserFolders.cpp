@@ -3,6 +3,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/util/Environment.h"
 
 namespace quellmar::platform {
@@ -16,6 +18,18 @@ std::filesystem::path homeFolder() {
 std::filesystem::path userDataFolder() {
   if (std::filesystem::path data = environmentVariable("XDG_DATA_HOME"); data.is_absolute()) return data;
   return homeFolder() / ".local" / "share";
+}
+
+std::vector<std::filesystem::path> dataSearchFolders() {
+  std::vector<std::filesystem::path> folders{userDataFolder()};
+  const std::string_view dirs = environmentVariable("XDG_DATA_DIRS");
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    if (std::filesystem::path folder = dirs.substr(start, end - start); folder.is_absolute()) folders.push_back(folder);
+    start = end + 1;
+  }
+  if (folders.size() == 1) folders.insert(folders.end(), {"/usr/local/share", "/usr/share"});
+  return folders;
 }
 
 }  // namespace quellmar::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace quellmar::platform {
 
@@ -10,5 +11,10 @@ std::filesystem::path homeFolder();
 // Where user data lives: $XDG_DATA_HOME when it is an absolute path, else
 // ~/.local/share.
 std::filesystem::path userDataFolder();
+
+// Where to look for data, most important first: userDataFolder(), then the
+// absolute folders of $XDG_DATA_DIRS (/usr/local/share and /usr/share when
+// it names none).
+std::vector<std::filesystem::path> dataSearchFolders();
 
 }  // namespace quellmar::platform

@@ -1,9 +1,7 @@
 #include <sys/utsname.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/process/OperatingSystemVersion.h"
+#include "platform/util/FileContents.h"
 
 namespace quellmar::platform {
 
@@ -11,11 +9,7 @@ namespace {
 
 std::string osRelease() {
   for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-    std::ifstream file(path);
-    if (!file) continue;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
+    if (auto contents = readFileContents(path)) return std::move(*contents);
   }
   return {};
 }

@@ -21,5 +21,20 @@ TEST(UserFolders, DataFolderFollowsXdgDataHomeWhenAbsolute) {
   }
 }
 
+TEST(UserFolders, DataSearchFoldersPutTheUsersFirst) {
+  ScopedEnvironment home("XDG_DATA_HOME", "/home/someone/data");
+  using Folders = std::vector<std::filesystem::path>;
+  const std::pair<std::optional<std::string>, Folders> cases[] = {
+      {std::nullopt, {"/home/someone/data", "/usr/local/share", "/usr/share"}},
+      {"", {"/home/someone/data", "/usr/local/share", "/usr/share"}},
+      {"relative:", {"/home/someone/data", "/usr/local/share", "/usr/share"}},
+      {"/opt/share::relative/share:/usr/share/", {"/home/someone/data", "/opt/share", "/usr/share/"}},
+  };
+  for (const auto& [value, expected] : cases) {
+    ScopedEnvironment dirs("XDG_DATA_DIRS", value);
+    EXPECT_EQ(dataSearchFolders(), expected) << value.value_or("(unset)");
+  }
+}
+
 }  // namespace
 }  // namespace quellmar::platform

@@ -1,0 +1,53 @@
+#include "history/InstalledApp.h"
+
+#include <unordered_map>
+
+#include "platform/text/Utf.h"
+
+namespace quellmar {
+
+namespace {
+
+platform::AppIcon questionMarkIcon() { return platform::AppIcon::themed("dialog-question"); }
+
+std::u16string nameOfUninstalled(const std::string& bundleID) {
+  if (const auto known = knownApps().find(bundleID); known != knownApps().end()) return known->second;
+  const std::size_t dot = bundleID.rfind('.');
+  return text::fromUtf8(dot == std::string::npos ? bundleID : bundleID.substr(dot + 1));
+}
+
+}  // namespace
+
+InstalledApp::InstalledApp(std::string id, const platform::ApplicationDirectory& directory) : bundleID(std::move(id)) {
+  if (auto installed = directory.application(bundleID)) {
+    name = std::move(installed->displayName);
+    icon = std::move(installed->icon);
+  } else {
+    name = nameOfUninstalled(bundleID);
+    icon = questionMarkIcon();
+  }
+}
+
+InstalledApp InstalledApp::cached(const std::string& bundleID) {
+  static std::unordered_map<std::string, InstalledApp> cache;
+  if (const auto found = cache.find(bundleID); found != cache.end()) return found->second;
+  return cache.emplace(bundleID, InstalledApp(bundleID)).first->second;
+}
+
+const std::map<std::string, std::u16string>& knownApps() {
+  static const std::map<std::string, std::u16string> apps{
+      {"com.apple.Terminal", u"Terminal"},
+      {"com.googlecode.iterm2", u"iTerm2"},
+      {"com.mitchellh.ghostty", u"Ghostty"},
+      {"dev.warp.Warp-Stable", u"Warp"},
+      {"com.apple.dt.Xcode", u"Xcode"},
+      {"com.microsoft.VSCode", u"Visual Studio Code"},
+      {"com.todesktop.230313mzl4w4u92", u"Cursor"},
+      {"com.jetbrains.intellij", u"IntelliJ IDEA"},
+      {"com.1password.1password", u"1Password"},
+      {"com.agilebits.onepassword7", u"1Password 7"},
+  };
+  return apps;
+}
+
+}  // namespace quellmar

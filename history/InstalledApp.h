@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/workspace/ApplicationDirectory.h"
+
+namespace quellmar {
+
+// An application known by its bundle identifier, with the name and icon to
+// show for it.
+struct InstalledApp {
+  std::string bundleID;
+  std::u16string name;
+  platform::AppIcon icon;
+
+  // The installed application's name and icon; for one that is not
+  // installed, its name in knownApps() or the identifier's last piece after
+  // ".", and the question-mark icon.
+  explicit InstalledApp(std::string bundleID,
+                        const platform::ApplicationDirectory& directory = platform::systemApplicationDirectory());
+
+  // The same through the process-wide cache: the first lookup of an
+  // identifier holds until quit. Main thread only.
+  static InstalledApp cached(const std::string& bundleID);
+};
+
+// The well-known applications in which correction is refused by default:
+// terminals, code editors and password managers. Bundle identifier to name.
+const std::map<std::string, std::u16string>& knownApps();
+
+}  // namespace quellmar

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/workspace/AppIcon.h"
+
+namespace quellmar::platform {
+
+// What the desktop knows of one installed application.
+struct InstalledApplication {
+  std::u16string displayName;
+  AppIcon icon;
+
+  friend bool operator==(const InstalledApplication&, const InstalledApplication&) = default;
+};
+
+// Finds installed applications by identifier (on this desktop, the
+// desktop-entry id, such as "org.gnome.TextEditor").
+class ApplicationDirectory {
+ public:
+  virtual ~ApplicationDirectory() = default;
+  ApplicationDirectory(const ApplicationDirectory&) = delete;
+  ApplicationDirectory& operator=(const ApplicationDirectory&) = delete;
+
+  // The installed application with this identifier, read afresh; none when
+  // no such application is installed.
+  virtual std::optional<InstalledApplication> application(std::string_view identifier) const = 0;
+
+ protected:
+  ApplicationDirectory() = default;
+};
+
+// The running desktop's directory; made by the platform's adapter.
+const ApplicationDirectory& systemApplicationDirectory();
+
+}  // namespace quellmar::platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/workspace/ApplicationDirectory.h"
+
+namespace quellmar::platform {
+
+// The application a desktop entry file describes: "Name" and "Icon" of its
+// [Desktop Entry] group. None for an entry without a name or one marked
+// Hidden (a deleted application). Without an icon it gets the generic
+// application icon.
+std::optional<InstalledApplication> parseDesktopEntry(std::string_view contents);
+
+}  // namespace quellmar::platform

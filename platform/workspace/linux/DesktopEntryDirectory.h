@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "platform/workspace/ApplicationDirectory.h"
+
+namespace quellmar::platform {
+
+// Applications as the XDG desktop-entry files describe them: the id
+// "org.gnome.TextEditor" is the file applications/org.gnome.TextEditor.desktop
+// (applications/kde4/okular.desktop is "kde4-okular") in the first data
+// folder that has it.
+class DesktopEntryDirectory final : public ApplicationDirectory {
+ public:
+  // The data folders of the environment, read at every lookup.
+  DesktopEntryDirectory() = default;
+  // Fixed data folders, the first one first.
+  explicit DesktopEntryDirectory(std::vector<std::filesystem::path> dataFolders);
+
+  std::optional<InstalledApplication> application(std::string_view identifier) const override;
+
+ private:
+  std::optional<std::vector<std::filesystem::path>> dataFolders_;
+};
+
+}  // namespace quellmar::platform

@@ -1,0 +1,52 @@
+#include "platform/workspace/linux/DesktopEntryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include "support/ScopedEnvironment.h"
+
+namespace quellmar::platform {
+namespace {
+
+const std::filesystem::path fixture = std::filesystem::path(QUELLMAR_TEST_DATA) / "desktop-entries";
+
+InstalledApplication themed(std::u16string name, std::string icon) {
+  return {std::move(name), AppIcon::themed(std::move(icon))};
+}
+
+TEST(DesktopEntryDirectory, FindsEntriesByDesktopId) {
+  const DesktopEntryDirectory directory({fixture / "home", fixture / "system"});
+  struct Case {
+    std::string id;
+    std::optional<InstalledApplication> expected;
+  };
+  const Case cases[] = {
+      // The first folder wins; localised names and other groups are not the entry's.
+      {"org.example.Editor", themed(u"Example Editor", "accessories-text-editor")},
+      // A hidden entry hides the one further down, too.
+      {"org.example.Removed", std::nullopt},
+      // CR LF lines, spaces around "=", escapes.
+      {"org.gnome.TextEditor", themed(u"Text Editor", "org.gnome.TextEditor")},
+      {"kde4-okular", InstalledApplication{u"Okular", {AppIcon::Source::filePath, "/opt/okular/share/okular.png"}}},
+      {"org.example.NoIcon", themed(u"No Icon", "application-x-executable")},
+      {"org.example.Nameless", std::nullopt},
+      {"org.example.Missing", std::nullopt},
+      {"kde4/okular", std::nullopt},
+      {"../system/applications/org.gnome.TextEditor", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(directory.application(c.id), c.expected) << c.id;
+}
+
+TEST(DesktopEntryDirectory, FollowsTheXdgDataFolders) {
+  const ScopedEnvironment home("XDG_DATA_HOME", (fixture / "home").string());
+  const ScopedEnvironment dirs("XDG_DATA_DIRS", "relative/share::" + (fixture / "system").string());
+  const DesktopEntryDirectory directory;
+  EXPECT_EQ(directory.application("org.example.Editor"), themed(u"Example Editor", "accessories-text-editor"));
+  EXPECT_EQ(directory.application("org.gnome.TextEditor"), themed(u"Text Editor", "org.gnome.TextEditor"));
+
+  const ScopedEnvironment onlySystem("XDG_DATA_HOME", (fixture / "system").string());
+  EXPECT_EQ(directory.application("org.example.Editor"), themed(u"Shadowed Editor", "shadowed"));
+}
+
+}  // namespace
+}  // namespace quellmar::platform
