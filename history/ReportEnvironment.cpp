@@ -22,10 +22,9 @@ ReportEnvironment ReportEnvironment::current() {
 }
 
 ReportEnvironment ReportEnvironment::from(const nlohmann::json& info, std::string systemVersion) {
-  return {
-      .appVersion = stringOrUnknown(info, "CFBundleShortVersionString") + " (" + stringOrUnknown(info, "CFBundleVersion") + ")",
-      .systemVersion = std::move(systemVersion),
-  };
+  const std::string version = stringOrUnknown(info, "CFBundleShortVersionString");
+  const std::string build = stringOrUnknown(info, "CFBundleVersion");
+  return {.appVersion = version + " (" + build + ")", .systemVersion = std::move(systemVersion)};
 }
 
 std::u16string ReportEnvironment::detailLines() const {

@@ -109,10 +109,12 @@ TEST(ReportEnvironment, MissingVersionsAreQuestionMarks) {
       {{{"CFBundleShortVersionString", 3}, {"CFBundleVersion", "7"}}, "? (7)"},
       {nullptr, "? (?)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReportEnvironment::from(c.info, "Linux"), (ReportEnvironment{c.appVersion, "Linux"}));
+  for (const Case& c : cases)
+    EXPECT_EQ(ReportEnvironment::from(c.info, "Linux"), (ReportEnvironment{c.appVersion, "Linux"}));
 
   const ReportEnvironment current = ReportEnvironment::current();
-  EXPECT_EQ(current.appVersion, std::string(platform::build_info::version) + " (" + platform::build_info::build + ")");
+  using namespace platform::build_info;
+  EXPECT_EQ(current.appVersion, std::string(version) + " (" + build + ")");
   EXPECT_FALSE(current.systemVersion.empty());
 }
 

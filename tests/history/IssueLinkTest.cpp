@@ -20,7 +20,8 @@ TEST(IssueLink, PercentEncodesAllButTheUnreservedCharacters) {
 }
 
 TEST(IssueLink, QueryHoldsTitleAndBody) {
-  EXPECT_EQ(issueURL(u"No correction: a&b", u"x = 1?"), address + "title=No%20correction%3A%20a%26b&body=x%20%3D%201%3F");
+  EXPECT_EQ(issueURL(u"No correction: a&b", u"x = 1?"),
+            address + "title=No%20correction%3A%20a%26b&body=x%20%3D%201%3F");
   EXPECT_EQ(issueURL(u"", u"body"), address + "title=&body=body");
   EXPECT_EQ(issueURL(u"t", std::nullopt), address + "title=t");
   EXPECT_EQ(issueURL(u"t", u""), address + "title=t&body=");
