@@ -16,10 +16,14 @@ target_compile_definitions(quellmar_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRE
 target_link_libraries(quellmar_asio INTERFACE Threads::Threads)
 
 find_path(CLD2_INCLUDE_DIR cld2/public/compact_lang_det.h REQUIRED)
-find_library(CLD2_LIBRARY NAMES cld2_full cld2 REQUIRED)
+# libcld2 holds the code and small tables; libcld2_full, loaded ahead of it,
+# the full tables that take their place. Nothing refers to libcld2_full
+# directly, so it must be kept against --as-needed.
+find_library(CLD2_CODE_LIBRARY NAMES cld2 REQUIRED)
+find_library(CLD2_FULL_TABLES NAMES cld2_full REQUIRED)
 add_library(quellmar_cld2 INTERFACE)
 target_include_directories(quellmar_cld2 SYSTEM INTERFACE ${CLD2_INCLUDE_DIR})
-target_link_libraries(quellmar_cld2 INTERFACE ${CLD2_LIBRARY})
+target_link_libraries(quellmar_cld2 INTERFACE -Wl,--no-as-needed ${CLD2_FULL_TABLES} -Wl,--as-needed ${CLD2_CODE_LIBRARY})
 
 if(QUELLMAR_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -1,0 +1,166 @@
+#include "pipeline/LanguageDetector.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/language/LanguageRecognizer.h"
+#include "platform/language/fake/FakeLanguageRecognition.h"
+#include "platform/log/fake/LogCapture.h"
+#include "platform/spell/fake/FakeSpellChecker.h"
+#include "platform/spell/linux/HunspellSpellChecker.h"
+#include "platform/text/Utf.h"
+#include "support/TemporaryFolder.h"
+
+namespace quellmar {
+namespace {
+
+using platform::FakeLanguageRecognition;
+using platform::LanguageHypothesis;
+using testing::ElementsAre;
+using testing::IsEmpty;
+constexpr auto E = CorrectionLanguage::english;
+constexpr auto G = CorrectionLanguage::german;
+constexpr auto F = CorrectionLanguage::french;
+constexpr auto N = CorrectionLanguage::dutch;
+
+class LanguageDetectorOnFakes : public testing::Test {
+ protected:
+  LanguageDetectorOnFakes() {
+    spell.addKnownWords("en_US", {u"hello", u"world", u"the", u"house"});
+    spell.addKnownWords("de_DE", {u"das", u"ist", u"haus", u"hallo"});
+    spell.addKnownWords("fr", {u"le", u"maison", u"bonjour"});
+  }
+
+  FakeLanguageRecognition recognition;
+  platform::LanguageRecognizerOverride recognizers{recognition.factory()};
+  platform::FakeSpellChecker spell;
+  platform::SharedSpellCheckerOverride checker{spell};
+  platform::LogCapture log;
+};
+
+TEST_F(LanguageDetectorOnFakes, FollowsTheReadingTheHintAndTheEnabledLanguages) {
+  struct Case {
+    const char* name;
+    FakeLanguageRecognition::Answer answer;
+    std::vector<CorrectionLanguage> enabled;
+    std::optional<CorrectionLanguage> hint;
+    LanguageDetection expected;
+  };
+  const Case cases[] = {
+      {"unreadable falls back to the first enabled", {}, {E, G}, std::nullopt, {E, false}},
+      {"unreadable takes an enabled hint", {}, {E, G}, G, {G, false}},
+      {"unreadable ignores a hint not enabled", {}, {E, G}, F, {E, false}},
+      {"unreadable with nothing enabled is skipped", {}, {}, G, {std::nullopt, true}},
+      {"a language not of the seven is unreadable", {"ja", {{"ja", 0.9}}}, {G}, std::nullopt, {G, false}},
+      {"confident and enabled", {"en", {{"en", 0.9}}}, {E}, std::nullopt, {E, false}},
+      {"exactly even odds are confident", {"de", {{"de", 0.5}, {"en", 0.5}}}, {E, G}, E, {G, false}},
+      {"below even odds the hint wins", {"de", {{"de", 0.49}}}, {E, G}, E, {E, false}},
+      {"below even odds with nothing enabled", {"de", {{"de", 0.49}}}, {}, E, {G, true}},
+      {"below even odds an enabled reading stands", {"de", {{"de", 0.4}, {"en", 0.45}}}, {E, G}, std::nullopt,
+       {G, false}},
+      {"no hypothesis for the reading is not confident", {"de", {{"en", 0.9}}}, {E, N}, N, {N, false}},
+      {"unsure of a disabled language: the likelier enabled one",
+       {"fr", {{"fr", 0.4}, {"de", 0.3}}}, {E, G}, std::nullopt, {G, false}},
+      {"unsure of a disabled language: the first when none has a hypothesis",
+       {"fr", {{"fr", 0.4}}}, {E, G}, std::nullopt, {E, false}},
+      {"unsure of a disabled language: equal odds keep the earlier",
+       {"fr", {{"fr", 0.4}, {"de", 0.2}, {"en", 0.2}}}, {E, G}, std::nullopt, {E, false}},
+      {"unsure of a disabled language: later and likelier wins",
+       {"fr", {{"fr", 0.4}, {"en", 0.1}, {"nl", 0.2}, {"de", 0.15}}}, {E, G, N}, std::nullopt, {N, false}},
+      {"unsure with no hypotheses at all", {"fr", {}}, {G, E}, F, {G, false}},
+  };
+  for (const Case& c : cases) {
+    recognition.answerOtherwise(c.answer);
+    EXPECT_EQ(LanguageDetector{c.enabled}.detect(u"some text", c.hint), c.expected) << c.name;
+  }
+  EXPECT_THAT(log.messages(), IsEmpty());
+}
+
+TEST_F(LanguageDetectorOnFakes, AsksANewConstrainedRecognizerEachTime) {
+  recognition.answerOtherwise({"en", {{"en", 0.9}}});
+  const LanguageDetector detector{{E}};
+  detector.detect(u"first", std::nullopt);
+  detector.detect(u"second", G);
+  const auto sessions = recognition.sessions();
+  ASSERT_EQ(sessions.size(), 2u);
+  for (const auto& session : sessions) {
+    EXPECT_THAT(session.constraints, ElementsAre("en", "de", "fr", "es", "it", "nl", "pt"));
+    EXPECT_THAT(session.hypothesisMaximums, ElementsAre(7u));
+  }
+  EXPECT_THAT(sessions[0].processed, ElementsAre(u"first"));
+  EXPECT_THAT(sessions[1].processed, ElementsAre(u"second"));
+}
+
+TEST_F(LanguageDetectorOnFakes, ConfidentDisabledReadingAsksTheWords) {
+  recognition.answerOtherwise({"de", {{"de", 0.8}}});
+  // English knows three of four words, German one.
+  EXPECT_EQ(LanguageDetector{{E}}.detect(u"hello world, the Haus!", std::nullopt), (LanguageDetection{E, false}));
+  EXPECT_THAT(log.messages(), ElementsAre("Read as german, but more of its words are english"));
+  EXPECT_EQ(log.records().front().level, platform::LogLevel::info);
+  EXPECT_EQ(log.records().front().category, "app");
+
+  // As many known words in English as in German: skipped as German.
+  EXPECT_EQ(LanguageDetector{{E}}.detect(u"hello das", std::nullopt), (LanguageDetection{G, true}));
+  // A hint changes nothing when the reading is confident.
+  EXPECT_EQ(LanguageDetector{{E}}.detect(u"das ist", E), (LanguageDetection{G, true}));
+  EXPECT_EQ(log.messages().size(), 1u);
+}
+
+TEST_F(LanguageDetectorOnFakes, WordBasedChoiceNeedsStrictlyMoreKnownWords) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::vector<CorrectionLanguage> enabled;
+    CorrectionLanguage read;
+    std::optional<CorrectionLanguage> expected;
+  };
+  const Case cases[] = {
+      {"more known in English", u"hello world the haus", {E}, G, E},
+      {"equal is not more", u"hello das", {E}, G, std::nullopt},
+      {"the best of several", u"hello world house le maison bonjour das", {G, F, E}, G, F},
+      {"equal best: the earlier enabled", u"hello world le maison das", {F, E}, G, F},
+      {"no word with a letter", u"42 !!", {E}, G, std::nullopt},
+      {"nothing enabled", u"hello world", {}, G, std::nullopt},
+      {"read language not offered", u"hello world", {E}, N, std::nullopt},
+      {"enabled languages not offered are left out", u"hello world", {N}, G, std::nullopt},
+  };
+  spell.setLanguages({"en_US", "de_DE", "fr"});
+  for (const Case& c : cases) EXPECT_EQ(LanguageDetector{c.enabled}.wordBasedChoice(c.text, c.read), c.expected)
+      << c.name;
+}
+
+// The whole path on CLD2 and the Hunspell dictionaries.
+class LanguageDetectorOnSystem : public testing::Test {
+ protected:
+  TemporaryFolder folder;
+  platform::HunspellSpellChecker checker{platform::systemDictionaryFolder, folder.path() / "learned-words"};
+  platform::SharedSpellCheckerOverride shared{checker};
+  platform::LogCapture log;
+};
+
+TEST_F(LanguageDetectorOnSystem, ReadsRealTexts) {
+  const std::u16string german = u"Kannst du mir die neuen Zahlen vor Freitag schicken? Danke dir!";
+  EXPECT_EQ((LanguageDetector{{E, G}}.detect(german, std::nullopt)), (LanguageDetection{G, false}));
+  EXPECT_EQ((LanguageDetector{{E}}.detect(german, std::nullopt)), (LanguageDetection{G, true}));
+  EXPECT_EQ((LanguageDetector{{E, G}}.detect(u"", G)), (LanguageDetection{G, false}));
+  EXPECT_EQ((LanguageDetector{{E, G}}.detect(u"12:30", std::nullopt)), (LanguageDetection{E, false}));
+  // Too short to be sure of: the whole text's language holds.
+  EXPECT_EQ((LanguageDetector{{E, N}}.detect(u"ok", N)), (LanguageDetection{N, false}));
+  EXPECT_EQ((LanguageDetector{{F, CorrectionLanguage::portuguese}}.detect(
+                u"Obrigado pelas notas de ontem, acho que o plano funciona.", std::nullopt)),
+            (LanguageDetection{CorrectionLanguage::portuguese, false}));
+  EXPECT_THAT(log.messages(), IsEmpty());
+}
+
+TEST_F(LanguageDetectorOnSystem, BadInputNeitherCrashesNorHangs) {
+  std::u16string damaged = u"Merci pour les notes d'hier, je pense que le plan fonctionne.";
+  damaged.insert(3, 1, char16_t(0xDC00));
+  damaged.insert(9, 1, u'\0');
+  EXPECT_EQ((LanguageDetector{{F}}.detect(damaged, std::nullopt)), (LanguageDetection{F, false}));
+  std::u16string line;
+  while (line.size() < 100'000) line += u"Gracias por las notas de ayer, creo que el plan funciona. ";
+  EXPECT_EQ((LanguageDetector{{E}}.detect(line, std::nullopt)), (LanguageDetection{CorrectionLanguage::spanish, true}));
+}
+
+}  // namespace
+}  // namespace quellmar
