@@ -52,34 +52,39 @@ HunspellSpellChecker::HunspellSpellChecker(std::filesystem::path dictionaryFolde
 
 HunspellSpellChecker::~HunspellSpellChecker() = default;
 
+// Called with mutex_ held.
+void HunspellSpellChecker::scanOnce() {
+  if (scanned_) return;
+  scanned_ = true;
+  for (const Offered& language : offered) {
+    auto dictionary = std::make_unique<Dictionary>();
+    dictionary->name = language.name;
+    for (std::string_view file : language.files) {
+      if (file.empty()) continue;
+      const std::filesystem::path base = folder_ / file;
+      dictionary->aff = std::filesystem::path(base).concat(".aff");
+      dictionary->dic = std::filesystem::path(base).concat(".dic");
+      if (isFile(dictionary->aff) && isFile(dictionary->dic)) {
+        dictionary->present = true;
+        break;
+      }
+    }
+    dictionaries_.push_back(std::move(dictionary));
+  }
+}
+
 std::vector<std::string> HunspellSpellChecker::availableLanguages() {
   std::scoped_lock lock(mutex_);
-  if (!scanned_) {
-    scanned_ = true;
-    for (const Offered& language : offered) {
-      auto dictionary = std::make_unique<Dictionary>();
-      dictionary->name = language.name;
-      for (std::string_view file : language.files) {
-        if (file.empty()) continue;
-        const std::filesystem::path base = folder_ / file;
-        dictionary->aff = std::filesystem::path(base).concat(".aff");
-        dictionary->dic = std::filesystem::path(base).concat(".dic");
-        if (isFile(dictionary->aff) && isFile(dictionary->dic)) {
-          dictionary->present = true;
-          break;
-        }
-      }
-      dictionaries_.push_back(std::move(dictionary));
-    }
-  }
+  scanOnce();
   std::vector<std::string> names;
   for (const auto& dictionary : dictionaries_)
     if (dictionary->present) names.push_back(dictionary->name);
   return names;
 }
 
-// Called with mutex_ held, after the scan.
+// Called with mutex_ held.
 HunspellSpellChecker::Dictionary* HunspellSpellChecker::loadedDictionary(std::string_view language) {
+  scanOnce();
   for (const auto& dictionary : dictionaries_) {
     if (dictionary->name != language || !dictionary->present) continue;
     if (!dictionary->loadAttempted) {
@@ -100,7 +105,6 @@ HunspellSpellChecker::Dictionary* HunspellSpellChecker::loadedDictionary(std::st
 
 std::optional<text::Range> HunspellSpellChecker::checkSpelling(std::u16string_view text, std::size_t start,
                                                                std::string_view language) {
-  availableLanguages();
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = loadedDictionary(language);
   for (const text::Word& word : text::words(text)) {

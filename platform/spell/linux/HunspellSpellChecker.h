@@ -32,6 +32,7 @@ class HunspellSpellChecker final : public SpellChecker {
  private:
   struct Dictionary;
 
+  void scanOnce();
   Dictionary* loadedDictionary(std::string_view language);
   bool isAccepted(Dictionary& dictionary, std::u16string_view word);
   bool isLearnedForm(std::u16string_view word);
