@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "GuardrailTestSupport.h"
+#include "pipeline/EditGuardrail.h"
+
+namespace quellmar {
+namespace {
+
+using namespace EditGuardrail;
+using R = CorrectionRule;
+using L = CorrectionLanguage;
+
+struct WordCase {
+  const char* name;
+  std::u16string original;
+  std::u16string replacement;
+  std::optional<L> language;
+  std::optional<RuleSet> rules;
+};
+
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
+
+class WordChanges : public testing::TestWithParam<WordCase> {};
+
+// Against the real dictionaries.
+TEST_P(WordChanges, GiveTyposOrGrammar) {
+  const WordCase& c = GetParam();
+  EXPECT_EQ(wordRules(c.original, c.replacement, c.language), c.rules);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, WordChanges,
+    testing::Values(WordCase{"english verb form", u"is", u"are", L::english, RuleSet{R::grammar}},
+                    WordCase{"german verb form", u"ist", u"sind", L::german, RuleSet{R::grammar}},
+                    WordCase{"german article", u"der", u"den", L::german, RuleSet{R::grammar}},
+                    WordCase{"family across punctuation and case", u"Is,", u"are", L::english, RuleSet{R::grammar}},
+                    WordCase{"transposed letters", u"teh", u"the", L::english, RuleSet{R::typos}},
+                    WordCase{"first two letters swapped", u"hte", u"the", L::english, RuleSet{R::typos}},
+                    WordCase{"ie swapped", u"recieve", u"receive", L::english, RuleSet{R::typos}},
+                    WordCase{"known word, other first letter", u"cat", u"bat", L::english, std::nullopt},
+                    WordCase{"a to I", u"a", u"I", L::english, std::nullopt},
+                    WordCase{"unknown word, other first letter", u"qhat", u"what", L::english, RuleSet{R::typos}},
+                    WordCase{"cyrillic look-alike", u"cat", u"\u0441at", L::english, std::nullopt},
+                    WordCase{"known stem", u"there", u"their", L::english, RuleSet{R::grammar}},
+                    WordCase{"added accent", u"cafe", u"caf\u00E9", L::french, RuleSet{R::typos}},
+                    WordCase{"no language, other first letter", u"is", u"are", std::nullopt, std::nullopt},
+                    WordCase{"no language, typo", u"teh", u"the", std::nullopt, RuleSet{R::typos}},
+                    WordCase{"no language, no grammar", u"there", u"their", std::nullopt, RuleSet{R::typos}},
+                    WordCase{"too far apart", u"cat", u"cutter", L::english, std::nullopt},
+                    WordCase{"distance not below the length", u"ab", u"ba", std::nullopt, std::nullopt},
+                    WordCase{"word counts differ", u"a lot", u"alot", L::english, std::nullopt},
+                    WordCase{"nothing to compare", u"  ", u"", L::english, std::nullopt},
+                    WordCase{"unchanged words pass", u"the teh", u"the the", L::english, RuleSet{R::typos}},
+                    WordCase{"one bad pair spoils all", u"teh cat", u"the dog", L::english, std::nullopt}),
+    [](const auto& info) { return caseName(info); });
+
+TEST(InitialCase, ComparesFirstCharactersOfWords) {
+  EXPECT_TRUE(changesInitialCase(u"the cat", u"The cat"));
+  EXPECT_TRUE(changesInitialCase(u"\u00C9t\u00E9", u"e\u0301t\u00E9"));
+  EXPECT_FALSE(changesInitialCase(u"the cat", u"the cats"));
+  EXPECT_FALSE(changesInitialCase(u"the cat", u"The cat sat"));
+  EXPECT_FALSE(changesInitialCase(u"1st", u"2nd"));
+}
+
+TEST(EditDistance, CountsCharacters) {
+  EXPECT_EQ(editDistance(u"kitten", u"sitting"), 3u);
+  EXPECT_EQ(editDistance(u"", u"abc"), 3u);
+  EXPECT_EQ(editDistance(u"abc", u""), 3u);
+  EXPECT_EQ(editDistance(u"flaw", u"lawn"), 2u);
+  EXPECT_EQ(editDistance(u"cafe\u0301", u"caf\u00E9"), 0u);
+  EXPECT_EQ(editDistance(u"\U0001F1E9\U0001F1EA!", u"\U0001F1EB\U0001F1F7!"), 1u);
+}
+
+TEST(Scripts, OfLettersOnly) {
+  using S = Script;
+  EXPECT_EQ(scripts(u"abc \u00E9\u1E9E"), ScriptSet{S::latin});
+  EXPECT_EQ(scripts(u"\u03B1\u03B2"), ScriptSet{S::greek});
+  EXPECT_EQ(scripts(u"\u0416x"), (ScriptSet{S::cyrillic, S::latin}));
+  EXPECT_EQ(scripts(u"\u65E5\u672C"), ScriptSet{S::other});
+  EXPECT_EQ(scripts(u"123 !?"), ScriptSet{});
+}
+
+TEST(FirstTwoLetters, SwappedWithTheRestKept) {
+  EXPECT_TRUE(swapsFirstTwoLetters(u"hte", u"the"));
+  EXPECT_TRUE(swapsFirstTwoLetters(u"Hte", u"the"));
+  EXPECT_TRUE(swapsFirstTwoLetters(u"ab", u"ba"));
+  EXPECT_FALSE(swapsFirstTwoLetters(u"aab", u"aab"));
+  EXPECT_FALSE(swapsFirstTwoLetters(u"hte", u"thee"));
+  EXPECT_FALSE(swapsFirstTwoLetters(u"htea", u"theb"));
+  EXPECT_FALSE(swapsFirstTwoLetters(u"a", u"a"));
+}
+
+TEST(DiacriticsOnly, IgnoresPunctuationAndCase) {
+  EXPECT_TRUE(isDiacriticOnlyChange(u"cafe", u"caf\u00E9"));
+  EXPECT_TRUE(isDiacriticOnlyChange(u"na\u00EFve,", u"naive"));
+  EXPECT_TRUE(isDiacriticOnlyChange(u"Ecole", u"\u00E9cole"));
+  EXPECT_FALSE(isDiacriticOnlyChange(u"cafe", u"Cafe"));
+  EXPECT_FALSE(isDiacriticOnlyChange(u"cafe", u"cafes"));
+  EXPECT_FALSE(isDiacriticOnlyChange(u"", u""));
+  EXPECT_FALSE(isDiacriticOnlyChange(u"!", u"\u00E9"));
+}
+
+}  // namespace
+}  // namespace quellmar

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cctype>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "pipeline/CorrectionRule.h"
+#include "pipeline/TextEdit.h"
+#include "platform/text/Utf.h"
+
+namespace quellmar {
+
+inline void PrintTo(CorrectionRule rule, std::ostream* os) { *os << rawValue(rule); }
+
+inline void PrintTo(const TextEdit& edit, std::ostream* os) {
+  *os << "[" << edit.range.start << "," << edit.range.end << ") \"" << text::toUtf8(edit.original) << "\" -> \""
+      << text::toUtf8(edit.replacement) << "\"";
+}
+
+// A parameterised test's name from its case's `name`, other characters as underscores.
+template <typename Info>
+std::string caseName(const Info& info) {
+  std::string name = info.param.name;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+// A text with the stretch an edit replaces marked as ⟦original⟧.
+struct MarkedEdit {
+  std::u16string text;
+  TextEdit edit;
+};
+
+inline MarkedEdit markedEdit(std::u16string_view marked, std::u16string_view replacement) {
+  const std::size_t open = marked.find(u'⟦');
+  const std::size_t close = marked.find(u'⟧');
+  if (open == std::u16string_view::npos || close == std::u16string_view::npos || close < open)
+    throw std::invalid_argument("the text marks no edit");
+  std::u16string text(marked.substr(0, open));
+  const std::u16string original(marked.substr(open + 1, close - open - 1));
+  text += original;
+  text += marked.substr(close + 1);
+  return {text, TextEdit{{open, open + original.size()}, original, std::u16string(replacement)}};
+}
+
+}  // namespace quellmar
