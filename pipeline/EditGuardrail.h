@@ -59,4 +59,47 @@ std::size_t editDistance(std::u16string_view a, std::u16string_view b);
 // The scripts of the letters of `text`.
 ScriptSet scripts(std::u16string_view text);
 
+// ---- Rule classification ----
+
+const CharacterSet& allowedMarks();
+const CharacterSet& apostrophes();
+const CharacterSet& listMarkers();
+const CharacterSet& umlautLetters();
+const CharacterSet& sentenceEndings();
+const std::vector<std::u16string>& commaMarks();
+
+// The kinds of correction `edit` (of `text`) makes; none when it is no
+// correction. A returned set is never empty.
+std::optional<RuleSet> rules(const TextEdit& edit, std::u16string_view text,
+                             std::optional<CorrectionLanguage> language);
+
+// The punctuation and symbol characters whose number of occurrences differs
+// between the two strings.
+CharacterSet changedMarks(std::u16string_view a, std::u16string_view b);
+
+// Whether the edit at `start` makes a line begin with a list marker and a space.
+bool opensListItem(std::size_t start, std::u16string_view original, std::u16string_view replacement,
+                   std::u16string_view text);
+
+// Punctuation between two number characters, as in "1,000" or "3.5".
+bool hasNumberPunctuation(std::u16string_view string);
+
+// Whether the edit touches punctuation inside a number, or exchanges one
+// sentence ending for another.
+bool touchesNumberOrSwapsEnding(const TextEdit& edit, std::u16string_view text);
+
+// Whether the replacement is the original plus sentence endings, at the end
+// of a line (`end` is the edit's end in `text`).
+bool addsSentenceEnding(std::size_t end, std::u16string_view original, std::u16string_view replacement,
+                        std::u16string_view text);
+
+// `string` with ä, ö, ü and ß, in either case, written out in lower case.
+std::u16string foldingUmlauts(std::u16string_view string);
+
+// The number of characters of `string` that are umlaut letters.
+std::size_t umlautCount(std::u16string_view string);
+
+// Whether a sentence begins at `position` of `text`.
+bool isSentenceStart(std::size_t position, std::u16string_view text);
+
 }  // namespace quellmar::EditGuardrail
