@@ -102,4 +102,66 @@ std::size_t umlautCount(std::u16string_view string);
 // Whether a sentence begins at `position` of `text`.
 bool isSentenceStart(std::size_t position, std::u16string_view text);
 
+// ---- Review ----
+
+// An edit the review refused, as it judged it (after any cutting or joining).
+struct Refusal {
+  TextEdit edit;
+  CorrectionRefusal reason;
+  friend bool operator==(const Refusal&, const Refusal&) = default;
+};
+
+struct Review {
+  std::vector<TextEdit> accepted;
+  // Edits that were no correction, plus one when trailing words were cut off.
+  int noCorrectionCount = 0;
+  std::vector<Refusal> refusals;  // in the order made
+  friend bool operator==(const Review&, const Review&) = default;
+};
+
+// Keeps the edits of one chunk (ascending, not overlapping, ranges in `text`)
+// that make only `allowed` kinds of correction and touch neither protected
+// text nor a word the user taught the dictionary; explains every refusal.
+Review review(std::span<const TextEdit> edits, std::u16string_view text, const RuleSet& allowed,
+              std::span<const text::Range> protectedRanges, std::optional<CorrectionLanguage> language);
+
+// The edits without words appended after the end of `text` by the last one;
+// none when there is nothing to cut.
+std::optional<std::vector<TextEdit>> cutTrailingAdditions(std::span<const TextEdit> edits,
+                                                          std::u16string_view text);
+
+struct JoinedLetterMoves {
+  std::vector<TextEdit> edits;
+  std::vector<text::Range> joinedRanges;
+};
+
+// Joins neighbouring edits, separated by whitespace, where one takes away
+// as many characters as the other adds: a letter moved across a space.
+JoinedLetterMoves joinLetterMoves(std::span<const TextEdit> edits, std::u16string_view text);
+
+// A joined letter move with the original's letters re-spaced like the
+// replacement, and the letter edits left on that text.
+struct RespacedLetterMove {
+  std::u16string text;
+  std::vector<TextEdit> letterEdits;
+};
+
+std::optional<RespacedLetterMove> splitLetterMove(const TextEdit& edit, std::u16string_view text);
+
+// A run of non-whitespace (possibly empty at the start) and the whitespace after it.
+struct WordAndGap {
+  std::u16string_view word;
+  std::u16string_view gap;
+  friend bool operator==(const WordAndGap&, const WordAndGap&) = default;
+};
+
+// Views into `string`.
+std::vector<WordAndGap> wordsAndGaps(std::u16string_view string);
+
+// Whether a word of the edit's original is one the user taught the dictionary.
+bool touchesLearnedWord(std::u16string_view original);
+
+// Whether the edit overlaps a protected range or begins strictly inside one.
+bool touchesProtectedRange(const TextEdit& edit, std::span<const text::Range> protectedRanges);
+
 }  // namespace quellmar::EditGuardrail
