@@ -1,0 +1,171 @@
+#include "pipeline/LocalModelCorrector.h"
+
+#include <chrono>
+#include <exception>
+
+#include "platform/concurrency/Cancellation.h"
+#include "platform/concurrency/Cancelled.h"
+#include "platform/hub/HubClient.h"
+#include "platform/llm/ModelConfiguration.h"
+#include "platform/log/Logger.h"
+
+namespace quellmar {
+
+using platform::Logger;
+
+namespace {
+
+constexpr auto progressPollInterval = std::chrono::milliseconds(400);
+
+const platform::ModelConfiguration& presetOf(LocalModel model) {
+  return model == LocalModel::gemma4_e2b ? platform::ModelPresets::gemma4_e2b_it_4bit()
+                                         : platform::ModelPresets::qwen35_2b_4bit();
+}
+
+std::string errorDescription(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<LocalModelCorrector> LocalModelCorrector::create(Runtime runtime, LocalModel model,
+                                                                 ProgressCallback onProgress) {
+  return std::shared_ptr<LocalModelCorrector>(new LocalModelCorrector(runtime, model, std::move(onProgress)));
+}
+
+LocalModelCorrector::LocalModelCorrector(Runtime runtime, LocalModel model, ProgressCallback onProgress)
+    : runtime_(runtime), executor_(runtime.executor), model_(model), onProgress_(std::move(onProgress)) {}
+
+asio::awaitable<void> LocalModelCorrector::preload(LocalModel model) {
+  auto operation = preloadHere(model);
+  co_await executor_.run(std::move(operation));
+}
+
+asio::awaitable<LocalModelCorrector::Container> LocalModelCorrector::container(LocalModel model) {
+  auto operation = containerHere(model);
+  co_return co_await executor_.run(std::move(operation));
+}
+
+asio::awaitable<void> LocalModelCorrector::cancelLoading() {
+  auto operation = cancelLoadingHere();
+  co_await executor_.run(std::move(operation));
+}
+
+asio::awaitable<void> LocalModelCorrector::unloadAll() {
+  auto operation = unloadAllHere();
+  co_await executor_.run(std::move(operation));
+}
+
+asio::awaitable<void> LocalModelCorrector::preloadHere(LocalModel model) {
+  const auto self = shared_from_this();
+  std::exception_ptr failure;
+  try {
+    co_await containerHere(model);
+  } catch (const platform::Cancelled&) {
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) Logger::app().error("Could not load {}: {}", displayName(model), errorDescription(failure));
+}
+
+asio::awaitable<LocalModelCorrector::Container> LocalModelCorrector::containerHere(LocalModel model) {
+  const auto self = shared_from_this();
+  if (const auto loaded = containers_.find(model); loaded != containers_.end()) co_return loaded->second;
+  if (const auto underWay = loading_.find(model); underWay != loading_.end()) {
+    const auto load = underWay->second;
+    co_return co_await load.value(platform::OnCallerCancel::cancelTask);
+  }
+
+  const auto startedUnder = generation_;
+  Logger::app().info("Loading {}", displayName(model));
+  const bool needsDownload = !isDownloaded(model);
+  if (needsDownload) onProgress_(model, 0.0);
+  auto tracker = std::make_shared<ProgressTracker>();
+  const auto load = platform::spawn(runtime_.executor, loadContainer(runtime_, model, tracker));
+  loading_.insert_or_assign(model, load);
+  const auto poller =
+      platform::spawn(runtime_.executor, pollProgress(runtime_.clock, needsDownload, onProgress_, model, tracker));
+
+  Container container;
+  std::exception_ptr failure;
+  try {
+    container = co_await load.value(platform::OnCallerCancel::cancelTask);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  poller.cancel();
+  co_await poller.value();
+
+  // A newer load of the model, started after this one was abandoned, keeps its entry.
+  if (const auto entry = loading_.find(model); entry != loading_.end() && entry->second == load) loading_.erase(entry);
+  if (failure) std::rethrow_exception(failure);
+  if (generation_ != startedUnder) {
+    Logger::app().info("Discarded {}, no longer wanted", displayName(model));
+    throw platform::Cancelled();
+  }
+  containers_.insert_or_assign(model, container);
+  Logger::app().info("Loaded {}", displayName(model));
+  co_return container;
+}
+
+asio::awaitable<void> LocalModelCorrector::cancelLoadingHere() {
+  abandonLoads();
+  Logger::app().info("Cancelled loading {}", displayName(model_));
+  co_return;
+}
+
+asio::awaitable<void> LocalModelCorrector::unloadAllHere() {
+  abandonLoads();
+  containers_.clear();
+  co_return;
+}
+
+void LocalModelCorrector::abandonLoads() {
+  ++generation_;
+  for (const auto& [model, load] : loading_) load.cancel();
+  loading_.clear();
+}
+
+asio::awaitable<LocalModelCorrector::Container> LocalModelCorrector::loadContainer(
+    Runtime runtime, LocalModel model, std::shared_ptr<ProgressTracker> tracker) {
+  auto work = [runtime, model, tracker](std::stop_token stop) {
+    HubBridge downloader(platform::makeHubClient(platform::HubSettings::fromEnvironment()));
+    const platform::ProgressHandler keepLatest = [tracker](std::shared_ptr<const platform::ProgressReport> report) {
+      std::scoped_lock lock(tracker->lock);
+      tracker->progress = std::move(report);
+    };
+    return runtime.loader.load(downloader, runtime.tokenizers, presetOf(model), false, keepLatest, stop);
+  };
+  co_return co_await runtime.blocking.run(std::move(work));
+}
+
+asio::awaitable<void> LocalModelCorrector::pollProgress(platform::Clock& clock, bool needsDownload,
+                                                        ProgressCallback onProgress, LocalModel model,
+                                                        std::shared_ptr<ProgressTracker> tracker) {
+  if (!needsDownload) co_return;
+  for (;;) {
+    if (co_await platform::isCancelled()) {
+      onProgress(model, std::nullopt);
+      co_return;
+    }
+    std::shared_ptr<const platform::ProgressReport> report;
+    {
+      std::scoped_lock lock(tracker->lock);
+      report = tracker->progress;
+    }
+    if (report) onProgress(model, report->fractionCompleted());
+    try {
+      co_await clock.sleepUntil(clock.now() + progressPollInterval);
+    } catch (const platform::Cancelled&) {
+      // The next check ends the poller.
+    }
+  }
+}
+
+}  // namespace quellmar

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include "pipeline/HubBridge.h"
+#include "pipeline/LocalModel.h"
+#include "platform/concurrency/BlockingPool.h"
+#include "platform/concurrency/Clock.h"
+#include "platform/concurrency/SerialExecutor.h"
+#include "platform/concurrency/Task.h"
+#include "platform/llm/ModelContainer.h"
+#include "platform/llm/ModelLoader.h"
+#include "platform/llm/ProgressReport.h"
+#include "platform/llm/Tokenizer.h"
+
+namespace quellmar {
+
+// Corrects text with a model that runs on this machine, downloading it from
+// the model hub first when it is not on disk. Each model is loaded once and
+// kept; everyone who asks for a model while it loads waits for that load.
+// Its state lives on its own serial executor; every operation hops there.
+class LocalModelCorrector : public std::enable_shared_from_this<LocalModelCorrector> {
+ public:
+  using HubBridge = quellmar::HubBridge;
+  using Container = std::shared_ptr<const platform::ModelContainer>;
+  // A model's download progress, a fraction from 0 to 1; none once its load
+  // has ended. Called from any thread.
+  using ProgressCallback = std::function<void(LocalModel, std::optional<double>)>;
+
+  // What the corrector runs on. Everything referred to outlives the
+  // corrector and every load it started.
+  struct Runtime {
+    asio::any_io_executor executor;  // its serial executor, its loads and pollers
+    platform::Clock& clock;
+    platform::BlockingPool& blocking;  // loads and model calls block
+    platform::ModelLoader& loader;
+    const platform::TokenizerLoader& tokenizers;
+  };
+
+  // The latest progress report of one load's download, shared by the load
+  // that writes it and the poller that reads it.
+  struct ProgressTracker {
+    std::mutex lock;
+    std::shared_ptr<const platform::ProgressReport> progress;
+  };
+
+  static std::shared_ptr<LocalModelCorrector> create(Runtime runtime, LocalModel model, ProgressCallback onProgress);
+
+  LocalModelCorrector(const LocalModelCorrector&) = delete;
+  LocalModelCorrector& operator=(const LocalModelCorrector&) = delete;
+
+  // Loads the model (downloading it when needed) and keeps it. Never throws:
+  // a cancelled load is dropped silently, a failed one is logged.
+  asio::awaitable<void> preload(LocalModel model);
+
+  // The model's loaded container, loading it first unless a load of it is
+  // under way, which is then awaited. Throws the load's error, or Cancelled
+  // when the load finished after it was no longer wanted. Cancelling a
+  // caller cancels the load for every caller that waits on it.
+  asio::awaitable<Container> container(LocalModel model);
+
+  // Stops every load under way; what is loaded stays.
+  asio::awaitable<void> cancelLoading();
+  // Stops every load under way and drops everything loaded.
+  asio::awaitable<void> unloadAll();
+
+ private:
+  LocalModelCorrector(Runtime runtime, LocalModel model, ProgressCallback onProgress);
+
+  asio::awaitable<void> preloadHere(LocalModel model);
+  asio::awaitable<Container> containerHere(LocalModel model);
+  asio::awaitable<void> cancelLoadingHere();
+  asio::awaitable<void> unloadAllHere();
+  // Stops the loads under way and marks every load started so far unwanted.
+  void abandonLoads();
+
+  static asio::awaitable<Container> loadContainer(Runtime runtime, LocalModel model,
+                                                  std::shared_ptr<ProgressTracker> tracker);
+  static asio::awaitable<void> pollProgress(platform::Clock& clock, bool needsDownload, ProgressCallback onProgress,
+                                            LocalModel model, std::shared_ptr<ProgressTracker> tracker);
+
+  Runtime runtime_;
+  platform::SerialExecutor executor_;
+
+  LocalModel model_;
+  std::map<LocalModel, Container> containers_;
+  std::map<LocalModel, platform::Task<Container>> loading_;
+  ProgressCallback onProgress_;
+  std::int64_t generation_ = 0;
+};
+
+}  // namespace quellmar
