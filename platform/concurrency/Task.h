@@ -23,9 +23,12 @@
 #include <variant>
 #include <vector>
 
-// Coroutines here are asio awaitables. One rule for every coroutine: g++ 12
-// destroys twice a lambda or aggregate made inside a co_await expression, so
-// name such an argument before the co_await that takes it.
+// Coroutines here are asio awaitables. Start them with spawn or a
+// SerialExecutor, never with asio::co_spawn directly: only these keep
+// cancellation cooperative (asio would throw at the next co_await).
+// One rule for every coroutine: g++ 12 destroys twice a lambda or aggregate
+// made inside a co_await expression, so name such an argument before the
+// co_await that takes it.
 
 namespace quellmar::platform {
 
