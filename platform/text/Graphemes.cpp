@@ -18,29 +18,31 @@ void withIterator(std::u16string_view text, Use&& use) {
   detail::withText(characterIterator(), text, std::forward<Use>(use));
 }
 
-bool isAscii(std::u16string_view text) {
-  for (char16_t unit : text)
-    if (unit >= 0x80) return false;
-  return true;
+// Two ASCII characters other than CR LF always have a boundary between them,
+// as does an ASCII character and the end of the text; ICU decides the rest.
+bool asciiBoundaryAfter(std::u16string_view text, std::size_t offset) {
+  if (text[offset] >= 0x80) return false;
+  if (offset + 1 == text.size()) return true;
+  return text[offset + 1] < 0x80 && !(text[offset] == u'\r' && text[offset + 1] == u'\n');
 }
 
 // Calls `visit` with every boundary of `text` in ascending order; `visit`
 // returns false to stop.
 template <typename Visit>
 void forEachBoundary(std::u16string_view text, Visit&& visit) {
-  if (text.empty()) {
-    visit(std::size_t{0});
-    return;
-  }
-  // In ASCII every position is a boundary but the one inside CR LF.
-  if (isAscii(text)) {
-    for (std::size_t b = 0; b <= text.size(); ++b) {
-      if (b > 0 && b < text.size() && text[b - 1] == u'\r' && text[b] == u'\n') continue;
-      if (!visit(b)) return;
+  if (!visit(std::size_t{0}) || text.empty()) return;
+  withIterator(text, [&](icu::BreakIterator& iterator) {
+    std::size_t boundary = 0;
+    while (boundary < text.size()) {
+      if (asciiBoundaryAfter(text, boundary)) {
+        ++boundary;
+      } else {
+        const int32_t next = iterator.following(static_cast<int32_t>(boundary));
+        boundary = next == icu::BreakIterator::DONE ? text.size() : static_cast<std::size_t>(next);
+      }
+      if (!visit(boundary)) break;
     }
-    return;
-  }
-  detail::walkBoundaries(characterIterator(), text, std::forward<Visit>(visit));
+  });
 }
 
 }  // namespace

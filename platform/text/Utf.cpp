@@ -39,6 +39,10 @@ char32_t firstScalar(std::u16string_view text) {
   return static_cast<char32_t>(c);
 }
 
+std::size_t scalarCount(std::u16string_view text) {
+  return static_cast<std::size_t>(u_countChar32(text.data(), static_cast<int32_t>(text.size())));
+}
+
 char32_t lastScalar(std::u16string_view text) {
   if (text.empty()) return 0;
   std::size_t i = text.size();

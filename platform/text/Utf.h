@@ -15,6 +15,9 @@ std::string toUtf8(std::u16string_view utf16);
 // itself); U+0000 for an empty text.
 char32_t firstScalar(std::u16string_view text);
 
+// The number of Unicode scalars of `text` (an unpaired surrogate counts as one).
+std::size_t scalarCount(std::u16string_view text);
+
 // The last Unicode scalar of `text`; U+0000 for an empty text.
 char32_t lastScalar(std::u16string_view text);
 

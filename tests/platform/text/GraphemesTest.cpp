@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // family: man ZWJ woman ZWJ girl, each a surrogate pair
                     GraphemeCase{"zwj", u"\U0001F468\u200D\U0001F469\u200D\U0001F467!", {0, 8, 9}},
                     GraphemeCase{"flags", u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", {0, 4, 8}},
+                    GraphemeCase{"ascii next to others", u"ab\u0301c\r\n\U0001F600d\r", {0, 1, 3, 4, 6, 8, 9, 10}},
                     GraphemeCase{"sharp s", u"Stra\u00DFe", {0, 1, 2, 3, 4, 5, 6}}),
     [](const auto& info) {
       std::string name = info.param.name;
