@@ -38,6 +38,8 @@ TEST(CleanModelReply, LeavesTheBareCorrectedText) {
       {"both quote kinds", u"\"'Hi'\"", u"Hi", u"Hi"},
       {"two quotes alone", u"\"\"", u"x", u"\"\""},
       {"quote carrying a mark is no quote", u"\"Hi\"\u0301", u"Hi", u"\"Hi\"\u0301"},
+      {"NUL and an unpaired surrogate pass through", std::u16string(u"\"a\0b\xD800\"", 6), u"x",
+       std::u16string(u"a\0b\xD800", 4)},
       {"fence and quotes together", u"<think>x</think>\n```\n\"Fixed.\"\n```", u"Fxed.", u"Fixed."},
   };
   for (const auto& c : cases) {

@@ -23,6 +23,8 @@ TEST(MaskProtected, MergesRangesAndNumbersMarkersInTextOrder) {
       {"touching ranges", u"abcdefgh", {{3, 5}, {1, 3}}, {u"aZQX0fgh", {u"bcde"}}},
       {"contained and duplicate ranges", u"abcdefgh", {{1, 7}, {2, 3}, {1, 7}}, {u"aZQX0h", {u"bcdefg"}}},
       {"whole text", u"@all", {{0, 4}}, {u"ZQX0", {u"@all"}}},
+      {"NUL and unpaired surrogates kept", std::u16string{u'a', u'\0', char16_t(0xDC00), u'b'}, {{1, 3}},
+       {u"aZQX0b", {std::u16string{u'\0', char16_t(0xDC00)}}}},
   };
   for (const auto& c : cases) EXPECT_EQ(maskProtected(c.text, c.ranges), c.masked) << c.name;
 }
