@@ -59,6 +59,13 @@ bool isKnownWord(std::u16string_view word, CorrectionLanguage language) {
   return std::ranges::any_of(forms, [&](const std::u16string& form) { return !checker.checkSpelling(form, 0, *name); });
 }
 
+std::vector<std::u16string> spellingSuggestions(std::u16string_view word, CorrectionLanguage language) {
+  const auto name = spellCheckerLanguage(language);
+  if (!name) return {};
+  std::scoped_lock lock(spellCheckerLock());
+  return SpellChecker::shared().suggestions(word, *name);
+}
+
 bool hasLearnedWord(std::u16string_view word) {
   const std::u16string trimmed = trimmingNonAlphanumerics(word);
   if (trimmed.empty()) return false;

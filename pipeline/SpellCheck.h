@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pipeline/CorrectionLanguage.h"
 
@@ -27,6 +28,10 @@ std::optional<std::string> spellCheckerLanguage(CorrectionLanguage language);
 // lower case and capitalised (a word in capitals is not tried as typed).
 // The word is not trimmed: a form of several words needs all of them known.
 bool isKnownWord(std::u16string_view word, CorrectionLanguage language);
+
+// The spell checker's corrections for the word, best first; none when the
+// language is not offered.
+std::vector<std::u16string> spellingSuggestions(std::u16string_view word, CorrectionLanguage language);
 
 // Whether the word, trimmed, is among the user's learned words as written,
 // in lower case or capitalised.

@@ -21,6 +21,12 @@ void FakeSpellChecker::addLearnedWords(std::initializer_list<std::u16string_view
   for (std::u16string_view word : words) learned_.emplace(word);
 }
 
+void FakeSpellChecker::setSuggestions(const std::string& language, std::u16string_view word,
+                                      std::vector<std::u16string> suggestions) {
+  std::scoped_lock lock(mutex_);
+  suggestions_[{language, std::u16string(word)}] = std::move(suggestions);
+}
+
 std::vector<FakeSpellChecker::Call> FakeSpellChecker::calls() const {
   std::scoped_lock lock(mutex_);
   return calls_;
@@ -72,6 +78,13 @@ std::optional<text::Range> FakeSpellChecker::checkSpelling(std::u16string_view t
     if (!isKnown) return word.range;
   }
   return std::nullopt;
+}
+
+std::vector<std::u16string> FakeSpellChecker::suggestions(std::u16string_view word, std::string_view language) {
+  record(Operation::suggestions, word, language);
+  std::scoped_lock lock(mutex_);
+  const auto found = suggestions_.find({std::string(language), std::u16string(word)});
+  return found != suggestions_.end() ? found->second : std::vector<std::u16string>{};
 }
 
 bool FakeSpellChecker::hasLearnedWord(std::u16string_view word) {

@@ -14,7 +14,7 @@ namespace quellmar::platform {
 // every call it receives. Words are split as the real checker splits them.
 class FakeSpellChecker final : public SpellChecker {
  public:
-  enum class Operation { availableLanguages, checkSpelling, hasLearnedWord, learnWord, unlearnWord };
+  enum class Operation { availableLanguages, checkSpelling, suggestions, hasLearnedWord, learnWord, unlearnWord };
 
   struct Call {
     Operation operation;
@@ -29,6 +29,8 @@ class FakeSpellChecker final : public SpellChecker {
   void setLanguages(std::vector<std::string> languages);
   void addKnownWords(const std::string& language, std::initializer_list<std::u16string_view> words);
   void addLearnedWords(std::initializer_list<std::u16string_view> words);
+  // What suggestions() gives for `word` in `language`.
+  void setSuggestions(const std::string& language, std::u16string_view word, std::vector<std::u16string> suggestions);
 
   std::vector<Call> calls() const;
   // The strings handed to checkSpelling, in order.
@@ -40,6 +42,7 @@ class FakeSpellChecker final : public SpellChecker {
   std::vector<std::string> availableLanguages() override;
   std::optional<text::Range> checkSpelling(std::u16string_view text, std::size_t start,
                                            std::string_view language) override;
+  std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) override;
   bool hasLearnedWord(std::u16string_view word) override;
   void learnWord(std::u16string_view word) override;
   void unlearnWord(std::u16string_view word) override;
@@ -52,6 +55,7 @@ class FakeSpellChecker final : public SpellChecker {
   std::vector<std::string> languages_;
   std::map<std::string, std::set<std::u16string, std::less<>>, std::less<>> known_;
   std::set<std::u16string, std::less<>> learned_;
+  std::map<std::pair<std::string, std::u16string>, std::vector<std::u16string>> suggestions_;
   std::vector<Call> calls_;
 };
 

@@ -114,6 +114,20 @@ std::optional<text::Range> HunspellSpellChecker::checkSpelling(std::u16string_vi
   return std::nullopt;
 }
 
+std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_view word, std::string_view language) {
+  availableLanguages();
+  std::scoped_lock lock(mutex_);
+  Dictionary* dictionary = loadedDictionary(language);
+  if (!dictionary) return {};
+  const auto bytes = text::encoded(word, dictionary->encoding);
+  if (!bytes) return {};
+  std::vector<std::u16string> found;
+  for (const std::string& suggestion : dictionary->hunspell->suggest(*bytes)) {
+    if (auto decoded = text::decoded(suggestion, dictionary->encoding)) found.push_back(std::move(*decoded));
+  }
+  return found;
+}
+
 bool HunspellSpellChecker::isAccepted(Dictionary& dictionary, std::u16string_view word) {
   if (isLearnedForm(word)) return true;
   auto spelled = [&](std::u16string_view form) {

@@ -55,6 +55,12 @@ TEST_F(HunspellOnSystemDictionaries, FindsTheMisspelledWordsOfEachLanguage) {
   for (const Case& c : cases) EXPECT_EQ(misspellings(checker, c.text, c.language), c.misspelled) << c.language;
 }
 
+TEST_F(HunspellOnSystemDictionaries, SuggestsCorrectionsBestFirst) {
+  EXPECT_EQ(checker.suggestions(u"tomorow", "en_US").at(0), u"tomorrow");
+  EXPECT_THAT(checker.suggestions(u"Termn", "de_DE"), testing::Contains(u"Termin"));
+  EXPECT_THAT(checker.suggestions(u"tomorow", "xx_XX"), testing::IsEmpty());
+}
+
 TEST_F(HunspellOnSystemDictionaries, ReportsTheRangeFromTheStartOffset) {
   const std::u16string text = u"wrld and wrld";
   EXPECT_EQ(checker.checkSpelling(text, 0, "en_US"), (text::Range{0, 4}));
@@ -147,6 +153,8 @@ TEST(HunspellSpellChecker, SpeaksTheDictionarysCharacterSet) {
   ASSERT_THAT(checker.availableLanguages(), ElementsAre("fr"));
   EXPECT_EQ(checker.checkSpelling(u"caf\u00E9 na\u00EFve", 0, "fr"), std::nullopt);
   EXPECT_EQ(checker.checkSpelling(u"caf\u00E9 c\u0153ur", 0, "fr"), (text::Range{5, 9}));  // no \u0153 in Latin-1
+  EXPECT_THAT(checker.suggestions(u"cafe", "fr"), testing::Contains(u"caf\u00E9"));
+  EXPECT_THAT(checker.suggestions(u"c\u0153ur", "fr"), testing::IsEmpty());
   checker.learnWord(u"c\u0153ur");
   EXPECT_EQ(checker.checkSpelling(u"caf\u00E9 c\u0153ur", 0, "fr"), std::nullopt);
 }

@@ -1,0 +1,106 @@
+#include "pipeline/EmbeddedOnDeviceModel.h"
+
+#include <gtest/gtest.h>
+
+#include <asio/io_context.hpp>
+
+#include "TaskResult.h"
+#include "pipeline/CorrectedText.h"
+#include "pipeline/CorrectionPrompts.h"
+#include "pipeline/RetryPrompt.h"
+#include "platform/spell/linux/HunspellSpellChecker.h"
+#include "platform/systemmodel/GenerationError.h"
+#include "platform/systemmodel/LanguageModelSession.h"
+#include "platform/text/Utf.h"
+#include "support/TemporaryFolder.h"
+
+namespace quellmar {
+namespace {
+
+using platform::SystemLanguageModel;
+using Availability = SystemLanguageModel::Availability;
+
+// The embedded model on the installed dictionaries, with learned words of its own.
+class EmbeddedModelOnDictionaries : public testing::Test {
+ protected:
+  // What the model answers, through the session and the reply's schema.
+  std::u16string answer(std::u16string instructions, std::u16string prompt) {
+    const platform::LanguageModelSession session(model, std::move(instructions));
+    auto task = platform::spawn(io.get_executor(),
+                                session.respond(std::move(prompt), platform::generating<CorrectedText>,
+                                                platform::IncludeSchemaInPrompt::yes, {}));
+    return test::resultOf(io, task).content.text;
+  }
+
+  TemporaryFolder folder;
+  platform::HunspellSpellChecker checker{platform::systemDictionaryFolder, folder.path() / "learned-words"};
+  platform::SharedSpellCheckerOverride shared{checker};
+  SystemLanguageModel model{std::make_shared<EmbeddedOnDeviceModel>(), SystemLanguageModel::UseCase::general,
+                            SystemLanguageModel::Guardrails::permissiveContentTransformations};
+  asio::io_context io;
+};
+
+TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCloseTyposSpacingAndTheFirstCapital) {
+  using L = CorrectionLanguage;
+  struct Case {
+    const char* name;
+    L language;
+    bool startsText;
+    std::u16string chunk;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"typos, spaces, first capital", L::english, true, u"teh meeting is tomorow  at 10",
+       u"The meeting is tomorrow at 10"},
+      {"no capital asked for", L::english, false, u"see you tomorow", u"see you tomorrow"},
+      {"letter case kept", L::english, false, u"Teh TOMOROW, ok?", u"The TOMORROW, ok?"},
+      {"markers and numbers stay", L::english, true, u"ZQX0 has teh 42 items", u"ZQX0 has the 42 items"},
+      {"quotes and punctuation first", L::english, true, u"\"hello\" said teh man", u"\"Hello\" said the man"},
+      {"nothing close enough", L::english, false, u"the xqzvbnw plan", u"the xqzvbnw plan"},
+      {"umlauts only where known", L::german, false, u"viele gruesse aus der Strasse, dass das Wasser nass ist",
+       u"viele grüße aus der Straße, dass das Wasser nass ist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(answer(instructions(c.language, c.startsText), prompt(c.language, c.chunk, true)), c.expected);
+    EXPECT_EQ(answer(instructions(c.language, c.startsText), prompt(c.language, c.chunk, false)), c.expected);
+  }
+}
+
+TEST_F(EmbeddedModelOnDictionaries, CorrectsTheRetryInTheLanguageItsPromptNames) {
+  const auto english = instructions(CorrectionLanguage::english, true);
+  EXPECT_EQ(answer(english, retryPrompt(CorrectionLanguage::german, u"viele gruesse")),
+            u"Viele grüße");
+}
+
+TEST_F(EmbeddedModelOnDictionaries, DeclinesWhatIsNotACorrectionRequest) {
+  const std::pair<std::u16string, std::u16string> requests[] = {
+      {u"Summarise this.", prompt(CorrectionLanguage::english, u"teh plan", true)},
+      {instructions(CorrectionLanguage::english, false), u"teh plan"},
+      {instructions(CorrectionLanguage::english, false) + u" ", prompt(CorrectionLanguage::english, u"teh plan", true)},
+  };
+  for (const auto& [given, asked] : requests) {
+    try {
+      answer(given, asked);
+      ADD_FAILURE() << "answered " << text::toUtf8(asked);
+    } catch (const platform::GenerationError& error) {
+      EXPECT_EQ(error.kind(), platform::GenerationErrorKind::unsupportedLanguageOrLocale);
+    }
+  }
+}
+
+TEST(EmbeddedModel, IsAvailableWhileADictionaryOfACorrectedLanguageIsInstalled) {
+  TemporaryFolder folder;
+  platform::HunspellSpellChecker none{folder.path(), folder.path() / "learned-words"};
+  platform::HunspellSpellChecker installed{platform::systemDictionaryFolder, folder.path() / "learned-words"};
+  {
+    platform::SharedSpellCheckerOverride shared{none};
+    EXPECT_EQ(EmbeddedOnDeviceModel().availability(),
+              Availability::unavailable(Availability::UnavailableReason::modelNotReady));
+  }
+  platform::SharedSpellCheckerOverride shared{installed};
+  EXPECT_EQ(EmbeddedOnDeviceModel().availability(), Availability::available());
+}
+
+}  // namespace
+}  // namespace quellmar
