@@ -26,9 +26,12 @@
 // Coroutines here are asio awaitables. Start them with spawn or a
 // SerialExecutor, never with asio::co_spawn directly: only these keep
 // cancellation cooperative (asio would throw at the next co_await).
-// One rule for every coroutine: g++ 12 destroys twice a lambda or aggregate
-// made inside a co_await expression, so name such an argument before the
-// co_await that takes it.
+// Two rules for every coroutine, against g++ 12 faults: name a lambda or an
+// aggregate before the co_await that takes it (one made inside the co_await
+// expression is destroyed twice), and never co_await inside the condition of
+// an if, while or for (the coroutine crashes); bind the result first:
+//   const bool cancelled = co_await isCancelled();
+//   if (cancelled) ...
 
 namespace quellmar::platform {
 
