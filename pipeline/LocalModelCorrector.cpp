@@ -3,11 +3,15 @@
 #include <chrono>
 #include <exception>
 
+#include "pipeline/CorrectionPrompts.h"
+#include "pipeline/ModelReply.h"
 #include "platform/concurrency/Cancellation.h"
 #include "platform/concurrency/Cancelled.h"
 #include "platform/hub/HubClient.h"
+#include "platform/llm/ChatSession.h"
 #include "platform/llm/ModelConfiguration.h"
 #include "platform/log/Logger.h"
+#include "platform/text/Characters.h"
 
 namespace quellmar {
 
@@ -16,6 +20,7 @@ using platform::Logger;
 namespace {
 
 constexpr auto progressPollInterval = std::chrono::milliseconds(400);
+constexpr std::u16string_view replyInstruction = u"\n\nReply with the corrected text only, on a single line, with no explanation.";
 
 const platform::ModelConfiguration& presetOf(LocalModel model) {
   return model == LocalModel::gemma4_e2b ? platform::ModelPresets::gemma4_e2b_it_4bit()
@@ -35,12 +40,27 @@ std::string errorDescription(const std::exception_ptr& error) {
 }  // namespace
 
 std::shared_ptr<LocalModelCorrector> LocalModelCorrector::create(Runtime runtime, LocalModel model,
-                                                                 ProgressCallback onProgress) {
-  return std::shared_ptr<LocalModelCorrector>(new LocalModelCorrector(runtime, model, std::move(onProgress)));
+                                                                 LanguageDetector detector,
+                                                                 ProgressCallback onProgress, bool appliesGuardrail) {
+  return std::shared_ptr<LocalModelCorrector>(
+      new LocalModelCorrector(runtime, model, std::move(detector), std::move(onProgress), appliesGuardrail));
 }
 
-LocalModelCorrector::LocalModelCorrector(Runtime runtime, LocalModel model, ProgressCallback onProgress)
-    : runtime_(runtime), executor_(runtime.executor), model_(model), onProgress_(std::move(onProgress)) {}
+LocalModelCorrector::LocalModelCorrector(Runtime runtime, LocalModel model, LanguageDetector detector,
+                                         ProgressCallback onProgress, bool appliesGuardrail)
+    : runtime_(runtime),
+      executor_(runtime.executor),
+      model_(model),
+      detector_(std::move(detector)),
+      onProgress_(std::move(onProgress)),
+      appliesGuardrail_(appliesGuardrail) {}
+
+asio::awaitable<std::optional<std::u16string>> LocalModelCorrector::correctChunk(std::u16string chunk,
+                                                                                 CorrectionLanguage language,
+                                                                                 bool startsText, LocalModel model) {
+  auto operation = correctChunkHere(std::move(chunk), language, startsText, model);
+  co_return co_await executor_.run(std::move(operation));
+}
 
 asio::awaitable<void> LocalModelCorrector::preload(LocalModel model) {
   auto operation = preloadHere(model);
@@ -60,6 +80,53 @@ asio::awaitable<void> LocalModelCorrector::cancelLoading() {
 asio::awaitable<void> LocalModelCorrector::unloadAll() {
   auto operation = unloadAllHere();
   co_await executor_.run(std::move(operation));
+}
+
+asio::awaitable<std::optional<std::u16string>> LocalModelCorrector::correctChunkHere(std::u16string chunk,
+                                                                                     CorrectionLanguage language,
+                                                                                     bool startsText,
+                                                                                     LocalModel model) {
+  const auto self = shared_from_this();
+  Container loaded;
+  try {
+    loaded = co_await containerHere(model);
+  } catch (...) {
+    Logger::app().info("No weights for {}, leaving the chunk alone", displayName(model));
+    co_return std::nullopt;
+  }
+  co_return co_await generate(std::move(chunk), language, startsText, model, std::move(loaded));
+}
+
+asio::awaitable<std::optional<std::u16string>> LocalModelCorrector::generate(std::u16string chunk,
+                                                                             CorrectionLanguage language,
+                                                                             bool startsText, LocalModel model,
+                                                                             Container container) {
+  std::u16string request = prompt(language, chunk, false);
+  request += replyInstruction;
+  if (model == LocalModel::qwen35_2b) request += u" /no_think";
+  auto respond = [container = std::move(container), instructions = instructions(language, startsText),
+                  request = std::move(request)](std::stop_token stop) {
+    // Greedy decoding without limits or penalties: the runtime's defaults.
+    platform::ChatSession session(container, instructions, platform::GenerateParameters{}, platform::InputProcessing{});
+    return session.respond(request, stop);
+  };
+  std::u16string reply;
+  std::exception_ptr failure;
+  try {
+    reply = co_await runtime_.blocking.run(std::move(respond));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    Logger::app().info("Local model failed a chunk: {}", errorDescription(failure));
+    co_return std::nullopt;
+  }
+  auto cleaned = cleanModelReply(reply, chunk);
+  if (!text::anyCharacter(cleaned, text::is::letter)) {
+    Logger::app().info("Model returned nothing usable");
+    co_return std::nullopt;
+  }
+  co_return cleaned;
 }
 
 asio::awaitable<void> LocalModelCorrector::preloadHere(LocalModel model) {

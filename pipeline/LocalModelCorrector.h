@@ -10,7 +10,9 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
+#include "pipeline/CorrectionLanguage.h"
 #include "pipeline/HubBridge.h"
+#include "pipeline/LanguageDetector.h"
 #include "pipeline/LocalModel.h"
 #include "platform/concurrency/BlockingPool.h"
 #include "platform/concurrency/Clock.h"
@@ -27,7 +29,7 @@ namespace quellmar {
 // the model hub first when it is not on disk. Each model is loaded once and
 // kept; everyone who asks for a model while it loads waits for that load.
 // Its state lives on its own serial executor; every operation hops there.
-class LocalModelCorrector : public std::enable_shared_from_this<LocalModelCorrector> {
+class LocalModelCorrector final : public std::enable_shared_from_this<LocalModelCorrector> {
  public:
   using HubBridge = quellmar::HubBridge;
   using Container = std::shared_ptr<const platform::ModelContainer>;
@@ -52,10 +54,14 @@ class LocalModelCorrector : public std::enable_shared_from_this<LocalModelCorrec
     std::shared_ptr<const platform::ProgressReport> progress;
   };
 
-  static std::shared_ptr<LocalModelCorrector> create(Runtime runtime, LocalModel model, ProgressCallback onProgress);
+  // `model` corrects every language whose settings name no local model.
+  static std::shared_ptr<LocalModelCorrector> create(Runtime runtime, LocalModel model, LanguageDetector detector,
+                                                     ProgressCallback onProgress, bool appliesGuardrail);
 
-  LocalModelCorrector(const LocalModelCorrector&) = delete;
-  LocalModelCorrector& operator=(const LocalModelCorrector&) = delete;
+  // `model`'s correction of one chunk, or none when it cannot be loaded or
+  // gives nothing usable. Never throws.
+  asio::awaitable<std::optional<std::u16string>> correctChunk(std::u16string chunk, CorrectionLanguage language,
+                                                              bool startsText, LocalModel model);
 
   // Loads the model (downloading it when needed) and keeps it. Never throws:
   // a cancelled load is dropped silently, a failed one is logged.
@@ -73,8 +79,15 @@ class LocalModelCorrector : public std::enable_shared_from_this<LocalModelCorrec
   asio::awaitable<void> unloadAll();
 
  private:
-  LocalModelCorrector(Runtime runtime, LocalModel model, ProgressCallback onProgress);
+  LocalModelCorrector(Runtime runtime, LocalModel model, LanguageDetector detector, ProgressCallback onProgress,
+                      bool appliesGuardrail);
 
+  asio::awaitable<std::optional<std::u16string>> correctChunkHere(std::u16string chunk, CorrectionLanguage language,
+                                                                  bool startsText, LocalModel model);
+  // One answer of the model in a fresh chat session; none when the call
+  // fails or the reply holds no letter.
+  asio::awaitable<std::optional<std::u16string>> generate(std::u16string chunk, CorrectionLanguage language,
+                                                          bool startsText, LocalModel model, Container container);
   asio::awaitable<void> preloadHere(LocalModel model);
   asio::awaitable<Container> containerHere(LocalModel model);
   asio::awaitable<void> cancelLoadingHere();
@@ -91,9 +104,13 @@ class LocalModelCorrector : public std::enable_shared_from_this<LocalModelCorrec
   platform::SerialExecutor executor_;
 
   LocalModel model_;
+  LanguageDetector detector_;
   std::map<LocalModel, Container> containers_;
   std::map<LocalModel, platform::Task<Container>> loading_;
   ProgressCallback onProgress_;
+  bool appliesGuardrail_;
+  // Raised by cancelLoading and unloadAll: a load started under an older
+  // value is no longer wanted.
   std::int64_t generation_ = 0;
 };
 

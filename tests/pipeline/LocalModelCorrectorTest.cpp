@@ -3,20 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <asio/io_context.hpp>
-
 #include <algorithm>
-#include <condition_variable>
 
+#include "LocalModelTestRuntime.h"
+#include "pipeline/CorrectionPrompts.h"
 #include "platform/concurrency/Cancelled.h"
-#include "platform/concurrency/Drive.h"
-#include "platform/concurrency/fake/TestClock.h"
-#include "platform/hub/FakeHub.h"
-#include "platform/llm/fake/FakeModelLoader.h"
-#include "platform/llm/fake/FakeTokenizer.h"
-#include "platform/log/fake/LogCapture.h"
-#include "support/ScopedEnvironment.h"
-#include "support/TemporaryFolder.h"
+#include "platform/hub/HubError.h"
+#include "platform/llm/ModelRuntimeError.h"
+#include "platform/text/Utf.h"
 
 namespace quellmar {
 namespace {
@@ -29,74 +23,8 @@ using platform::testing::runUntilFinished;
 using ::testing::ElementsAre;
 using ::testing::Optional;
 
-// The fake runtime behind a gate: each load waits at its start until the
-// test lets it through, in the order the loads came. It may also ignore a
-// request to stop, as a runtime does that notices it too late.
-class GatedLoader final : public platform::ModelLoader {
- public:
-  explicit GatedLoader(platform::FakeModelLoader::Responder responder) : inner_(std::move(responder)) {}
-
-  std::shared_ptr<const platform::ModelContainer> load(platform::Downloader& downloader,
-                                                       const platform::TokenizerLoader& tokenizers,
-                                                       const platform::ModelConfiguration& configuration,
-                                                       bool useLatest, const platform::ProgressHandler& progress,
-                                                       std::stop_token stop) override {
-    bool deaf;
-    {
-      std::unique_lock lock(mutex_);
-      const int ticket = started_++;
-      changed_.notify_all();
-      changed_.wait(lock, [&] { return ticket < admitted_; });
-      deaf = ignoreStop_;
-    }
-    return inner_.load(downloader, tokenizers, configuration, useLatest, progress, deaf ? std::stop_token() : stop);
-  }
-
-  void holdLoads() { setAdmitted(0); }
-  // Lets the first `count` loads of the test through.
-  void admit(int count) { setAdmitted(count); }
-  void ignoreStop() {
-    std::scoped_lock lock(mutex_);
-    ignoreStop_ = true;
-  }
-  void waitUntilStarted(int count) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return started_ >= count; });
-  }
-  int started() const {
-    std::scoped_lock lock(mutex_);
-    return started_;
-  }
-  std::size_t completedLoads() const { return inner_.loads().size(); }
-
- private:
-  void setAdmitted(int count) {
-    std::scoped_lock lock(mutex_);
-    admitted_ = count;
-    changed_.notify_all();
-  }
-
-  platform::FakeModelLoader inner_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  int started_ = 0;
-  int admitted_ = 1 << 20;
-  bool ignoreStop_ = false;
-};
-
-std::string weights(std::size_t size) {
-  std::string content(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 31 % 251);
-  return content;
-}
-
-class LocalModelCorrectorTest : public ::testing::Test {
+class LocalModelCorrectorTest : public ::testing::Test, protected LocalModelTestRuntime {
  protected:
-  LocalModelCorrectorTest() {
-    hub.addFile("config.json", {R"({"model_type": "tiny"})"});
-    hub.addFile("tokenizer.json", {"{}"});
-  }
-
   ~LocalModelCorrectorTest() override {
     // Loads still running (a stalled download) end before the hub does.
     if (corrector) {
@@ -106,45 +34,12 @@ class LocalModelCorrectorTest : public ::testing::Test {
   }
 
   std::shared_ptr<LocalModelCorrector> make(LocalModel model) {
-    return LocalModelCorrector::create({io.get_executor(), clock, blocking, loader, tokenizers}, model,
+    return LocalModelCorrector::create(runtime(), model, LanguageDetector{{CorrectionLanguage::english}},
                                        [this](LocalModel reported, std::optional<double> fraction) {
-                                         EXPECT_EQ(reported, LocalModel::gemma4_e2b);
-                                         reports.push_back(fraction);
-                                       });
+                                         reportsOf[reported].push_back(fraction);
+                                       },
+                                       false);
   }
-
-  template <class T>
-  platform::Task<T> start(asio::awaitable<T> operation) {
-    auto task = platform::spawn(io.get_executor(), std::move(operation));
-    runReady(io);
-    return task;
-  }
-
-  // What a task gave once it has ended; rethrows its error.
-  template <class T>
-  T finish(const platform::Task<T>& task) {
-    runUntilFinished(io, task);
-    std::optional<platform::detail::Stored<T>> value;
-    std::exception_ptr error;
-    auto read = [](platform::Task<T> from, auto& into, std::exception_ptr& failed) -> asio::awaitable<void> {
-      try {
-        if constexpr (std::is_void_v<T>) {
-          co_await from.value();
-          into.emplace();
-        } else {
-          into = co_await from.value();
-        }
-      } catch (...) {
-        failed = std::current_exception();
-      }
-    };
-    platform::spawn(io.get_executor(), read(task, value, error));
-    runReady(io);
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*value);
-  }
-
-  std::vector<std::string> messages() const { return logs.messages(); }
 
   std::size_t count(const std::string& message) const {
     const auto all = messages();
@@ -157,18 +52,9 @@ class LocalModelCorrectorTest : public ::testing::Test {
                          [](const FakeHub::Request& r) { return r.path.starts_with("/api/models/"); });
   }
 
-  TemporaryFolder cache;
-  FakeHub hub;
-  ScopedEnvironment endpoint{"HF_ENDPOINT", hub.endpoint()};
-  ScopedEnvironment cacheRoot{"HF_HUB_CACHE", cache.path().string()};
-  ScopedEnvironment noToken{"HF_TOKEN", std::nullopt};
-  asio::io_context io;
-  platform::TestClock clock;
-  GatedLoader loader{[](const auto&, const auto&) { return std::string("fixed"); }};
-  platform::FakeTokenizerLoader tokenizers;
-  platform::BlockingPool blocking{4};
-  platform::LogCapture logs;
-  std::vector<std::optional<double>> reports;
+  std::map<LocalModel, std::vector<std::optional<double>>> reportsOf;
+  // Gemma's: the model most tests load.
+  std::vector<std::optional<double>>& reports = reportsOf[LocalModel::gemma4_e2b];
   std::shared_ptr<LocalModelCorrector> corrector;
 };
 
@@ -291,6 +177,73 @@ TEST_F(LocalModelCorrectorTest, AFailedLoadIsLoggedAndTheNextRequestTriesAgain) 
   EXPECT_EQ(records[2].message, "Loading Gemma 4 E2B");
   EXPECT_EQ(records[3].message, records[1].message);
   EXPECT_THAT(reports, ElementsAre(Optional(0.0), std::nullopt, Optional(0.0), std::nullopt));
+}
+
+TEST_F(LocalModelCorrectorTest, EachChunkGetsAFreshSessionWithTheFixedRequest) {
+  hub.addFile("model.safetensors", {weights(1024), true});
+  corrector = make(LocalModel::gemma4_e2b);
+  answerWith([](const auto&) { return std::string("Hello, world."); });
+  const std::u16string request = prompt(CorrectionLanguage::english, u"helo world", false) +
+                                 u"\n\nReply with the corrected text only, on a single line, with no explanation.";
+  struct Case {
+    LocalModel model;
+    bool startsText;
+    std::u16string prompt;
+  };
+  for (const auto& [model, startsText, expectedPrompt] :
+       {Case{LocalModel::qwen35_2b, true, request + u" /no_think"}, Case{LocalModel::gemma4_e2b, false, request}}) {
+    auto chunk = start(corrector->correctChunk(u"helo world", CorrectionLanguage::english, startsText, model));
+    EXPECT_EQ(finish(chunk), u"Hello, world.");
+
+    const auto seen = requests().back();
+    EXPECT_THAT(seen.conversation,
+                ElementsAre(platform::ChatMessage{"system", text::toUtf8(instructions(CorrectionLanguage::english,
+                                                                                      startsText))},
+                            platform::ChatMessage{"user", text::toUtf8(expectedPrompt)}));
+    const auto& parameters = seen.parameters;
+    EXPECT_EQ(parameters.temperature, 0);
+    EXPECT_EQ(parameters.topP, 1);
+    EXPECT_EQ(parameters.topK, 0);
+    EXPECT_EQ(parameters.minP, 0);
+    EXPECT_EQ(parameters.seed, std::nullopt);
+    EXPECT_EQ(parameters.maxTokens, std::nullopt);
+    EXPECT_EQ(parameters.repetitionPenalty, std::nullopt);
+    EXPECT_EQ(parameters.presencePenalty, std::nullopt);
+    EXPECT_EQ(parameters.frequencyPenalty, std::nullopt);
+    EXPECT_EQ(parameters.maxKVSize, std::nullopt);
+    EXPECT_EQ(parameters.kvBits, std::nullopt);
+    EXPECT_EQ(parameters.kvGroupSize, 64);
+    EXPECT_EQ(parameters.prefillStepSize, 512);
+  }
+  EXPECT_EQ(loader.loadedRepositories(),
+            (std::vector<std::string>{"mlx-community/Qwen3.5-2B-4bit", "mlx-community/gemma-4-e2b-it-4bit"}));
+}
+
+TEST_F(LocalModelCorrectorTest, WhatCannotBeUsedLeavesTheChunkAlone) {
+  hub.addFile("model.safetensors", {weights(1024), true});
+  corrector = make(LocalModel::gemma4_e2b);
+  struct Case {
+    Reply reply;
+    std::string line;
+  };
+  const Case cases[] = {
+      {[](const auto&) { return std::string("123, 456 !"); }, "Model returned nothing usable"},
+      {[](const auto&) -> std::string {
+         throw platform::ModelRuntimeError(platform::ModelRuntimeErrorKind::generationFailed, "decode");
+       },
+       "Local model failed a chunk: generationFailed: decode"},
+  };
+  for (const auto& [reply, line] : cases) {
+    answerWith(reply);
+    auto chunk = start(corrector->correctChunk(u"1 2 3 go", CorrectionLanguage::english, true, LocalModel::gemma4_e2b));
+    EXPECT_EQ(finish(chunk), std::nullopt) << line;
+    EXPECT_EQ(messages().back(), line);
+  }
+
+  hub.answerListing(500, "");
+  auto unloadable = start(corrector->correctChunk(u"helo", CorrectionLanguage::english, true, LocalModel::qwen35_2b));
+  EXPECT_EQ(finish(unloadable), std::nullopt);
+  EXPECT_EQ(messages().back(), "No weights for Qwen3.5 2B, leaving the chunk alone");
 }
 
 }  // namespace
