@@ -217,7 +217,8 @@ asio::awaitable<void> LocalModelCorrector::pollProgress(platform::Clock& clock, 
                                                         std::shared_ptr<ProgressTracker> tracker) {
   if (!needsDownload) co_return;
   for (;;) {
-    if (co_await platform::isCancelled()) {
+    const bool cancelled = co_await platform::isCancelled();
+    if (cancelled) {
       onProgress(model, std::nullopt);
       co_return;
     }
