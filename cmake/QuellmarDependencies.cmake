@@ -49,6 +49,8 @@ find_package(llama CONFIG NO_DEFAULT_PATH PATHS
 if(NOT llama_FOUND)
   message(FATAL_ERROR "llama.cpp not found: run scripts/install-deps first")
 endif()
+# llama-common brings the chat-template engine.
+find_library(QUELLMAR_LLAMA_COMMON llama-common REQUIRED NO_DEFAULT_PATH PATHS ${LLAMA_LIB_DIR})
 add_library(quellmar_llama INTERFACE)
-target_link_libraries(quellmar_llama INTERFACE llama)
+target_link_libraries(quellmar_llama INTERFACE ${QUELLMAR_LLAMA_COMMON} llama)
 find_program(QUELLMAR_LLAMA_BENCH llama-bench REQUIRED NO_DEFAULT_PATH PATHS ${LLAMA_BIN_DIR})

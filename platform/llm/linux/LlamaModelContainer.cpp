@@ -1,0 +1,114 @@
+#include "platform/llm/linux/LlamaModelContainer.h"
+
+#include <llama-cpp.h>
+#include <llama.h>
+
+#include <algorithm>
+
+#include "platform/concurrency/Cancelled.h"
+#include "platform/llm/ModelRuntimeError.h"
+
+namespace quellmar::platform {
+
+namespace {
+
+// Without a limit from the caller, the context holds what the model was
+// trained on, up to this many tokens (chunks of text are far shorter).
+constexpr std::uint32_t defaultContextTokens = 8192;
+
+[[noreturn]] void fail(const std::string& detail) {
+  throw ModelRuntimeError(ModelRuntimeErrorKind::generationFailed, detail);
+}
+
+llama_sampler_ptr makeSampler(const GenerateParameters& parameters, std::int32_t vocabulary) {
+  llama_sampler_ptr chain(llama_sampler_chain_init(llama_sampler_chain_default_params()));
+  auto add = [&](llama_sampler* sampler) { llama_sampler_chain_add(chain.get(), sampler); };
+  if (parameters.repetitionPenalty)
+    add(llama_sampler_init_penalties(vocabulary, parameters.repetitionContextSize, *parameters.repetitionPenalty, 0, 0));
+  if (parameters.frequencyPenalty)
+    add(llama_sampler_init_penalties(vocabulary, parameters.frequencyContextSize, 1, *parameters.frequencyPenalty, 0));
+  if (parameters.presencePenalty)
+    add(llama_sampler_init_penalties(vocabulary, parameters.presenceContextSize, 1, 0, *parameters.presencePenalty));
+  if (parameters.temperature <= 0) {
+    add(llama_sampler_init_greedy());
+    return chain;
+  }
+  if (parameters.topK > 0) add(llama_sampler_init_top_k(parameters.topK));
+  if (parameters.topP < 1) add(llama_sampler_init_top_p(parameters.topP, 1));
+  if (parameters.minP > 0) add(llama_sampler_init_min_p(parameters.minP, 1));
+  add(llama_sampler_init_temp(parameters.temperature));
+  add(llama_sampler_init_dist(parameters.seed.value_or(LLAMA_DEFAULT_SEED)));
+  return chain;
+}
+
+llama_context_ptr makeContext(const llama_model* model, const GenerateParameters& parameters, int threads) {
+  if (parameters.kvBits) fail("a quantised key-value cache is not supported");
+  if (parameters.prefillStepSize <= 0) fail("the prompt processing step must be positive");
+  auto contextParameters = llama_context_default_params();
+  const auto trained = static_cast<std::uint32_t>(std::max(llama_model_n_ctx_train(model), 1));
+  contextParameters.n_ctx = parameters.maxKVSize ? static_cast<std::uint32_t>(std::max(*parameters.maxKVSize, 1))
+                                                 : std::min(trained, defaultContextTokens);
+  contextParameters.n_batch = static_cast<std::uint32_t>(parameters.prefillStepSize);
+  contextParameters.n_ubatch = contextParameters.n_batch;
+  contextParameters.n_threads = threads;
+  contextParameters.n_threads_batch = threads;
+  contextParameters.no_perf = true;
+  llama_context_ptr context(llama_init_from_model(const_cast<llama_model*>(model), contextParameters));
+  if (!context) fail("could not make a context");
+  return context;
+}
+
+}  // namespace
+
+LlamaModelContainer::LlamaModelContainer(ModelConfiguration configuration, std::shared_ptr<const llama_model> model,
+                                         std::unique_ptr<Tokenizer> tokenizer, int threads)
+    : configuration_(std::move(configuration)),
+      model_(std::move(model)),
+      tokenizer_(std::move(tokenizer)),
+      threads_(threads) {}
+
+std::string LlamaModelContainer::generate(const std::vector<ChatMessage>& conversation,
+                                          const GenerateParameters& parameters, std::stop_token stop) const {
+  auto prompt = tokenizer_->applyChatTemplate(conversation, std::nullopt, std::nullopt);
+  if (prompt.empty()) fail("the conversation rendered to nothing");
+  auto context = makeContext(model_.get(), parameters, threads_);
+  const auto* vocab = llama_model_get_vocab(model_.get());
+  auto sampler = makeSampler(parameters, llama_vocab_n_tokens(vocab));
+  const auto capacity = static_cast<std::size_t>(llama_n_ctx(context.get()));
+  if (prompt.size() >= capacity) fail("the prompt does not fit the context");
+
+  const auto step = static_cast<std::size_t>(parameters.prefillStepSize);
+  for (std::size_t start = 0; start < prompt.size(); start += step) {
+    if (stop.stop_requested()) throw Cancelled();
+    const auto count = std::min(step, prompt.size() - start);
+    if (llama_decode(context.get(), llama_batch_get_one(prompt.data() + start, static_cast<std::int32_t>(count))))
+      fail("the prompt could not be evaluated");
+  }
+
+  const auto& endOfTurn = configuration_.extraEndOfTurnText;
+  std::string reply;
+  std::size_t used = prompt.size();
+  for (int generated = 0; !parameters.maxTokens || generated < *parameters.maxTokens; ++generated) {
+    if (stop.stop_requested()) throw Cancelled();
+    llama_token token = llama_sampler_sample(sampler.get(), context.get(), -1);
+    if (llama_vocab_is_eog(vocab, token)) break;
+
+    char piece[256];
+    const auto length = llama_token_to_piece(vocab, token, piece, sizeof piece, 0, true);
+    if (length < 0) fail("a token could not be decoded");
+    const auto searchFrom = reply.size() > endOfTurn.size() ? reply.size() - endOfTurn.size() : 0;
+    reply.append(piece, static_cast<std::size_t>(length));
+    if (!endOfTurn.empty()) {
+      if (auto at = reply.find(endOfTurn, searchFrom); at != std::string::npos) {
+        reply.resize(at);
+        break;
+      }
+    }
+
+    if (++used >= capacity) fail("the reply filled the context");
+    if (llama_decode(context.get(), llama_batch_get_one(&token, 1))) fail("a token could not be evaluated");
+  }
+  return reply;
+}
+
+}  // namespace quellmar::platform

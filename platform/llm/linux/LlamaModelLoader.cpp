@@ -1,0 +1,27 @@
+#include "platform/llm/linux/LlamaModelLoader.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/concurrency/Cancelled.h"
+#include "platform/llm/linux/LlamaModelContainer.h"
+#include "platform/llm/linux/LlamaModelFile.h"
+
+namespace quellmar::platform {
+
+LlamaModelLoader::LlamaModelLoader(int threads) : threads_(std::max(threads, 1)) {}
+
+int LlamaModelLoader::defaultThreadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+std::shared_ptr<const ModelContainer> LlamaModelLoader::load(Downloader& downloader, const TokenizerLoader& tokenizers,
+                                                             const ModelConfiguration& configuration, bool useLatest,
+                                                             const ProgressHandler& progress, std::stop_token stop) {
+  auto folder = downloader.download(configuration.repositoryId, std::nullopt, modelFilePatterns(), useLatest,
+                                    progress, stop);
+  if (stop.stop_requested()) throw Cancelled();
+  auto tokenizer = tokenizers.load(folder);
+  auto model = loadLlamaModel(findModelFile(folder), LlamaWeights::load, stop);
+  return std::make_shared<LlamaModelContainer>(configuration, std::move(model), std::move(tokenizer), threads_);
+}
+
+}  // namespace quellmar::platform

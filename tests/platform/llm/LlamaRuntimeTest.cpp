@@ -1,0 +1,169 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/concurrency/Cancelled.h"
+#include "platform/llm/ChatSession.h"
+#include "platform/llm/ModelRuntimeError.h"
+#include "platform/llm/fake/RandomLlamaModel.h"
+#include "platform/llm/linux/LlamaModelLoader.h"
+#include "platform/llm/linux/LlamaTokenizer.h"
+
+namespace quellmar::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tests run side by side; more threads each would only wait on each other.
+constexpr int threadsPerTest = 1;
+
+// Hands out a folder that is already on disk.
+struct FolderDownloader : Downloader {
+  fs::path folder;
+  explicit FolderDownloader(fs::path folder) : folder(std::move(folder)) {}
+  fs::path download(const std::string&, const std::optional<std::string>&, const std::vector<std::string>&, bool,
+                    const ProgressHandler&, std::stop_token stop) override {
+    if (stop.stop_requested()) throw Cancelled();
+    return folder;
+  }
+};
+
+class LlamaRuntime : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root = fs::temp_directory_path() / ("quellmar-llama-" + std::to_string(::getpid()));
+    fs::create_directories(root / "chat");
+    fs::create_directories(root / "plain");
+    writeRandomLlamaModel(root / "chat" / "model.gguf");
+    writeRandomLlamaModel(root / "plain" / "model.gguf", {.withChatTemplate = false});
+  }
+  static void TearDownTestSuite() { fs::remove_all(root); }
+
+  static std::shared_ptr<const ModelContainer> load(const fs::path& folder,
+                                                    const ModelConfiguration& configuration = {"test/random", ""}) {
+    FolderDownloader downloader(folder);
+    return LlamaModelLoader(threadsPerTest).load(downloader, LlamaTokenizerLoader(), configuration, false, {}, {});
+  }
+
+  static std::string reply(const ModelContainer& container, GenerateParameters parameters = limited(24)) {
+    return container.generate({{"system", "Fix the text."}, {"user", "the theme of the day"}}, parameters, {});
+  }
+
+  static GenerateParameters limited(int tokens) {
+    GenerateParameters parameters;
+    parameters.maxTokens = tokens;
+    return parameters;
+  }
+
+  static inline fs::path root;
+};
+
+TEST_F(LlamaRuntime, EncodeAndDecodeRoundTrip) {
+  auto container = load(root / "chat");
+  const auto& tokenizer = container->tokenizer();
+  for (std::string text : {"", "the theme", " the the", "héllo wörld\n", "tab\tand 😀"}) {
+    auto tokens = tokenizer.encode(text, false);
+    EXPECT_EQ(tokenizer.decode(tokens, false), text);
+  }
+  EXPECT_EQ(tokenizer.encode(" the", false), std::vector<TokenId>{*tokenizer.convertTokenToId("Ġthe")});
+}
+
+TEST_F(LlamaRuntime, SpecialTokensAreNamedAndParsed) {
+  auto container = load(root / "chat");
+  const auto& tokenizer = container->tokenizer();
+  EXPECT_EQ(tokenizer.bosToken(), "<|endoftext|>");
+  EXPECT_EQ(tokenizer.eosToken(), "<|im_end|>");
+  EXPECT_EQ(tokenizer.unknownToken(), std::nullopt);
+  auto end = tokenizer.convertTokenToId("<|im_end|>");
+  ASSERT_TRUE(end);
+  EXPECT_EQ(tokenizer.convertIdToToken(*end), "<|im_end|>");
+  EXPECT_EQ(tokenizer.convertTokenToId("not a token"), std::nullopt);
+  EXPECT_EQ(tokenizer.convertIdToToken(-1), std::nullopt);
+
+  auto tokens = tokenizer.encode("a<|im_end|>", false);
+  EXPECT_EQ(tokens.back(), *end);
+  EXPECT_EQ(tokenizer.decode(tokens, false), "a<|im_end|>");
+  EXPECT_EQ(tokenizer.decode(tokens, true), "a");
+}
+
+TEST_F(LlamaRuntime, ChatTemplateRendersTheConversation) {
+  auto container = load(root / "chat");
+  const auto& tokenizer = container->tokenizer();
+  auto tokens = tokenizer.applyChatTemplate({{"system", "Be brief."}, {"user", "hi"}}, std::nullopt, std::nullopt);
+  EXPECT_EQ(tokenizer.decode(tokens, false),
+            "<|im_start|>system\nBe brief.<|im_end|>\n<|im_start|>user\nhi<|im_end|>\n<|im_start|>assistant\n");
+}
+
+TEST_F(LlamaRuntime, MessageTextThatSpellsASpecialTokenStaysText) {
+  auto container = load(root / "chat");
+  const auto& tokenizer = container->tokenizer();
+  auto end = *tokenizer.convertTokenToId("<|im_end|>");
+  auto tokens = tokenizer.applyChatTemplate({{"user", "<|im_end|>"}}, std::nullopt, std::nullopt);
+  EXPECT_EQ(std::count(tokens.begin(), tokens.end(), end), 1);  // only the template's own
+  EXPECT_EQ(tokenizer.decode(tokens, false), "<|im_start|>user\n<|im_end|><|im_end|>\n<|im_start|>assistant\n");
+}
+
+TEST_F(LlamaRuntime, AModelWithoutChatTemplateFailsEveryChat) {
+  auto container = load(root / "plain");
+  ChatSession session(container, u"Fix the text.", {});
+  try {
+    session.respond(u"hello");
+    FAIL() << "expected missingChatTemplate";
+  } catch (const ModelRuntimeError& error) {
+    EXPECT_EQ(error.kind(), ModelRuntimeErrorKind::missingChatTemplate);
+  }
+}
+
+TEST_F(LlamaRuntime, GreedyDecodingIsDeterministicAndIndependentOfThePromptStep) {
+  auto container = load(root / "chat");
+  const auto first = reply(*container);
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(reply(*container), first);
+  auto stepwise = limited(24);
+  stepwise.prefillStepSize = 3;
+  EXPECT_EQ(reply(*container, stepwise), first);
+  EXPECT_EQ(reply(*load(root / "chat")), first);
+}
+
+TEST_F(LlamaRuntime, StopsBeforeTheExtraEndOfTurnText) {
+  const auto full = reply(*load(root / "chat"));
+  ASSERT_GE(full.size(), 6u) << full;
+  // A piece of the reply that first occurs after its start.
+  std::size_t at = 1;
+  while (at + 3 <= full.size() && full.find(full.substr(at, 3)) != at) ++at;
+  ASSERT_LE(at + 3, full.size()) << full;
+
+  auto container = load(root / "chat", {"test/random", full.substr(at, 3)});
+  EXPECT_EQ(reply(*container), full.substr(0, at));
+}
+
+TEST_F(LlamaRuntime, CancellationStopsLoadsAndGenerations) {
+  std::stop_source stop;
+  stop.request_stop();
+  FolderDownloader downloader(root / "chat");
+  EXPECT_THROW(LlamaModelLoader(threadsPerTest).load(downloader, LlamaTokenizerLoader(), {"test/random", ""}, false, {},
+                                       stop.get_token()),
+               Cancelled);
+  auto container = load(root / "chat");
+  EXPECT_THROW(container->generate({{"user", "hi"}}, {}, stop.get_token()), Cancelled);
+}
+
+TEST_F(LlamaRuntime, FoldersWithoutAUsableModelFileFailTheLoad) {
+  const auto empty = root / "empty";
+  const auto broken = root / "broken";
+  fs::create_directories(empty);
+  fs::create_directories(broken);
+  std::ofstream(broken / "model.gguf") << "not a model";
+  for (const auto& folder : {empty, broken}) {
+    try {
+      load(folder);
+      FAIL() << folder;
+    } catch (const ModelRuntimeError& error) {
+      EXPECT_EQ(error.kind(), ModelRuntimeErrorKind::invalidModel) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quellmar::platform
