@@ -125,6 +125,15 @@ struct Review {
 Review review(std::span<const TextEdit> edits, std::u16string_view text, const RuleSet& allowed,
               std::span<const text::Range> protectedRanges, std::optional<CorrectionLanguage> language);
 
+// Whether `reply` came back in capitals that `source` does not have.
+bool isShouting(std::u16string_view reply, std::u16string_view source);
+
+// `source` with the real fixes of a capitalised `reply` applied in lower
+// case; none without a language, without a real fix, or when a fixed word
+// is unknown.
+std::optional<std::u16string> removingCapitals(std::u16string_view reply, std::u16string_view source,
+                                               std::optional<CorrectionLanguage> language);
+
 // The edits without words appended after the end of `text` by the last one;
 // none when there is nothing to cut.
 std::optional<std::vector<TextEdit>> cutTrailingAdditions(std::span<const TextEdit> edits,
@@ -163,5 +172,8 @@ bool touchesLearnedWord(std::u16string_view original);
 
 // Whether the edit overlaps a protected range or begins strictly inside one.
 bool touchesProtectedRange(const TextEdit& edit, std::span<const text::Range> protectedRanges);
+
+// The words of two or more letters of `text`, protected text left out.
+std::vector<std::u16string> letterWords(std::u16string_view text);
 
 }  // namespace quellmar::EditGuardrail
