@@ -2,6 +2,7 @@
 
 #include "GuardrailTestSupport.h"
 #include "pipeline/EditGuardrail.h"
+#include "platform/spell/fake/FakeSpellChecker.h"
 
 namespace quellmar {
 namespace {
@@ -53,6 +54,24 @@ INSTANTIATE_TEST_SUITE_P(
                     WordCase{"unchanged words pass", u"the teh", u"the the", L::english, RuleSet{R::typos}},
                     WordCase{"one bad pair spoils all", u"teh cat", u"the dog", L::english, std::nullopt}),
     [](const auto& info) { return caseName(info); });
+
+// What the dictionary knows decides between typos, grammar and no correction.
+TEST(KnownWords, DecideBetweenTyposGrammarAndNone) {
+  platform::FakeSpellChecker checker;
+  platform::SharedSpellCheckerOverride fake(checker);
+  // An unknown word with another first letter may be a typo of a known one.
+  EXPECT_EQ(wordRules(u"cat", u"bat", L::english), std::nullopt);
+  checker.addKnownWords("en_US", {u"bat"});
+  EXPECT_EQ(wordRules(u"cat", u"bat", L::english), RuleSet{R::typos});
+  // An added accent is a typo, one letter away; when both forms are known
+  // the shared stem makes it grammar first.
+  EXPECT_EQ(wordRules(u"cafe", u"caf\u00E9", L::french), RuleSet{R::typos});
+  checker.addKnownWords("fr", {u"caf\u00E9", u"cafe"});
+  EXPECT_EQ(wordRules(u"cafe", u"caf\u00E9", L::french), RuleSet{R::grammar});
+  // A language the checker does not offer knows no word.
+  checker.setLanguages({"fr"});
+  EXPECT_EQ(wordRules(u"cat", u"bat", L::english), std::nullopt);
+}
 
 TEST(InitialCase, ComparesFirstCharactersOfWords) {
   EXPECT_TRUE(changesInitialCase(u"the cat", u"The cat"));
