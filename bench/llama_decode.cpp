@@ -1,0 +1,104 @@
+// Decode speed of our chat session on a generated model of about 100 M
+// parameters, next to llama.cpp's own llama-bench on the same file with the
+// same thread count, in the same run.
+#include <benchmark/benchmark.h>
+#include <fmt/core.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/llm/fake/RandomLlamaModel.h"
+#include "platform/llm/linux/LlamaModelLoader.h"
+#include "platform/llm/linux/LlamaTokenizer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quellmar::platform;
+
+constexpr int decodedTokens = 128;
+
+struct FolderDownloader : Downloader {
+  fs::path folder;
+  fs::path download(const std::string&, const std::optional<std::string>&, const std::vector<std::string>&, bool,
+                    const ProgressHandler&, std::stop_token) override {
+    return folder;
+  }
+};
+
+class GeneratedModel {
+ public:
+  GeneratedModel() : folder_(fs::temp_directory_path() / fmt::format("quellmar-bench-llama-{}", ::getpid())) {
+    fs::create_directories(folder_);
+    writeRandomLlamaModel(file(), {.embedding = 768,
+                                   .layers = 12,
+                                   .feedForward = 3072,
+                                   .heads = 12,
+                                   .kvHeads = 12,
+                                   .contextTokens = 2048,
+                                   .storedAs = GgufTensorType::f16});
+  }
+  ~GeneratedModel() { fs::remove_all(folder_); }
+  fs::path file() const { return folder_ / "model.gguf"; }
+  const fs::path& folder() const { return folder_; }
+
+ private:
+  fs::path folder_;
+};
+
+// Tokens per second of llama-bench's generation test.
+double llamaBenchTokensPerSecond(const fs::path& model, int threads) {
+  const auto command = fmt::format("'{}' -m '{}' -p 0 -n {} -t {} -r 3 -o json 2>/dev/null", QUELLMAR_LLAMA_BENCH,
+                                   model.string(), decodedTokens, threads);
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return 0;
+  std::string output;
+  char buffer[4096];
+  while (auto read = std::fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, read);
+  auto results = nlohmann::json::parse(output, nullptr, false);
+  if (!results.is_array() || results.empty()) return 0;
+  return results.back().value("avg_ts", 0.0);
+}
+
+void BM_SessionDecodeAgainstLlamaBench(benchmark::State& state) {
+  static const GeneratedModel model;
+  const auto threads = static_cast<int>(state.range(0));
+  FolderDownloader downloader;
+  downloader.folder = model.folder();
+  auto container =
+      LlamaModelLoader(threads).load(downloader, LlamaTokenizerLoader(), {"bench/random", ""}, false, {}, {});
+  const std::vector<ChatMessage> conversation{{"system", "Fix the text."}, {"user", "the theme of the day"}};
+  auto timedReply = [&](int tokens) {
+    GenerateParameters parameters;
+    parameters.maxTokens = tokens;
+    const auto start = std::chrono::steady_clock::now();
+    container->generate(conversation, parameters, {});
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+
+  // The difference between a long and a one-token reply is pure decoding.
+  double decodeSeconds = 0;
+  for (auto _ : state) {
+    const auto longSeconds = timedReply(decodedTokens + 1);
+    const auto shortSeconds = timedReply(1);
+    state.SetIterationTime(longSeconds - shortSeconds);
+    decodeSeconds += longSeconds - shortSeconds;
+  }
+  const double ours = decodedTokens * static_cast<double>(state.iterations()) / decodeSeconds;
+  const double theirs = llamaBenchTokensPerSecond(model.file(), threads);
+  state.counters["session_tok_per_s"] = ours;
+  state.counters["llama_bench_tok_per_s"] = theirs;
+  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+}
+BENCHMARK(BM_SessionDecodeAgainstLlamaBench)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+}  // namespace
