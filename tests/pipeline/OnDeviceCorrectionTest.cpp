@@ -1,0 +1,66 @@
+// The on-device corrector end to end: the embedded model, the installed
+// dictionaries, the real detector and guardrail.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <asio/io_context.hpp>
+
+#include "TaskResult.h"
+#include "CorrectionNotePrinting.h"
+#include "TextEditPrinting.h"
+#include "pipeline/EmbeddedOnDeviceModel.h"
+#include "pipeline/FoundationModelsCorrector.h"
+#include "platform/concurrency/fake/TestClock.h"
+#include "platform/log/fake/LogCapture.h"
+#include "platform/spell/linux/HunspellSpellChecker.h"
+#include "support/TemporaryFolder.h"
+
+namespace quellmar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+
+class OnDeviceCorrection : public testing::Test {
+ protected:
+  ~OnDeviceCorrection() override {
+    // Lets the timers of the capped calls run out.
+    clock.advance(1min);
+    platform::testing::runReady(io);
+  }
+
+  std::vector<TextEdit> correct(std::u16string text, LanguageSettingsMap settings = {}) {
+    auto task = platform::spawn(io.get_executor(), corrector->correct(std::move(text), std::move(settings)));
+    return test::resultOf(io, task);
+  }
+
+  CorrectionOutcome outcome() {
+    auto task = platform::spawn(io.get_executor(), corrector->outcome());
+    return test::resultOf(io, task);
+  }
+
+  TemporaryFolder folder;
+  platform::HunspellSpellChecker checker{platform::systemDictionaryFolder, folder.path() / "learned-words"};
+  platform::SharedSpellCheckerOverride shared{checker};
+  platform::LogCapture log;
+  platform::TestClock clock;
+  asio::io_context io;
+  std::shared_ptr<FoundationModelsCorrector> corrector =
+      FoundationModelsCorrector::create(io.get_executor(), clock, std::make_shared<EmbeddedOnDeviceModel>(),
+                                        LanguageDetector{.enabled = {CorrectionLanguage::english}}, true);
+};
+
+TEST_F(OnDeviceCorrection, FixesTyposSpacingAndTheFirstCapital) {
+  const std::u16string text = u"teh meeting is tomorow  at 10";
+  const auto edits = correct(text);
+  EXPECT_EQ(TextEdit::apply(edits, text), u"The meeting is tomorrow at 10");
+  EXPECT_THAT(edits, ElementsAre(TextEdit{{0, 3}, u"teh", u"The"}, TextEdit{{15, 22}, u"tomorow", u"tomorrow"},
+                                 TextEdit{{22, 24}, u"  ", u" "}));
+  EXPECT_THAT(outcome().notes, ElementsAre(CorrectionNote{.before = u"teh", .after = u"The"},
+                                           CorrectionNote{.before = u"tomorow", .after = u"tomorrow"},
+                                           CorrectionNote{.before = u"  ", .after = u" "}));
+  EXPECT_THAT(outcome().languages, ElementsAre(CorrectionLanguage::english));
+}
+
+}  // namespace
+}  // namespace quellmar
