@@ -7,15 +7,14 @@
 
 #include <deque>
 
-#include "TaskResult.h"
 #include "CorrectionNotePrinting.h"
+#include "InstalledDictionaries.h"
+#include "TaskResult.h"
 #include "TextEditPrinting.h"
 #include "platform/concurrency/Cancelled.h"
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/log/fake/LogCapture.h"
-#include "platform/spell/linux/HunspellSpellChecker.h"
 #include "platform/text/Utf.h"
-#include "support/TemporaryFolder.h"
 
 namespace quellmar {
 namespace {
@@ -76,9 +75,7 @@ class ChunkLoop : public testing::Test {
     return lines;
   }
 
-  TemporaryFolder folder;
-  platform::HunspellSpellChecker checker{platform::systemDictionaryFolder, folder.path() / "learned-words"};
-  platform::SharedSpellCheckerOverride shared{checker};
+  test::InstalledDictionaries dictionaries;
   platform::LogCapture log;
   platform::TestClock clock;
   asio::io_context io;

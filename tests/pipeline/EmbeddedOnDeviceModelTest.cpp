@@ -4,6 +4,7 @@
 
 #include <asio/io_context.hpp>
 
+#include "InstalledDictionaries.h"
 #include "TaskResult.h"
 #include "pipeline/CorrectedText.h"
 #include "pipeline/CorrectionPrompts.h"
@@ -32,9 +33,7 @@ class EmbeddedModelOnDictionaries : public testing::Test {
     return test::resultOf(io, task).content.text;
   }
 
-  TemporaryFolder folder;
-  platform::HunspellSpellChecker checker{platform::systemDictionaryFolder, folder.path() / "learned-words"};
-  platform::SharedSpellCheckerOverride shared{checker};
+  test::InstalledDictionaries dictionaries;
   SystemLanguageModel model{std::make_shared<EmbeddedOnDeviceModel>(), SystemLanguageModel::UseCase::general,
                             SystemLanguageModel::Guardrails::permissiveContentTransformations};
   asio::io_context io;

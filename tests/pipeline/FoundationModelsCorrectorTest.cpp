@@ -7,19 +7,18 @@
 
 #include <asio/io_context.hpp>
 
-#include "TaskResult.h"
 #include "CorrectionNotePrinting.h"
+#include "InstalledDictionaries.h"
+#include "TaskResult.h"
 #include "TextEditPrinting.h"
 #include "pipeline/CorrectedText.h"
 #include "pipeline/CorrectorError.h"
 #include "platform/concurrency/Cancelled.h"
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/log/fake/LogCapture.h"
-#include "platform/spell/linux/HunspellSpellChecker.h"
 #include "platform/systemmodel/GenerationError.h"
 #include "platform/systemmodel/fake/ScriptedOnDeviceModel.h"
 #include "platform/text/Utf.h"
-#include "support/TemporaryFolder.h"
 
 namespace quellmar {
 namespace {
@@ -72,9 +71,7 @@ class FoundationModelsCorrectorTest : public testing::Test {
     return out;
   }
 
-  TemporaryFolder folder;
-  platform::HunspellSpellChecker checker{platform::systemDictionaryFolder, folder.path() / "learned-words"};
-  platform::SharedSpellCheckerOverride shared{checker};
+  test::InstalledDictionaries dictionaries;
   platform::LogCapture log;
   platform::TestClock clock;
   asio::io_context io;

@@ -5,15 +5,14 @@
 
 #include <asio/io_context.hpp>
 
-#include "TaskResult.h"
 #include "CorrectionNotePrinting.h"
+#include "InstalledDictionaries.h"
+#include "TaskResult.h"
 #include "TextEditPrinting.h"
 #include "pipeline/EmbeddedOnDeviceModel.h"
 #include "pipeline/FoundationModelsCorrector.h"
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/log/fake/LogCapture.h"
-#include "platform/spell/linux/HunspellSpellChecker.h"
-#include "support/TemporaryFolder.h"
 
 namespace quellmar {
 namespace {
@@ -39,9 +38,7 @@ class OnDeviceCorrection : public testing::Test {
     return test::resultOf(io, task);
   }
 
-  TemporaryFolder folder;
-  platform::HunspellSpellChecker checker{platform::systemDictionaryFolder, folder.path() / "learned-words"};
-  platform::SharedSpellCheckerOverride shared{checker};
+  test::InstalledDictionaries dictionaries;
   platform::LogCapture log;
   platform::TestClock clock;
   asio::io_context io;
