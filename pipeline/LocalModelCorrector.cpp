@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include "pipeline/ChunkLoop.h"
 #include "pipeline/CorrectionPrompts.h"
 #include "pipeline/ModelReply.h"
 #include "platform/concurrency/Cancellation.h"
@@ -55,6 +56,17 @@ LocalModelCorrector::LocalModelCorrector(Runtime runtime, LocalModel model, Lang
       onProgress_(std::move(onProgress)),
       appliesGuardrail_(appliesGuardrail) {}
 
+asio::awaitable<std::vector<TextEdit>> LocalModelCorrector::correct(std::u16string text,
+                                                                    LanguageSettingsMap languages) {
+  auto operation = correctHere(std::move(text), std::move(languages));
+  co_return co_await executor_.run(std::move(operation));
+}
+
+asio::awaitable<CorrectionOutcome> LocalModelCorrector::outcome() {
+  auto operation = outcomeHere();
+  co_return co_await executor_.run(std::move(operation));
+}
+
 asio::awaitable<std::optional<std::u16string>> LocalModelCorrector::correctChunk(std::u16string chunk,
                                                                                  CorrectionLanguage language,
                                                                                  bool startsText, LocalModel model) {
@@ -80,6 +92,36 @@ asio::awaitable<void> LocalModelCorrector::cancelLoading() {
 asio::awaitable<void> LocalModelCorrector::unloadAll() {
   auto operation = unloadAllHere();
   co_await executor_.run(std::move(operation));
+}
+
+asio::awaitable<std::vector<TextEdit>> LocalModelCorrector::correctHere(std::u16string text,
+                                                                        LanguageSettingsMap languages) {
+  const auto self = shared_from_this();
+  // A language's own local model, else (none, or the on-device model) this corrector's.
+  std::map<CorrectionLanguage, LocalModel> modelOf;
+  for (const auto& [language, settings] : languages) {
+    if (const auto own = settings.model ? settings.model->localModel() : std::nullopt) modelOf.emplace(language, *own);
+  }
+  AskModel ask = [self, modelOf = std::move(modelOf)](std::u16string chunk, CorrectionLanguage language,
+                                                       bool startsText) {
+    const auto own = modelOf.find(language);
+    return self->askModel(std::move(chunk), language, startsText, own == modelOf.end() ? self->model_ : own->second);
+  };
+  auto running =
+      correctInChunks(std::move(text), std::move(languages), detector_, appliesGuardrail_, std::nullopt, std::move(ask));
+  auto result = co_await std::move(running);
+  lastOutcome_ = std::move(result.outcome);
+  co_return std::move(result.edits);
+}
+
+asio::awaitable<CorrectionOutcome> LocalModelCorrector::outcomeHere() { co_return lastOutcome_; }
+
+asio::awaitable<std::optional<std::u16string>> LocalModelCorrector::askModel(std::u16string chunk,
+                                                                             CorrectionLanguage language,
+                                                                             bool startsText, LocalModel model) {
+  const auto self = shared_from_this();
+  auto loaded = co_await containerHere(model);
+  co_return co_await generate(std::move(chunk), language, startsText, model, std::move(loaded));
 }
 
 asio::awaitable<std::optional<std::u16string>> LocalModelCorrector::correctChunkHere(std::u16string chunk,

@@ -11,9 +11,13 @@
 #include <asio/awaitable.hpp>
 
 #include "pipeline/CorrectionLanguage.h"
+#include "pipeline/CorrectionOutcome.h"
+#include "pipeline/Corrector.h"
 #include "pipeline/HubBridge.h"
 #include "pipeline/LanguageDetector.h"
+#include "pipeline/LanguageSettings.h"
 #include "pipeline/LocalModel.h"
+#include "pipeline/TextEdit.h"
 #include "platform/concurrency/BlockingPool.h"
 #include "platform/concurrency/Clock.h"
 #include "platform/concurrency/SerialExecutor.h"
@@ -29,7 +33,7 @@ namespace quellmar {
 // the model hub first when it is not on disk. Each model is loaded once and
 // kept; everyone who asks for a model while it loads waits for that load.
 // Its state lives on its own serial executor; every operation hops there.
-class LocalModelCorrector final : public std::enable_shared_from_this<LocalModelCorrector> {
+class LocalModelCorrector final : public Corrector, public std::enable_shared_from_this<LocalModelCorrector> {
  public:
   using HubBridge = quellmar::HubBridge;
   using Container = std::shared_ptr<const platform::ModelContainer>;
@@ -58,6 +62,10 @@ class LocalModelCorrector final : public std::enable_shared_from_this<LocalModel
   static std::shared_ptr<LocalModelCorrector> create(Runtime runtime, LocalModel model, LanguageDetector detector,
                                                      ProgressCallback onProgress, bool appliesGuardrail);
 
+  // Throws the error of a load that fails, which ends the run.
+  asio::awaitable<std::vector<TextEdit>> correct(std::u16string text, LanguageSettingsMap languages) override;
+  asio::awaitable<CorrectionOutcome> outcome() override;
+
   // `model`'s correction of one chunk, or none when it cannot be loaded or
   // gives nothing usable. Never throws.
   asio::awaitable<std::optional<std::u16string>> correctChunk(std::u16string chunk, CorrectionLanguage language,
@@ -82,8 +90,13 @@ class LocalModelCorrector final : public std::enable_shared_from_this<LocalModel
   LocalModelCorrector(Runtime runtime, LocalModel model, LanguageDetector detector, ProgressCallback onProgress,
                       bool appliesGuardrail);
 
+  asio::awaitable<std::vector<TextEdit>> correctHere(std::u16string text, LanguageSettingsMap languages);
+  asio::awaitable<CorrectionOutcome> outcomeHere();
   asio::awaitable<std::optional<std::u16string>> correctChunkHere(std::u16string chunk, CorrectionLanguage language,
                                                                   bool startsText, LocalModel model);
+  // The chunk call of `correct`: a load that fails ends the run.
+  asio::awaitable<std::optional<std::u16string>> askModel(std::u16string chunk, CorrectionLanguage language,
+                                                          bool startsText, LocalModel model);
   // One answer of the model in a fresh chat session; none when the call
   // fails or the reply holds no letter.
   asio::awaitable<std::optional<std::u16string>> generate(std::u16string chunk, CorrectionLanguage language,
@@ -109,6 +122,7 @@ class LocalModelCorrector final : public std::enable_shared_from_this<LocalModel
   std::map<LocalModel, platform::Task<Container>> loading_;
   ProgressCallback onProgress_;
   bool appliesGuardrail_;
+  CorrectionOutcome lastOutcome_;
   // Raised by cancelLoading and unloadAll: a load started under an older
   // value is no longer wanted.
   std::int64_t generation_ = 0;

@@ -163,6 +163,25 @@ TEST_F(LocalModelCorrectorTest, ALoadThatEndsAfterCancellingIsDiscardedButJoined
                                       "Discarded Gemma 4 E2B, no longer wanted", "Loaded Gemma 4 E2B"));
 }
 
+TEST_F(LocalModelCorrectorTest, ACancelledWaiterCancelsTheLoadForEveryWaiter) {
+  hub.addFile("model.safetensors", {weights(1024), true});
+  corrector = make(LocalModel::gemma4_e2b);
+  loader.holdLoads();
+
+  auto starter = start(corrector->container(LocalModel::gemma4_e2b));
+  loader.waitUntilStarted(1);
+  auto joiner = start(corrector->container(LocalModel::gemma4_e2b));
+  joiner.cancel();
+  runReady(io);
+  loader.admit(1);
+
+  EXPECT_THROW(finish(starter), platform::Cancelled);
+  EXPECT_THROW(finish(joiner), platform::Cancelled);
+  EXPECT_EQ(loader.completedLoads(), 0u);
+  EXPECT_THAT(messages(), ElementsAre("Loading Gemma 4 E2B"));
+  EXPECT_EQ(reports.back(), std::nullopt);
+}
+
 TEST_F(LocalModelCorrectorTest, AFailedLoadIsLoggedAndTheNextRequestTriesAgain) {
   hub.answerListing(200, "not a listing");
   corrector = make(LocalModel::gemma4_e2b);
@@ -244,6 +263,38 @@ TEST_F(LocalModelCorrectorTest, WhatCannotBeUsedLeavesTheChunkAlone) {
   auto unloadable = start(corrector->correctChunk(u"helo", CorrectionLanguage::english, true, LocalModel::qwen35_2b));
   EXPECT_EQ(finish(unloadable), std::nullopt);
   EXPECT_EQ(messages().back(), "No weights for Qwen3.5 2B, leaving the chunk alone");
+}
+
+TEST_F(LocalModelCorrectorTest, CorrectsEachLanguageWithItsOwnLocalModelElseItsOwn) {
+  hub.addFile("model.safetensors", {weights(1024), true});
+  corrector = make(LocalModel::gemma4_e2b);
+  answerWith([](const auto&) { return std::string("This sentence has a typo."); });
+  const std::u16string text = u"This sentense has a typo.";
+  struct Case {
+    std::optional<ModelChoice> model;
+    std::string repository;
+  };
+  for (const auto& [model, repository] :
+       {Case{ModelChoice::appleOnDevice(), "mlx-community/gemma-4-e2b-it-4bit"},
+        Case{ModelChoice::local(LocalModel::qwen35_2b), "mlx-community/Qwen3.5-2B-4bit"}}) {
+    LanguageSettingsMap languages{{CorrectionLanguage::english, {true, model, defaultRules(CorrectionLanguage::english)}}};
+    auto run = start(corrector->correct(text, languages));
+    const auto edits = finish(run);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].replacement, u"sentence");
+    EXPECT_EQ(loader.loadedRepositories().back(), repository);
+    auto outcome = start(corrector->outcome());
+    EXPECT_THAT(finish(outcome).languages, ElementsAre(CorrectionLanguage::english));
+  }
+}
+
+TEST_F(LocalModelCorrectorTest, ALoadThatFailsEndsTheWholeRunAndKeepsTheLastOutcome) {
+  hub.answerListing(500, "");
+  corrector = make(LocalModel::gemma4_e2b);
+  auto run = start(corrector->correct(u"This sentense has a typo.", {}));
+  EXPECT_THROW(finish(run), platform::HubError);
+  auto outcome = start(corrector->outcome());
+  EXPECT_EQ(finish(outcome), CorrectionOutcome{});
 }
 
 }  // namespace
