@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -16,6 +17,19 @@ namespace quellmar::platform {
 // The repository files a load fetches: weights, configuration, tokenizer
 // and chat template.
 const std::vector<std::string>& modelFilePatterns();
+
+// A preset's files on disk and the tokenizer made from them.
+struct FetchedModel {
+  std::filesystem::path folder;
+  std::unique_ptr<Tokenizer> tokenizer;
+};
+
+// The first half of every load: downloads the preset's files as
+// ModelLoader::load describes, then makes the tokenizer. Throws Cancelled
+// once `stop` is requested.
+FetchedModel fetchModel(Downloader& downloader, const TokenizerLoader& tokenizers,
+                        const ModelConfiguration& configuration, bool useLatest, const ProgressHandler& progress,
+                        std::stop_token stop);
 
 // Loads a preset's model: downloads its files (or finds them on disk),
 // makes its tokenizer and loads its weights.

@@ -34,10 +34,7 @@ FakeModelLoader::FakeModelLoader(Responder responder) : responder_(std::move(res
 std::shared_ptr<const ModelContainer> FakeModelLoader::load(Downloader& downloader, const TokenizerLoader& tokenizers,
                                                             const ModelConfiguration& configuration, bool useLatest,
                                                             const ProgressHandler& progress, std::stop_token stop) {
-  auto folder = downloader.download(configuration.repositoryId, std::nullopt, modelFilePatterns(), useLatest,
-                                    progress, stop);
-  if (stop.stop_requested()) throw Cancelled();
-  auto tokenizer = tokenizers.load(folder);
+  auto [folder, tokenizer] = fetchModel(downloader, tokenizers, configuration, useLatest, progress, stop);
   {
     std::lock_guard lock(mutex_);
     loads_.push_back({configuration, useLatest, folder});

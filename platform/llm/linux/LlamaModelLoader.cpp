@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/concurrency/Cancelled.h"
 #include "platform/llm/linux/LlamaModelContainer.h"
 #include "platform/llm/linux/LlamaModelFile.h"
 
@@ -16,10 +15,7 @@ int LlamaModelLoader::defaultThreadCount() { return static_cast<int>(std::max(1u
 std::shared_ptr<const ModelContainer> LlamaModelLoader::load(Downloader& downloader, const TokenizerLoader& tokenizers,
                                                              const ModelConfiguration& configuration, bool useLatest,
                                                              const ProgressHandler& progress, std::stop_token stop) {
-  auto folder = downloader.download(configuration.repositoryId, std::nullopt, modelFilePatterns(), useLatest,
-                                    progress, stop);
-  if (stop.stop_requested()) throw Cancelled();
-  auto tokenizer = tokenizers.load(folder);
+  auto [folder, tokenizer] = fetchModel(downloader, tokenizers, configuration, useLatest, progress, stop);
   auto model = loadLlamaModel(findModelFile(folder), LlamaWeights::load, stop);
   return std::make_shared<LlamaModelContainer>(configuration, std::move(model), std::move(tokenizer), threads_);
 }
