@@ -22,6 +22,18 @@ constexpr std::array<std::u16string_view, 6> protectedPatterns{
     uR"re((?<![0-9]):[a-z0-9_+-]*[a-z][a-z0-9_+-]*:(?![0-9]))re",
 };
 
+// Compiled once; matching keeps no state in an expression, so every thread shares them.
+const std::vector<text::Regex>& protectedExpressions() {
+  static const std::vector<text::Regex> compiled = [] {
+    std::vector<text::Regex> out;
+    for (const std::u16string_view pattern : protectedPatterns) {
+      if (auto regex = text::Regex::compile(pattern)) out.push_back(std::move(*regex));
+    }
+    return out;
+  }();
+  return compiled;
+}
+
 // A lone digit, number sign or asterisk has the Emoji property too, but only
 // its keycap sequence is an emoji.
 bool isProtectedEmoji(std::u16string_view character) {
@@ -46,9 +58,7 @@ std::vector<text::Range> protectedRanges(std::u16string_view text) {
   const auto appendAligned = [&](const std::vector<text::Range>& found) {
     std::ranges::copy_if(found, std::back_inserter(out), onCharacterBoundaries);
   };
-  for (const std::u16string_view pattern : protectedPatterns) {
-    if (const auto regex = text::Regex::compile(pattern)) appendAligned(regex->matches(text));
-  }
+  for (const text::Regex& regex : protectedExpressions()) appendAligned(regex.matches(text));
   appendAligned(text::linkRanges(text));
   for (const text::Range character : characters) {
     if (isProtectedEmoji(text::slice(text, character))) out.push_back(character);
