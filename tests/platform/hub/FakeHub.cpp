@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+
 #include "platform/hub/linux/Sha256.h"
 
 namespace quellmar::platform {
@@ -19,6 +21,9 @@ FakeHub::FakeHub() {
   storagePort_ = storage_.bind_to_any_port("127.0.0.1");
   hubThread_ = std::thread([this] { hub_.listen_after_bind(); });
   storageThread_ = std::thread([this] { storage_.listen_after_bind(); });
+  // A server stopped before its thread has started accepting would never
+  // end; wait until both accept.
+  while (!hub_.is_running() || !storage_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeHub::~FakeHub() {
