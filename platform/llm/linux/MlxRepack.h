@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <stop_token>
+
+namespace quellmar::platform {
+
+// Where repacked model files are kept: "quellmar/models" in
+// $XDG_CACHE_HOME, else in ~/.cache. Never the hub's cache.
+std::filesystem::path repackCacheFolder();
+
+// The llama.cpp model file of a downloaded folder of MLX safetensors,
+// repacked on the first call into repackCacheFolder() and found there on
+// later calls while the folder's files are unchanged. Written to a
+// temporary file and renamed when complete, so a half-written file is
+// never used. Throws ModelRuntimeError (invalidModel) naming an
+// architecture, tensor or element type it does not know, and Cancelled
+// once `stop` is requested.
+std::filesystem::path repackedModelFile(const std::filesystem::path& modelFolder, std::stop_token stop = {});
+
+}  // namespace quellmar::platform
