@@ -1,9 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
 #include "platform/llm/linux/GgufWriter.h"
-#include "platform/llm/linux/MlxCheckpoint.h"
 
 namespace quellmar::platform {
 
@@ -13,6 +13,6 @@ namespace quellmar::platform {
 // "tokenizer.ggml.*" and "tokenizer.chat_template" entries, with
 // `preTokenizer` as "tokenizer.ggml.pre". Throws ModelRuntimeError
 // (invalidModel) naming a missing file or a tokenizer kind it does not know.
-void addVocabulary(const MlxCheckpoint& checkpoint, std::string_view preTokenizer, GgufWriter& gguf);
+void addVocabulary(const std::filesystem::path& modelFolder, std::string_view preTokenizer, GgufWriter& gguf);
 
 }  // namespace quellmar::platform
