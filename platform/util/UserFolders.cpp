@@ -20,6 +20,11 @@ std::filesystem::path userDataFolder() {
   return homeFolder() / ".local" / "share";
 }
 
+std::filesystem::path userCacheFolder() {
+  if (std::filesystem::path cache = environmentVariable("XDG_CACHE_HOME"); cache.is_absolute()) return cache;
+  return homeFolder() / ".cache";
+}
+
 std::vector<std::filesystem::path> dataSearchFolders() {
   std::vector<std::filesystem::path> folders{userDataFolder()};
   const std::string_view dirs = environmentVariable("XDG_DATA_DIRS");

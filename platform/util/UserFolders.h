@@ -12,6 +12,10 @@ std::filesystem::path homeFolder();
 // ~/.local/share.
 std::filesystem::path userDataFolder();
 
+// Where caches live: $XDG_CACHE_HOME when it is an absolute path, else
+// ~/.cache.
+std::filesystem::path userCacheFolder();
+
 // Where to look for data, most important first: userDataFolder(), then the
 // absolute folders of $XDG_DATA_DIRS (/usr/local/share and /usr/share when
 // it names none).

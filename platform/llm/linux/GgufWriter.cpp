@@ -3,6 +3,9 @@
 #include <ggml.h>
 #include <gguf.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -17,6 +20,8 @@ ggml_type ggmlType(GgufTensorType type) {
       return GGML_TYPE_F16;
     case GgufTensorType::q4_1:
       return GGML_TYPE_Q4_1;
+    case GgufTensorType::q8_0:
+      return GGML_TYPE_Q8_0;
     case GgufTensorType::f32:
       break;
   }
@@ -29,6 +34,10 @@ std::vector<float> storedValues(GgufTensorType type, std::span<const std::byte> 
   const auto ggml = ggmlType(type);
   const auto blocks = data.size() / ggml_type_size(ggml);
   std::vector<float> values(blocks * static_cast<std::size_t>(ggml_blck_size(ggml)));
+  if (type == GgufTensorType::f32) {
+    std::memcpy(values.data(), data.data(), values.size() * sizeof(float));
+    return values;
+  }
   ggml_get_type_traits(ggml)->to_float(data.data(), values.data(), static_cast<std::int64_t>(values.size()));
   return values;
 }
@@ -80,13 +89,23 @@ void GgufWriter::setInt32s(std::string_view key, const std::vector<std::int32_t>
 
 void GgufWriter::addTensor(std::string_view name, const std::vector<std::int64_t>& shape,
                            std::span<const float> values, GgufTensorType storedAs) {
-  if (storedAs == GgufTensorType::q4_1) throw std::invalid_argument("values are stored as f32 or f16 only");
-  std::vector<std::byte> data(values.size() * ggml_type_size(ggmlType(storedAs)));
-  if (storedAs == GgufTensorType::f16)
-    ggml_fp32_to_fp16_row(values.data(), reinterpret_cast<ggml_fp16_t*>(data.data()),
-                          static_cast<std::int64_t>(values.size()));
-  else
-    std::memcpy(data.data(), values.data(), data.size());
+  if (storedAs == GgufTensorType::q4_1) throw std::invalid_argument("values are not stored as q4_1");
+  if (storedAs == GgufTensorType::q8_0 && (shape.empty() || shape[0] % ggml_blck_size(GGML_TYPE_Q8_0) != 0))
+    throw std::invalid_argument("tensor " + std::string(name) + " has rows that q8_0 cannot hold");
+  std::vector<std::byte> data(ggml_row_size(ggmlType(storedAs), static_cast<std::int64_t>(values.size())));
+  switch (storedAs) {
+    case GgufTensorType::f16:
+      ggml_fp32_to_fp16_row(values.data(), reinterpret_cast<ggml_fp16_t*>(data.data()),
+                            static_cast<std::int64_t>(values.size()));
+      break;
+    case GgufTensorType::q8_0: {
+      const auto rows = static_cast<std::int64_t>(values.size()) / shape[0];
+      ggml_quantize_chunk(GGML_TYPE_Q8_0, values.data(), data.data(), 0, rows, shape[0], nullptr);
+      break;
+    }
+    default:
+      std::memcpy(data.data(), values.data(), data.size());
+  }
   addTensor(name, shape, storedAs, std::move(data));
 }
 
@@ -114,8 +133,11 @@ void GgufWriter::addTensor(std::string_view name, const std::vector<std::int64_t
 }
 
 void GgufWriter::write(const std::filesystem::path& path) const {
+  // A name of this writer's own, so that two processes repacking one model
+  // never write into one file.
+  static std::atomic<unsigned> written{0};
   auto partial = path;
-  partial += ".partial";
+  partial += ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(written++);
   if (!gguf_write_to_file(state_->context.get(), partial.c_str(), false)) {
     std::filesystem::remove(partial);
     throw std::runtime_error("could not write " + partial.string());

@@ -11,7 +11,7 @@
 namespace quellmar::platform {
 
 // How a tensor's values are stored in the file.
-enum class GgufTensorType { f32, f16, q4_1 };
+enum class GgufTensorType { f32, f16, q4_1, q8_0 };
 
 // The values that llama.cpp reads from `data`, stored as `type`.
 std::vector<float> storedValues(GgufTensorType type, std::span<const std::byte> data);
@@ -34,7 +34,9 @@ class GgufWriter {
   void setInt32s(std::string_view key, const std::vector<std::int32_t>& values);
 
   // `shape` lists the dimensions innermost first (a row's length first), as
-  // the file stores them; `values` holds them in that order.
+  // the file stores them; `values` holds them in that order. Stored as
+  // q8_0 they are quantised (rows of a multiple of 32 values); as q4_1
+  // they cannot be stored.
   void addTensor(std::string_view name, const std::vector<std::int64_t>& shape, std::span<const float> values,
                  GgufTensorType storedAs);
   // The same with values already in the stored form.

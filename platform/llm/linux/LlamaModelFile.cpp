@@ -8,6 +8,7 @@
 
 #include "platform/concurrency/Cancelled.h"
 #include "platform/llm/ModelRuntimeError.h"
+#include "platform/llm/linux/MlxRepack.h"
 
 namespace quellmar::platform {
 
@@ -31,16 +32,19 @@ bool continueUnlessStopped(float, void* stop) { return !static_cast<std::stop_to
 
 }  // namespace
 
-std::filesystem::path findModelFile(const std::filesystem::path& modelFolder) {
+std::filesystem::path findModelFile(const std::filesystem::path& modelFolder, std::stop_token stop) {
   std::vector<std::filesystem::path> found;
+  bool hasSafetensors = false;
   std::error_code error;
-  for (std::filesystem::directory_iterator it(modelFolder, error), end; !error && it != end; it.increment(error))
+  for (std::filesystem::directory_iterator it(modelFolder, error), end; !error && it != end; it.increment(error)) {
     if (it->path().extension() == ".gguf") found.push_back(it->path());
-  if (found.size() != 1)
-    throw ModelRuntimeError(ModelRuntimeErrorKind::invalidModel,
-                            (found.empty() ? "no .gguf file in " : "more than one .gguf file in ") +
-                                modelFolder.string());
-  return found.front();
+    hasSafetensors = hasSafetensors || it->path().extension() == ".safetensors";
+  }
+  if (found.size() == 1) return found.front();
+  if (found.empty() && hasSafetensors) return repackedModelFile(modelFolder, stop);
+  throw ModelRuntimeError(ModelRuntimeErrorKind::invalidModel,
+                          (found.empty() ? "no model file in " : "more than one .gguf file in ") +
+                              modelFolder.string());
 }
 
 std::shared_ptr<llama_model> loadLlamaModel(const std::filesystem::path& file, LlamaWeights weights,

@@ -8,10 +8,11 @@ struct llama_model;
 
 namespace quellmar::platform {
 
-// The model file in llama.cpp's format in a downloaded model folder: its
-// one "*.gguf" file. Throws ModelRuntimeError (invalidModel) when there is
-// none or more than one.
-std::filesystem::path findModelFile(const std::filesystem::path& modelFolder);
+// The model file in llama.cpp's format of a downloaded model folder: its
+// one "*.gguf" file, else the repack of its MLX safetensors
+// (repackedModelFile). Throws ModelRuntimeError (invalidModel) when there
+// is more than one, or neither, and Cancelled once `stop` is requested.
+std::filesystem::path findModelFile(const std::filesystem::path& modelFolder, std::stop_token stop = {});
 
 enum class LlamaWeights { load, vocabularyOnly };
 

@@ -16,7 +16,7 @@ std::shared_ptr<const ModelContainer> LlamaModelLoader::load(Downloader& downloa
                                                              const ModelConfiguration& configuration, bool useLatest,
                                                              const ProgressHandler& progress, std::stop_token stop) {
   auto [folder, tokenizer] = fetchModel(downloader, tokenizers, configuration, useLatest, progress, stop);
-  auto model = loadLlamaModel(findModelFile(folder), LlamaWeights::load, stop);
+  auto model = loadLlamaModel(findModelFile(folder, stop), LlamaWeights::load, stop);
   return std::make_shared<LlamaModelContainer>(configuration, std::move(model), std::move(tokenizer), threads_);
 }
 

@@ -1,0 +1,63 @@
+#include "platform/llm/linux/MlxRepack.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/llm/ModelRuntimeError.h"
+#include "platform/llm/fake/MlxQuantiser.h"
+#include "platform/llm/linux/LlamaModelFile.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
+
+namespace quellmar::platform {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
+
+class MlxRepackTest : public ::testing::Test {
+ protected:
+  void writeModel(const std::string& config) {
+    std::ofstream(model.path() / "config.json") << config;
+    SafetensorsWriter file;
+    const std::vector<float> norm(64, 1.0f);
+    file.addBF16("model.norm.weight", {64}, norm);
+    file.write(model.path() / "model.safetensors");
+  }
+
+  TemporaryFolder model;
+  TemporaryFolder cache;
+  ScopedEnvironment cacheHome{"XDG_CACHE_HOME", cache.path().string()};
+};
+
+TEST_F(MlxRepackTest, RepacksAreKeptInQuellmarsOwnCache) {
+  EXPECT_EQ(repackCacheFolder(), cache.path() / "quellmar" / "models");
+  ScopedEnvironment relative{"XDG_CACHE_HOME", "relative/cache"};
+  ScopedEnvironment home{"HOME", "/home/someone"};
+  EXPECT_EQ(repackCacheFolder(), std::filesystem::path("/home/someone/.cache/quellmar/models"));
+}
+
+TEST_F(MlxRepackTest, AnArchitectureItDoesNotKnowFailsNamingIt) {
+  writeModel(R"({"model_type": "mamba9"})");
+  EXPECT_THAT([&] { repackedModelFile(model.path()); },
+              ThrowsMessage<ModelRuntimeError>(HasSubstr("\"mamba9\" is not known")));
+  writeModel(R"({"hidden_size": 64})");
+  EXPECT_THAT([&] { repackedModelFile(model.path()); },
+              ThrowsMessage<ModelRuntimeError>(HasSubstr("no model_type")));
+  // Nothing half-written is left behind.
+  EXPECT_FALSE(std::filesystem::exists(repackCacheFolder()) && !std::filesystem::is_empty(repackCacheFolder()));
+}
+
+TEST_F(MlxRepackTest, AModelFileInTheFolderIsUsedAsItIs) {
+  EXPECT_THAT([&] { findModelFile(model.path()); }, ThrowsMessage<ModelRuntimeError>(HasSubstr("no model file")));
+  std::ofstream(model.path() / "model.gguf") << "GGUF";
+  EXPECT_EQ(findModelFile(model.path()), model.path() / "model.gguf");
+  std::ofstream(model.path() / "other.gguf") << "GGUF";
+  EXPECT_THAT([&] { findModelFile(model.path()); },
+              ThrowsMessage<ModelRuntimeError>(HasSubstr("more than one")));
+}
+
+}  // namespace
+}  // namespace quellmar::platform
