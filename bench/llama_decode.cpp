@@ -12,12 +12,13 @@
 
 #include "platform/llm/fake/RandomLlamaModel.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
-#include "platform/llm/linux/LlamaTokenizer.h"
+#include "pipeline/TransformersLoader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace quellmar::platform;
+using quellmar::TransformersLoader;
 
 constexpr int decodedTokens = 128;
 
@@ -69,7 +70,7 @@ void BM_SessionDecodeAgainstLlamaBench(benchmark::State& state) {
   FolderDownloader downloader;
   downloader.folder = model.folder();
   auto container =
-      LlamaModelLoader(threads).load(downloader, LlamaTokenizerLoader(), {"bench/random", ""}, false, {}, {});
+      LlamaModelLoader(threads).load(downloader, TransformersLoader(), {"bench/random", ""}, false, {}, {});
   const std::vector<ChatMessage> conversation{{"system", "Fix the text."}, {"user", "the theme of the day"}};
   auto timedReply = [&](int tokens) {
     GenerateParameters parameters;

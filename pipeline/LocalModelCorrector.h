@@ -14,6 +14,7 @@
 #include "pipeline/CorrectionOutcome.h"
 #include "pipeline/Corrector.h"
 #include "pipeline/HubBridge.h"
+#include "pipeline/TransformersLoader.h"
 #include "pipeline/LanguageDetector.h"
 #include "pipeline/LanguageSettings.h"
 #include "pipeline/LocalModel.h"
@@ -36,6 +37,7 @@ namespace quellmar {
 class LocalModelCorrector final : public Corrector, public std::enable_shared_from_this<LocalModelCorrector> {
  public:
   using HubBridge = quellmar::HubBridge;
+  using TransformersLoader = quellmar::TransformersLoader;
   using Container = std::shared_ptr<const platform::ModelContainer>;
   // A model's download progress, a fraction from 0 to 1; none once its load
   // has ended. Called from any thread.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -62,6 +63,15 @@ constexpr std::optional<Enum> fromRawValue(std::string_view name) {
 template <NamedCases Enum>
 constexpr auto allCases() {
   return CaseNameTable<Enum>::names.all();
+}
+
+// "<case name>: <detail>", or the case name alone without a detail, as
+// errors of an enumerated kind describe themselves.
+template <NamedCases Enum>
+std::string describedCase(Enum value, std::string_view detail) {
+  std::string text(rawValue(value));
+  if (!detail.empty()) text.append(": ").append(detail);
+  return text;
 }
 
 }  // namespace quellmar

@@ -111,7 +111,6 @@ std::filesystem::path repackedModelFile(const std::filesystem::path& modelFolder
   gguf.setUInt32("general.quantization_version", 2);
   architecture.repack(*checkpoint, gguf);
   addVocabulary(modelFolder, architecture.preTokenizer, gguf);
-  if (stop.stop_requested()) throw Cancelled();
 
   std::error_code error;
   std::filesystem::create_directories(cache, error);

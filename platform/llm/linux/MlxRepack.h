@@ -15,7 +15,8 @@ std::filesystem::path repackCacheFolder();
 // temporary file and renamed when complete, so a half-written file is
 // never used. Throws ModelRuntimeError (invalidModel) naming an
 // architecture, tensor or element type it does not know, and Cancelled
-// once `stop` is requested.
+// when `stop` is requested before a repack starts (one that has started
+// is finished and kept for the next load).
 std::filesystem::path repackedModelFile(const std::filesystem::path& modelFolder, std::stop_token stop = {});
 
 }  // namespace quellmar::platform

@@ -19,14 +19,14 @@ class ChatTemplate {
     bool operator==(const Part&) const = default;
   };
 
-  // Throws ModelRuntimeError (invalidModel) when the template does not parse.
+  // Throws TokenizerError (invalidTokenizer) when the template does not parse.
   explicit ChatTemplate(const std::string& source);
   ~ChatTemplate();
   ChatTemplate(const ChatTemplate&) = delete;
   ChatTemplate& operator=(const ChatTemplate&) = delete;
 
   // Renders with `variables` (an object); the strings below "messages" are
-  // marked. Throws ModelRuntimeError (generationFailed) when rendering fails.
+  // marked. Throws TokenizerError (tokenisationFailed) when rendering fails.
   std::vector<Part> render(const nlohmann::json& variables) const;
 
  private:

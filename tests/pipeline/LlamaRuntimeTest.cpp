@@ -8,9 +8,12 @@
 #include "platform/llm/ModelRuntimeError.h"
 #include "platform/llm/fake/RandomLlamaModel.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
-#include "platform/llm/linux/LlamaTokenizer.h"
+#include "platform/tokenizers/TokenizerError.h"
+#include "pipeline/TransformersLoader.h"
 
 namespace quellmar::platform {
+
+using quellmar::TransformersLoader;
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,7 +46,7 @@ class LlamaRuntime : public ::testing::Test {
   static std::shared_ptr<const ModelContainer> load(const fs::path& folder,
                                                     const ModelConfiguration& configuration = {"test/random", ""}) {
     FolderDownloader downloader(folder);
-    return LlamaModelLoader(threadsPerTest).load(downloader, LlamaTokenizerLoader(), configuration, false, {}, {});
+    return LlamaModelLoader(threadsPerTest).load(downloader, TransformersLoader(), configuration, false, {}, {});
   }
 
   static std::string reply(const ModelContainer& container, GenerateParameters parameters = limited(24)) {
@@ -142,13 +145,14 @@ TEST_F(LlamaRuntime, CancellationStopsLoadsAndGenerations) {
   std::stop_source stop;
   stop.request_stop();
   FolderDownloader downloader(root / "chat");
-  EXPECT_THROW(LlamaModelLoader(threadsPerTest).load(downloader, LlamaTokenizerLoader(), {"test/random", ""}, false, {},
+  EXPECT_THROW(LlamaModelLoader(threadsPerTest).load(downloader, TransformersLoader(), {"test/random", ""}, false, {},
                                        stop.get_token()),
                Cancelled);
   auto container = load(root / "chat");
   EXPECT_THROW(container->generate({{"user", "hi"}}, {}, stop.get_token()), Cancelled);
 }
 
+// The tokenizer is made first, so the tokenizer library's error ends the load.
 TEST_F(LlamaRuntime, FoldersWithoutAUsableModelFileFailTheLoad) {
   const auto empty = root / "empty";
   const auto broken = root / "broken";
@@ -159,8 +163,8 @@ TEST_F(LlamaRuntime, FoldersWithoutAUsableModelFileFailTheLoad) {
     try {
       load(folder);
       FAIL() << folder;
-    } catch (const ModelRuntimeError& error) {
-      EXPECT_EQ(error.kind(), ModelRuntimeErrorKind::invalidModel) << error.what();
+    } catch (const TokenizerError& error) {
+      EXPECT_EQ(error.kind(), TokenizerErrorKind::invalidTokenizer) << error.what();
     }
   }
 }

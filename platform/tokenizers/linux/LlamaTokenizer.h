@@ -5,17 +5,17 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/llm/Tokenizer.h"
-#include "platform/llm/linux/ChatTemplate.h"
+#include "platform/tokenizers/TextTokenizer.h"
+#include "platform/tokenizers/linux/ChatTemplate.h"
 
 struct llama_model;
 struct llama_vocab;
 
 namespace quellmar::platform {
 
-// The tokenizer of a model file, on llama.cpp's vocabulary and the chat
-// template stored in the file.
-class LlamaTokenizer : public Tokenizer {
+// The tokenizer library's tokenizer of a model file, on llama.cpp's
+// vocabulary and the chat template stored in the file.
+class LlamaTokenizer : public TextTokenizer {
  public:
   explicit LlamaTokenizer(std::shared_ptr<const llama_model> model);
 
@@ -40,13 +40,6 @@ class LlamaTokenizer : public Tokenizer {
   std::unordered_map<std::string, TokenId> idsByText_;
   std::optional<TokenId> unknown_;
   std::unique_ptr<ChatTemplate> chatTemplate_;
-};
-
-// The tokenizer library's loader: the tokenizer of the model file in a
-// model folder (findModelFile), its vocabulary loaded alone.
-class LlamaTokenizerLoader : public TokenizerLoader {
- public:
-  std::unique_ptr<Tokenizer> load(const std::filesystem::path& modelFolder) const override;
 };
 
 }  // namespace quellmar::platform

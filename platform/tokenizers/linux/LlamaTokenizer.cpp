@@ -1,9 +1,8 @@
-#include "platform/llm/linux/LlamaTokenizer.h"
+#include "platform/tokenizers/linux/LlamaTokenizer.h"
 
 #include <llama.h>
 
-#include "platform/llm/ModelRuntimeError.h"
-#include "platform/llm/linux/LlamaModelFile.h"
+#include "platform/tokenizers/TokenizerError.h"
 
 namespace quellmar::platform {
 
@@ -30,7 +29,7 @@ std::vector<TokenId> LlamaTokenizer::tokenize(std::string_view text, bool addSpe
     count = llama_tokenize(vocab_, text.data(), length, tokens.data(), static_cast<std::int32_t>(tokens.size()),
                            addSpecialTokens, special == SpecialTokens::parse);
   }
-  if (count < 0) throw ModelRuntimeError(ModelRuntimeErrorKind::generationFailed, "the text could not be tokenised");
+  if (count < 0) throw TokenizerError(TokenizerErrorKind::tokenisationFailed, "the text could not be tokenised");
   tokens.resize(static_cast<std::size_t>(count));
   return tokens;
 }
@@ -50,7 +49,7 @@ std::string LlamaTokenizer::decode(std::span<const TokenId> tokens, bool skipSpe
     text.resize(static_cast<std::size_t>(-length));
     length = decode();
   }
-  if (length < 0) throw ModelRuntimeError(ModelRuntimeErrorKind::generationFailed, "the tokens could not be decoded");
+  if (length < 0) throw TokenizerError(TokenizerErrorKind::tokenisationFailed, "the tokens could not be decoded");
   text.resize(static_cast<std::size_t>(length));
   return text;
 }
@@ -76,7 +75,7 @@ std::optional<std::string> LlamaTokenizer::unknownToken() const {
 std::vector<TokenId> LlamaTokenizer::applyChatTemplate(const std::vector<ChatMessage>& messages,
                                                        const std::optional<std::vector<nlohmann::json>>& tools,
                                                        const std::optional<nlohmann::json>& additionalContext) const {
-  if (!chatTemplate_) throw ModelRuntimeError(ModelRuntimeErrorKind::missingChatTemplate, "");
+  if (!chatTemplate_) throw TokenizerError(TokenizerErrorKind::missingChatTemplate, "");
   auto variables = nlohmann::json::object();
   auto& conversation = variables["messages"] = nlohmann::json::array();
   for (const auto& message : messages) conversation.push_back({{"role", message.role}, {"content", message.content}});
@@ -96,8 +95,5 @@ std::vector<TokenId> LlamaTokenizer::applyChatTemplate(const std::vector<ChatMes
   return tokens;
 }
 
-std::unique_ptr<Tokenizer> LlamaTokenizerLoader::load(const std::filesystem::path& modelFolder) const {
-  return std::make_unique<LlamaTokenizer>(loadLlamaModel(findModelFile(modelFolder), LlamaWeights::vocabularyOnly));
-}
 
 }  // namespace quellmar::platform

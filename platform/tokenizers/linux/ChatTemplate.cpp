@@ -1,10 +1,10 @@
-#include "platform/llm/linux/ChatTemplate.h"
+#include "platform/tokenizers/linux/ChatTemplate.h"
 
 #include <jinja/lexer.h>
 #include <jinja/parser.h>
 #include <jinja/runtime.h>
 
-#include "platform/llm/ModelRuntimeError.h"
+#include "platform/tokenizers/TokenizerError.h"
 
 namespace quellmar::platform {
 
@@ -55,7 +55,7 @@ ChatTemplate::ChatTemplate(const std::string& source) : program_(std::make_uniqu
     program_->program = jinja::parse_from_tokens(tokens);
     program_->source = tokens.source;
   } catch (const std::exception& error) {
-    throw ModelRuntimeError(ModelRuntimeErrorKind::invalidModel, std::string("chat template: ") + error.what());
+    throw TokenizerError(TokenizerErrorKind::invalidTokenizer, std::string("chat template: ") + error.what());
   }
 }
 
@@ -73,7 +73,7 @@ std::vector<ChatTemplate::Part> ChatTemplate::render(const nlohmann::json& varia
       if (!part.val.empty()) parts.push_back({part.val, part.is_input});
     return parts;
   } catch (const std::exception& error) {
-    throw ModelRuntimeError(ModelRuntimeErrorKind::generationFailed, std::string("chat template: ") + error.what());
+    throw TokenizerError(TokenizerErrorKind::tokenisationFailed, std::string("chat template: ") + error.what());
   }
 }
 
