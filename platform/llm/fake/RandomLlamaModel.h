@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/llm/fake/TinyTokenizerFiles.h"
 #include "platform/llm/linux/GgufWriter.h"
 
 namespace quellmar::platform {
@@ -17,12 +18,14 @@ struct RandomModelShape {
   std::uint32_t contextTokens = 512;
   std::uint32_t seed = 1;
   GgufTensorType storedAs = GgufTensorType::f32;
+  TinyTokenizerKind tokenizer = TinyTokenizerKind::qwen;
   bool withChatTemplate = true;
 };
 
 // Writes a model with random weights for tests and benchmarks. Its
-// vocabulary is byte-level: the 256 bytes, a few merges ("th", "he", "the",
-// " the"), and the special tokens "<|endoftext|>" (beginning),
+// vocabulary is the tiny one of `shape.tokenizer` (TinyTokenizerFiles.h);
+// the default is byte-level: the 256 bytes, a few merges ("th", "he",
+// "the", " the"), and the special tokens "<|endoftext|>" (beginning),
 // "<|im_start|>" and "<|im_end|>" (end). Its chat template, when it has
 // one, writes each message as "<|im_start|>role\ncontent<|im_end|>\n".
 void writeRandomLlamaModel(const std::filesystem::path& file, const RandomModelShape& shape = {});
