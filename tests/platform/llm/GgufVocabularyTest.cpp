@@ -10,10 +10,14 @@
 
 #include "platform/llm/ModelRuntimeError.h"
 #include "platform/llm/fake/RandomLlamaModel.h"
+#include "platform/llm/fake/TinyMlxModel.h"
 #include "platform/llm/fake/TinyTokenizerFiles.h"
 #include "platform/llm/linux/GgufVocabulary.h"
 #include "platform/llm/linux/LlamaModelFile.h"
+#include "platform/llm/linux/MlxRepack.h"
 #include "platform/tokenizers/linux/LlamaTokenizer.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 namespace quellmar::platform {
 namespace {
@@ -101,14 +105,6 @@ constexpr std::int32_t normal = 1, control = 3, userDefined = 4, unused = 5, byt
 
 class GgufVocabulary : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("quellmar-vocabulary-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-
   fs::path tokenizerFolder(TinyTokenizerKind kind, bool withChatTemplate = true) {
     auto folder = root / (kind == TinyTokenizerKind::qwen ? "qwen" : "gemma");
     writeTinyTokenizer(folder, kind, withChatTemplate);
@@ -129,7 +125,8 @@ class GgufVocabulary : public ::testing::Test {
     return LlamaTokenizer(loadLlamaModel(file, LlamaWeights::vocabularyOnly));
   }
 
-  fs::path root;
+  TemporaryFolder temporary;
+  const fs::path& root = temporary.path();
 };
 
 TEST_F(GgufVocabulary, TextRoundTripsAndMergesApplyAsTheFilesDefine) {
@@ -184,6 +181,25 @@ TEST_F(GgufVocabulary, ChatTemplateRendersAsTheFilesDefine) {
     auto tokens = tokenizer.applyChatTemplate({{"system", "Be brief."}, {"user", "hi"}}, std::nullopt, std::nullopt);
     EXPECT_EQ(tokenizer.decode(tokens, false), kind.conversation);
     EXPECT_EQ(std::count(tokens.begin(), tokens.end(), *tokenizer.convertTokenToId(kind.endOfTurn)), 2);
+  }
+}
+
+TEST_F(GgufVocabulary, RepackedModelsCarryTheVocabularyOfTheirFolder) {
+  struct Case {
+    const KindCase& kind;
+    void (*write)(const fs::path&, const TinyMlxModelOptions&);
+  };
+  TemporaryFolder cache;
+  ScopedEnvironment cacheHome{"XDG_CACHE_HOME", cache.path().string()};
+  for (const auto& test : {Case{kinds[0], writeTinyQwen35Model}}) {
+    SCOPED_TRACE(test.kind.name);
+    const auto folder = root / test.kind.name;
+    test.write(folder, {});
+    LlamaTokenizer tokenizer(loadLlamaModel(repackedModelFile(folder), LlamaWeights::vocabularyOnly));
+    EXPECT_EQ(tokenizer.encode("the", false), std::vector<TokenId>{*tokenizer.convertTokenToId("the")});
+    EXPECT_EQ(tokenizer.eosToken(), test.kind.eos);
+    auto tokens = tokenizer.applyChatTemplate({{"system", "Be brief."}, {"user", "hi"}}, std::nullopt, std::nullopt);
+    EXPECT_EQ(tokenizer.decode(tokens, false), test.kind.conversation);
   }
 }
 
