@@ -1,9 +1,9 @@
 #include "platform/llm/linux/GgufVocabulary.h"
 
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -74,10 +74,16 @@ BpeForm bpeForm(const Json& tokenizer) {
   fail("tokenizer.json: a BPE tokenizer that is neither byte-level nor byte-fallback is not supported");
 }
 
-// Tokens that stay visible in decoded text although they are added tokens,
-// because the reply's reader looks for them.
+// Tokens that stay visible in decoded text, special or not, because the
+// reply's reader looks for them.
 const std::unordered_set<std::string> alwaysRenderedTokens{
     "<|channel>", "<channel|>", "<|tool_call>", "<tool_call|>", "<|tool_response>", "<tool_response|>", "<|\"|>"};
+
+// "<0xHH>", the token of one byte.
+bool isByteToken(std::string_view text) {
+  auto hex = [](char digit) { return std::isxdigit(static_cast<unsigned char>(digit)) != 0; };
+  return text.size() == 6 && text.starts_with("<0x") && text.ends_with('>') && hex(text[3]) && hex(text[4]);
+}
 
 struct Vocabulary {
   std::vector<std::string> tokens;
@@ -110,8 +116,7 @@ Vocabulary vocabulary(const Json& tokenizer, BpeForm form, std::optional<std::si
     const auto text = added["content"].get<std::string>();
     place(id, text);
     if (id >= addedTypes.size()) addedTypes.resize(id + 1);
-    const bool rendered = form == BpeForm::byteFallback && alwaysRenderedTokens.contains(text);
-    addedTypes[id] = added.value("special", false) && !rendered ? control : userDefined;
+    addedTypes[id] = added.value("special", false) ? control : userDefined;
   }
 
   if (configuredSize && texts.size() > *configuredSize)
@@ -119,7 +124,6 @@ Vocabulary vocabulary(const Json& tokenizer, BpeForm form, std::optional<std::si
                      *configuredSize));
   texts.resize(std::max(texts.size(), configuredSize.value_or(0)));
 
-  static const std::regex byteToken("<0x[0-9A-Fa-f]{2}>");
   for (std::size_t id = 0; id < texts.size(); ++id) {
     if (!texts[id]) {
       // The embedding has rows that no token uses.
@@ -128,9 +132,11 @@ Vocabulary vocabulary(const Json& tokenizer, BpeForm form, std::optional<std::si
       continue;
     }
     result.tokens.push_back(*texts[id]);
-    if (id < addedTypes.size() && addedTypes[id])
+    if (form == BpeForm::byteFallback && alwaysRenderedTokens.contains(*texts[id]))
+      result.types.push_back(userDefined);
+    else if (id < addedTypes.size() && addedTypes[id])
       result.types.push_back(*addedTypes[id]);
-    else if (form == BpeForm::byteFallback && std::regex_match(*texts[id], byteToken))
+    else if (form == BpeForm::byteFallback && isByteToken(*texts[id]))
       result.types.push_back(byte);
     else
       result.types.push_back(normal);
