@@ -191,12 +191,14 @@ TEST_F(GgufVocabulary, RepackedModelsCarryTheVocabularyOfTheirFolder) {
   };
   TemporaryFolder cache;
   ScopedEnvironment cacheHome{"XDG_CACHE_HOME", cache.path().string()};
-  for (const auto& test : {Case{kinds[0], writeTinyQwen35Model}}) {
+  for (const auto& test : {Case{kinds[0], writeTinyQwen35Model}, Case{kinds[1], writeTinyGemma4Model}}) {
     SCOPED_TRACE(test.kind.name);
     const auto folder = root / test.kind.name;
     test.write(folder, {});
     LlamaTokenizer tokenizer(loadLlamaModel(repackedModelFile(folder), LlamaWeights::vocabularyOnly));
     EXPECT_EQ(tokenizer.encode("the", false), std::vector<TokenId>{*tokenizer.convertTokenToId("the")});
+    EXPECT_EQ(tokenizer.decode(tokenizer.encode("héllo wörld\n", false), false), "héllo wörld\n");
+    EXPECT_EQ(tokenizer.bosToken(), test.kind.bos);
     EXPECT_EQ(tokenizer.eosToken(), test.kind.eos);
     auto tokens = tokenizer.applyChatTemplate({{"system", "Be brief."}, {"user", "hi"}}, std::nullopt, std::nullopt);
     EXPECT_EQ(tokenizer.decode(tokens, false), test.kind.conversation);
