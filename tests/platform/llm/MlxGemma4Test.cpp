@@ -143,6 +143,29 @@ MlxQuantisedMatrix storedMatrix(const MlxCheckpoint& checkpoint, const std::stri
   return matrix;
 }
 
+// `name` in the file holds `matrix`: 4-bit groups exactly as Q4_1 (the
+// fixture's bfloat16 scales and biases are exact in half precision), other
+// widths requantised as Q8_0, off by at most half a step of 8 bits.
+void expectTheMlxValues(const GgufFile& gguf, const std::string& name, const MlxQuantisedMatrix& matrix) {
+  SCOPED_TRACE(name);
+  const auto& tensor = gguf.tensor(name);
+  ASSERT_EQ(tensor.ne[0], matrix.columns);
+  ASSERT_EQ(tensor.ne[1], matrix.rows);
+  ASSERT_EQ(tensor.type, matrix.bits == 4 ? GGML_TYPE_Q4_1 : GGML_TYPE_Q8_0);
+  const auto values = gguf.values(name);
+  for (std::int64_t row = 0; row < matrix.rows; ++row)
+    for (std::int64_t start = 0; start < matrix.columns; start += 32) {
+      float largest = 0;
+      for (std::int64_t column = start; column < start + 32; ++column)
+        largest = std::max(largest, std::fabs(matrix.value(row, column)));
+      const float tolerance = matrix.bits == 4 ? 0 : largest / 127 * 0.51f + largest / 1024;
+      for (std::int64_t column = start; column < start + 32; ++column)
+        ASSERT_NEAR(values[static_cast<std::size_t>(row * matrix.columns + column)], matrix.value(row, column),
+                    tolerance)
+            << "(" << row << ", " << column << ")";
+    }
+}
+
 class MlxGemma4Test : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -216,34 +239,7 @@ TEST_F(MlxGemma4Test, EveryTextTensorIsThereUnderLlamaCppsNameAndTheTowersAreLef
 TEST_F(MlxGemma4Test, QuantisedWeightsDequantiseToMlxsValues) {
   const auto modules = textModules(true);
   ASSERT_EQ(modules.size(), 3u + layers * 9u);
-  for (const auto& module : modules) {
-    const auto matrix = storedMatrix(*checkpoint, module);
-    const auto& tensor = gguf->tensor(ggufNameOf(module));
-    ASSERT_EQ(tensor.ne[0], matrix.columns) << module;
-    ASSERT_EQ(tensor.ne[1], matrix.rows) << module;
-    const auto values = gguf->values(ggufNameOf(module));
-    if (matrix.bits == 4) {
-      // The fixture's bfloat16 scales and biases are exact in half precision.
-      ASSERT_EQ(tensor.type, GGML_TYPE_Q4_1) << module;
-      for (std::int64_t row = 0; row < matrix.rows; ++row)
-        for (std::int64_t column = 0; column < matrix.columns; ++column)
-          ASSERT_EQ(values[static_cast<std::size_t>(row * matrix.columns + column)], matrix.value(row, column))
-              << module << " (" << row << ", " << column << ")";
-    } else {
-      // Other widths are requantised: off by at most half a step of 8 bits.
-      ASSERT_EQ(tensor.type, GGML_TYPE_Q8_0) << module;
-      for (std::int64_t row = 0; row < matrix.rows; ++row)
-        for (std::int64_t start = 0; start < matrix.columns; start += 32) {
-          float largest = 0;
-          for (std::int64_t column = start; column < start + 32; ++column)
-            largest = std::max(largest, std::fabs(matrix.value(row, column)));
-          for (std::int64_t column = start; column < start + 32; ++column)
-            ASSERT_NEAR(values[static_cast<std::size_t>(row * matrix.columns + column)], matrix.value(row, column),
-                        largest / 127 * 0.51f + largest / 1024)
-                << module << " (" << row << ", " << column << ")";
-        }
-    }
-  }
+  for (const auto& module : modules) expectTheMlxValues(*gguf, ggufNameOf(module), storedMatrix(*checkpoint, module));
 }
 
 TEST_F(MlxGemma4Test, FloatTensorsKeepTheirValues) {
@@ -267,10 +263,37 @@ TEST_F(MlxGemma4Test, FullAttentionRotatesAQuarterOfEachHead) {
   EXPECT_EQ(gguf->values("rope_freqs.weight"), expected);
 }
 
+// A change of the fixture's text settings, and tensors for an extra file.
+using Change = std::function<void(nlohmann::json& textConfig, SafetensorsWriter& extra)>;
+
+void writeChangedModel(const fs::path& folder, const Change& change) {
+  writeTinyGemma4Model(folder);
+  auto config = nlohmann::json::parse(std::ifstream(folder / "config.json"));
+  SafetensorsWriter extra;
+  change(config["text_config"], extra);
+  std::ofstream(folder / "config.json") << config.dump();
+  extra.write(folder / "extra.safetensors");
+}
+
+TEST(MlxGemma4Output, AnOutputMatrixOfItsOwnBecomesLlamaCppsOutput) {
+  TemporaryFolder folder;
+  MlxQuantisedMatrix head;
+  writeChangedModel(folder.path(), [&](auto& config, auto& extra) {
+    const auto rows = config["vocab_size"].template get<std::int64_t>();
+    std::vector<float> values(static_cast<std::size_t>(rows * 128));
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::sin(static_cast<float>(i));
+    head = quantiseMlx(values, rows, 128);
+    addQuantised(extra, "language_model.lm_head", head);
+    config["tie_word_embeddings"] = false;
+  });
+  repack(folder.path(), folder.path() / "model.gguf");
+  expectTheMlxValues(GgufFile(folder.path() / "model.gguf"), "output.weight", head);
+}
+
 // A fixture with one change, and the message its repack fails with.
 struct Fault {
   std::string change;
-  std::function<void(nlohmann::json& textConfig, SafetensorsWriter& extra)> apply;
+  Change apply;
   std::string message;
 };
 
@@ -313,12 +336,7 @@ TEST(MlxGemma4Faults, ASettingOrTensorItCannotUseFailsNamingIt) {
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault.change);
     TemporaryFolder folder;
-    writeTinyGemma4Model(folder.path());
-    auto config = nlohmann::json::parse(std::ifstream(folder.path() / "config.json"));
-    SafetensorsWriter extra;
-    fault.apply(config["text_config"], extra);
-    std::ofstream(folder.path() / "config.json") << config.dump();
-    extra.write(folder.path() / "extra.safetensors");
+    writeChangedModel(folder.path(), fault.apply);
     try {
       repack(folder.path(), folder.path() / "model.gguf");
       ADD_FAILURE() << "the repack succeeded";
