@@ -1,6 +1,5 @@
 #include <fstream>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,17 +30,6 @@ constexpr std::int64_t keyHeads = 2;
 constexpr std::int64_t valueHeads = 4;
 constexpr std::int64_t linearHeadSize = 64;
 constexpr std::int64_t convKernel = 4;
-
-// One past the highest token id of the tokenizer written into `folder`.
-std::int64_t vocabularySize(const fs::path& folder) {
-  std::ifstream file(folder / "tokenizer.json");
-  const auto tokenizer = json::parse(file);
-  std::int64_t size = 0;
-  for (const auto& [token, id] : tokenizer.at("model").at("vocab").items()) size = std::max(size, id.get<std::int64_t>() + 1);
-  for (const auto& added : tokenizer.value("added_tokens", json::array()))
-    size = std::max(size, added.at("id").get<std::int64_t>() + 1);
-  return size;
-}
 
 json configuration(std::int64_t vocabulary) {
   json layerTypes = json::array();
@@ -162,8 +150,7 @@ void writeWeights(const fs::path& file, std::int64_t vocabulary, std::uint32_t s
 
 void writeTinyQwen35Model(const fs::path& folder, const TinyMlxModelOptions& options) {
   fs::create_directories(folder);
-  writeTinyTokenizer(folder, TinyTokenizerKind::qwen, options.withChatTemplate);
-  const auto vocabulary = vocabularySize(folder);
+  const std::int64_t vocabulary = writeTinyTokenizer(folder, TinyTokenizerKind::qwen, options.withChatTemplate);
   std::ofstream(folder / "config.json") << configuration(vocabulary).dump(2);
   writeWeights(folder / "model.safetensors", vocabulary, options.seed);
 }
