@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -50,9 +51,9 @@ class GeneratedModel {
   fs::path folder_;
 };
 
-// Tokens per second of llama-bench's generation test.
+// Tokens per second of one llama-bench generation test.
 double llamaBenchTokensPerSecond(const fs::path& model, int threads) {
-  const auto command = fmt::format("'{}' -m '{}' -p 0 -n {} -t {} -r 3 -o json 2>/dev/null", QUELLMAR_LLAMA_BENCH,
+  const auto command = fmt::format("'{}' -m '{}' -p 0 -n {} -t {} -r 1 -o json 2>/dev/null", QUELLMAR_LLAMA_BENCH,
                                    model.string(), decodedTokens, threads);
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return 0;
@@ -64,6 +65,14 @@ double llamaBenchTokensPerSecond(const fs::path& model, int threads) {
   return results.back().value("avg_ts", 0.0);
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Rounds alternate between our session and llama-bench, so that a change
+// of the machine's load falls on both alike; each counter is the median of
+// its rounds.
 void BM_SessionDecodeAgainstLlamaBench(benchmark::State& state) {
   static const GeneratedModel model;
   const auto threads = static_cast<int>(state.range(0));
@@ -80,19 +89,18 @@ void BM_SessionDecodeAgainstLlamaBench(benchmark::State& state) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
 
-  // The difference between a long and a one-token reply is pure decoding.
-  double decodeSeconds = 0;
+  std::vector<double> ours, theirs, ratios;
   for (auto _ : state) {
-    const auto longSeconds = timedReply(decodedTokens + 1);
-    const auto shortSeconds = timedReply(1);
-    state.SetIterationTime(longSeconds - shortSeconds);
-    decodeSeconds += longSeconds - shortSeconds;
+    // The difference between a long and a one-token reply is pure decoding.
+    const auto decodeSeconds = timedReply(decodedTokens + 1) - timedReply(1);
+    state.SetIterationTime(decodeSeconds);
+    ours.push_back(decodedTokens / decodeSeconds);
+    theirs.push_back(llamaBenchTokensPerSecond(model.file(), threads));
+    ratios.push_back(theirs.back() > 0 ? ours.back() / theirs.back() : 0);
   }
-  const double ours = decodedTokens * static_cast<double>(state.iterations()) / decodeSeconds;
-  const double theirs = llamaBenchTokensPerSecond(model.file(), threads);
-  state.counters["session_tok_per_s"] = ours;
-  state.counters["llama_bench_tok_per_s"] = theirs;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  state.counters["session_tok_per_s"] = median(ours);
+  state.counters["llama_bench_tok_per_s"] = median(theirs);
+  state.counters["ratio"] = median(ratios);
 }
 BENCHMARK(BM_SessionDecodeAgainstLlamaBench)
     ->ArgName("threads")
@@ -100,6 +108,6 @@ BENCHMARK(BM_SessionDecodeAgainstLlamaBench)
     ->Arg(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(7);
 
 }  // namespace

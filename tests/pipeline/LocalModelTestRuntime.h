@@ -108,7 +108,12 @@ class LocalModelTestRuntime {
     hub.addFile("tokenizer.json", {"{}"});
   }
 
-  LocalModelCorrector::Runtime runtime() { return {io.get_executor(), clock, blocking, loader, tokenizers}; }
+  LocalModelCorrector::Runtime runtime() { return runtime(loader, tokenizers); }
+  // The same over another model runtime.
+  LocalModelCorrector::Runtime runtime(platform::ModelLoader& modelLoader,
+                                       const platform::TokenizerLoader& tokenizerLoader) {
+    return {io.get_executor(), clock, blocking, modelLoader, tokenizerLoader};
+  }
 
   // Every model call answers with `reply` from now on.
   void answerWith(Reply reply) {
