@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +46,14 @@ class LocalModelOnLlamaTest : public ::testing::Test, protected LocalModelTestRu
     return files;
   }
 
+  // The files' contents fetched so far.
+  std::size_t fileFetches() const {
+    const auto requests = hub.requests();
+    return std::count_if(requests.begin(), requests.end(), [](const platform::FakeHub::Request& request) {
+      return request.method == "GET" && !request.path.starts_with("/api/");
+    });
+  }
+
   std::vector<TextEdit> correct(LocalModelCorrector& corrector, const std::u16string& text) {
     const LanguageSettingsMap languages{
         {CorrectionLanguage::english, {true, ModelChoice::local(LocalModel::qwen35_2b), {}}}};
@@ -76,15 +85,15 @@ TEST_F(LocalModelOnLlamaTest, ACorrectionDownloadsRepacksAndAsksTheModel) {
 
   // A new corrector finds the download and the repack on disk.
   const auto written = fs::last_write_time(files.front());
-  const auto requests = hub.requests().size();
+  const auto fetches = fileFetches();
+  EXPECT_GT(fetches, 0u);
   auto again = LocalModelCorrector::create(runtime(llama, transformers), LocalModel::qwen35_2b,
                                            LanguageDetector{{CorrectionLanguage::english}},
                                            [](LocalModel, std::optional<double>) {}, false);
   EXPECT_EQ(correct(*again, text), edits);
   EXPECT_EQ(repackedFiles(), files);
   EXPECT_EQ(fs::last_write_time(files.front()), written);
-  // Only the file listing is asked again; no file is fetched twice.
-  EXPECT_LE(hub.requests().size(), requests + 1);
+  EXPECT_EQ(fileFetches(), fetches);
   auto unload = platform::spawn(io.get_executor(), again->unloadAll());
   finish(unload);
   auto unloadFirst = platform::spawn(io.get_executor(), corrector->unloadAll());
