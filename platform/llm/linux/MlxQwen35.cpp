@@ -128,8 +128,9 @@ Qwen35Shape writeHyperParameters(const json& settings, GgufWriter& gguf) {
       rope = *found;
       break;
     }
-  const auto partialRotary =
-      optionalNumber(rope, "partial_rotary_factor").or_else([&] { return optionalNumber(settings, "partial_rotary_factor"); });
+  const auto partialRotary = optionalNumber(rope, "partial_rotary_factor").or_else([&] {
+    return optionalNumber(settings, "partial_rotary_factor");
+  });
   const auto rotated = static_cast<double>(headSize.value_or(embedding / heads)) * partialRotary.value_or(0.25f);
   gguf.setUInt32("qwen35.rope.dimension_count", static_cast<std::uint32_t>(rotated));
   if (auto theta = optionalNumber(rope, "rope_theta").or_else([&] { return optionalNumber(settings, "rope_theta"); }))

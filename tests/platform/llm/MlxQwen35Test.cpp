@@ -47,6 +47,11 @@ class GgufFile {
     if (id < 0 || gguf_get_kv_type(context_, id) != GGUF_TYPE_FLOAT32) return std::nullopt;
     return gguf_get_val_f32(context_, id);
   }
+  std::optional<std::string> string(const char* key) const {
+    const auto id = gguf_find_key(context_, key);
+    if (id < 0 || gguf_get_kv_type(context_, id) != GGUF_TYPE_STRING) return std::nullopt;
+    return gguf_get_val_str(context_, id);
+  }
   std::vector<std::int32_t> int32s(const char* key) const {
     const auto id = gguf_find_key(context_, key);
     if (id < 0 || gguf_get_arr_type(context_, id) != GGUF_TYPE_INT32) return {};
@@ -56,7 +61,8 @@ class GgufFile {
 
   std::vector<std::string> tensorNames() const {
     std::vector<std::string> names;
-    for (std::int64_t i = 0; i < gguf_get_n_tensors(context_); ++i) names.emplace_back(gguf_get_tensor_name(context_, i));
+    for (std::int64_t i = 0; i < gguf_get_n_tensors(context_); ++i)
+      names.emplace_back(gguf_get_tensor_name(context_, i));
     return names;
   }
 
@@ -153,6 +159,24 @@ class MlxQwen35Test : public ::testing::Test {
 
   static std::vector<float> floats(const std::string& tensor) { return checkpoint->values(decoder + tensor).values; }
 
+  // The tiny model's tensors in `file`, each under the name `rename` gives
+  // it, or left out when that is empty.
+  static void addTensors(SafetensorsWriter& file, const std::function<std::string(const std::string&)>& rename) {
+    for (const auto& name : checkpoint->names())
+      if (const auto renamed = rename(name); !renamed.empty()) {
+        const auto& tensor = checkpoint->tensor(name);
+        file.add(renamed, tensor.dtype, tensor.shape, {tensor.data.begin(), tensor.data.end()});
+      }
+  }
+
+  // The tiny model in `copy` with its text settings changed by `change`.
+  static void copyWithSettings(const fs::path& copy, const std::function<void(json& textSettings)>& change) {
+    fs::copy(model(), copy, fs::copy_options::recursive);
+    json config = json::parse(std::ifstream(copy / "config.json"));
+    change(config["text_config"]);
+    std::ofstream(copy / "config.json") << config.dump();
+  }
+
   static inline TemporaryFolder* folder = nullptr;
   static inline const MlxCheckpoint* checkpoint = nullptr;
   static inline const GgufFile* gguf = nullptr;
@@ -203,7 +227,8 @@ TEST_F(MlxQwen35Test, ValueHeadsAreTiledOverTheKeyHeadsWithoutChangingAValue) {
     const std::string target = std::string("blk.") + layer + ".";
     expectExactly(target + "attn_qkv.weight", source + "in_proj_qkv",
                   [&](std::int64_t row) { return tiledChannel(row, queriesAndKeys); });
-    expectExactly(target + "attn_gate.weight", source + "in_proj_z", [](std::int64_t row) { return tiledChannel(row); });
+    expectExactly(target + "attn_gate.weight", source + "in_proj_z",
+                  [](std::int64_t row) { return tiledChannel(row); });
     expectExactly(target + "ssm_beta.weight", source + "in_proj_b", [](std::int64_t row) { return tiledHeads[row]; });
     expectExactly(target + "ssm_alpha.weight", source + "in_proj_a", [](std::int64_t row) { return tiledHeads[row]; });
     expectExactly(target + "ssm_out.weight", source + "out_proj", {},
@@ -217,11 +242,7 @@ TEST_F(MlxQwen35Test, AMatrixOfAnotherQuantisationIsReorderedAsItsValues) {
   fs::copy_file(model() / "config.json", copy.path() / "config.json");
   const auto gate = decoder + "layers.0.linear_attn.in_proj_z";
   SafetensorsWriter file;
-  for (const auto& name : checkpoint->names()) {
-    if (name.starts_with(gate + ".")) continue;
-    const auto& tensor = checkpoint->tensor(name);
-    file.add(name, tensor.dtype, tensor.shape, {tensor.data.begin(), tensor.data.end()});
-  }
+  addTensors(file, [&](const std::string& name) { return name.starts_with(gate + ".") ? "" : name; });
   const auto eightBits = quantiseMlx(checkpoint->values(gate + ".weight").values, 256, 64, 8);
   addQuantised(file, gate, eightBits);
   file.write(copy.path() / "model.safetensors");
@@ -276,6 +297,88 @@ TEST_F(MlxQwen35Test, FloatTensorsHoldTheConvertersValues) {
   }
 }
 
+TEST_F(MlxQwen35Test, RotarySettingsFollowTheConfig) {
+  struct Case {
+    const char* settings;
+    std::function<void(json& textSettings)> change;
+    std::uint32_t rotated;
+    std::vector<std::int32_t> sections;
+    std::optional<std::string> scaling;
+    std::optional<float> factor;
+    std::optional<std::uint32_t> originalContext;
+    std::optional<float> base;
+  };
+  const std::vector<std::int32_t> given{2, 1, 1, 0};
+  const std::vector<std::int32_t> byDefault{11, 11, 10, 0};
+  const Case cases[] = {
+      {"no sections", [](json& text) { text["rope_parameters"].erase("mrope_section"); }, 8, byDefault, {}, {}, {},
+       1e7f},
+      {"half of each head rotates", [](json& text) { text["rope_parameters"]["partial_rotary_factor"] = 0.5; }, 16,
+       given, {}, {}, {}, 1e7f},
+      {"linear scaling", [](json& text) { text["rope_parameters"].update({{"rope_type", "linear"}, {"factor", 2}}); },
+       8, given, "linear", 2.0f, {}, 1e7f},
+      {"YaRN scaling",
+       [](json& text) {
+         text["rope_parameters"].update(
+             {{"rope_type", "yarn"}, {"factor", 4}, {"original_max_position_embeddings", 1024}});
+       },
+       8, given, "yarn", 4.0f, 1024u, 1e7f},
+      {"older settings at the top",
+       [](json& text) {
+         text.erase("rope_parameters");
+         text["rope_theta"] = 5e5;
+         text["partial_rotary_factor"] = 0.25;
+       },
+       8, byDefault, {}, {}, {}, 5e5f},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.settings);
+    TemporaryFolder copy;
+    copyWithSettings(copy.path(), test.change);
+    repack(copy.path(), copy.path() / "model.gguf");
+    const GgufFile repacked(copy.path() / "model.gguf");
+    EXPECT_EQ(repacked.uint32("qwen35.rope.dimension_count"), test.rotated);
+    EXPECT_EQ(repacked.int32s("qwen35.rope.dimension_sections"), test.sections);
+    EXPECT_EQ(repacked.string("qwen35.rope.scaling.type"), test.scaling);
+    EXPECT_EQ(repacked.float32("qwen35.rope.scaling.factor"), test.factor);
+    EXPECT_EQ(repacked.uint32("qwen35.rope.scaling.original_context_length"), test.originalContext);
+    EXPECT_EQ(repacked.float32("qwen35.rope.freq_base"), test.base);
+  }
+}
+
+TEST_F(MlxQwen35Test, TheDecoderIsFoundUnderEachPrefixCheckpointsUse) {
+  const std::pair<std::string, std::string> layouts[] = {
+      {"model.language_model.", "lm_head"},  // as Hugging Face has it
+      {"model.", "lm_head"},                 // a text-only checkpoint
+  };
+  const auto embedding = decoder + "embed_tokens.";
+  for (const auto& [prefix, head] : layouts) {
+    SCOPED_TRACE(prefix);
+    TemporaryFolder copy;
+    copyWithSettings(copy.path(), [](json& text) { text["tie_word_embeddings"] = false; });
+    SafetensorsWriter file;
+    addTensors(file, [&](const std::string& name) {
+      return name.starts_with(decoder) ? prefix + name.substr(decoder.size()) : name;
+    });
+    // A head of its own: the embedding's matrix again.
+    addTensors(file, [&](const std::string& name) {
+      return name.starts_with(embedding) ? head + "." + name.substr(embedding.size()) : "";
+    });
+    file.write(copy.path() / "model.safetensors");
+    repack(copy.path(), copy.path() / "model.gguf");
+    const GgufFile repacked(copy.path() / "model.gguf");
+    EXPECT_EQ(repacked.tensorNames().size(), gguf->tensorNames().size() + 1);
+    EXPECT_EQ(repacked.tensor("output.weight").values, gguf->tensor("token_embd.weight").values);
+    EXPECT_EQ(repacked.tensor("blk.2.attn_qkv.weight").values, gguf->tensor("blk.2.attn_qkv.weight").values);
+  }
+
+  // A head that the settings call for must be there.
+  TemporaryFolder untied;
+  copyWithSettings(untied.path(), [](json& text) { text["tie_word_embeddings"] = false; });
+  EXPECT_THAT([&] { repack(untied.path(), untied.path() / "model.gguf"); },
+              ::testing::ThrowsMessage<ModelRuntimeError>(HasSubstr("language_model.lm_head.weight")));
+}
+
 TEST_F(MlxQwen35Test, TheTiedHeadAndTheOtherTowersAreLeftOut) {
   // Two tensors of the whole model, fourteen per linear-attention layer, eleven per full-attention one.
   const auto names = gguf->tensorNames();
@@ -315,12 +418,7 @@ TEST_F(MlxQwen35Test, AFaultyCheckpointFailsNamingTheFault) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.fault);
     TemporaryFolder copy;
-    fs::copy(model(), copy.path(), fs::copy_options::recursive);
-    if (test.changeSettings) {
-      json config = json::parse(std::ifstream(copy.path() / "config.json"));
-      test.changeSettings(config["text_config"]);
-      std::ofstream(copy.path() / "config.json") << config.dump();
-    }
+    copyWithSettings(copy.path(), test.changeSettings ? test.changeSettings : [](json&) {});
     if (test.extraTensor) {
       SafetensorsWriter extra;
       const std::vector<float> values(64, 0.5f);
