@@ -2,6 +2,8 @@
 
 #include <llama.h>
 
+#include <cstdlib>
+
 #include "platform/tokenizers/TokenizerError.h"
 
 namespace quellmar::platform {
@@ -9,6 +11,11 @@ namespace quellmar::platform {
 LlamaTokenizer::LlamaTokenizer(std::shared_ptr<const llama_model> model)
     : model_(std::move(model)), vocab_(llama_model_get_vocab(model_.get())) {
   const auto count = llama_vocab_n_tokens(vocab_);
+  // The file names its unknown-word token; vocabularies that type it as a
+  // control token (Gemma's) have no token of the unknown type.
+  char named[16] = {};
+  if (llama_model_meta_val_str(model_.get(), "tokenizer.ggml.unknown_token_id", named, sizeof named) > 0)
+    if (const auto id = std::atoi(named); id >= 0 && id < count) unknown_ = id;
   idsByText_.reserve(static_cast<std::size_t>(count));
   for (TokenId id = 0; id < count; ++id) {
     idsByText_.emplace(llama_vocab_get_text(vocab_, id), id);

@@ -150,6 +150,8 @@ TEST_F(GgufVocabulary, SpecialTokensAreNamedParsedAndEndTheTurn) {
     auto tokenizer = loadedTokenizer(kind.kind);
     EXPECT_EQ(tokenizer.bosToken(), kind.bos);
     EXPECT_EQ(tokenizer.eosToken(), kind.eos);
+    EXPECT_EQ(tokenizer.unknownToken(), kind.kind == TinyTokenizerKind::gemma ? std::optional<std::string>("<unk>")
+                                                                             : std::nullopt);
 
     const auto end = *tokenizer.convertTokenToId(kind.endOfTurn);
     auto tokens = tokenizer.encode("a" + kind.endOfTurn, false);
