@@ -1,9 +1,7 @@
 #include "platform/llm/linux/MlxGemma4.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +9,8 @@
 
 #include "platform/llm/ModelRuntimeError.h"
 #include "platform/llm/linux/GgufTensors.h"
+#include "platform/llm/linux/MlxConfig.h"
+#include "platform/llm/linux/MlxTextModelLayout.h"
 
 namespace quellmar::platform {
 
@@ -22,71 +22,16 @@ using nlohmann::json;
 
 std::string key(std::string_view name) { return "gemma4." + std::string(name); }
 
-// A multimodal checkpoint nests the text model's settings under
-// "text_config"; those override the top level's.
-json textSettings(const json& config) {
-  auto settings = config;
-  if (const auto text = config.find("text_config"); text != config.end() && text->is_object())
-    for (const auto& [name, value] : text->items()) settings[name] = value;
-  return settings;
-}
-
-// The setting at a dotted path such as "rope_parameters.full_attention",
-// or null when a part of it is missing or null.
-const json* find(const json& settings, std::string_view path) {
-  const json* value = &settings;
-  while (true) {
-    const auto dot = path.find('.');
-    const auto part = std::string(path.substr(0, dot));
-    if (!value->is_object()) return nullptr;
-    const auto found = value->find(part);
-    if (found == value->end() || found->is_null()) return nullptr;
-    value = &*found;
-    if (dot == std::string_view::npos) return value;
-    path.remove_prefix(dot + 1);
-  }
-}
-
-const json& required(const json& settings, std::string_view path) {
-  const auto* value = find(settings, path);
-  if (!value) fail("config.json has no setting " + std::string(path));
-  return *value;
-}
-
-std::uint32_t asCount(const json& value, std::string_view path) {
-  if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
-      value.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max())
-    fail("config.json's setting " + std::string(path) + " is not a whole number");
-  return value.get<std::uint32_t>();
-}
-
-std::uint32_t count(const json& settings, std::string_view path) {
-  return asCount(required(settings, path), path);
-}
-
-float asNumber(const json& value, std::string_view path) {
-  if (!value.is_number()) fail("config.json's setting " + std::string(path) + " is not a number");
-  return value.get<float>();
-}
-
-float number(const json& settings, std::string_view path) { return asNumber(required(settings, path), path); }
-
-std::optional<float> optionalNumber(const json& settings, std::string_view path) {
-  const auto* value = find(settings, path);
-  if (!value) return std::nullopt;
-  return asNumber(*value, path);
-}
-
 // A setting that full-attention layers may have apart from the sliding
 // ones: its own key, else the first full layer's entry in
 // "per_layer_config".
 std::optional<std::uint32_t> fullAttentionSetting(const json& settings, std::string_view ownKey,
                                                   std::string_view perLayerKey, const std::vector<bool>& sliding) {
-  if (const auto* own = find(settings, ownKey)) return asCount(*own, ownKey);
+  if (const auto* own = findSetting(settings, ownKey)) return settingCount(*own, ownKey);
   for (std::size_t layer = 0; layer < sliding.size(); ++layer) {
     if (sliding[layer]) continue;
     const auto path = "per_layer_config." + std::to_string(layer) + "." + std::string(perLayerKey);
-    if (const auto* value = find(settings, path)) return asCount(*value, path);
+    if (const auto* value = findSetting(settings, path)) return settingCount(*value, path);
   }
   return std::nullopt;
 }
@@ -105,24 +50,23 @@ struct Gemma4Shape {
 
 Gemma4Shape shapeOf(const json& settings) {
   Gemma4Shape shape;
-  shape.layers = count(settings, "num_hidden_layers");
-  const auto& layerTypes = required(settings, "layer_types");
+  shape.layers = requiredCount(settings, "num_hidden_layers");
+  const auto& layerTypes = requiredSetting(settings, "layer_types");
   if (!layerTypes.is_array() || layerTypes.size() != shape.layers)
-    fail("config.json's setting layer_types does not list num_hidden_layers layers");
+    throw invalidSetting("layer_types", "does not list num_hidden_layers layers");
   for (const auto& type : layerTypes) {
     if (type != "sliding_attention" && type != "full_attention")
-      fail("config.json's setting layer_types holds the unknown layer type " + type.dump());
+      throw invalidSetting("layer_types", "holds the unknown layer type " + type.dump());
     shape.sliding.push_back(type == "sliding_attention");
   }
-  shape.sharedKvLayers = count(settings, "num_kv_shared_layers");
+  shape.sharedKvLayers = requiredCount(settings, "num_kv_shared_layers");
   if (shape.sharedKvLayers >= shape.layers)
-    fail("config.json's setting num_kv_shared_layers leaves no layer with its own keys and values");
-  shape.slidingHeadDim = count(settings, "head_dim");
+    throw invalidSetting("num_kv_shared_layers", "leaves no layer with its own keys and values");
+  shape.slidingHeadDim = requiredCount(settings, "head_dim");
   const auto fullHeadDim = fullAttentionSetting(settings, "global_head_dim", "head_dim", shape.sliding);
-  if (!fullHeadDim) fail("config.json has no setting global_head_dim");
+  if (!fullHeadDim) throw missingSetting("global_head_dim");
   shape.fullHeadDim = *fullHeadDim;
-  if (const auto* perLayer = find(settings, "hidden_size_per_layer_input"))
-    shape.perLayerInput = asCount(*perLayer, "hidden_size_per_layer_input");
+  shape.perLayerInput = optionalCount(settings, "hidden_size_per_layer_input").value_or(0);
   return shape;
 }
 
@@ -135,13 +79,13 @@ std::vector<std::int32_t> perLayer(const Gemma4Shape& shape, auto&& valueOfLayer
 
 void writeHyperParameters(const json& settings, const Gemma4Shape& shape, GgufWriter& gguf) {
   gguf.setUInt32(key("block_count"), shape.layers);
-  gguf.setUInt32(key("context_length"), count(settings, "max_position_embeddings"));
-  gguf.setUInt32(key("embedding_length"), count(settings, "hidden_size"));
+  gguf.setUInt32(key("context_length"), requiredCount(settings, "max_position_embeddings"));
+  gguf.setUInt32(key("embedding_length"), requiredCount(settings, "hidden_size"));
 
   // Layers that reuse keys and values have a feed-forward twice as wide
   // when "use_double_wide_mlp" says so.
-  const auto feedForward = count(settings, "intermediate_size");
-  const auto* doubleWide = find(settings, "use_double_wide_mlp");
+  const auto feedForward = requiredCount(settings, "intermediate_size");
+  const auto* doubleWide = findSetting(settings, "use_double_wide_mlp");
   if (doubleWide && doubleWide->is_boolean() && doubleWide->get<bool>())
     gguf.setInt32s(key("feed_forward_length"), perLayer(shape, [&](std::uint32_t layer) {
                      return shape.hasOwnKeysAndValues(layer) ? feedForward : 2 * feedForward;
@@ -149,8 +93,8 @@ void writeHyperParameters(const json& settings, const Gemma4Shape& shape, GgufWr
   else
     gguf.setUInt32(key("feed_forward_length"), feedForward);
 
-  gguf.setUInt32(key("attention.head_count"), count(settings, "num_attention_heads"));
-  const auto slidingKvHeads = count(settings, "num_key_value_heads");
+  gguf.setUInt32(key("attention.head_count"), requiredCount(settings, "num_attention_heads"));
+  const auto slidingKvHeads = requiredCount(settings, "num_key_value_heads");
   const auto fullKvHeads =
       fullAttentionSetting(settings, "num_global_key_value_heads", "num_key_value_heads", shape.sliding);
   if (fullKvHeads)
@@ -160,18 +104,18 @@ void writeHyperParameters(const json& settings, const Gemma4Shape& shape, GgufWr
   else
     gguf.setUInt32(key("attention.head_count_kv"), slidingKvHeads);
 
-  gguf.setFloat32(key("attention.layer_norm_rms_epsilon"), number(settings, "rms_norm_eps"));
+  gguf.setFloat32(key("attention.layer_norm_rms_epsilon"), requiredNumber(settings, "rms_norm_eps"));
   gguf.setUInt32(key("attention.key_length"), shape.fullHeadDim);
   gguf.setUInt32(key("attention.value_length"), shape.fullHeadDim);
   gguf.setUInt32(key("attention.key_length_swa"), shape.slidingHeadDim);
   gguf.setUInt32(key("attention.value_length_swa"), shape.slidingHeadDim);
-  gguf.setUInt32(key("attention.sliding_window"), count(settings, "sliding_window"));
+  gguf.setUInt32(key("attention.sliding_window"), requiredCount(settings, "sliding_window"));
   gguf.setInt32s(key("attention.sliding_window_pattern"),
                  perLayer(shape, [&](std::uint32_t layer) { return shape.sliding[layer] ? 1 : 0; }));
   gguf.setUInt32(key("attention.shared_kv_layers"), shape.sharedKvLayers);
   gguf.setUInt32(key("embedding_length_per_layer_input"), shape.perLayerInput);
 
-  gguf.setFloat32(key("rope.freq_base"), number(settings, "rope_parameters.full_attention.rope_theta"));
+  gguf.setFloat32(key("rope.freq_base"), requiredNumber(settings, "rope_parameters.full_attention.rope_theta"));
   if (const auto slidingTheta = optionalNumber(settings, "rope_parameters.sliding_attention.rope_theta"))
     gguf.setFloat32(key("rope.freq_base_swa"), *slidingTheta);
   // Full layers rotate every dimension of a head as far as llama.cpp is
@@ -189,10 +133,11 @@ void writeHyperParameters(const json& settings, const Gemma4Shape& shape, GgufWr
 // ("proportional" rope): a frequency factor of 1e30 keeps a dimension
 // practically unrotated.
 DenseTensor fullAttentionRopeFactors(const json& settings, const Gemma4Shape& shape) {
-  const auto& ropeType = required(settings, "rope_parameters.full_attention.rope_type");
+  const auto& ropeType = requiredSetting(settings, "rope_parameters.full_attention.rope_type");
   if (ropeType != "proportional")
-    fail("config.json's rope_parameters.full_attention.rope_type is " + ropeType.dump() + ", not \"proportional\"");
-  const auto factor = number(settings, "rope_parameters.full_attention.partial_rotary_factor");
+    throw invalidSetting("rope_parameters.full_attention.rope_type",
+                         "is " + ropeType.dump() + ", not \"proportional\"");
+  const auto factor = requiredNumber(settings, "rope_parameters.full_attention.partial_rotary_factor");
   const auto half = static_cast<std::int64_t>(shape.fullHeadDim / 2);
   const auto rotated = static_cast<std::int64_t>(static_cast<float>(shape.fullHeadDim) * factor / 2);
   DenseTensor factors{{half}, std::vector<float>(static_cast<std::size_t>(half), 1e30f)};
@@ -200,10 +145,6 @@ DenseTensor fullAttentionRopeFactors(const json& settings, const Gemma4Shape& sh
   return factors;
 }
 
-// Where the text model's tensors are: as mlx-vlm writes them, as a
-// multimodal Hugging Face checkpoint has them, as a text-only one has them.
-constexpr std::array<std::string_view, 3> textPrefixes{"language_model.model.", "model.language_model.", "model."};
-constexpr std::array<std::string_view, 2> outputModules{"language_model.lm_head", "lm_head"};
 // The vision and audio towers and their projectors, which llama.cpp reads
 // from a separate file.
 constexpr std::array<std::string_view, 8> towerPrefixes{
@@ -250,19 +191,6 @@ constexpr std::array<TensorName, 16> layerTensors{{
 
 // A layer's scale of its output: a bare tensor, not a module's weight.
 constexpr std::string_view layerScalar = "layer_scalar";
-
-bool startsWithAny(std::string_view name, const auto& prefixes) {
-  for (const auto prefix : prefixes)
-    if (name.starts_with(prefix)) return true;
-  return false;
-}
-
-std::string_view textPrefixOf(const MlxCheckpoint& checkpoint) {
-  for (const auto prefix : textPrefixes)
-    if (checkpoint.contains(std::string(prefix) + "embed_tokens.weight")) return prefix;
-  fail("the model has no tensor embed_tokens.weight under " + std::string(textPrefixes[0]) + ", " +
-       std::string(textPrefixes[1]) + " or " + std::string(textPrefixes[2]));
-}
 
 bool isRequired(Presence presence, const Gemma4Shape& shape, std::optional<std::uint32_t> layer) {
   switch (presence) {
@@ -313,7 +241,8 @@ void checkRequiredTensors(const MlxCheckpoint& checkpoint, std::string_view pref
 }
 
 void writeTensors(const MlxCheckpoint& checkpoint, const Gemma4Shape& shape, GgufWriter& gguf) {
-  const auto prefix = textPrefixOf(checkpoint);
+  const auto layout = textModelLayout(checkpoint);
+  const std::string_view prefix = layout.decoder;
   checkRequiredTensors(checkpoint, prefix, shape);
   for (const auto& name : checkpoint.names()) {
     if (startsWithAny(name, towerPrefixes)) continue;
@@ -324,7 +253,7 @@ void writeTensors(const MlxCheckpoint& checkpoint, const Gemma4Shape& shape, Ggu
     // A quantised module's scales and biases go with its weight.
     if ((part == "scales" || part == "biases") && checkpoint.contains(std::string(module) + ".weight")) continue;
 
-    if (part == "weight" && std::find(outputModules.begin(), outputModules.end(), module) != outputModules.end()) {
+    if (part == "weight" && module == layout.head) {
       addWeight(gguf, checkpoint, module, "output.weight");
       continue;
     }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +13,8 @@
 #include "platform/llm/ModelRuntimeError.h"
 #include "platform/llm/linux/GgufTensors.h"
 #include "platform/llm/linux/MlxAffine4Bit.h"
+#include "platform/llm/linux/MlxConfig.h"
+#include "platform/llm/linux/MlxTextModelLayout.h"
 
 namespace quellmar::platform {
 
@@ -23,51 +24,6 @@ using nlohmann::json;
 
 ModelRuntimeError invalid(const std::string& detail) {
   return ModelRuntimeError(ModelRuntimeErrorKind::invalidModel, detail);
-}
-
-// The text model's settings: a multimodal config.json keeps them under
-// "text_config", which then overrides the outer ones.
-json textSettings(const json& config) {
-  json settings = config.is_object() ? config : json::object();
-  if (auto text = settings.find("text_config"); text != settings.end() && text->is_object())
-    for (const auto& [key, value] : text->items()) settings[key] = value;
-  return settings;
-}
-
-const json* setting(const json& settings, std::string_view key) {
-  auto found = settings.find(key);
-  return found == settings.end() || found->is_null() ? nullptr : &*found;
-}
-
-std::uint32_t count(const json& value, std::string_view key) {
-  if (!value.is_number_unsigned() || value.get<std::uint64_t>() == 0 ||
-      value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
-    throw invalid("config.json setting \"" + std::string(key) + "\" is not a positive whole number");
-  return value.get<std::uint32_t>();
-}
-
-std::uint32_t requiredCount(const json& settings, std::string_view key) {
-  const auto* value = setting(settings, key);
-  if (!value) throw invalid("config.json has no setting \"" + std::string(key) + "\"");
-  return count(*value, key);
-}
-
-std::optional<std::uint32_t> optionalCount(const json& settings, std::string_view key) {
-  const auto* value = setting(settings, key);
-  return value ? std::optional(count(*value, key)) : std::nullopt;
-}
-
-std::optional<float> optionalNumber(const json& settings, std::string_view key) {
-  const auto* value = setting(settings, key);
-  if (!value) return std::nullopt;
-  if (!value->is_number()) throw invalid("config.json setting \"" + std::string(key) + "\" is not a number");
-  return value->get<float>();
-}
-
-float requiredNumber(const json& settings, std::string_view key) {
-  auto value = optionalNumber(settings, key);
-  if (!value) throw invalid("config.json has no setting \"" + std::string(key) + "\"");
-  return *value;
 }
 
 // The dimensions that decide the tensors' names and orders.
@@ -86,35 +42,35 @@ struct Qwen35Shape {
 
 Qwen35Shape writeHyperParameters(const json& settings, GgufWriter& gguf) {
   Qwen35Shape shape;
-  shape.layers = requiredCount(settings, "num_hidden_layers");
-  shape.fullAttentionInterval = optionalCount(settings, "full_attention_interval").value_or(4);
-  shape.keyHeads = requiredCount(settings, "linear_num_key_heads");
-  shape.valueHeads = requiredCount(settings, "linear_num_value_heads");
-  shape.keyHeadSize = requiredCount(settings, "linear_key_head_dim");
-  shape.valueHeadSize = requiredCount(settings, "linear_value_head_dim");
+  shape.layers = requiredPositiveCount(settings, "num_hidden_layers");
+  shape.fullAttentionInterval = optionalPositiveCount(settings, "full_attention_interval").value_or(4);
+  shape.keyHeads = requiredPositiveCount(settings, "linear_num_key_heads");
+  shape.valueHeads = requiredPositiveCount(settings, "linear_num_value_heads");
+  shape.keyHeadSize = requiredPositiveCount(settings, "linear_key_head_dim");
+  shape.valueHeadSize = requiredPositiveCount(settings, "linear_value_head_dim");
   if (shape.valueHeads % shape.keyHeads != 0)
-    throw invalid("config.json setting \"linear_num_value_heads\" is not a multiple of \"linear_num_key_heads\"");
+    throw invalidSetting("linear_num_value_heads", "is not a multiple of \"linear_num_key_heads\"");
 
-  const auto embedding = requiredCount(settings, "hidden_size");
-  const auto heads = requiredCount(settings, "num_attention_heads");
+  const auto embedding = requiredPositiveCount(settings, "hidden_size");
+  const auto heads = requiredPositiveCount(settings, "num_attention_heads");
   // Multi-token-prediction layers are not repacked, so only the decoder's layers count.
   gguf.setUInt32("qwen35.block_count", shape.layers);
-  gguf.setUInt32("qwen35.context_length", requiredCount(settings, "max_position_embeddings"));
+  gguf.setUInt32("qwen35.context_length", requiredPositiveCount(settings, "max_position_embeddings"));
   gguf.setUInt32("qwen35.embedding_length", embedding);
-  gguf.setUInt32("qwen35.feed_forward_length", requiredCount(settings, "intermediate_size"));
+  gguf.setUInt32("qwen35.feed_forward_length", requiredPositiveCount(settings, "intermediate_size"));
   gguf.setUInt32("qwen35.attention.head_count", heads);
-  if (auto kvHeads = optionalCount(settings, "num_key_value_heads"))
+  if (auto kvHeads = optionalPositiveCount(settings, "num_key_value_heads"))
     gguf.setUInt32("qwen35.attention.head_count_kv", *kvHeads);
   gguf.setFloat32("qwen35.attention.layer_norm_rms_epsilon", requiredNumber(settings, "rms_norm_eps"));
-  const auto headSize = optionalCount(settings, "head_dim");
+  const auto headSize = optionalPositiveCount(settings, "head_dim");
   if (headSize) {
     gguf.setUInt32("qwen35.attention.key_length", *headSize);
     gguf.setUInt32("qwen35.attention.value_length", *headSize);
   }
-  if (const auto* causal = setting(settings, "is_causal"); causal && causal->is_boolean() && !causal->get<bool>())
+  if (const auto* causal = findSetting(settings, "is_causal"); causal && causal->is_boolean() && !causal->get<bool>())
     gguf.setBool("qwen35.attention.causal", false);
 
-  gguf.setUInt32("qwen35.ssm.conv_kernel", requiredCount(settings, "linear_conv_kernel_dim"));
+  gguf.setUInt32("qwen35.ssm.conv_kernel", requiredPositiveCount(settings, "linear_conv_kernel_dim"));
   gguf.setUInt32("qwen35.ssm.state_size", shape.keyHeadSize);
   gguf.setUInt32("qwen35.ssm.group_count", shape.keyHeads);
   gguf.setUInt32("qwen35.ssm.time_step_rank", shape.valueHeads);
@@ -124,7 +80,7 @@ Qwen35Shape writeHyperParameters(const json& settings, GgufWriter& gguf) {
   // Rotary settings sit in "rope_parameters" (older configs: "rope_scaling"), some of them also at the top.
   json rope = json::object();
   for (const auto* key : {"rope_parameters", "rope_scaling"})
-    if (const auto* found = setting(settings, key); found && found->is_object()) {
+    if (const auto* found = findSetting(settings, key); found && found->is_object()) {
       rope = *found;
       break;
     }
@@ -137,19 +93,19 @@ Qwen35Shape writeHyperParameters(const json& settings, GgufWriter& gguf) {
     gguf.setFloat32("qwen35.rope.freq_base", *theta);
   // Qwen3.5 always rotates by interleaved sections; llama.cpp needs them, so the model's default stands in.
   std::vector<std::int32_t> sections{11, 11, 10, 0};
-  if (const auto* given = setting(rope, "mrope_section")) {
+  if (const auto* given = findSetting(rope, "mrope_section")) {
     if (!given->is_array() || given->size() > 4)
-      throw invalid("config.json setting \"mrope_section\" is not a list of up to four counts");
+      throw invalidSetting("mrope_section", "is not a list of up to four counts");
     sections.assign(4, 0);
     for (std::size_t i = 0; i < given->size(); ++i) {
       const auto& section = (*given)[i];
       if (!section.is_number_unsigned() || section.get<std::uint64_t>() > 1024)
-        throw invalid("config.json setting \"mrope_section\" is not a list of up to four counts");
+        throw invalidSetting("mrope_section", "is not a list of up to four counts");
       sections[i] = section.get<std::int32_t>();
     }
   }
   gguf.setInt32s("qwen35.rope.dimension_sections", sections);
-  if (const auto* type = setting(rope, "rope_type"); type && type->is_string()) {
+  if (const auto* type = findSetting(rope, "rope_type"); type && type->is_string()) {
     const auto factor = optionalNumber(rope, "factor");
     if (*type == "linear" && factor) {
       gguf.setString("qwen35.rope.scaling.type", "linear");
@@ -158,7 +114,7 @@ Qwen35Shape writeHyperParameters(const json& settings, GgufWriter& gguf) {
       gguf.setString("qwen35.rope.scaling.type", "yarn");
       gguf.setFloat32("qwen35.rope.scaling.factor", *factor);
       gguf.setUInt32("qwen35.rope.scaling.original_context_length",
-                     requiredCount(rope, "original_max_position_embeddings"));
+                     requiredPositiveCount(rope, "original_max_position_embeddings"));
     }
   }
   return shape;
@@ -288,36 +244,12 @@ void addReorderedValues(GgufWriter& gguf, const MlxCheckpoint& checkpoint, const
 
 float negatedExponential(float value) { return -std::exp(value); }
 
-// Where the decoder's tensors sit: mlx-lm nests the text model of the
-// multimodal checkpoint under "language_model.", Hugging Face under
-// "model.language_model.", a text-only checkpoint under "model.".
-struct Prefixes {
-  std::string decoder;
-  std::string head;
-};
-
-Prefixes prefixes(const MlxCheckpoint& checkpoint) {
-  const std::array<Prefixes, 3> known{{
-      {"language_model.model.", "language_model.lm_head"},
-      {"model.language_model.", "lm_head"},
-      {"model.", "lm_head"},
-  }};
-  for (const auto& candidate : known)
-    if (checkpoint.contains(candidate.decoder + "embed_tokens.weight")) return candidate;
-  throw invalid("the checkpoint has no tensor language_model.model.embed_tokens.weight nor model.embed_tokens.weight");
-}
-
 // The vision tower and the multi-token-prediction head, which llama.cpp's
 // text model does not use.
-bool isSkipped(std::string_view tensor) {
-  constexpr std::array<std::string_view, 8> skipped{
-      "vision_tower.", "visual.", "model.visual.", "mtp.", "model.mtp.", "language_model.mtp.",
-      "language_model.model.mtp.", "model.language_model.mtp.",
-  };
-  for (auto prefix : skipped)
-    if (tensor.starts_with(prefix)) return true;
-  return false;
-}
+constexpr std::array<std::string_view, 8> skippedPrefixes{
+    "vision_tower.", "visual.", "model.visual.", "mtp.", "model.mtp.", "language_model.mtp.",
+    "language_model.model.mtp.", "model.language_model.mtp.",
+};
 
 // One tensor of the repacked file: "<source>.weight" of a module
 // (quantised or not), or the float tensor `source`.
@@ -367,7 +299,7 @@ void addLinearAttention(std::vector<TensorStep>& steps, const Qwen35Shape& shape
 // mlx-lm already added the 1 that the Hugging Face weights leave out.
 std::vector<TensorStep> tensorSteps(const MlxCheckpoint& checkpoint, const json& settings, const Qwen35Shape& shape) {
   using enum TensorStep::Kind;
-  const auto [decoder, head] = prefixes(checkpoint);
+  const auto [decoder, head] = textModelLayout(checkpoint);
   std::vector<TensorStep> steps;
   steps.push_back({weight, decoder + "embed_tokens", "token_embd.weight", {}, {}});
   steps.push_back({weight, decoder + "norm", "output_norm.weight", {}, {}});
@@ -400,7 +332,7 @@ void checkEveryTensorIsKnown(const MlxCheckpoint& checkpoint, const std::vector<
     else
       known.insert(step.source);
   for (const auto& tensor : checkpoint.names())
-    if (!known.contains(tensor) && !isSkipped(tensor)) throw invalid("unknown tensor " + tensor);
+    if (!known.contains(tensor) && !startsWithAny(tensor, skippedPrefixes)) throw invalid("unknown tensor " + tensor);
 }
 
 }  // namespace

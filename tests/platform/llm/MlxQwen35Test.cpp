@@ -409,10 +409,11 @@ TEST_F(MlxQwen35Test, AFaultyCheckpointFailsNamingTheFault) {
       {"a tensor it does not know", {}, "language_model.model.layers.0.linear_attn.in_proj_qkvz.weight",
        "unknown tensor language_model.model.layers.0.linear_attn.in_proj_qkvz.weight"},
       {"a missing setting", [](json& text) { text.erase("linear_num_key_heads"); }, nullptr,
-       "\"linear_num_key_heads\""},
-      {"a setting of the wrong kind", [](json& text) { text["hidden_size"] = "64"; }, nullptr, "\"hidden_size\""},
+       "config.json has no setting \"linear_num_key_heads\""},
+      {"a setting of the wrong kind", [](json& text) { text["hidden_size"] = "64"; }, nullptr,
+       "config.json setting \"hidden_size\" is not a positive whole number"},
       {"value heads that do not share key heads evenly", [](json& text) { text["linear_num_value_heads"] = 3; },
-       nullptr, "\"linear_num_value_heads\""},
+       nullptr, "config.json setting \"linear_num_value_heads\" is not a multiple of \"linear_num_key_heads\""},
       {"a layer without its tensors", [](json& text) { text["num_hidden_layers"] = 5; }, nullptr, "layers.4."},
   };
   for (const auto& test : cases) {
