@@ -1,14 +1,11 @@
 #include <fstream>
-#include <random>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/llm/fake/MlxQuantiser.h"
-#include "platform/llm/fake/SafetensorsWriter.h"
 #include "platform/llm/fake/TinyMlxModel.h"
+#include "platform/llm/fake/TinyMlxWeights.h"
 #include "platform/llm/fake/TinyTokenizerFiles.h"
 
 namespace quellmar::platform {
@@ -31,6 +28,9 @@ constexpr std::int64_t sharedKvLayers = 2;
 constexpr const char* text = "language_model.model.";
 // One module quantised with 8 bits, as mixed-precision conversions have it.
 constexpr const char* eightBitModule = "language_model.model.layers.0.mlp.down_proj";
+
+// The values of the matrices and of the other tensors that are not norms.
+constexpr TinyNormal smallValues{0.0f, 0.05f};
 
 bool isSliding(std::int64_t layer) { return layer % 2 == 0; }
 
@@ -80,36 +80,6 @@ nlohmann::json configFor(std::uint32_t vocabulary) {
   };
 }
 
-class TinyGemma4Weights {
- public:
-  explicit TinyGemma4Weights(std::uint32_t seed) : random_(seed) {}
-
-  void quantised(const std::string& module, std::int64_t rows, std::int64_t columns) {
-    const auto values = normal(rows * columns, 0.0f, 0.05f);
-    addQuantised(file_, module, quantiseMlx(values, rows, columns, module == eightBitModule ? 8 : 4));
-  }
-  // A norm's weight multiplies the normalised values as it is.
-  void norm(const std::string& name, std::int64_t size) { file_.addBF16(name, {size}, normal(size, 1.0f, 0.1f)); }
-  void floats(const std::string& name, std::vector<std::int64_t> shape) {
-    std::int64_t count = 1;
-    for (auto dimension : shape) count *= dimension;
-    file_.addBF16(name, std::move(shape), normal(count, 0.0f, 0.05f));
-  }
-
-  void write(const std::filesystem::path& path) const { file_.write(path); }
-
- private:
-  std::vector<float> normal(std::int64_t count, float mean, float deviation) {
-    std::normal_distribution<float> distribution(mean, deviation);
-    std::vector<float> values(static_cast<std::size_t>(count));
-    for (auto& value : values) value = distribution(random_);
-    return values;
-  }
-
-  std::mt19937 random_;
-  SafetensorsWriter file_;
-};
-
 }  // namespace
 
 void writeTinyGemma4Model(const std::filesystem::path& folder, const TinyMlxModelOptions& options) {
@@ -118,11 +88,11 @@ void writeTinyGemma4Model(const std::filesystem::path& folder, const TinyMlxMode
   config << configFor(vocabulary).dump(2);
   if (!config.flush()) throw std::runtime_error("could not write " + (folder / "config.json").string());
 
-  TinyGemma4Weights weights(options.seed);
+  TinyMlxWeights weights(options.seed, smallValues, TinyNormal{1.0f, 0.1f});
   const std::string model = text;
-  weights.quantised(model + "embed_tokens", vocabulary, hidden);
-  weights.quantised(model + "embed_tokens_per_layer", vocabulary, layers * perLayerInput);
-  weights.quantised(model + "per_layer_model_projection", layers * perLayerInput, hidden);
+  weights.matrix(model + "embed_tokens", vocabulary, hidden);
+  weights.matrix(model + "embed_tokens_per_layer", vocabulary, layers * perLayerInput);
+  weights.matrix(model + "per_layer_model_projection", layers * perLayerInput, hidden);
   weights.norm(model + "per_layer_projection_norm.weight", perLayerInput);
   weights.norm(model + "norm.weight", hidden);
   for (std::int64_t layer = 0; layer < layers; ++layer) {
@@ -130,29 +100,30 @@ void writeTinyGemma4Model(const std::filesystem::path& folder, const TinyMlxMode
     const auto headDim = isSliding(layer) ? slidingHeadDim : fullHeadDim;
     const auto width = layer < layers - sharedKvLayers ? feedForward : 2 * feedForward;
     weights.norm(prefix + "input_layernorm.weight", hidden);
-    weights.quantised(prefix + "self_attn.q_proj", heads * headDim, hidden);
-    weights.quantised(prefix + "self_attn.k_proj", kvHeads * headDim, hidden);
-    weights.quantised(prefix + "self_attn.v_proj", kvHeads * headDim, hidden);
-    weights.quantised(prefix + "self_attn.o_proj", hidden, heads * headDim);
+    weights.matrix(prefix + "self_attn.q_proj", heads * headDim, hidden);
+    weights.matrix(prefix + "self_attn.k_proj", kvHeads * headDim, hidden);
+    weights.matrix(prefix + "self_attn.v_proj", kvHeads * headDim, hidden);
+    weights.matrix(prefix + "self_attn.o_proj", hidden, heads * headDim);
     weights.norm(prefix + "self_attn.q_norm.weight", headDim);
     weights.norm(prefix + "self_attn.k_norm.weight", headDim);
     weights.norm(prefix + "post_attention_layernorm.weight", hidden);
     weights.norm(prefix + "pre_feedforward_layernorm.weight", hidden);
     weights.norm(prefix + "post_feedforward_layernorm.weight", hidden);
-    weights.quantised(prefix + "mlp.gate_proj", width, hidden);
-    weights.quantised(prefix + "mlp.up_proj", width, hidden);
-    weights.quantised(prefix + "mlp.down_proj", hidden, width);
-    weights.quantised(prefix + "per_layer_input_gate", perLayerInput, hidden);
-    weights.quantised(prefix + "per_layer_projection", hidden, perLayerInput);
+    weights.matrix(prefix + "mlp.gate_proj", width, hidden);
+    weights.matrix(prefix + "mlp.up_proj", width, hidden);
+    const auto downProjection = prefix + "mlp.down_proj";
+    weights.matrix(downProjection, hidden, width, downProjection == eightBitModule ? 8 : 4);
+    weights.matrix(prefix + "per_layer_input_gate", perLayerInput, hidden);
+    weights.matrix(prefix + "per_layer_projection", hidden, perLayerInput);
     weights.norm(prefix + "post_per_layer_input_norm.weight", hidden);
     weights.norm(prefix + "layer_scalar", 1);
   }
   // The towers, which the text model leaves aside.
-  weights.quantised("vision_tower.encoder.layers.0.self_attn.q_proj.linear", 64, 64);
-  weights.floats("vision_tower.patch_embedder.position_embedding_table", {2, 16, 64});
-  weights.floats("embed_vision.embedding_projection.weight", {hidden, 64});
-  weights.floats("audio_tower.subsample_conv_projection.layer0.conv.weight", {8, 3, 3, 1});
-  weights.floats("embed_audio.embedding_projection.weight", {hidden, 64});
+  weights.matrix("vision_tower.encoder.layers.0.self_attn.q_proj.linear", 64, 64);
+  weights.floats("vision_tower.patch_embedder.position_embedding_table", {2, 16, 64}, smallValues);
+  weights.floats("embed_vision.embedding_projection.weight", {hidden, 64}, smallValues);
+  weights.floats("audio_tower.subsample_conv_projection.layer0.conv.weight", {8, 3, 3, 1}, smallValues);
+  weights.floats("embed_audio.embedding_projection.weight", {hidden, 64}, smallValues);
   weights.write(folder / "model.safetensors");
 }
 

@@ -1,13 +1,10 @@
 #include <fstream>
-#include <random>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/llm/fake/MlxQuantiser.h"
-#include "platform/llm/fake/SafetensorsWriter.h"
 #include "platform/llm/fake/TinyMlxModel.h"
+#include "platform/llm/fake/TinyMlxWeights.h"
 #include "platform/llm/fake/TinyTokenizerFiles.h"
 
 namespace quellmar::platform {
@@ -30,6 +27,8 @@ constexpr std::int64_t keyHeads = 2;
 constexpr std::int64_t valueHeads = 4;
 constexpr std::int64_t linearHeadSize = 64;
 constexpr std::int64_t convKernel = 4;
+// The values of the matrices and of most other tensors.
+constexpr TinyUniform smallValues{-0.5f, 0.5f};
 
 json configuration(std::int64_t vocabulary) {
   json layerTypes = json::array();
@@ -76,37 +75,9 @@ json configuration(std::int64_t vocabulary) {
   };
 }
 
-class TinyWeights {
- public:
-  explicit TinyWeights(std::uint32_t seed) : random_(seed) {}
-
-  void matrix(const std::string& module, std::int64_t rows, std::int64_t columns) {
-    addQuantised(file_, module, quantiseMlx(uniform(rows * columns, -0.5f, 0.5f), rows, columns));
-  }
-  void floats(const std::string& name, std::vector<std::int64_t> shape, float low, float high) {
-    std::int64_t count = 1;
-    for (auto dimension : shape) count *= dimension;
-    file_.addBF16(name, std::move(shape), uniform(count, low, high));
-  }
-  // Norm weights as mlx-lm stores them: the multiplier itself, near 1.
-  void norm(const std::string& name, std::int64_t size) { floats(name, {size}, 0.8f, 1.2f); }
-
-  void write(const fs::path& path) const { file_.write(path); }
-
- private:
-  std::vector<float> uniform(std::int64_t count, float low, float high) {
-    std::uniform_real_distribution<float> distribution(low, high);
-    std::vector<float> values(static_cast<std::size_t>(count));
-    for (auto& value : values) value = distribution(random_);
-    return values;
-  }
-
-  std::mt19937 random_;
-  SafetensorsWriter file_;
-};
-
 void writeWeights(const fs::path& file, std::int64_t vocabulary, std::uint32_t seed) {
-  TinyWeights weights(seed);
+  // Norm weights as mlx-lm stores them: the multiplier itself, near 1.
+  TinyMlxWeights weights(seed, smallValues, TinyUniform{0.8f, 1.2f});
   const std::string decoder = "language_model.model.";
   weights.matrix(decoder + "embed_tokens", vocabulary, embedding);
   weights.norm(decoder + "norm.weight", embedding);
@@ -136,13 +107,13 @@ void writeWeights(const fs::path& file, std::int64_t vocabulary, std::uint32_t s
       weights.matrix(linear + "in_proj_a", valueHeads, embedding);
       weights.matrix(linear + "out_proj", embedding, valueChannels);
       weights.norm(linear + "norm.weight", linearHeadSize);
-      weights.floats(linear + "conv1d.weight", {convChannels, convKernel, 1}, -0.5f, 0.5f);  // MLX: [out, kernel, in]
-      weights.floats(linear + "dt_bias", {valueHeads}, -0.5f, 0.5f);
-      weights.floats(linear + "A_log", {valueHeads}, -1.0f, 1.0f);
+      weights.floats(linear + "conv1d.weight", {convChannels, convKernel, 1}, smallValues);  // MLX: [out, kernel, in]
+      weights.floats(linear + "dt_bias", {valueHeads}, smallValues);
+      weights.floats(linear + "A_log", {valueHeads}, TinyUniform{-1.0f, 1.0f});
     }
   }
   // The checkpoint keeps the vision tower, which the text model does not use.
-  weights.floats("vision_tower.patch_embed.proj.weight", {16, 3 * 2 * 2 * 2}, -0.5f, 0.5f);
+  weights.floats("vision_tower.patch_embed.proj.weight", {16, 3 * 2 * 2 * 2}, smallValues);
   weights.write(file);
 }
 
