@@ -108,6 +108,6 @@ BENCHMARK(BM_SessionDecodeAgainstLlamaBench)
     ->Arg(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(7);
+    ->Iterations(15);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/llm/linux/LlamaModelContainer.h"
 
+#include <ggml-cpu.h>
 #include <llama-cpp.h>
 #include <llama.h>
 
@@ -41,13 +42,38 @@ llama_sampler_ptr makeSampler(const GenerateParameters& parameters, std::int32_t
   return chain;
 }
 
-llama_context_ptr makeContext(const llama_model* model, const GenerateParameters& parameters, int threads) {
+struct FreeThreadpool {
+  void operator()(ggml_threadpool* pool) const { ggml_threadpool_free(pool); }
+};
+using Threadpool = std::unique_ptr<ggml_threadpool, FreeThreadpool>;
+
+// Threads kept for the whole reply: without them every token's evaluation
+// starts and ends its own.
+Threadpool makeThreadpool(int threads) {
+  auto parameters = ggml_threadpool_params_default(threads);
+  Threadpool pool(ggml_threadpool_new(&parameters));
+  if (!pool) fail("could not start the evaluation threads");
+  return pool;
+}
+
+// The context's size: the caller's, else what the prompt and the longest
+// allowed reply need, else what the model was trained on up to
+// defaultContextTokens.
+std::uint32_t contextTokens(const llama_model* model, const GenerateParameters& parameters, std::size_t promptTokens) {
+  if (parameters.maxKVSize) return static_cast<std::uint32_t>(std::max(*parameters.maxKVSize, 1));
+  const auto largest = std::min(static_cast<std::uint32_t>(std::max(llama_model_n_ctx_train(model), 1)),
+                                defaultContextTokens);
+  if (!parameters.maxTokens) return largest;
+  const auto needed = promptTokens + static_cast<std::size_t>(std::max(*parameters.maxTokens, 0)) + 1;
+  return static_cast<std::uint32_t>(std::min<std::size_t>(needed, largest));
+}
+
+llama_context_ptr makeContext(const llama_model* model, const GenerateParameters& parameters, int threads,
+                              std::size_t promptTokens) {
   if (parameters.kvBits) fail("a quantised key-value cache is not supported");
   if (parameters.prefillStepSize <= 0) fail("the prompt processing step must be positive");
   auto contextParameters = llama_context_default_params();
-  const auto trained = static_cast<std::uint32_t>(std::max(llama_model_n_ctx_train(model), 1));
-  contextParameters.n_ctx = parameters.maxKVSize ? static_cast<std::uint32_t>(std::max(*parameters.maxKVSize, 1))
-                                                 : std::min(trained, defaultContextTokens);
+  contextParameters.n_ctx = contextTokens(model, parameters, promptTokens);
   contextParameters.n_batch = static_cast<std::uint32_t>(parameters.prefillStepSize);
   contextParameters.n_ubatch = contextParameters.n_batch;
   contextParameters.n_threads = threads;
@@ -71,7 +97,10 @@ std::string LlamaModelContainer::generate(const std::vector<ChatMessage>& conver
                                           const GenerateParameters& parameters, std::stop_token stop) const {
   auto prompt = tokenizer_->applyChatTemplate(conversation, std::nullopt, std::nullopt);
   if (prompt.empty()) fail("the conversation rendered to nothing");
-  auto context = makeContext(model_.get(), parameters, threads_);
+  // Declared first, so that the context that uses the threads ends first.
+  const auto threadpool = makeThreadpool(threads_);
+  auto context = makeContext(model_.get(), parameters, threads_, prompt.size());
+  llama_attach_threadpool(context.get(), threadpool.get(), nullptr);
   const auto* vocab = llama_model_get_vocab(model_.get());
   auto sampler = makeSampler(parameters, llama_vocab_n_tokens(vocab));
   const auto capacity = static_cast<std::size_t>(llama_n_ctx(context.get()));
