@@ -3,12 +3,24 @@
 #include <cstring>
 
 #include "platform/llm/ModelRuntimeError.h"
-#include "platform/llm/linux/MlxAffine4Bit.h"
 
 namespace quellmar::platform {
 
 std::vector<std::int64_t> ggufShape(const std::vector<std::int64_t>& outermostFirst) {
   return {outermostFirst.rbegin(), outermostFirst.rend()};
+}
+
+MlxAffine4BitWeight affine4BitWeight(const MlxCheckpoint& checkpoint, std::string_view module) {
+  const auto base = std::string(module);
+  const auto& packed = checkpoint.tensor(base + ".weight");
+  MlxAffine4BitWeight weight;
+  weight.packed.resize(packed.data.size() / 4);
+  std::memcpy(weight.packed.data(), packed.data.data(), weight.packed.size() * 4);
+  weight.shape = packed.shape;
+  weight.shape.back() *= 8;
+  weight.scales = checkpoint.values(base + ".scales").values;
+  weight.biases = checkpoint.values(base + ".biases").values;
+  return weight;
 }
 
 void addWeight(GgufWriter& gguf, const MlxCheckpoint& checkpoint, std::string_view module, std::string_view name) {
@@ -24,16 +36,8 @@ void addWeight(GgufWriter& gguf, const MlxCheckpoint& checkpoint, std::string_vi
     return;
   }
   // The packed words as they are, so that no q changes.
-  const auto& packed = checkpoint.tensor(base + ".weight");
-  auto shape = packed.shape;
-  shape.back() = shape.back() * 32 / quantisation->bits;
-  std::vector<std::uint32_t> words(packed.data.size() / 4);
-  std::memcpy(words.data(), packed.data.data(), words.size() * 4);
-  const auto scales = checkpoint.values(base + ".scales").values;
-  const auto biases = checkpoint.values(base + ".biases").values;
-  const auto columns = shape.back();
-  const MlxAffine4Bit matrix{static_cast<std::int64_t>(words.size() * 8) / columns, columns, words, scales, biases};
-  gguf.addTensor(name, ggufShape(shape), GgufTensorType::q4_1, repackAsQ4_1(matrix));
+  const auto weight = affine4BitWeight(checkpoint, module);
+  gguf.addTensor(name, ggufShape(weight.shape), GgufTensorType::q4_1, repackAsQ4_1(weight.matrix()));
 }
 
 void addValues(GgufWriter& gguf, std::string_view name, const DenseTensor& tensor) {

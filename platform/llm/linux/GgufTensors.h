@@ -5,12 +5,28 @@
 #include <vector>
 
 #include "platform/llm/linux/GgufWriter.h"
+#include "platform/llm/linux/MlxAffine4Bit.h"
 #include "platform/llm/linux/MlxCheckpoint.h"
 
 namespace quellmar::platform {
 
 // A shape given outermost first, innermost first as GGUF stores it.
 std::vector<std::int64_t> ggufShape(const std::vector<std::int64_t>& outermostFirst);
+
+// The packed q, scales and biases of a module quantised with 4 bits in
+// groups of 64, copied out of the checkpoint (its data need not be aligned
+// for 32-bit words).
+struct MlxAffine4BitWeight {
+  std::vector<std::int64_t> shape;  // of the values, outermost first
+  std::vector<std::uint32_t> packed;
+  std::vector<float> scales;
+  std::vector<float> biases;
+
+  std::int64_t columns() const { return shape.back(); }
+  std::int64_t rows() const { return static_cast<std::int64_t>(packed.size() * 8) / columns(); }
+  MlxAffine4Bit matrix() const { return {rows(), columns(), packed, scales, biases}; }
+};
+MlxAffine4BitWeight affine4BitWeight(const MlxCheckpoint& checkpoint, std::string_view module);
 
 // Adds the weight "<module>.weight" of `checkpoint` to `gguf` as `name`,
 // without changing a value: 4-bit groups of 64 as Q4_1 blocks holding the

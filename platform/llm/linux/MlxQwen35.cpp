@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <set>
 #include <string>
@@ -198,16 +197,12 @@ void addReorderedWeight(GgufWriter& gguf, const MlxCheckpoint& checkpoint, const
     const auto wordOrder = runOrder(columnOrder, 8);
     const auto groupOrder = runOrder(columnOrder, MlxAffine4Bit::groupSize);
     if (wordOrder && groupOrder) {
-      std::vector<std::uint32_t> words32(packed.data.size() / 4);
-      std::memcpy(words32.data(), packed.data.data(), words32.size() * 4);
+      auto moved = affine4BitWeight(checkpoint, module);
       const auto groups = columns / MlxAffine4Bit::groupSize;
-      const auto scales = checkpoint.values(module + ".scales").values;
-      const auto biases = checkpoint.values(module + ".biases").values;
-      const auto movedWords = reordered<std::uint32_t>(words32, rows, words, rowOrder, *wordOrder);
-      const auto movedScales = reordered<float>(scales, rows, groups, rowOrder, *groupOrder);
-      const auto movedBiases = reordered<float>(biases, rows, groups, rowOrder, *groupOrder);
-      gguf.addTensor(name, ggufShape({rows, columns}), GgufTensorType::q4_1,
-                     repackAsQ4_1({rows, columns, movedWords, movedScales, movedBiases}));
+      moved.packed = reordered<std::uint32_t>(moved.packed, rows, words, rowOrder, *wordOrder);
+      moved.scales = reordered<float>(moved.scales, rows, groups, rowOrder, *groupOrder);
+      moved.biases = reordered<float>(moved.biases, rows, groups, rowOrder, *groupOrder);
+      gguf.addTensor(name, ggufShape({rows, columns}), GgufTensorType::q4_1, repackAsQ4_1(moved.matrix()));
       return;
     }
   }
