@@ -115,7 +115,6 @@ std::optional<text::Range> HunspellSpellChecker::checkSpelling(std::u16string_vi
 }
 
 std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_view word, std::string_view language) {
-  availableLanguages();
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = loadedDictionary(language);
   if (!dictionary) return {};
