@@ -2,35 +2,14 @@
 
 #include <unicode/locid.h>
 
-#include <cstdlib>
+#include "platform/util/Environment.h"
 
 namespace quellmar::platform {
 
-namespace {
-
-std::optional<std::string> processVariable(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value) return std::nullopt;
-  return std::string(value);
-}
-
-std::vector<std::string> splitList(const std::string& list) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const std::size_t end = std::min(list.find(':', start), list.size());
-    if (end > start) out.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
-}  // namespace
-
 std::vector<std::string> preferredLanguages(const Environment& environment) {
   if (auto list = environment("LANGUAGE"); list && !list->empty()) {
-    auto languages = splitList(*list);
-    if (!languages.empty()) return languages;
+    const std::vector<std::string_view> languages = colonSeparatedItems(*list);
+    if (!languages.empty()) return {languages.begin(), languages.end()};
   }
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     if (auto value = environment(name); value && !value->empty()) return {*value};
@@ -38,7 +17,9 @@ std::vector<std::string> preferredLanguages(const Environment& environment) {
   return {};
 }
 
-std::vector<std::string> preferredLanguages() { return preferredLanguages(processVariable); }
+std::vector<std::string> preferredLanguages() {
+  return preferredLanguages([](const char* name) { return std::optional<std::string>(environmentVariable(name)); });
+}
 
 std::optional<std::string> languageCode(std::string_view identifier) {
   // POSIX locale names carry an encoding and a modifier ICU does not want.

@@ -3,8 +3,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "platform/util/Environment.h"
 
 namespace quellmar::platform {
@@ -27,12 +25,8 @@ std::filesystem::path userCacheFolder() {
 
 std::vector<std::filesystem::path> dataSearchFolders() {
   std::vector<std::filesystem::path> folders{userDataFolder()};
-  const std::string_view dirs = environmentVariable("XDG_DATA_DIRS");
-  for (std::size_t start = 0; start <= dirs.size();) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    if (std::filesystem::path folder = dirs.substr(start, end - start); folder.is_absolute()) folders.push_back(folder);
-    start = end + 1;
-  }
+  for (std::filesystem::path folder : colonSeparatedItems(environmentVariable("XDG_DATA_DIRS")))
+    if (folder.is_absolute()) folders.push_back(std::move(folder));
   if (folders.size() == 1) folders.insert(folders.end(), {"/usr/local/share", "/usr/share"});
   return folders;
 }
