@@ -1,16 +1,15 @@
-#include <cstdlib>
-
 #include "platform/hub/HubCacheRoot.h"
 #include "platform/hub/HubClient.h"
+#include "platform/util/Environment.h"
 
 namespace quellmar::platform {
 
 HubSettings HubSettings::fromEnvironment() {
   HubSettings settings;
-  const char* endpoint = std::getenv("HF_ENDPOINT");
-  settings.endpoint = endpoint && *endpoint ? endpoint : "https://huggingface.co";
+  const auto endpoint = environmentVariable("HF_ENDPOINT");
+  settings.endpoint = endpoint.empty() ? "https://huggingface.co" : endpoint;
   while (settings.endpoint.ends_with('/')) settings.endpoint.pop_back();
-  if (const char* token = std::getenv("HF_TOKEN"); token && *token) settings.token = token;
+  if (const auto token = environmentVariable("HF_TOKEN"); !token.empty()) settings.token = std::string(token);
   settings.cacheRoot = hubCacheRoot();
   return settings;
 }
