@@ -32,9 +32,10 @@ EasyHandle makeEasyHandle() {
 }
 
 HttpExchange::HttpExchange(const std::string& url, Method method, const std::optional<std::string>& token)
-    : easy_(makeEasyHandle()), url_(url) {
+    : easy_(makeEasyHandle()) {
   CURL* easy = easy_.get();
-  curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
+  // curl keeps its own copy of the address.
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curlError_);

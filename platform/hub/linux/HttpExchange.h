@@ -31,7 +31,6 @@ class HttpExchange {
  protected:
   long status() const { return status_; }
   const HttpHeaders& headers() const { return headers_; }
-  const std::string& url() const { return url_; }
 
   // Bytes of the last response's body; false stops the transfer.
   virtual bool receive(std::span<const char> bytes) = 0;
@@ -47,7 +46,6 @@ class HttpExchange {
   static size_t onBody(char* data, size_t size, size_t count, void* self);
 
   EasyHandle easy_;
-  std::string url_;
   long status_ = 0;
   HttpHeaders headers_;
   std::optional<HubError> failure_;
