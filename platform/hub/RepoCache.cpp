@@ -1,10 +1,10 @@
 #include "platform/hub/RepoCache.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 #include "platform/hub/HubError.h"
+#include "platform/util/FileContents.h"
 
 namespace quellmar::platform {
 namespace {
@@ -61,18 +61,8 @@ void RepoCache::linkSnapshotFile(std::string_view commit, std::string_view file,
 
 void RepoCache::writeRef(std::string_view revision, std::string_view commit) const {
   const auto ref = folder_ / "refs" / revision;
-  auto staged = ref;
-  staged += ".partial";
-  onFileSystem(ref, [&] {
-    fs::create_directories(ref.parent_path());
-    {
-      std::ofstream out(staged, std::ios::binary | std::ios::trunc);
-      out << commit;
-      out.close();
-      if (!out) throw fs::filesystem_error("write", staged, std::make_error_code(std::errc::io_error));
-    }
-    fs::rename(staged, ref);
-  });
+  if (const auto written = writeFileAtomically(ref, commit); !written)
+    throw HubError(HubErrorKind::fileSystem, ref.string() + ": " + written.error().message());
 }
 
 }  // namespace quellmar::platform
