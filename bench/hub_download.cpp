@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
 #include <httplib.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +10,8 @@
 #include <thread>
 
 #include "platform/hub/HubClient.h"
+#include "platform/hub/linux/Sha256.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -21,22 +22,15 @@ constexpr std::size_t fileSize_bytes = 200 * 1024 * 1024;
 constexpr std::size_t sendChunk_bytes = 1024 * 1024;
 const std::string commit = "0123456789abcdef0123456789abcdef01234567";
 
-std::string sha256Hex(const std::string& content) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(content.data(), content.size(), digest, &length, EVP_sha256(), nullptr);
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", digest[i]);
-  return hex;
-}
-
 // The hub's three answers for one large file: listing, resolve (a redirect
 // to storage) and the storage itself, all on one loopback server.
 class LoopbackHub {
  public:
   LoopbackHub() : content_(fileSize_bytes, '\0') {
     for (std::size_t i = 0; i < content_.size(); ++i) content_[i] = static_cast<char>(i * 2654435761u >> 13);
-    sha256_ = sha256Hex(content_);
+    Sha256 hash;
+    hash.update(content_);
+    sha256_ = hash.hexDigest();
     server_.Get(R"(/api/models/bench/model/revision/main)", [this](const httplib::Request&, httplib::Response& r) {
       r.set_content(fmt::format(R"({{"sha": "{}", "siblings": [{{"rfilename": "model.safetensors"}}]}})", commit),
                     "application/json");
@@ -79,22 +73,9 @@ LoopbackHub& hub() {
   return instance;
 }
 
-// A temporary folder for the run, removed at exit.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quellmar-bench-hub-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
+// Removed at exit.
 const fs::path& scratchFolder() {
-  static const ScratchFolder folder;
+  static const quellmar::TemporaryFolder folder;
   return folder.path();
 }
 
