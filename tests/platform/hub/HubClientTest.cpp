@@ -12,6 +12,7 @@
 #include "platform/concurrency/Cancelled.h"
 #include "platform/hub/FakeHub.h"
 #include "platform/hub/HubError.h"
+#include "support/TemporaryFolder.h"
 
 namespace quellmar::platform {
 namespace {
@@ -42,12 +43,6 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 
 class HubClientTest : public testing::Test {
  protected:
-  HubClientTest() {
-    std::string pattern = (fs::temp_directory_path() / "quellmar-hub-XXXXXX").string();
-    cacheRoot_ = mkdtemp(pattern.data());
-  }
-  ~HubClientTest() override { fs::remove_all(cacheRoot_); }
-
   fs::path download(std::vector<std::string> patterns = {}, std::stop_token stop = {}) {
     auto client = makeHubClient({hub.endpoint(), token, cacheRoot_});
     SnapshotRequest request{*RepoId::parse("org/model"), "main", std::move(patterns)};
@@ -85,7 +80,8 @@ class HubClientTest : public testing::Test {
   FakeHub hub;
   std::optional<std::string> token;
   std::shared_ptr<const DownloadProgress> progress;
-  fs::path cacheRoot_;
+  TemporaryFolder cache_;
+  const fs::path& cacheRoot_ = cache_.path();
 };
 
 TEST_F(HubClientTest, DownloadsASnapshotInTheHubToolsLayout) {
