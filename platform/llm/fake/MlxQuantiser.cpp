@@ -60,4 +60,20 @@ void addQuantised(SafetensorsWriter& file, const std::string& module, const MlxQ
   file.addBF16(module + ".biases", groups, matrix.biases);
 }
 
+MlxQuantisedMatrix storedQuantised(const MlxCheckpoint& checkpoint, const std::string& module) {
+  const auto quantisation = checkpoint.quantisation(module);
+  if (!quantisation) throw std::invalid_argument(module + " is not quantised");
+  const auto& packed = checkpoint.tensor(module + ".weight");
+  MlxQuantisedMatrix matrix;
+  matrix.bits = quantisation->bits;
+  matrix.groupSize = quantisation->groupSize;
+  matrix.rows = packed.shape.at(0);
+  matrix.columns = packed.shape.at(1) * 32 / matrix.bits;
+  matrix.packed.resize(packed.data.size() / 4);
+  std::memcpy(matrix.packed.data(), packed.data.data(), matrix.packed.size() * 4);
+  matrix.scales = checkpoint.values(module + ".scales").values;
+  matrix.biases = checkpoint.values(module + ".biases").values;
+  return matrix;
+}
+
 }  // namespace quellmar::platform

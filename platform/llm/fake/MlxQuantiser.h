@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/llm/fake/SafetensorsWriter.h"
+#include "platform/llm/linux/MlxCheckpoint.h"
 
 namespace quellmar::platform {
 
@@ -34,5 +35,9 @@ MlxQuantisedMatrix quantiseMlx(std::span<const float> values, std::int64_t rows,
 // Adds "<module>.weight" (U32), "<module>.scales" and "<module>.biases"
 // (BF16) to `file`.
 void addQuantised(SafetensorsWriter& file, const std::string& module, const MlxQuantisedMatrix& matrix);
+
+// The quantised `module` of a checkpoint as its files hold it, read back;
+// throws std::invalid_argument when it is not quantised.
+MlxQuantisedMatrix storedQuantised(const MlxCheckpoint& checkpoint, const std::string& module);
 
 }  // namespace quellmar::platform

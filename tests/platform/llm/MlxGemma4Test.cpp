@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -128,21 +127,6 @@ class GgufFile {
   ggml_context* tensors_ = nullptr;
 };
 
-// A quantised module of the fixture as the safetensors file holds it.
-MlxQuantisedMatrix storedMatrix(const MlxCheckpoint& checkpoint, const std::string& module) {
-  const auto& packed = checkpoint.tensor(module + ".weight");
-  const auto scales = checkpoint.values(module + ".scales");
-  MlxQuantisedMatrix matrix;
-  matrix.rows = packed.shape[0];
-  matrix.columns = scales.shape[1] * matrix.groupSize;
-  matrix.bits = static_cast<int>(packed.shape[1] * 32 / matrix.columns);
-  matrix.packed.resize(packed.data.size() / 4);
-  std::memcpy(matrix.packed.data(), packed.data.data(), packed.data.size());
-  matrix.scales = scales.values;
-  matrix.biases = checkpoint.values(module + ".biases").values;
-  return matrix;
-}
-
 // `name` in the file holds `matrix`: 4-bit groups exactly as Q4_1 (the
 // fixture's bfloat16 scales and biases are exact in half precision), other
 // widths requantised as Q8_0, off by at most half a step of 8 bits.
@@ -239,7 +223,8 @@ TEST_F(MlxGemma4Test, EveryTextTensorIsThereUnderLlamaCppsNameAndTheTowersAreLef
 TEST_F(MlxGemma4Test, QuantisedWeightsDequantiseToMlxsValues) {
   const auto modules = textModules(true);
   ASSERT_EQ(modules.size(), 3u + layers * 9u);
-  for (const auto& module : modules) expectTheMlxValues(*gguf, ggufNameOf(module), storedMatrix(*checkpoint, module));
+  for (const auto& module : modules)
+    expectTheMlxValues(*gguf, ggufNameOf(module), storedQuantised(*checkpoint, module));
 }
 
 TEST_F(MlxGemma4Test, FloatTensorsKeepTheirValues) {

@@ -6,7 +6,6 @@
 #include <gguf.h>
 
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -89,19 +88,6 @@ class GgufFile {
   gguf_context* context_ = nullptr;
 };
 
-// A quantised matrix of the checkpoint as the fixture's quantiser describes it.
-MlxQuantisedMatrix quantisedMatrix(const MlxCheckpoint& checkpoint, const std::string& module) {
-  const auto& packed = checkpoint.tensor(module + ".weight");
-  MlxQuantisedMatrix matrix;
-  matrix.rows = packed.shape.at(0);
-  matrix.columns = packed.shape.at(1) * 8;
-  matrix.packed.resize(packed.data.size() / 4);
-  std::memcpy(matrix.packed.data(), packed.data.data(), matrix.packed.size() * 4);
-  matrix.scales = checkpoint.values(module + ".scales").values;
-  matrix.biases = checkpoint.values(module + ".biases").values;
-  return matrix;
-}
-
 // Repacks `folder` into `file`.
 void repack(const fs::path& folder, const fs::path& file) {
   const auto checkpoint = MlxCheckpoint::open(folder);
@@ -146,7 +132,7 @@ class MlxQwen35Test : public ::testing::Test {
                             const std::function<std::int64_t(std::int64_t)>& rowSource = {},
                             const std::function<std::int64_t(std::int64_t)>& columnSource = {}) {
     SCOPED_TRACE(name);
-    const auto matrix = quantisedMatrix(*checkpoint, decoder + module);
+    const auto matrix = storedQuantised(*checkpoint, decoder + module);
     const auto stored = gguf->tensor(name);
     EXPECT_EQ(stored.type, GGML_TYPE_Q4_1);
     ASSERT_EQ(stored.shape, (std::vector<std::int64_t>{matrix.columns, matrix.rows}));
