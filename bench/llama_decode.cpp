@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "platform/llm/fake/FolderDownloader.h"
 #include "platform/llm/fake/RandomLlamaModel.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
 #include "pipeline/TransformersLoader.h"
@@ -22,14 +23,6 @@ using namespace quellmar::platform;
 using quellmar::TransformersLoader;
 
 constexpr int decodedTokens = 128;
-
-struct FolderDownloader : Downloader {
-  fs::path folder;
-  fs::path download(const std::string&, const std::optional<std::string>&, const std::vector<std::string>&, bool,
-                    const ProgressHandler&, std::stop_token) override {
-    return folder;
-  }
-};
 
 class GeneratedModel {
  public:
@@ -76,8 +69,7 @@ double median(std::vector<double> values) {
 void BM_SessionDecodeAgainstLlamaBench(benchmark::State& state) {
   static const GeneratedModel model;
   const auto threads = static_cast<int>(state.range(0));
-  FolderDownloader downloader;
-  downloader.folder = model.folder();
+  FolderDownloader downloader(model.folder());
   auto container =
       LlamaModelLoader(threads).load(downloader, TransformersLoader(), {"bench/random", ""}, false, {}, {});
   const std::vector<ChatMessage> conversation{{"system", "Fix the text."}, {"user", "the theme of the day"}};

@@ -6,6 +6,7 @@
 #include "platform/concurrency/Cancelled.h"
 #include "platform/llm/ChatSession.h"
 #include "platform/llm/ModelRuntimeError.h"
+#include "platform/llm/fake/FolderDownloader.h"
 #include "platform/llm/fake/RandomLlamaModel.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
 #include "platform/tokenizers/TokenizerError.h"
@@ -20,17 +21,6 @@ namespace fs = std::filesystem;
 
 // The tests run side by side; more threads each would only wait on each other.
 constexpr int threadsPerTest = 1;
-
-// Hands out a folder that is already on disk.
-struct FolderDownloader : Downloader {
-  fs::path folder;
-  explicit FolderDownloader(fs::path folder) : folder(std::move(folder)) {}
-  fs::path download(const std::string&, const std::optional<std::string>&, const std::vector<std::string>&, bool,
-                    const ProgressHandler&, std::stop_token stop) override {
-    if (stop.stop_requested()) throw Cancelled();
-    return folder;
-  }
-};
 
 class LlamaRuntime : public ::testing::Test {
  protected:
