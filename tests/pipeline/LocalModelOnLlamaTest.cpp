@@ -2,14 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "LocalModelTestRuntime.h"
 #include "pipeline/LocalModelCorrector.h"
 #include "platform/llm/fake/TinyMlxModel.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
 #include "platform/llm/linux/MlxRepack.h"
+#include "platform/util/FileContents.h"
 
 namespace quellmar {
 namespace {
@@ -17,13 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::SizeIs;
-
-std::string contentsOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // A generated Qwen3.5 model in MLX's layout, served by the loopback hub,
 // corrected with on the real runtime: download, repack, tokenizer and
@@ -34,7 +26,7 @@ class LocalModelOnLlamaTest : public ::testing::Test, protected LocalModelTestRu
     platform::writeTinyQwen35Model(model.path());
     for (const auto& entry : fs::directory_iterator(model.path()))
       hub.addFile(entry.path().filename().string(),
-                  {contentsOf(entry.path()), entry.path().extension() == ".safetensors"});
+                  {platform::readFileContents(entry.path()).value(), entry.path().extension() == ".safetensors"});
   }
 
   std::vector<fs::path> repackedFiles() const {

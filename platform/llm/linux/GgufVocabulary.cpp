@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -12,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/llm/ModelRuntimeError.h"
+#include "platform/util/FileContents.h"
 
 namespace quellmar::platform {
 
@@ -27,20 +27,20 @@ enum TokenType : std::int32_t { normal = 1, control = 3, userDefined = 4, unused
   throw ModelRuntimeError(ModelRuntimeErrorKind::invalidModel, detail);
 }
 
+std::optional<std::string> readText(const fs::path& file) {
+  auto contents = readFileContents(file);
+  if (!contents) return std::nullopt;
+  return std::move(*contents);
+}
+
 std::optional<Json> readJson(const fs::path& file) {
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
+  const auto text = readText(file);
+  if (!text) return std::nullopt;
   try {
-    return Json::parse(in);
+    return Json::parse(*text);
   } catch (const Json::exception& error) {
     fail(file.filename().string() + " is not valid JSON: " + error.what());
   }
-}
-
-std::optional<std::string> readText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The two forms of BPE the runtime knows: byte-level (every byte written as
