@@ -85,11 +85,7 @@ class GatedLoader final : public platform::ModelLoader {
   bool ignoreStop_ = false;
 };
 
-inline std::string weights(std::size_t size) {
-  std::string content(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 31 % 251);
-  return content;
-}
+inline std::string weights(std::size_t size) { return platform::FakeHub::sampleBytes(size); }
 
 // What a local-model corrector runs on in a test: the loopback hub as the
 // hub's endpoint over a fresh hub cache, the fake runtime behind a gate, a

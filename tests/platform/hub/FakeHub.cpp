@@ -65,6 +65,12 @@ void FakeHub::waitUntilStalled() {
   changed_.wait(lock, [this] { return stalled_; });
 }
 
+std::string FakeHub::sampleBytes(std::size_t size, char seed) {
+  std::string content(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>(seed + i * 31 % 251);
+  return content;
+}
+
 std::string FakeHub::sha256(const std::string& content) {
   Sha256 hash;
   hash.update(content);

@@ -69,6 +69,8 @@ class FakeHub {
   // Blocks until a stalled download has sent its first bytes.
   void waitUntilStalled();
 
+  // `size` bytes of a fixed pattern that `seed` shifts.
+  static std::string sampleBytes(std::size_t size, char seed = 0);
   static std::string sha256(const std::string& content);
   // The etag a small file is stored under.
   static std::string gitEtag(const std::string& content);

@@ -26,12 +26,6 @@ std::string readFile(const fs::path& path) {
   return content.str();
 }
 
-std::string bytes(std::size_t size, char seed) {
-  std::string content(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>(seed + i * 31 % 251);
-  return content;
-}
-
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code error;
@@ -86,7 +80,7 @@ class HubClientTest : public testing::Test {
 
 TEST_F(HubClientTest, DownloadsASnapshotInTheHubToolsLayout) {
   const auto config = std::string(R"({"model_type": "tiny"})");
-  const auto weights = bytes(300'000, 'w');
+  const auto weights = FakeHub::sampleBytes(300'000, 'w');
   const auto vocabulary = std::string("a\nb\n");
   hub.addFile("config.json", {config});
   hub.addFile("model.safetensors", {weights, true});
@@ -148,7 +142,7 @@ TEST_F(HubClientTest, PatternsSelectTheFiles) {
 
 TEST_F(HubClientTest, LargeFilesComeFromTheStorageWithoutTheToken) {
   token = "hf_secret";
-  hub.addFile("model.safetensors", {bytes(100'000, 'm'), true});
+  hub.addFile("model.safetensors", {FakeHub::sampleBytes(100'000, 'm'), true});
 
   download();
 
@@ -158,7 +152,7 @@ TEST_F(HubClientTest, LargeFilesComeFromTheStorageWithoutTheToken) {
 }
 
 TEST_F(HubClientTest, ResumesAFileAfterADroppedConnection) {
-  const auto weights = bytes(1'000'000, 'r');
+  const auto weights = FakeHub::sampleBytes(1'000'000, 'r');
   const auto incomplete = blobs() / (FakeHub::sha256(weights) + ".incomplete");
   enum class Outcome { resumed, restarted, refused };
   struct Case {
@@ -250,7 +244,7 @@ TEST_F(HubClientTest, BrokenAnswersEndTheDownloadWithNothingComplete) {
     FakeHub::File file;
     HubErrorKind kind;
   };
-  const auto weights = bytes(50'000, 'e');
+  const auto weights = FakeHub::sampleBytes(50'000, 'e');
   const Case cases[] = {
       {"wrong hash", {weights, true, Serving::normally, FakeHub::sha256("other")}, HubErrorKind::hashMismatch},
       {"short body", {weights, true, Serving::shortBody}, HubErrorKind::incompleteBody},
@@ -294,7 +288,7 @@ TEST_F(HubClientTest, ErrorStatusesOfTheHubAreTyped) {
 
 TEST_F(HubClientTest, CancellingLeavesOnlyUnfinishedBlobs) {
   hub.addFile("config.json", {"{}"});
-  const auto weights = bytes(2'000'000, 'c');
+  const auto weights = FakeHub::sampleBytes(2'000'000, 'c');
   hub.addFile("model.safetensors", {weights, true, FakeHub::Serving::stallAfterStart});
 
   std::stop_source stop;
