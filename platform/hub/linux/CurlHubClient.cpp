@@ -100,11 +100,11 @@ class CurlHubClient final : public HubClient {
         progress->addCompletedBytes(file->remote.size);
         continue;
       }
-      cache.prepareBlobs();
       downloads.push_back(std::make_unique<BlobDownload>(
           resolveUrl(settings_.endpoint, request.repo, listing.commit, file->fileName), settings_.token, cache,
           file->remote, file->fileName, *progress));
     }
+    if (!downloads.empty()) cache.prepareBlobs();
     progress->setTotalBytes(totalBytes);
     if (onProgress) onProgress(progress);
 
