@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/util/CaseNames.h"
+
 namespace quellmar::platform {
 
 enum class HubErrorKind {
@@ -18,9 +20,6 @@ enum class HubErrorKind {
   fileSystem,        // the cache could not be written
 };
 
-// The case name of a kind, as written in error descriptions.
-std::string_view rawValue(HubErrorKind kind);
-
 // A download failed; no file it was fetching counts as complete.
 class HubError : public std::runtime_error {
  public:
@@ -29,7 +28,7 @@ class HubError : public std::runtime_error {
   HubErrorKind kind() const { return kind_; }
   // The status of an httpStatus error, else 0.
   long httpStatus() const { return httpStatus_; }
-  // "<case name>: <detail>"
+  // "<case name>: <detail>", or the case name alone without a detail.
   std::string description() const { return what(); }
 
  private:
@@ -38,3 +37,22 @@ class HubError : public std::runtime_error {
 };
 
 }  // namespace quellmar::platform
+
+namespace quellmar {
+
+template <>
+struct CaseNameTable<platform::HubErrorKind> {
+  static constexpr CaseNames<platform::HubErrorKind, 9> names{{{
+      {platform::HubErrorKind::invalidListing, "invalidListing"},
+      {platform::HubErrorKind::unsafeName, "unsafeName"},
+      {platform::HubErrorKind::missingMetadata, "missingMetadata"},
+      {platform::HubErrorKind::httpStatus, "httpStatus"},
+      {platform::HubErrorKind::tooManyRedirects, "tooManyRedirects"},
+      {platform::HubErrorKind::incompleteBody, "incompleteBody"},
+      {platform::HubErrorKind::hashMismatch, "hashMismatch"},
+      {platform::HubErrorKind::network, "network"},
+      {platform::HubErrorKind::fileSystem, "fileSystem"},
+  }}};
+};
+
+}  // namespace quellmar
