@@ -5,26 +5,18 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/concurrency/Cancelled.h"
 #include "platform/hub/FakeHub.h"
 #include "platform/hub/HubError.h"
+#include "platform/util/FileContents.h"
 #include "support/TemporaryFolder.h"
 
 namespace quellmar::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
@@ -89,13 +81,13 @@ TEST_F(HubClientTest, DownloadsASnapshotInTheHubToolsLayout) {
   const auto snapshot = download();
 
   EXPECT_EQ(snapshot, repoFolder() / "snapshots" / hub.commit);
-  EXPECT_EQ(readFile(snapshot / "config.json"), config);
-  EXPECT_EQ(readFile(snapshot / "model.safetensors"), weights);
-  EXPECT_EQ(readFile(snapshot / "tokenizer/vocab.txt"), vocabulary);
+  EXPECT_EQ(readFileContents(snapshot / "config.json"), config);
+  EXPECT_EQ(readFileContents(snapshot / "model.safetensors"), weights);
+  EXPECT_EQ(readFileContents(snapshot / "tokenizer/vocab.txt"), vocabulary);
   EXPECT_EQ(fs::read_symlink(snapshot / "model.safetensors"), "../../blobs/" + FakeHub::sha256(weights));
   EXPECT_EQ(fs::read_symlink(snapshot / "config.json"), "../../blobs/" + FakeHub::gitEtag(config));
   EXPECT_EQ(fs::read_symlink(snapshot / "tokenizer/vocab.txt"), "../../../blobs/" + FakeHub::gitEtag(vocabulary));
-  EXPECT_EQ(readFile(repoFolder() / "refs/main"), hub.commit);
+  EXPECT_EQ(readFileContents(repoFolder() / "refs/main"), hub.commit);
   auto expectedBlobs = std::vector{FakeHub::gitEtag(config), FakeHub::gitEtag(vocabulary), FakeHub::sha256(weights)};
   std::sort(expectedBlobs.begin(), expectedBlobs.end());
   EXPECT_EQ(namesIn(blobs()), expectedBlobs);
@@ -180,7 +172,7 @@ TEST_F(HubClientTest, ResumesAFileAfterADroppedConnection) {
     }
     const auto snapshot = download();
     EXPECT_EQ(hub.requests().back().range, "bytes=" + std::to_string(kept) + "-");
-    EXPECT_EQ(readFile(snapshot / "model.safetensors"), weights);
+    EXPECT_EQ(readFileContents(snapshot / "model.safetensors"), weights);
     EXPECT_FALSE(fs::exists(incomplete));
     EXPECT_EQ(progress->completedBytes(), weights.size());
   }
@@ -193,7 +185,7 @@ TEST_F(HubClientTest, RevisionsAreFetchedAndRecorded) {
 
   client->downloadSnapshot({repo, "refs/pr/1"}, {}, {});
   EXPECT_EQ(hub.requests().front().path, "/api/models/org/model/revision/refs/pr/1");
-  EXPECT_EQ(readFile(repoFolder() / "refs/refs/pr/1"), hub.commit);
+  EXPECT_EQ(readFileContents(repoFolder() / "refs/refs/pr/1"), hub.commit);
 
   // A commit needs no ref of its own.
   fs::remove_all(repoFolder() / "refs");
