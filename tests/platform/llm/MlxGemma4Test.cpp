@@ -1,7 +1,6 @@
 #include "platform/llm/linux/MlxGemma4.h"
 
 #include <ggml.h>
-#include <gguf.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GgufFile.h"
 #include "platform/llm/ModelRuntimeError.h"
 #include "platform/llm/fake/MlxQuantiser.h"
 #include "platform/llm/fake/SafetensorsWriter.h"
@@ -76,67 +76,15 @@ void repack(const fs::path& folder, const fs::path& file) {
   gguf.write(file);
 }
 
-// A GGUF file read back with its tensors' data.
-class GgufFile {
- public:
-  explicit GgufFile(const fs::path& path) {
-    context_ = gguf_init_from_file(path.c_str(), {.no_alloc = false, .ctx = &tensors_});
-    if (!context_) throw std::runtime_error("cannot read " + path.string());
-  }
-  ~GgufFile() {
-    gguf_free(context_);
-    ggml_free(tensors_);
-  }
-  GgufFile(const GgufFile&) = delete;
-  GgufFile& operator=(const GgufFile&) = delete;
-
-  std::int64_t keyId(const std::string& key) const { return gguf_find_key(context_, key.c_str()); }
-  std::uint32_t count(const std::string& key) const { return gguf_get_val_u32(context_, keyId(key)); }
-  float number(const std::string& key) const { return gguf_get_val_f32(context_, keyId(key)); }
-  std::vector<std::int32_t> counts(const std::string& key) const {
-    const auto id = keyId(key);
-    if (gguf_get_kv_type(context_, id) != GGUF_TYPE_ARRAY || gguf_get_arr_type(context_, id) != GGUF_TYPE_INT32)
-      return {};
-    const auto* data = static_cast<const std::int32_t*>(gguf_get_arr_data(context_, id));
-    return {data, data + gguf_get_arr_n(context_, id)};
-  }
-
-  std::set<std::string> tensorNames() const {
-    std::set<std::string> names;
-    for (std::int64_t i = 0; i < gguf_get_n_tensors(context_); ++i) names.insert(gguf_get_tensor_name(context_, i));
-    return names;
-  }
-  const ggml_tensor& tensor(const std::string& name) const {
-    const auto* found = ggml_get_tensor(tensors_, name.c_str());
-    if (!found) throw std::runtime_error("no tensor " + name);
-    return *found;
-  }
-  // The values llama.cpp reads, innermost dimension first.
-  std::vector<float> values(const std::string& name) const {
-    const auto& stored = tensor(name);
-    static const std::map<ggml_type, GgufTensorType> types{{GGML_TYPE_F32, GgufTensorType::f32},
-                                                          {GGML_TYPE_F16, GgufTensorType::f16},
-                                                          {GGML_TYPE_Q4_1, GgufTensorType::q4_1},
-                                                          {GGML_TYPE_Q8_0, GgufTensorType::q8_0}};
-    return storedValues(types.at(stored.type),
-                        {static_cast<const std::byte*>(stored.data), ggml_nbytes(&stored)});
-  }
-
- private:
-  gguf_context* context_ = nullptr;
-  ggml_context* tensors_ = nullptr;
-};
-
 // `name` in the file holds `matrix`: 4-bit groups exactly as Q4_1 (the
 // fixture's bfloat16 scales and biases are exact in half precision), other
 // widths requantised as Q8_0, off by at most half a step of 8 bits.
 void expectTheMlxValues(const GgufFile& gguf, const std::string& name, const MlxQuantisedMatrix& matrix) {
   SCOPED_TRACE(name);
-  const auto& tensor = gguf.tensor(name);
-  ASSERT_EQ(tensor.ne[0], matrix.columns);
-  ASSERT_EQ(tensor.ne[1], matrix.rows);
+  const auto tensor = gguf.tensor(name);
+  ASSERT_EQ(tensor.shape, (std::vector<std::int64_t>{matrix.columns, matrix.rows}));
   ASSERT_EQ(tensor.type, matrix.bits == 4 ? GGML_TYPE_Q4_1 : GGML_TYPE_Q8_0);
-  const auto values = gguf.values(name);
+  const auto& values = tensor.values;
   for (std::int64_t row = 0; row < matrix.rows; ++row)
     for (std::int64_t start = 0; start < matrix.columns; start += 32) {
       float largest = 0;
@@ -198,17 +146,17 @@ TEST_F(MlxGemma4Test, HyperParametersAreTheTextConfigsInLlamaCppsTerms) {
       {"gemma4.rope.dimension_count", 64},
       {"gemma4.rope.dimension_count_swa", 32},
   };
-  for (const auto& [key, value] : counts) EXPECT_EQ(gguf->count(key), value) << key;
+  for (const auto& [key, value] : counts) EXPECT_EQ(gguf->uint32(key), value) << key;
   const std::map<std::string, float> numbers{
       {"gemma4.attention.layer_norm_rms_epsilon", 1e-6f},
       {"gemma4.rope.freq_base", 1e6f},
       {"gemma4.rope.freq_base_swa", 1e4f},
       {"gemma4.final_logit_softcapping", 30.0f},
   };
-  for (const auto& [key, value] : numbers) EXPECT_EQ(gguf->number(key), value) << key;
+  for (const auto& [key, value] : numbers) EXPECT_EQ(gguf->float32(key), value) << key;
   // The layers that reuse keys and values have a feed-forward twice as wide.
-  EXPECT_THAT(gguf->counts("gemma4.feed_forward_length"), ::testing::ElementsAre(128, 128, 128, 128, 256, 256));
-  EXPECT_THAT(gguf->counts("gemma4.attention.sliding_window_pattern"), ::testing::ElementsAre(1, 0, 1, 0, 1, 0));
+  EXPECT_THAT(gguf->int32s("gemma4.feed_forward_length"), ::testing::ElementsAre(128, 128, 128, 128, 256, 256));
+  EXPECT_THAT(gguf->int32s("gemma4.attention.sliding_window_pattern"), ::testing::ElementsAre(1, 0, 1, 0, 1, 0));
 }
 
 TEST_F(MlxGemma4Test, EveryTextTensorIsThereUnderLlamaCppsNameAndTheTowersAreLeftOut) {
@@ -217,7 +165,8 @@ TEST_F(MlxGemma4Test, EveryTextTensorIsThereUnderLlamaCppsNameAndTheTowersAreLef
   for (int layer = 0; layer < layers; ++layer)
     for (const auto& [module, name] : layerNames)
       expected.insert("blk." + std::to_string(layer) + "." + name + ".weight");
-  EXPECT_EQ(gguf->tensorNames(), expected);
+  const auto names = gguf->tensorNames();
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
 }
 
 TEST_F(MlxGemma4Test, QuantisedWeightsDequantiseToMlxsValues) {
@@ -233,10 +182,10 @@ TEST_F(MlxGemma4Test, FloatTensorsKeepTheirValues) {
   ASSERT_EQ(modules.size(), 2u + layers * 8u);
   for (const auto& module : modules) {
     const auto stored = checkpoint->values(checkpoint->contains(module + ".weight") ? module + ".weight" : module);
-    const auto& tensor = gguf->tensor(ggufNameOf(module));
+    const auto tensor = gguf->tensor(ggufNameOf(module));
     EXPECT_EQ(tensor.type, GGML_TYPE_F32) << module;
-    EXPECT_EQ(ggml_n_dims(&tensor), 1) << module;
-    EXPECT_EQ(gguf->values(ggufNameOf(module)), stored.values) << module;
+    EXPECT_EQ(tensor.shape.size(), 1u) << module;
+    EXPECT_EQ(tensor.values, stored.values) << module;
   }
 }
 
@@ -245,7 +194,7 @@ TEST_F(MlxGemma4Test, FullAttentionRotatesAQuarterOfEachHead) {
   // frequencies turn, the others are held still.
   std::vector<float> expected(32, 1e30f);
   std::fill_n(expected.begin(), 8, 1.0f);
-  EXPECT_EQ(gguf->values("rope_freqs.weight"), expected);
+  EXPECT_EQ(gguf->tensor("rope_freqs.weight").values, expected);
 }
 
 // A change of the fixture's text settings, and tensors for an extra file.

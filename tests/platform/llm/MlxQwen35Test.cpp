@@ -3,13 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <ggml.h>
-#include <gguf.h>
 
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <optional>
 
+#include "GgufFile.h"
 #include "platform/llm/ModelRuntimeError.h"
 #include "platform/llm/fake/MlxQuantiser.h"
 #include "platform/llm/fake/SafetensorsWriter.h"
@@ -22,71 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using nlohmann::json;
-
-// A written model file read back with gguf.h, its tensors' data loaded.
-class GgufFile {
- public:
-  explicit GgufFile(const fs::path& path) {
-    gguf_init_params params{false, &data_};
-    context_ = gguf_init_from_file(path.c_str(), params);
-    if (!context_) throw std::runtime_error("cannot read " + path.string());
-  }
-  ~GgufFile() {
-    gguf_free(context_);
-    ggml_free(data_);
-  }
-
-  std::optional<std::uint32_t> uint32(const char* key) const {
-    const auto id = gguf_find_key(context_, key);
-    if (id < 0 || gguf_get_kv_type(context_, id) != GGUF_TYPE_UINT32) return std::nullopt;
-    return gguf_get_val_u32(context_, id);
-  }
-  std::optional<float> float32(const char* key) const {
-    const auto id = gguf_find_key(context_, key);
-    if (id < 0 || gguf_get_kv_type(context_, id) != GGUF_TYPE_FLOAT32) return std::nullopt;
-    return gguf_get_val_f32(context_, id);
-  }
-  std::optional<std::string> string(const char* key) const {
-    const auto id = gguf_find_key(context_, key);
-    if (id < 0 || gguf_get_kv_type(context_, id) != GGUF_TYPE_STRING) return std::nullopt;
-    return gguf_get_val_str(context_, id);
-  }
-  std::vector<std::int32_t> int32s(const char* key) const {
-    const auto id = gguf_find_key(context_, key);
-    if (id < 0 || gguf_get_arr_type(context_, id) != GGUF_TYPE_INT32) return {};
-    const auto* first = static_cast<const std::int32_t*>(gguf_get_arr_data(context_, id));
-    return {first, first + gguf_get_arr_n(context_, id)};
-  }
-
-  std::vector<std::string> tensorNames() const {
-    std::vector<std::string> names;
-    for (std::int64_t i = 0; i < gguf_get_n_tensors(context_); ++i)
-      names.emplace_back(gguf_get_tensor_name(context_, i));
-    return names;
-  }
-
-  struct Tensor {
-    ggml_type type;
-    std::vector<std::int64_t> shape;  // innermost first
-    std::vector<float> values;        // as llama.cpp reads them
-  };
-  Tensor tensor(const std::string& name) const {
-    const auto* tensor = ggml_get_tensor(data_, name.c_str());
-    if (!tensor) throw std::runtime_error("no tensor " + name);
-    Tensor result{tensor->type, {}, {}};
-    for (int i = 0; i < ggml_n_dims(tensor); ++i) result.shape.push_back(tensor->ne[i]);
-    const auto type = tensor->type == GGML_TYPE_Q4_1   ? GgufTensorType::q4_1
-                      : tensor->type == GGML_TYPE_Q8_0 ? GgufTensorType::q8_0
-                      : tensor->type == GGML_TYPE_F16  ? GgufTensorType::f16
-                                                       : GgufTensorType::f32;
-    result.values = storedValues(type, {static_cast<const std::byte*>(tensor->data), ggml_nbytes(tensor)});
-    return result;
-  }
-
- private:
-  ggml_context* data_ = nullptr;
-  gguf_context* context_ = nullptr;
-};
 
 // Repacks `folder` into `file`.
 void repack(const fs::path& folder, const fs::path& file) {
