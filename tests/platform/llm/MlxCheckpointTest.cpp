@@ -2,11 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <gguf.h>
 
 #include <fstream>
 #include <random>
 
+#include "GgufFile.h"
 #include "platform/llm/ModelRuntimeError.h"
 #include "platform/llm/fake/MlxQuantiser.h"
 #include "platform/llm/linux/GgufTensors.h"
@@ -130,35 +130,22 @@ TEST_F(MlxCheckpointTest, FourBitWeightsBecomeQ4_1BlocksWithTheSameValuesAndOthe
   const auto path = folder.path() / "out.gguf";
   gguf.write(path);
 
-  gguf_init_params parameters{true, nullptr};
-  std::unique_ptr<gguf_context, decltype(&gguf_free)> read(gguf_init_from_file(path.c_str(), parameters), gguf_free);
-  ASSERT_TRUE(read);
-  std::ifstream bytes(path, std::ios::binary);
-  auto stored = [&](const char* name) {
-    const auto id = gguf_find_tensor(read.get(), name);
-    EXPECT_GE(id, 0) << name;
-    const auto size = gguf_get_tensor_size(read.get(), id);
-    std::vector<std::byte> data(size);
-    bytes.seekg(static_cast<std::streamoff>(gguf_get_data_offset(read.get()) + gguf_get_tensor_offset(read.get(), id)));
-    bytes.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
-    return std::pair{gguf_get_tensor_type(read.get(), id), data};
-  };
-
-  const auto [fourType, fourData] = stored("blk.0.four.weight");
-  EXPECT_EQ(fourType, GGML_TYPE_Q4_1);
-  const auto fourValues = storedValues(GgufTensorType::q4_1, fourData);
-  ASSERT_EQ(fourValues.size(), 2u * 128);
+  const GgufFile read(path);
+  const auto storedFour = read.tensor("blk.0.four.weight");
+  EXPECT_EQ(storedFour.type, GGML_TYPE_Q4_1);
+  ASSERT_EQ(storedFour.values.size(), 2u * 128);
   // bfloat16 scales and biases of this size are exact in half precision.
-  for (std::int64_t i = 0; i < 2 * 128; ++i) ASSERT_FLOAT_EQ(fourValues[i], four.value(i / 128, i % 128)) << i;
+  for (std::int64_t i = 0; i < 2 * 128; ++i)
+    ASSERT_FLOAT_EQ(storedFour.values[i], four.value(i / 128, i % 128)) << i;
 
-  const auto [eightType, eightData] = stored("blk.0.eight.weight");
-  EXPECT_EQ(eightType, GGML_TYPE_Q8_0);
-  const auto eightValues = storedValues(GgufTensorType::q8_0, eightData);
-  for (std::int64_t i = 0; i < 2 * 64; ++i) ASSERT_NEAR(eightValues[i], eight.value(i / 64, i % 64), 0.002) << i;
+  const auto storedEight = read.tensor("blk.0.eight.weight");
+  EXPECT_EQ(storedEight.type, GGML_TYPE_Q8_0);
+  for (std::int64_t i = 0; i < 2 * 64; ++i)
+    ASSERT_NEAR(storedEight.values[i], eight.value(i / 64, i % 64), 0.002) << i;
 
-  const auto [plainType, plainData] = stored("blk.0.plain.weight");
-  EXPECT_EQ(plainType, GGML_TYPE_F32);
-  EXPECT_EQ(storedValues(GgufTensorType::f32, plainData), plain);
+  const auto storedPlain = read.tensor("blk.0.plain.weight");
+  EXPECT_EQ(storedPlain.type, GGML_TYPE_F32);
+  EXPECT_EQ(storedPlain.values, plain);
 }
 
 }  // namespace
