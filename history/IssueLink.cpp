@@ -4,6 +4,7 @@
 
 #include "platform/text/Graphemes.h"
 #include "platform/text/Utf.h"
+#include "platform/util/PercentEncoding.h"
 
 namespace quellmar {
 
@@ -19,7 +20,6 @@ constexpr std::array<bool, 256> byteSet(std::initializer_list<std::string_view> 
   return set;
 }
 
-constexpr auto unreservedBytes = byteSet({unreserved});
 constexpr auto linkBytes = byteSet({unreserved, otherLinkCharacters});
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -40,20 +40,7 @@ bool isLink(std::string_view text) {
 std::string percentEncoded(std::u16string_view text) {
   const std::string utf8 = text::toUtf8(text);
   if (text::fromUtf8(utf8) != text) return {};
-  static constexpr std::string_view hex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(utf8.size());
-  for (char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (unreservedBytes[byte]) {
-      out.push_back(c);
-    } else {
-      out.push_back('%');
-      out.push_back(hex[byte >> 4]);
-      out.push_back(hex[byte & 0x0F]);
-    }
-  }
-  return out;
+  return platform::percentEncoded(utf8);
 }
 
 std::optional<std::string> issueURL(std::u16string_view title, std::optional<std::u16string_view> body,
