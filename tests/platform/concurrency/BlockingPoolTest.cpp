@@ -16,6 +16,7 @@ namespace {
 
 using testing::runReady;
 using testing::runUntilFinished;
+using testing::valueOf;
 
 struct Threads {
   std::thread::id work, resumed;
@@ -29,16 +30,6 @@ asio::awaitable<std::string> loadOnPool(BlockingPool& pool, Threads& threads) {
   auto loaded = co_await pool.run(load);
   threads.resumed = std::this_thread::get_id();
   co_return loaded;
-}
-
-template <class T>
-T valueOf(asio::io_context& io, const Task<T>& task) {
-  T value{};
-  auto reading = spawn(io.get_executor(), [](Task<T> t, T& out) -> asio::awaitable<void> {
-    out = co_await t.value();
-  }(task, value));
-  runUntilFinished(io, reading);
-  return value;
 }
 
 TEST(BlockingPool, RunsTheWorkOffTheLoopAndResumesTheCallerOnIt) {

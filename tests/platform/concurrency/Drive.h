@@ -28,4 +28,15 @@ void runUntilFinished(asio::io_context& io, const Task<T>& task) {
   runReady(io);
 }
 
+// The value of `task` once it has ended (see runUntilFinished).
+template <class T>
+T valueOf(asio::io_context& io, const Task<T>& task) {
+  T value{};
+  auto reading = spawn(io.get_executor(), [](Task<T> t, T& out) -> asio::awaitable<void> {
+    out = co_await t.value();
+  }(task, value));
+  runUntilFinished(io, reading);
+  return value;
+}
+
 }  // namespace quellmar::platform::testing

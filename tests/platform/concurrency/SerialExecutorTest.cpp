@@ -17,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::runReady;
 using testing::runUntilFinished;
+using testing::valueOf;
 
 // One operation of an object whose state lives on `serial`; it may suspend
 // in the middle, as a corrector does while it awaits a model.
@@ -103,12 +104,7 @@ TEST(SerialExecutor, HandsErrorsBackToTheCaller) {
   SerialExecutor serial(io.get_executor());
   auto caller = spawn(io.get_executor(), callFailing(serial));
   runUntilFinished(io, caller);
-  std::string message;
-  auto reading = spawn(io.get_executor(), [](Task<std::string> t, std::string& out) -> asio::awaitable<void> {
-    out = co_await t.value();
-  }(caller, message));
-  runUntilFinished(io, reading);
-  EXPECT_EQ(message, "no such language");
+  EXPECT_EQ(valueOf(io, caller), "no such language");
 }
 
 asio::awaitable<bool> callThatGetsCancelled(const SerialExecutor& serial, std::vector<std::string>& log, TestClock& clock) {
@@ -132,12 +128,7 @@ TEST(SerialExecutor, CancellingTheCallerReachesTheOperation) {
   ASSERT_TRUE(caller.isFinished());
   EXPECT_EQ(log, std::vector<std::string>{"op starts"});
   EXPECT_EQ(clock.sleeperCount(), 0u);
-  bool cancelled = false;
-  auto reading = spawn(io.get_executor(), [](Task<bool> t, bool& out) -> asio::awaitable<void> {
-    out = co_await t.value();
-  }(caller, cancelled));
-  runUntilFinished(io, reading);
-  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(valueOf(io, caller));
 }
 
 }  // namespace
