@@ -4,6 +4,7 @@
 #include "platform/text/Characters.h"
 #include "platform/text/Utf.h"
 #include "platform/util/FileContents.h"
+#include "platform/util/Lines.h"
 #include "platform/util/UserFolders.h"
 
 namespace quellmar::platform {
@@ -48,13 +49,7 @@ void LearnedWordList::loadOnce() {
     return;
   }
   std::vector<std::u16string> words;
-  std::size_t start = 0;
-  while (start < contents->size()) {
-    std::size_t end = contents->find('\n', start);
-    if (end == std::string::npos) end = contents->size();
-    std::string_view line(contents->data() + start, end - start);
-    start = end + 1;
-    if (line.ends_with('\r')) line.remove_suffix(1);
+  for (std::string_view line : lines(*contents)) {
     if (line.empty()) continue;
     std::u16string word = text::fromUtf8(line);
     if (text::toUtf8(word) != line) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/text/Utf.h"
+#include "platform/util/Lines.h"
 
 namespace quellmar::platform {
 
@@ -49,11 +50,7 @@ std::optional<InstalledApplication> parseDesktopEntry(std::string_view contents)
   bool hidden = false;
   std::optional<std::string> name;
   std::string icon;
-  while (!contents.empty()) {
-    const std::size_t end = contents.find('\n');
-    std::string_view line = contents.substr(0, end);
-    contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+  for (std::string_view line : lines(contents)) {
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '[') {
       inEntryGroup = line == "[Desktop Entry]";
