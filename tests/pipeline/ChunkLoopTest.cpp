@@ -9,7 +9,7 @@
 
 #include "CorrectionNotePrinting.h"
 #include "InstalledDictionaries.h"
-#include "TaskResult.h"
+#include "platform/concurrency/Drive.h"
 #include "TextEditPrinting.h"
 #include "platform/concurrency/Cancelled.h"
 #include "platform/concurrency/fake/TestClock.h"
@@ -47,7 +47,7 @@ class ChunkLoop : public testing::Test {
   ChunkLoopResult run(std::u16string text, bool appliesGuardrail = true,
                       std::optional<CorrectionDeadline> deadline = std::nullopt) {
     auto task = platform::spawn(io.get_executor(), start(std::move(text), appliesGuardrail, deadline));
-    return test::resultOf(io, task);
+    return platform::testing::valueOf(io, task);
   }
 
   asio::awaitable<ChunkLoopResult> start(std::u16string text, bool appliesGuardrail,
@@ -225,7 +225,7 @@ TEST_F(ChunkLoop, CancellingBetweenChunksThrowsAndReturnsNothing) {
   platform::testing::runReady(io);
   EXPECT_FALSE(task.isFinished()) << "the call under way is not interrupted";
   clock.advance(1s);
-  EXPECT_THROW(test::resultOf(io, task), platform::Cancelled);
+  EXPECT_THROW(platform::testing::valueOf(io, task), platform::Cancelled);
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_THAT(loopLines(), IsEmpty());
 }
@@ -341,7 +341,7 @@ TEST_F(ChunkLoop, AnErrorOfTheModelCallEndsTheRunAtOnce) {
     co_return;
   };
   auto task = platform::spawn(io.get_executor(), start(u"See you.\nThe second line.", true, std::nullopt));
-  EXPECT_THROW(test::resultOf(io, task), std::runtime_error);
+  EXPECT_THROW(platform::testing::valueOf(io, task), std::runtime_error);
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_THAT(loopLines(), IsEmpty());
 }

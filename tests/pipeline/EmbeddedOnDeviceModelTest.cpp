@@ -5,7 +5,7 @@
 #include <asio/io_context.hpp>
 
 #include "InstalledDictionaries.h"
-#include "TaskResult.h"
+#include "platform/concurrency/Drive.h"
 #include "pipeline/CorrectedText.h"
 #include "pipeline/CorrectionPrompts.h"
 #include "pipeline/RetryPrompt.h"
@@ -30,7 +30,7 @@ class EmbeddedModelOnDictionaries : public testing::Test {
     auto task = platform::spawn(io.get_executor(),
                                 session.respond(std::move(prompt), platform::generating<CorrectedText>,
                                                 platform::IncludeSchemaInPrompt::yes, {}));
-    return test::resultOf(io, task).content.text;
+    return platform::testing::valueOf(io, task).content.text;
   }
 
   test::InstalledDictionaries dictionaries;

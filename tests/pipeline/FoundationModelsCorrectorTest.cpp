@@ -9,7 +9,7 @@
 
 #include "CorrectionNotePrinting.h"
 #include "InstalledDictionaries.h"
-#include "TaskResult.h"
+#include "platform/concurrency/Drive.h"
 #include "TextEditPrinting.h"
 #include "pipeline/CorrectedText.h"
 #include "pipeline/CorrectorError.h"
@@ -56,7 +56,7 @@ class FoundationModelsCorrectorTest : public testing::Test {
       if (task.isFinished()) break;
       clock.advance(1s);
     }
-    T value = test::resultOf(io, task);
+    T value = platform::testing::valueOf(io, task);
     return {std::move(value), clock.now() - started};
   }
 
@@ -203,7 +203,7 @@ TEST_F(FoundationModelsCorrectorTest, CancellingARunWaitsForTheCappedCallThenSto
   platform::testing::runReady(io);
   EXPECT_FALSE(task.isFinished()) << "the capped call is not interrupted";
   clock.advance(1s);
-  EXPECT_THROW(test::resultOf(io, task), platform::Cancelled);
+  EXPECT_THROW(platform::testing::valueOf(io, task), platform::Cancelled);
   EXPECT_EQ(model->requests().size(), 1u);
   EXPECT_EQ(run(corrector->outcome()), CorrectionOutcome{});
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "TaskResult.h"
 #include "pipeline/LocalModelCorrector.h"
 #include "platform/concurrency/Drive.h"
 #include "platform/concurrency/fake/TestClock.h"
@@ -135,7 +134,7 @@ class LocalModelTestRuntime {
     if constexpr (std::is_void_v<T>) {
       platform::testing::runUntilFinished(io, task);
     } else {
-      return test::resultOf(io, task);
+      return platform::testing::valueOf(io, task);
     }
   }
 

@@ -7,7 +7,7 @@
 
 #include "CorrectionNotePrinting.h"
 #include "InstalledDictionaries.h"
-#include "TaskResult.h"
+#include "platform/concurrency/Drive.h"
 #include "TextEditPrinting.h"
 #include "pipeline/EmbeddedOnDeviceModel.h"
 #include "pipeline/FoundationModelsCorrector.h"
@@ -30,12 +30,12 @@ class OnDeviceCorrection : public testing::Test {
 
   std::vector<TextEdit> correct(std::u16string text, LanguageSettingsMap settings = {}) {
     auto task = platform::spawn(io.get_executor(), corrector->correct(std::move(text), std::move(settings)));
-    return test::resultOf(io, task);
+    return platform::testing::valueOf(io, task);
   }
 
   CorrectionOutcome outcome() {
     auto task = platform::spawn(io.get_executor(), corrector->outcome());
-    return test::resultOf(io, task);
+    return platform::testing::valueOf(io, task);
   }
 
   test::InstalledDictionaries dictionaries;

@@ -5,6 +5,9 @@
 #include <asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <optional>
+
 namespace quellmar::platform::testing {
 
 // Runs every handler that is ready, without waiting for anything.
@@ -28,15 +31,23 @@ void runUntilFinished(asio::io_context& io, const Task<T>& task) {
   runReady(io);
 }
 
-// The value of `task` once it has ended (see runUntilFinished).
+// The value of `task` once it has ended (see runUntilFinished); its error
+// is rethrown here.
 template <class T>
 T valueOf(asio::io_context& io, const Task<T>& task) {
-  T value{};
-  auto reading = spawn(io.get_executor(), [](Task<T> t, T& out) -> asio::awaitable<void> {
-    out = co_await t.value();
-  }(task, value));
-  runUntilFinished(io, reading);
-  return value;
+  std::optional<T> value;
+  std::exception_ptr error;
+  auto reading = [](Task<T> t, std::optional<T>& v, std::exception_ptr& e) -> asio::awaitable<void> {
+    try {
+      v = co_await t.value();
+    } catch (...) {
+      e = std::current_exception();
+    }
+  };
+  auto reader = spawn(io.get_executor(), reading(task, value, error));
+  runUntilFinished(io, reader);
+  if (error) std::rethrow_exception(error);
+  return std::move(*value);
 }
 
 }  // namespace quellmar::platform::testing
