@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/hub/HubCacheRoot.h"
+#include "platform/hub/RepoId.h"
 
 namespace quellmar {
 
@@ -26,12 +27,7 @@ std::string_view repositoryID(LocalModel model) {
 }
 
 fs::path cacheFolder(LocalModel model) {
-  std::string name = "models--";
-  for (char c : repositoryID(model)) {
-    if (c == '/') name += "--";
-    else name += c;
-  }
-  return platform::hubCacheRoot() / name;
+  return platform::hubCacheRoot() / platform::RepoId::parse(repositoryID(model))->cacheFolderName();
 }
 
 namespace {
