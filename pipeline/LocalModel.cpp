@@ -43,10 +43,6 @@ void forEachName(const fs::path& folder, Visit&& visit) {
   }
 }
 
-bool endsWith(const std::string& name, std::string_view suffix) {
-  return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 }  // namespace
 
 bool hasWeights(const fs::path& snapshot) {
@@ -55,7 +51,7 @@ bool hasWeights(const fs::path& snapshot) {
   forEachName(snapshot, [&](const fs::path& path) {
     const std::string name = path.filename().string();
     if (name == "config.json") hasConfig = true;
-    if (endsWith(name, ".safetensors")) hasSafetensors = true;
+    if (name.ends_with(".safetensors")) hasSafetensors = true;
     return true;
   });
   return hasSafetensors && hasConfig;
@@ -67,7 +63,7 @@ bool isDownloadedIn(const fs::path& modelFolder) {
   if (error) return false;
   bool incomplete = false;
   forEachName(modelFolder / "blobs", [&](const fs::path& path) {
-    incomplete = endsWith(path.filename().string(), ".incomplete");
+    incomplete = path.filename().string().ends_with(".incomplete");
     return !incomplete;
   });
   if (incomplete) return false;
