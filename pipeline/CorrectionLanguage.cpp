@@ -105,6 +105,12 @@ std::string_view displayName(CorrectionLanguage language) { return factsOf(langu
 
 std::string_view nlLanguage(CorrectionLanguage language) { return factsOf(language).code; }
 
+std::optional<CorrectionLanguage> languageOfCode(std::string_view code) {
+  for (CorrectionLanguage language : allCases<CorrectionLanguage>())
+    if (nlLanguage(language) == code) return language;
+  return std::nullopt;
+}
+
 const std::vector<RuleExample>& examples(CorrectionLanguage language) { return factsOf(language).examples; }
 
 const RuleSet& defaultRules(CorrectionLanguage language) {
@@ -122,12 +128,7 @@ LanguageSet preferredCorrectionLanguages(const std::vector<std::string>& identif
   for (const std::string& identifier : identifiers) {
     const auto code = platform::languageCode(identifier);
     if (!code) continue;
-    for (CorrectionLanguage language : allCases<CorrectionLanguage>()) {
-      if (*code == nlLanguage(language)) {
-        out.insert(language);
-        break;
-      }
-    }
+    if (const auto language = languageOfCode(*code)) out.insert(*language);
   }
   if (out.empty()) out.insert(CorrectionLanguage::english);
   return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ std::string_view displayName(CorrectionLanguage language);
 // The language recogniser's identifier of the language, its ISO 639-1 code
 // ("en", "de", "fr", "es", "it", "nl", "pt").
 std::string_view nlLanguage(CorrectionLanguage language);
+
+// The language whose nlLanguage is `code`; none for any other code.
+std::optional<CorrectionLanguage> languageOfCode(std::string_view code);
 
 // The language's fixed examples, in the order the settings pages list them.
 const std::vector<RuleExample>& examples(CorrectionLanguage language);

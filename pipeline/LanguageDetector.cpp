@@ -12,12 +12,6 @@ namespace quellmar {
 
 namespace {
 
-std::optional<CorrectionLanguage> languageOfCode(std::string_view code) {
-  for (CorrectionLanguage language : allCases<CorrectionLanguage>())
-    if (nlLanguage(language) == code) return language;
-  return std::nullopt;
-}
-
 std::optional<double> probabilityOf(CorrectionLanguage language,
                                     const std::vector<platform::LanguageHypothesis>& hypotheses) {
   for (const auto& hypothesis : hypotheses)

@@ -21,6 +21,8 @@ TEST(CorrectionVocabulary, CaseNamesReadBackExactlyOnly) {
   EXPECT_EQ(allCases<L>().back(), L::portuguese);
   EXPECT_EQ(displayName(L::portuguese), "Portuguese");
   EXPECT_EQ(nlLanguage(L::dutch), "nl");
+  for (L language : allCases<L>()) EXPECT_EQ(languageOfCode(nlLanguage(language)), language);
+  for (const char* code : {"sv", "EN", "en_US", ""}) EXPECT_EQ(languageOfCode(code), std::nullopt) << code;
 }
 
 TEST(CorrectionVocabulary, TitlesDependOnLanguageOnlyForNouns) {
