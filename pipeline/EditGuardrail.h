@@ -47,6 +47,9 @@ bool isKnownStemChange(std::u16string_view a, std::u16string_view b, CorrectionL
 // Whether `b` fixes a typing mistake in `a`.
 bool isTypoFix(std::u16string_view a, std::u16string_view b, std::optional<CorrectionLanguage> language);
 
+// The texts are canonically equal once lower-cased.
+bool sameOnceLowerCased(std::u16string_view a, std::u16string_view b);
+
 // The words differ only in their diacritics (punctuation and case aside).
 bool isDiacriticOnlyChange(std::u16string_view a, std::u16string_view b);
 

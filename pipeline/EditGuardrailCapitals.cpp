@@ -59,7 +59,7 @@ std::optional<std::u16string> removingCapitals(std::u16string_view reply, std::u
   if (!language) return std::nullopt;
   std::vector<TextEdit> fixes;
   for (TextEdit& edit : TextDiff::edits(source, text::lowercased(reply))) {
-    if (!text::canonicallyEqual(text::lowercased(edit.original), text::lowercased(edit.replacement)))
+    if (!sameOnceLowerCased(edit.original, edit.replacement))
       fixes.push_back(std::move(edit));
   }
   if (fixes.empty()) return std::nullopt;

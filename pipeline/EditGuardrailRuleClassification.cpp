@@ -32,10 +32,6 @@ bool allIn(const CharacterSet& marks, const std::vector<std::u16string>& list) {
   return std::ranges::all_of(marks, [&](const std::u16string& mark) { return std::ranges::find(list, mark) != list.end(); });
 }
 
-bool sameOnceLowerCased(std::u16string_view a, std::u16string_view b) {
-  return text::canonicallyEqual(text::lowercased(a), text::lowercased(b));
-}
-
 CorrectionRule capitalRule(std::size_t position, std::u16string_view text) {
   return isSentenceStart(position, text) ? CorrectionRule::capitalisation : CorrectionRule::nounCapitalisation;
 }

@@ -30,10 +30,6 @@ bool addsScript(std::u16string_view from, std::u16string_view to) {
   return !std::ranges::includes(scripts(from), scripts(to));
 }
 
-bool sameOnceLowerCased(std::u16string_view a, std::u16string_view b) {
-  return text::canonicallyEqual(text::lowercased(a), text::lowercased(b));
-}
-
 bool firstCharactersDifferOnceLowerCased(std::u16string_view a, std::u16string_view b) {
   return !sameOnceLowerCased(text::characterAfter(a, 0), text::characterAfter(b, 0));
 }
@@ -116,6 +112,10 @@ bool isTypoFix(std::u16string_view a, std::u16string_view b, std::optional<Corre
   const std::u16string lowerA = text::lowercased(a);
   const std::size_t distance = editDistance(lowerA, text::lowercased(b));
   return distance <= 2 && distance < text::graphemeCount(lowerA);
+}
+
+bool sameOnceLowerCased(std::u16string_view a, std::u16string_view b) {
+  return text::canonicallyEqual(text::lowercased(a), text::lowercased(b));
 }
 
 bool isDiacriticOnlyChange(std::u16string_view a, std::u16string_view b) {
