@@ -1,5 +1,6 @@
 #include "pipeline/CorrectionPrompts.h"
 
+#include "pipeline/RetryPrompt.h"
 #include "platform/text/Utf.h"
 
 namespace quellmar {
@@ -26,9 +27,8 @@ std::u16string instructions(CorrectionLanguage language, bool startsText) {
 }
 
 std::u16string prompt(CorrectionLanguage language, std::u16string_view chunk, bool quoted) {
-  std::u16string text = language == CorrectionLanguage::german
-                            ? u"Korrigiere:\n\n"
-                            : u"Correct this " + text::fromUtf8(displayName(language)) + u" text, keeping every word:\n\n";
+  // Every language but German is asked in the retry's wording.
+  std::u16string text = language == CorrectionLanguage::german ? u"Korrigiere:\n\n" : retryPrompt(language, {});
   if (quoted) {
     text += u'"';
     text += chunk;
