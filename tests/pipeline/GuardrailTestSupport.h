@@ -6,18 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "TextEditPrinting.h"
 #include "pipeline/CorrectionRule.h"
 #include "pipeline/TextEdit.h"
-#include "platform/text/Utf.h"
 
 namespace quellmar {
 
 inline void PrintTo(CorrectionRule rule, std::ostream* os) { *os << rawValue(rule); }
-
-inline void PrintTo(const TextEdit& edit, std::ostream* os) {
-  *os << "[" << edit.range.start << "," << edit.range.end << ") \"" << text::toUtf8(edit.original) << "\" -> \""
-      << text::toUtf8(edit.replacement) << "\"";
-}
 
 // A parameterised test's name from its case's `name`, other characters as underscores.
 template <typename Info>
