@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cctype>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "TestCaseName.h"
 #include "TextEditPrinting.h"
 #include "pipeline/CorrectionRule.h"
 #include "pipeline/TextEdit.h"
@@ -13,16 +13,6 @@
 namespace quellmar {
 
 inline void PrintTo(CorrectionRule rule, std::ostream* os) { *os << rawValue(rule); }
-
-// A parameterised test's name from its case's `name`, other characters as underscores.
-template <typename Info>
-std::string caseName(const Info& info) {
-  std::string name = info.param.name;
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-}
 
 // A text with the stretch an edit replaces marked as ⟦original⟧.
 struct MarkedEdit {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
+#include "TestCaseName.h"
 #include "TextEditPrinting.h"
 
 namespace quellmar {
@@ -19,12 +19,6 @@ struct DiffCase {
 };
 
 void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.name; }
-
-std::string caseName(const char* name) {
-  std::string result = name;
-  std::replace_if(result.begin(), result.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-  return result;
-}
 
 class TextDiffEdits : public testing::TestWithParam<DiffCase> {};
 
@@ -63,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{3, 6}, u"teh", u"the"}}},
         DiffCase{"ZWJ emoji is one word character", u"hi \U0001F468\u200D\U0001F469 x",
                  u"hi \U0001F468\u200D\U0001F467 x", {{{3, 8}, u"\U0001F468\u200D\U0001F469", u"\U0001F468\u200D\U0001F467"}}}),
-    [](const auto& info) { return caseName(info.param.name); });
+    [](const auto& info) { return caseName(info); });
 
 struct SubEditCase {
   const char* name;
@@ -102,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         SubEditCase{"deletion", u"one two", deletion, {deletion}},
         SubEditCase{"nothing but punctuation", u"x", onlyPunctuation, {onlyPunctuation}},
         SubEditCase{"emoji is a symbol", u"ok", {{0, 2}, u"ok", u"ok\U0001F44D"}, {{{2, 2}, u"", u"\U0001F44D"}}}),
-    [](const auto& info) { return caseName(info.param.name); });
+    [](const auto& info) { return caseName(info); });
 
 struct MinimalEditCase {
   const char* name;
@@ -138,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         MinimalEditCase{"to empty", u"abc", u"", TextDiff::MinimalEdit{0, 3, u""}},
         MinimalEditCase{"whole characters", u"xe", u"xe\u0301", TextDiff::MinimalEdit{1, 1, u"e\u0301"}},
         MinimalEditCase{"CR LF is one character", u"a\r\nb", u"a\nb", TextDiff::MinimalEdit{1, 2, u"\n"}}),
-    [](const auto& info) { return caseName(info.param.name); });
+    [](const auto& info) { return caseName(info); });
 
 }  // namespace
 }  // namespace quellmar
