@@ -3,13 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "InstalledDictionaries.h"
 #include "platform/language/LanguageRecognizer.h"
 #include "platform/language/fake/FakeLanguageRecognition.h"
 #include "platform/log/fake/LogCapture.h"
 #include "platform/spell/fake/FakeSpellChecker.h"
-#include "platform/spell/linux/HunspellSpellChecker.h"
 #include "platform/text/Utf.h"
-#include "support/TemporaryFolder.h"
 
 namespace quellmar {
 namespace {
@@ -132,9 +131,7 @@ TEST_F(LanguageDetectorOnFakes, WordBasedChoiceNeedsStrictlyMoreKnownWords) {
 // The whole path on CLD2 and the Hunspell dictionaries.
 class LanguageDetectorOnSystem : public testing::Test {
  protected:
-  TemporaryFolder folder;
-  platform::HunspellSpellChecker checker{platform::systemDictionaryFolder, folder.path() / "learned-words"};
-  platform::SharedSpellCheckerOverride shared{checker};
+  test::InstalledDictionaries dictionaries;
   platform::LogCapture log;
 };
 

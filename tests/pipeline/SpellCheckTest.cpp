@@ -5,10 +5,9 @@
 
 #include <thread>
 
+#include "InstalledDictionaries.h"
 #include "platform/spell/fake/FakeSpellChecker.h"
-#include "platform/spell/linux/HunspellSpellChecker.h"
 #include "platform/text/Utf.h"
-#include "support/TemporaryFolder.h"
 
 namespace quellmar {
 namespace {
@@ -199,9 +198,7 @@ TEST(TrimmingNonAlphanumerics, DropsOnlyTheEnds) {
 // folder of the test's own.
 class SpellCheckOnHunspell : public testing::Test {
  protected:
-  TemporaryFolder folder;
-  platform::HunspellSpellChecker checker{platform::systemDictionaryFolder, folder.path() / "learned-words"};
-  platform::SharedSpellCheckerOverride shared{checker};
+  test::InstalledDictionaries dictionaries;
 };
 
 TEST_F(SpellCheckOnHunspell, LanguagesMapOntoTheInstalledDictionaries) {
