@@ -12,8 +12,6 @@ namespace {
 
 using platform::Logger;
 
-bool isMark(std::u16string_view c) { return text::isPunctuation(c) || text::isSymbol(c); }
-
 bool holds(const CharacterSet& set, std::u16string_view character) { return set.contains(text::nfc(character)); }
 
 CharacterSet charactersIn(std::u16string_view string, const CharacterSet& set) {
@@ -169,10 +167,10 @@ std::optional<RuleSet> rules(const TextEdit& edit, std::u16string_view text,
 CharacterSet changedMarks(std::u16string_view a, std::u16string_view b) {
   std::map<std::u16string, int> counts;
   for (std::u16string_view c : text::characters(a)) {
-    if (isMark(c)) ++counts[text::nfc(c)];
+    if (text::is::punctuationOrSymbol(c)) ++counts[text::nfc(c)];
   }
   for (std::u16string_view c : text::characters(b)) {
-    if (isMark(c)) --counts[text::nfc(c)];
+    if (text::is::punctuationOrSymbol(c)) --counts[text::nfc(c)];
   }
   CharacterSet changed;
   for (const auto& [mark, count] : counts) {

@@ -6,8 +6,6 @@ namespace quellmar::EditGuardrail {
 
 namespace {
 
-bool isLetterOrNumber(std::u16string_view c) { return text::isLetter(c) || text::isNumber(c); }
-
 // Where the replacement stops matching the original's letters and numbers:
 // just after as many of them as the original has, then on to the next
 // whitespace (or the end).
@@ -15,7 +13,7 @@ std::size_t cutOffset(std::u16string_view replacement, std::size_t letterCount) 
   const std::vector<text::Range> characters = text::graphemeRanges(replacement);
   auto c = characters.begin();
   for (std::size_t seen = 0; seen < letterCount && c != characters.end(); ++c) {
-    if (isLetterOrNumber(slice(replacement, *c))) ++seen;
+    if (text::is::letterOrNumber(slice(replacement, *c))) ++seen;
   }
   while (c != characters.end() && !text::isWhitespace(slice(replacement, *c))) ++c;
   return c == characters.end() ? replacement.size() : c->start;
@@ -27,9 +25,9 @@ std::optional<std::vector<TextEdit>> cutTrailingAdditions(std::span<const TextEd
                                                           std::u16string_view text) {
   if (edits.empty() || edits.back().range.end != text.size()) return std::nullopt;
   const TextEdit& last = edits.back();
-  const std::size_t cut = cutOffset(last.replacement, text::countCharacters(last.original, isLetterOrNumber));
+  const std::size_t cut = cutOffset(last.replacement, text::countCharacters(last.original, text::is::letterOrNumber));
   const std::u16string_view replacement = last.replacement;
-  if (!text::anyCharacter(replacement.substr(cut), isLetterOrNumber)) return std::nullopt;
+  if (!text::anyCharacter(replacement.substr(cut), text::is::letterOrNumber)) return std::nullopt;
 
   std::vector<TextEdit> kept(edits.begin(), edits.end() - 1);
   const std::u16string_view keptPart = replacement.substr(0, cut);

@@ -14,8 +14,6 @@ namespace {
 
 using platform::SpellChecker;
 
-bool isAlphanumeric(std::u16string_view character) { return text::isLetter(character) || text::isNumber(character); }
-
 // A letter at least, and no lower-case character.
 bool isTypedInCapitals(std::u16string_view word) {
   return text::anyCharacter(word, text::is::letter) && !text::anyCharacter(word, text::isLowercaseCharacter);
@@ -100,10 +98,10 @@ void setLearned(bool learned, std::u16string_view word) {
 
 std::u16string trimmingNonAlphanumerics(std::u16string_view string) {
   const std::vector<text::Range> characters = text::graphemeRanges(string);
-  auto first = std::ranges::find_if(characters, [&](text::Range c) { return isAlphanumeric(text::slice(string, c)); });
+  auto first = std::ranges::find_if(characters, [&](text::Range c) { return text::is::letterOrNumber(text::slice(string, c)); });
   if (first == characters.end()) return {};
   auto last = std::find_if(characters.rbegin(), characters.rend(),
-                           [&](text::Range c) { return isAlphanumeric(text::slice(string, c)); });
+                           [&](text::Range c) { return text::is::letterOrNumber(text::slice(string, c)); });
   return std::u16string(string.substr(first->start, last->end - first->start));
 }
 

@@ -185,10 +185,6 @@ std::vector<TextEdit> merge(std::vector<TextEdit> edits, const AtomText& source)
   return merged;
 }
 
-bool isPunctuationOrSymbol(std::u16string_view character) {
-  return text::isPunctuation(character) || text::isSymbol(character);
-}
-
 }  // namespace
 
 std::vector<TextEdit> edits(std::u16string_view from, std::u16string_view to) {
@@ -222,11 +218,11 @@ std::vector<TextEdit> subEdits(const TextEdit& edit, std::u16string_view text) {
   const std::vector<Range> characters = text::graphemeRanges(replacement);
   std::size_t coreBegin = 0;
   std::size_t coreEnd = characters.size();
-  if (!isPunctuationOrSymbol(slice(original, originalCharacters.back()))) {
-    while (coreEnd > coreBegin && isPunctuationOrSymbol(slice(replacement, characters[coreEnd - 1]))) --coreEnd;
+  if (!text::is::punctuationOrSymbol(slice(original, originalCharacters.back()))) {
+    while (coreEnd > coreBegin && text::is::punctuationOrSymbol(slice(replacement, characters[coreEnd - 1]))) --coreEnd;
   }
-  if (!isPunctuationOrSymbol(slice(original, originalCharacters.front()))) {
-    while (coreBegin < coreEnd && isPunctuationOrSymbol(slice(replacement, characters[coreBegin]))) ++coreBegin;
+  if (!text::is::punctuationOrSymbol(slice(original, originalCharacters.front()))) {
+    while (coreBegin < coreEnd && text::is::punctuationOrSymbol(slice(replacement, characters[coreBegin]))) ++coreBegin;
   }
   if (coreBegin == coreEnd || (coreBegin == 0 && coreEnd == characters.size())) return {edit};
 

@@ -20,6 +20,8 @@ inline constexpr auto letter = [](std::u16string_view c) { return isLetter(c); }
 inline constexpr auto number = [](std::u16string_view c) { return isNumber(c); };
 inline constexpr auto punctuation = [](std::u16string_view c) { return isPunctuation(c); };
 inline constexpr auto lineBreak = [](std::u16string_view c) { return isLineBreak(c); };
+inline constexpr auto letterOrNumber = [](std::u16string_view c) { return isLetter(c) || isNumber(c); };
+inline constexpr auto punctuationOrSymbol = [](std::u16string_view c) { return isPunctuation(c) || isSymbol(c); };
 }  // namespace is
 
 // The characters of `text`, each a view into it.
