@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "TestCaseName.h"
+#include "support/TestCaseName.h"
 #include "TextEditPrinting.h"
 #include "pipeline/CorrectionRule.h"
 #include "pipeline/TextEdit.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "TestCaseName.h"
+#include "support/TestCaseName.h"
 #include "TextEditPrinting.h"
 
 namespace quellmar {

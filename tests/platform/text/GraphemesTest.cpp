@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestCaseName.h"
+
 namespace quellmar::text {
 namespace {
 
@@ -46,11 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GraphemeCase{"flags", u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", {0, 4, 8}},
                     GraphemeCase{"ascii next to others", u"ab\u0301c\r\n\U0001F600d\r", {0, 1, 3, 4, 6, 8, 9, 10}},
                     GraphemeCase{"sharp s", u"Stra\u00DFe", {0, 1, 2, 3, 4, 5, 6}}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      std::replace(name.begin(), name.end(), ' ', '_');
-      return name;
-    });
+    [](const auto& info) { return caseName(info); });
 
 TEST(Graphemes, RangesAndPrefixOffsets) {
   const std::u16string text = u"a\U0001F600b";
