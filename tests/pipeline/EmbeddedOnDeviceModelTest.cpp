@@ -91,13 +91,12 @@ TEST_F(EmbeddedModelOnDictionaries, DeclinesWhatIsNotACorrectionRequest) {
 TEST(EmbeddedModel, IsAvailableWhileADictionaryOfACorrectedLanguageIsInstalled) {
   TemporaryFolder folder;
   platform::HunspellSpellChecker none{folder.path(), folder.path() / "learned-words"};
-  platform::HunspellSpellChecker installed{platform::systemDictionaryFolder, folder.path() / "learned-words"};
   {
     platform::SharedSpellCheckerOverride shared{none};
     EXPECT_EQ(EmbeddedOnDeviceModel().availability(),
               Availability::unavailable(Availability::UnavailableReason::modelNotReady));
   }
-  platform::SharedSpellCheckerOverride shared{installed};
+  const test::InstalledDictionaries installed;
   EXPECT_EQ(EmbeddedOnDeviceModel().availability(), Availability::available());
 }
 
