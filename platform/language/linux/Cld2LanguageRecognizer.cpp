@@ -6,6 +6,7 @@
 #include <cld2/public/encodings.h>
 
 #include <malloc.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <limits>
@@ -35,32 +36,47 @@ void keepFreedHeapTop() {
   (void)kept;
 }
 
-// CLD2 reads only interchange-valid UTF-8 and gives up on anything else:
-// control characters (NUL among them) become spaces.
+// CLD2 reads only interchange-valid UTF-8 and stops at the first character
+// outside it: C0 controls but tab and line ends, DEL, C1 controls and the
+// noncharacters.
+bool interchangeValid(UChar32 scalar) {
+  if (scalar < 0x20) return scalar == '\t' || scalar == '\n' || scalar == '\r';
+  if (scalar >= 0x7F && scalar < 0xA0) return false;
+  if (scalar >= 0xFDD0 && scalar <= 0xFDEF) return false;
+  return (scalar & 0xFFFE) != 0xFFFE;
+}
+
+// The text with every character CLD2 would stop at (NUL among them) made a
+// space; unpaired surrogates become U+FFFD on the way to UTF-8.
 std::string interchangeable(std::u16string_view text) {
-  std::string utf8 = text::toUtf8(text);
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    const bool c0 = (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
-    const bool c1 = byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
-    if (c0) utf8[i] = ' ';
-    if (c1) utf8.replace(i, 2, "  ");
+  std::u16string kept;
+  kept.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    UChar32 scalar;
+    U16_NEXT(text.data(), i, text.size(), scalar);
+    if (interchangeValid(scalar))
+      kept.append(text.substr(start, i - start));
+    else
+      kept.push_back(u' ');
   }
-  return utf8;
+  return text::toUtf8(kept);
 }
 
 Reading read(const std::string& utf8, const char* boosted) {
   keepFreedHeapTop();
   const CLD2::CLDHints hints{boosted, nullptr, CLD2::UNKNOWN_ENCODING, CLD2::UNKNOWN_LANGUAGE};
-  CLD2::Language languages[3];
-  int percents[3];
-  double scores[3];
+  CLD2::Language languages[3] = {CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE};
+  int percents[3] = {};
+  double scores[3] = {};
   int textBytes = 0;
   int validBytes = 0;
   Reading reading;
   const int length = static_cast<int>(std::min<std::size_t>(utf8.size(), std::numeric_limits<int>::max()));
   CLD2::ExtDetectLanguageSummaryCheckUTF8(utf8.data(), length, true, &hints, CLD2::kCLDFlagBestEffort, languages,
                                           percents, scores, nullptr, &textBytes, &reading.reliable, &validBytes);
+  // On text it refuses CLD2 returns before it has read anything.
+  if (validBytes < length) return {};
   for (int i = 0; i < 3; ++i)
     if (languages[i] != CLD2::UNKNOWN_LANGUAGE && percents[i] > 0)
       reading.shares.push_back({CLD2::LanguageCode(languages[i]), percents[i]});

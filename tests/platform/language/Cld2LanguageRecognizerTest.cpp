@@ -121,6 +121,16 @@ TEST(Cld2LanguageRecognizer, UnreadableAndBadInputGiveNoLanguageOrAPlainAnswer) 
   damaged.push_back(char16_t(0xDC00));
   EXPECT_EQ(read(damaged).dominant, "de");
 
+  // Characters CLD2 refuses to read anywhere in a text: C1 control, the
+  // noncharacters of the BMP and of a supplementary plane.
+  for (const std::u16string& refused : {std::u16string(u"\u0085"), std::u16string(u"\uFDD0"),
+                                        std::u16string(u"\uFFFE"), std::u16string(u"\uFFFF"),
+                                        std::u16string(u"\U0001FFFF"), std::u16string(u"\U0010FFFE")}) {
+    const std::u16string sentence = u"Ich habe heute keine Zeit, wir sehen uns morgen im B\u00FCro.";
+    for (const std::u16string& text : {sentence + refused, refused + sentence, u"Ich habe" + refused + sentence})
+      EXPECT_EQ(read(text).dominant, "de") << text::toUtf8(text);
+  }
+
   std::u16string line;
   while (line.size() < 100'000) line += u"Il pleut encore, donc le match a \u00E9t\u00E9 report\u00E9 \u00E0 dimanche. ";
   EXPECT_EQ(read(line).dominant, "fr");
