@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/accessibility/AccessibilityError.h"
+#include "platform/accessibility/AccessibleElement.h"
+#include "platform/accessibility/AttributeValue.h"
+
+#include <asio/awaitable.hpp>
+
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <sys/types.h>
+
+namespace quellmar::platform {
+
+using AttributeResult = std::expected<AttributeValue, AccessibilityError>;
+
+// The messaging of one operation (a resolve, a write) with other
+// applications' accessibility trees: what the system-wide element with its
+// messaging timeout is to the original platform. Every call is bounded by the
+// session's timeout; once an application has let one call time out, its
+// further calls in this session fail at once with `notResponding`, so a
+// frozen application costs one timeout per operation, not one per call.
+// Calls never throw (cancellation aside) and never block the calling thread.
+// Single-threaded: use a session from the thread that made it.
+//
+// Attribute names are the original platform's: "AXRole", "AXSubrole",
+// "AXValue", "AXSelectedTextRange", "AXSelectedText", "AXChildren",
+// "AXDescription", "AXPosition", "AXSize"; parameterised: "AXBoundsForRange"
+// (TextRange -> Rect), "AXLineForIndex" (int64 -> int64), "AXRangeForLine"
+// (int64 -> TextRange). Ranges are UTF-16 offsets, whatever unit the
+// application counts in; a range that splits a character the application
+// counts as one does not fit. Geometry is in screen pixels.
+class AccessibilitySession {
+ public:
+  AccessibilitySession() = default;
+  AccessibilitySession(const AccessibilitySession&) = delete;
+  AccessibilitySession& operator=(const AccessibilitySession&) = delete;
+  virtual ~AccessibilitySession() = default;
+
+  // The focused element ("AXFocusedUIElement") of the application of process
+  // `processID`; none when it has none or does not answer.
+  virtual asio::awaitable<std::optional<AccessibleElement>> focusedElement(pid_t processID) = 0;
+
+  virtual asio::awaitable<AttributeResult> attribute(const AccessibleElement& element, std::string_view name) = 0;
+
+  virtual asio::awaitable<AttributeResult> parameterizedAttribute(const AccessibleElement& element,
+                                                                  std::string_view name,
+                                                                  AttributeValue parameter) = 0;
+
+  // Whether `name` can be set; an error counts as not settable.
+  virtual asio::awaitable<bool> isSettable(const AccessibleElement& element, std::string_view name) = 0;
+
+  // Sets `name` to `value`. Whether it took is for the caller to read back:
+  // the result only says whether the request was delivered and accepted.
+  virtual asio::awaitable<bool> setAttribute(const AccessibleElement& element, std::string_view name,
+                                             AttributeValue value) = 0;
+};
+
+}  // namespace quellmar::platform

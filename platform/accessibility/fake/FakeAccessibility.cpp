@@ -1,0 +1,157 @@
+#include "platform/accessibility/fake/FakeAccessibility.h"
+
+#include <fmt/core.h>
+
+#include <set>
+#include <tuple>
+
+namespace quellmar::platform {
+
+namespace {
+
+std::string describe(const AccessibleElement& element) {
+  std::string text = element.path;
+  if (element.run) text += fmt::format("#{}-{}", element.run->start, element.run->end);
+  return text;
+}
+
+// What a text field does with a new selected text.
+void replaceSelection(FakeNode& node, const std::u16string& replacement) {
+  auto value = node.attributes.find("AXValue");
+  auto selection = node.attributes.find("AXSelectedTextRange");
+  if (value == node.attributes.end() || selection == node.attributes.end()) return;
+  auto* text = std::get_if<std::u16string>(&value->second);
+  auto* range = std::get_if<TextRange>(&selection->second);
+  if (!text || !range || range->location < 0 || range->length < 0 ||
+      static_cast<std::size_t>(range->end()) > text->size())
+    return;
+  text->replace(static_cast<std::size_t>(range->location), static_cast<std::size_t>(range->length), replacement);
+  *range = {range->location + static_cast<std::int64_t>(replacement.size()), 0};
+}
+
+}  // namespace
+
+bool FakeAccessibility::ElementLess::operator()(const AccessibleElement& a, const AccessibleElement& b) const {
+  auto runKey = [](const AccessibleElement& e) {
+    return e.run ? std::tuple(1, e.run->start, e.run->end) : std::tuple(0, std::int64_t{0}, std::int64_t{0});
+  };
+  return std::tuple(a.application, a.path, runKey(a)) < std::tuple(b.application, b.path, runKey(b));
+}
+
+class FakeAccessibility::Session final : public AccessibilitySession {
+ public:
+  explicit Session(FakeAccessibility& owner) : owner_(owner) {}
+
+  asio::awaitable<std::optional<AccessibleElement>> focusedElement(pid_t processID) override {
+    owner_.calls_.push_back(fmt::format("focused {}", processID));
+    auto found = owner_.focused_.find(processID);
+    if (found == owner_.focused_.end()) co_return std::nullopt;
+    co_return found->second;
+  }
+
+  asio::awaitable<AttributeResult> attribute(const AccessibleElement& element, std::string_view name) override {
+    owner_.log("get", name, element);
+    if (auto refused = reach(element)) co_return std::unexpected(*refused);
+    FakeNode& node = owner_.node(element);
+    if (node.onRead) {
+      if (auto scripted = node.onRead(name)) co_return *scripted;
+    }
+    if (auto error = node.errors.find(name); error != node.errors.end()) co_return std::unexpected(error->second);
+    auto found = node.attributes.find(name);
+    if (found == node.attributes.end()) co_return std::unexpected(AccessibilityError::noValue);
+    co_return found->second;
+  }
+
+  asio::awaitable<AttributeResult> parameterizedAttribute(const AccessibleElement& element, std::string_view name,
+                                                          AttributeValue parameter) override {
+    owner_.log("param", name, element);
+    if (auto refused = reach(element)) co_return std::unexpected(*refused);
+    FakeNode& node = owner_.node(element);
+    auto found = node.parameterized.find(name);
+    if (found == node.parameterized.end()) co_return std::unexpected(AccessibilityError::notSupported);
+    co_return found->second(parameter);
+  }
+
+  asio::awaitable<bool> isSettable(const AccessibleElement& element, std::string_view name) override {
+    owner_.log("settable", name, element);
+    if (reach(element)) co_return false;
+    FakeNode& node = owner_.node(element);
+    co_return !node.errors.contains(name) && node.settable.contains(name);
+  }
+
+  asio::awaitable<bool> setAttribute(const AccessibleElement& element, std::string_view name,
+                                     AttributeValue value) override {
+    owner_.log("set", name, element);
+    if (reach(element)) co_return false;
+    FakeNode& node = owner_.node(element);
+    if (node.errors.contains(name)) co_return false;
+    if (node.onSet) {
+      node.onSet(node, name, value);
+    } else if (name == "AXSelectedText") {
+      if (auto* text = std::get_if<std::u16string>(&value)) replaceSelection(node, *text);
+    } else {
+      node.attributes.insert_or_assign(std::string(name), std::move(value));
+    }
+    co_return true;
+  }
+
+ private:
+  // The error a call to `element` meets before it reaches the node, if any.
+  std::optional<AccessibilityError> reach(const AccessibleElement& element) {
+    if (frozenApplications_.contains(element.application)) return AccessibilityError::notResponding;
+    if (owner_.node(element).frozen) {
+      frozenApplications_.insert(element.application);
+      return AccessibilityError::timedOut;
+    }
+    return std::nullopt;
+  }
+
+  FakeAccessibility& owner_;
+  std::set<std::string> frozenApplications_;
+};
+
+FakeAccessibility::FakeAccessibility()
+    : trustObservers_(std::make_shared<std::map<int, std::function<void()>>>()) {}
+
+FakeAccessibility::~FakeAccessibility() = default;
+
+FakeNode& FakeAccessibility::node(const AccessibleElement& element) { return nodes_[element]; }
+
+void FakeAccessibility::setFocused(pid_t processID, std::optional<AccessibleElement> element) {
+  focused_[processID] = std::move(element);
+}
+
+void FakeAccessibility::log(std::string_view verb, std::string_view name, const AccessibleElement& element) {
+  calls_.push_back(fmt::format("{} {} {}", verb, name, describe(element)));
+}
+
+void FakeAccessibility::setTrusted(bool trusted) {
+  trusted_ = trusted;
+  auto observers = *trustObservers_;
+  for (auto& [id, observer] : observers) observer();
+}
+
+std::unique_ptr<AccessibilitySession> FakeAccessibility::session(std::chrono::milliseconds timeout) {
+  lastTimeout_ = timeout;
+  return std::make_unique<Session>(*this);
+}
+
+asio::awaitable<bool> FakeAccessibility::isProcessTrusted() { co_return busAnswers_ && trusted_; }
+
+asio::awaitable<bool> FakeAccessibility::requestTrust() {
+  ++trustRequests_;
+  if (!busAnswers_) co_return false;
+  setTrusted(true);
+  co_return true;
+}
+
+Subscription FakeAccessibility::observeTrust(std::function<void()> onChange) {
+  const int id = nextObserver_++;
+  trustObservers_->emplace(id, std::move(onChange));
+  std::weak_ptr observers = trustObservers_;
+  return Subscription([observers, id] {
+    if (auto list = observers.lock()) list->erase(id);
+  });
+}
+
+}  // namespace quellmar::platform

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/accessibility/Accessibility.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quellmar::platform {
+
+// One scripted object of the fake tree.
+struct FakeNode {
+  std::map<std::string, AttributeValue, std::less<>> attributes;
+  std::set<std::string, std::less<>> settable;
+  // Scripted failures of single attributes (read, settable check and set).
+  std::map<std::string, AccessibilityError, std::less<>> errors;
+  // "AXBoundsForRange", "AXLineForIndex", "AXRangeForLine", ...
+  std::map<std::string, std::function<AttributeResult(const AttributeValue&)>, std::less<>> parameterized;
+  // Consulted before `attributes` on every read: a value or error to give
+  // instead (a field that changes between polls), or none for the usual one.
+  std::function<std::optional<AttributeResult>(std::string_view name)> onRead;
+  // Replaces the default effect of a set (see FakeAccessibility).
+  std::function<void(FakeNode& node, std::string_view name, const AttributeValue& value)> onSet;
+  // Every call to this node times out.
+  bool frozen = false;
+};
+
+// A scripted accessibility tree for unit tests, with a log of every call.
+// Nodes are made on first mention. Setting an attribute stores the value;
+// setting "AXSelectedText" replaces the selected range of a string "AXValue"
+// and puts the caret after the inserted text, as a text field does.
+// A frozen node's call fails with `timedOut`, and later calls of that
+// session to the same application fail with `notResponding`, as the real
+// sessions do.
+class FakeAccessibility final : public Accessibility {
+ public:
+  FakeAccessibility();
+  ~FakeAccessibility() override;
+
+  FakeNode& node(const AccessibleElement& element);
+  void setFocused(pid_t processID, std::optional<AccessibleElement> element);
+
+  // "focused <pid>", "get <name> <path>", "param <name> <path>",
+  // "settable <name> <path>", "set <name> <path>", in call order.
+  const std::vector<std::string>& calls() const { return calls_; }
+  void clearCalls() { calls_.clear(); }
+  // The timeout of the last session made.
+  std::optional<std::chrono::milliseconds> lastSessionTimeout() const { return lastTimeout_; }
+
+  // Trust as the bus reports it; setTrusted tells the observers.
+  void setTrusted(bool trusted);
+  void setBusAnswers(bool answers) { busAnswers_ = answers; }
+  int trustRequests() const { return trustRequests_; }
+
+  std::unique_ptr<AccessibilitySession> session(std::chrono::milliseconds timeout) override;
+  asio::awaitable<bool> isProcessTrusted() override;
+  asio::awaitable<bool> requestTrust() override;
+  Subscription observeTrust(std::function<void()> onChange) override;
+
+ private:
+  class Session;
+  struct ElementLess {
+    bool operator()(const AccessibleElement& a, const AccessibleElement& b) const;
+  };
+
+  void log(std::string_view verb, std::string_view name, const AccessibleElement& element);
+
+  std::map<AccessibleElement, FakeNode, ElementLess> nodes_;
+  std::map<pid_t, std::optional<AccessibleElement>> focused_;
+  std::vector<std::string> calls_;
+  std::optional<std::chrono::milliseconds> lastTimeout_;
+  bool trusted_ = true;
+  bool busAnswers_ = true;
+  int trustRequests_ = 0;
+  std::shared_ptr<std::map<int, std::function<void()>>> trustObservers_;
+  int nextObserver_ = 0;
+};
+
+}  // namespace quellmar::platform
