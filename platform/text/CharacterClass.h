@@ -16,6 +16,7 @@ bool isSymbol(char32_t scalar);        // Sm Sc Sk So
 bool isLowercase(char32_t scalar);     // Lowercase
 bool isUppercase(char32_t scalar);     // Uppercase
 bool isLineBreak(char32_t scalar);     // U+000A..U+000D, U+0085, U+2028, U+2029
+bool isControl(char32_t scalar);       // Cc
 bool isEmoji(char32_t scalar);         // Emoji
 bool isEmojiPresentation(char32_t scalar);  // Emoji_Presentation
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/util/CaseNames.h"
+
+namespace quellmar {
+
+// The modifier key whose double tap starts a correction; stored by case name.
+enum class TapModifier { command, option, control, shift };
+
+template <>
+struct CaseNameTable<TapModifier> {
+  static constexpr CaseNames<TapModifier, 4> names{{{
+      {TapModifier::command, "command"},
+      {TapModifier::option, "option"},
+      {TapModifier::control, "control"},
+      {TapModifier::shift, "shift"},
+  }}};
+};
+
+// Its bit among the raw events' flags (platform::EventFlag).
+std::uint32_t flagMask(TapModifier modifier);
+// "⌘", "⌥", "⌃" or "⇧" (UTF-8).
+std::string_view displaySymbol(TapModifier modifier);
+
+}  // namespace quellmar
