@@ -37,7 +37,8 @@ void recordField(benchmark::State& state) {
   for (auto _ : state) words.record(text, CorrectionLanguage::english);
   state.SetLabel(std::to_string(text.size()) + " UTF-16 units");
 }
-BENCHMARK(recordField)->Arg(1)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+// 6100 repetitions: a field of about a million UTF-16 units.
+BENCHMARK(recordField)->Arg(1)->Arg(20)->Arg(200)->Arg(6100)->Unit(benchmark::kMillisecond);
 
 // Two hundred unknown words, the most one call counts.
 void recordManyUnknown(benchmark::State& state) {

@@ -1,6 +1,5 @@
 #include "history/CorrectionHistory.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace quellmar {
@@ -13,16 +12,33 @@ void CorrectionHistory::setRetention(HistoryRetention retention) {
   prune();
 }
 
+void CorrectionHistory::record(Entry entry) {
+  if (retention_.get() == HistoryRetention::off) return;
+  entries_.modify([&](std::vector<Entry>& entries) {
+    entries.insert(entries.begin(), std::move(entry));
+    return true;
+  });
+  prune();
+}
+
 void CorrectionHistory::prune() {
-  if (const auto limit = ageLimit(retention_.get())) {
-    const Date cutOff = now_() - *limit;
-    const auto expired = [cutOff](const Entry& entry) { return entry.date < cutOff; };
-    // Copies the list only when something goes.
-    if (std::ranges::any_of(entries_.get(), expired))
-      entries_.update([&](std::vector<Entry>& entries) { std::erase_if(entries, expired); });
-  }
-  if (entries_.get().size() > capacity)
-    entries_.update([](std::vector<Entry>& entries) { entries.erase(entries.begin() + capacity, entries.end()); });
+  const Date now = now_();
+  const auto limit = ageLimit(retention_.get());
+  const auto expired = [&](const Entry& entry) { return limit && entry.date < now - *limit; };
+  entries_.modify([&](std::vector<Entry>& entries) {
+    bool changed = false;
+    for (Entry& entry : entries) {
+      if (entry.date <= now) continue;
+      entry.date = now;
+      changed = true;
+    }
+    return std::erase_if(entries, expired) > 0 || changed;
+  });
+  entries_.modify([](std::vector<Entry>& entries) {
+    if (entries.size() <= capacity) return false;
+    entries.erase(entries.begin() + capacity, entries.end());
+    return true;
+  });
 }
 
 void CorrectionHistory::clear() { entries_.set({}); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <concepts>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,13 @@ namespace quellmar {
 
 using Date = std::chrono::system_clock::time_point;
 
+// A date that must be given: an entry made without one would be dated 1970
+// and vanish at the next prune.
+struct RequiredDate : Date {
+  template <std::convertible_to<Date> D>
+  RequiredDate(D date) : Date(date) {}
+};
+
 // The corrections made since launch, newest first, kept in memory only.
 // Lives on the main thread.
 class CorrectionHistory {
@@ -23,7 +31,7 @@ class CorrectionHistory {
   struct Entry {
     Uuid id = Uuid::random();
     // When the run was recorded, after the write.
-    Date date;
+    RequiredDate date;
     // The application that owned the field, when it has an identifier.
     std::optional<std::string> bundleID;
     // The field's whole text before and after; equal when nothing changed.
@@ -49,12 +57,17 @@ class CorrectionHistory {
   // then empties the entries; last, whatever the value, prune() runs.
   void setRetention(HistoryRetention retention);
 
-  // Newest first. The recording caller inserts at the front, then prunes.
+  // Newest first.
   platform::Observable<std::vector<Entry>>& entries() { return entries_; }
   const platform::Observable<std::vector<Entry>>& entries() const { return entries_; }
 
+  // Records a correction: inserts `entry` at the front, without copying the
+  // entries already held, then prunes. Under off nothing is recorded.
+  void record(Entry entry);
+
   // Drops the entries dated before now minus the age limit (one change),
-  // then everything past the first 50 (another change).
+  // then everything past the first 50 (another change). An entry dated
+  // after now (the clock was set back) is dated now, so that it ages out.
   void prune();
 
   // Empties the entries; the retention stays.

@@ -12,14 +12,22 @@ namespace {
 
 constexpr std::size_t longTextLimit = 1500;
 
+// Every line break is a single UTF-16 unit and a character of its own (CR LF
+// being two breaks with an empty line between), so a scan of units finds the
+// line without cutting the rest of a long text into characters.
 std::u16string_view firstNonEmptyLine(std::u16string_view text) {
   std::size_t lineStart = 0;
-  for (const text::Range& character : text::graphemeRanges(text)) {
-    if (!text::isLineBreak(text::slice(text, character))) continue;
-    if (character.start > lineStart) return text.substr(lineStart, character.start - lineStart);
-    lineStart = character.end;
+  for (std::size_t offset = 0; offset < text.size(); ++offset) {
+    if (!text::isLineBreak(static_cast<char32_t>(text[offset]))) continue;
+    if (offset > lineStart) return text.substr(lineStart, offset - lineStart);
+    lineStart = offset + 1;
   }
   return text.substr(lineStart);
+}
+
+// Whether `text` has more than `limit` characters, looking no further than that.
+bool isLongerThan(std::u16string_view text, std::size_t limit) {
+  return text::offsetAfterGraphemes(text, limit) < text.size();
 }
 
 std::size_t longestBacktickRun(std::u16string_view text) {
@@ -36,7 +44,7 @@ std::size_t longestBacktickRun(std::u16string_view text) {
 
 std::u16string firstLine(std::u16string_view text, std::size_t limit) {
   const std::u16string_view line = text::trimmed(firstNonEmptyLine(text), text::TrimSet::whitespaces);
-  if (text::graphemeCount(line) <= limit) return std::u16string(line);
+  if (!isLongerThan(line, limit)) return std::u16string(line);
   const std::u16string_view cut = line.substr(0, text::offsetAfterGraphemes(line, limit));
   return std::u16string(text::trimmed(cut, text::TrimSet::whitespaces)) + u"…";
 }
@@ -47,7 +55,7 @@ std::u16string codeFence(std::u16string_view text) {
 }
 
 std::u16string cutLongText(std::u16string_view text) {
-  if (text::graphemeCount(text) <= longTextLimit) return std::u16string(text);
+  if (!isLongerThan(text, longTextLimit)) return std::u16string(text);
   return std::u16string(text.substr(0, text::offsetAfterGraphemes(text, longTextLimit))) + u"\n[…]";
 }
 

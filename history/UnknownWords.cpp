@@ -1,6 +1,7 @@
 #include "history/UnknownWords.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "pipeline/SpellCheck.h"
 #include "platform/text/CharacterClass.h"
@@ -35,14 +36,22 @@ std::vector<std::u16string> UnknownWords::words(std::u16string_view text) {
 
 void UnknownWords::record(std::u16string_view text, std::optional<CorrectionLanguage> language) {
   if (!language) return;
+  // Without a dictionary every word would look unknown.
+  if (!spellCheckerLanguage(*language)) return;
   Words seen;
+  // Forms found known in this call: a long field repeats its common words
+  // thousands of times, and each check takes the spell-checker lock.
+  std::unordered_set<std::u16string> known;
   std::vector<std::u16string> unknown;
   for (std::u16string& word : words(text)) {
     if (seen.size() >= distinctWordsPerCall) break;
-    if (text::graphemeCount(word) < shortestWord) continue;
+    if (known.contains(word) || text::graphemeCount(word) < shortestWord) continue;
     std::u16string lower = text::lowercased(word);
     if (seen.contains(lower)) continue;
-    if (isKnownWord(word, *language) || hasLearnedWord(word)) continue;
+    if (isKnownWord(word, *language) || hasLearnedWord(word)) {
+      known.insert(std::move(word));
+      continue;
+    }
     seen.insert(std::move(lower));
     unknown.push_back(std::move(word));
   }

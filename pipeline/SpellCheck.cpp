@@ -1,6 +1,7 @@
 #include "pipeline/SpellCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/spell/SpellChecker.h"
@@ -22,6 +23,12 @@ bool isTypedInCapitals(std::u16string_view word) {
 // The word lower-cased, then its first character upper-cased.
 std::u16string capitalisedForm(std::u16string_view word) {
   return text::withFirstCharacterUppercased(text::lowercased(word));
+}
+
+// The forms in which a learned word counts: as written, in lower case and
+// capitalised.
+std::array<std::u16string, 3> learnedForms(const std::u16string& trimmed) {
+  return {trimmed, text::lowercased(trimmed), capitalisedForm(trimmed)};
 }
 
 }  // namespace
@@ -67,7 +74,7 @@ std::vector<std::u16string> spellingSuggestions(std::u16string_view word, Correc
 bool hasLearnedWord(std::u16string_view word) {
   const std::u16string trimmed = trimmingNonAlphanumerics(word);
   if (trimmed.empty()) return false;
-  const std::u16string forms[] = {trimmed, text::lowercased(trimmed), capitalisedForm(trimmed)};
+  const auto forms = learnedForms(trimmed);
   std::scoped_lock lock(spellCheckerLock());
   SpellChecker& checker = SpellChecker::shared();
   return std::ranges::any_of(forms, [&](const std::u16string& form) { return checker.hasLearnedWord(form); });
@@ -90,10 +97,15 @@ void setLearned(bool learned, std::u16string_view word) {
   const std::u16string trimmed = trimmingNonAlphanumerics(word);
   if (trimmed.empty()) return;
   std::scoped_lock lock(spellCheckerLock());
-  if (learned)
-    SpellChecker::shared().learnWord(trimmed);
-  else
-    SpellChecker::shared().unlearnWord(trimmed);
+  SpellChecker& checker = SpellChecker::shared();
+  if (learned) {
+    checker.learnWord(trimmed);
+    return;
+  }
+  // hasLearnedWord accepts any of the forms, so forgetting takes back each
+  // one that is learned: otherwise "Teh" would stay accepted through "teh".
+  for (const std::u16string& form : learnedForms(trimmed))
+    if (checker.hasLearnedWord(form)) checker.unlearnWord(form);
 }
 
 std::u16string trimmingNonAlphanumerics(std::u16string_view string) {

@@ -42,8 +42,9 @@ bool hasLearnedWord(std::u16string_view word);
 // offered or no piece holds a letter.
 std::optional<double> knownWordFraction(std::u16string_view text, CorrectionLanguage language);
 
-// Teaches the trimmed word to the system dictionary (learned) or takes it
-// back; an empty trimmed word does nothing.
+// Teaches the trimmed word to the system dictionary (learned), or takes back
+// each of its forms that hasLearnedWord accepts (as written, lower-cased,
+// capitalised); an empty trimmed word does nothing.
 void setLearned(bool learned, std::u16string_view word);
 
 // The string without its leading and trailing characters that are neither

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,18 @@ class Observable {
     T next = value_;
     std::forward<Mutation>(mutation)(next);
     return set(std::move(next));
+  }
+
+  // Applies `mutation` to the value in place, without the copy update()
+  // compares against; the mutation returns whether it changed the value, and
+  // only then are the observers told. For large values whose changes are
+  // known, such as an insertion.
+  template <std::invocable<T&> Mutation>
+    requires std::same_as<std::invoke_result_t<Mutation, T&>, bool>
+  bool modify(Mutation&& mutation) {
+    if (!std::forward<Mutation>(mutation)(value_)) return false;
+    notify();
+    return true;
   }
 
   // Registers `observer` until the returned subscription ends. Observers are

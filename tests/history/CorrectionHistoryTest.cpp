@@ -13,6 +13,10 @@ using R = HistoryRetention;
 
 const Date start = Date{} + 1000h;
 
+template <typename E>
+concept MadeWithoutADate = requires { E{.before = u"teh", .after = u"the"}; };
+static_assert(!MadeWithoutADate<Entry>, "an entry must be given its date");
+
 class CorrectionHistoryTest : public ::testing::Test {
  protected:
   Date now = start;
@@ -158,6 +162,44 @@ TEST(CorrectionHistoryEntry, EqualityIncludesTheIdentifier) {
   EXPECT_NE(twin, a);
   copy.models.push_back("Apple on-device");
   EXPECT_NE(copy, a);
+}
+
+TEST_F(CorrectionHistoryTest, RecordInsertsAtTheFrontWithoutCopyingAndPrunes) {
+  const std::u16string longText(10'000, u'x');
+  history.record(Entry{.date = start - 1min, .before = longText, .after = u"y"});
+  const char16_t* heldText = history.entries().get().front().before.data();
+  entryChanges = 0;
+
+  const Entry newest{.date = start, .before = u"a", .after = u"b", .editCount = 1};
+  history.record(newest);
+  ASSERT_EQ(history.entries().get().size(), 2u);
+  EXPECT_EQ(history.entries().get().front(), newest);
+  EXPECT_EQ(history.entries().get().back().before.data(), heldText);
+  EXPECT_EQ(entryChanges, 1);
+
+  now = start + 3h;
+  history.record(Entry{.date = now, .before = u"c", .after = u"d"});
+  EXPECT_EQ(dates(), (std::vector<Date>{start + 3h, start}));
+
+  history.setRetention(R::off);
+  entryChanges = 0;
+  history.record(Entry{.date = now, .before = u"e", .after = u"f"});
+  EXPECT_TRUE(history.entries().get().empty());
+  EXPECT_EQ(entryChanges, 0);
+}
+
+// A clock set back leaves entries dated ahead of it; pruning dates them now,
+// or they would outlive every retention.
+TEST_F(CorrectionHistoryTest, AnEntryDatedAheadAgesFromTheFirstPruneThatSeesIt) {
+  history.setRetention(R::oneHour);
+  append({start + 30 * 24h, start - 10min});
+  history.prune();
+  EXPECT_EQ(dates(), (std::vector<Date>{start, start - 10min}));
+  EXPECT_EQ(entryChanges, 1);
+
+  now = start + 61min;
+  history.prune();
+  EXPECT_TRUE(dates().empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/spell/fake/FakeSpellChecker.h"
 #include "platform/text/Utf.h"
 
@@ -80,6 +82,27 @@ TEST_F(UnknownWordsTest, SkipsKnownShortAndLearnedWordsAndRecordsNothingWithoutA
   // German knows none of the English words.
   words.record(u"cat", L::german);
   EXPECT_EQ(words.counts().get(), (Counts{{u"blorf", 1}, {u"cat", 1}, {u"zindle", 1}}));
+}
+
+// Every word of a language without a dictionary looks unknown; counting them
+// would offer common words as candidates.
+TEST_F(UnknownWordsTest, CountsNothingInALanguageWithoutADictionary) {
+  spell.setLanguages({"en_US", "de_DE"});
+  for (int run = 0; run < 5; ++run) words.record(u"een mooie dag", L::dutch);
+  EXPECT_TRUE(words.counts().get().empty());
+  EXPECT_TRUE(words.candidates().empty());
+  words.record(u"een mooie dag", L::english);
+  EXPECT_EQ(words.counts().get().size(), 3u);
+}
+
+TEST_F(UnknownWordsTest, AsksTheCheckerOnceForEachRepeatedForm) {
+  words.record(u"the cat the cat The the blorf blorf", L::english);
+  std::map<std::u16string, int> asked;
+  for (const std::u16string& checked : spell.checkedStrings()) ++asked[checked];
+  // Once as typed, and once more as the lower-cased form of "The".
+  EXPECT_EQ(asked[u"the"], 2);
+  EXPECT_EQ(asked[u"cat"], 1);
+  EXPECT_EQ(words.counts().get(), (Counts{{u"blorf", 1}}));
 }
 
 TEST_F(UnknownWordsTest, AtMostTwoHundredDistinctWordsPerCall) {

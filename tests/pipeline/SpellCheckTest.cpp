@@ -129,13 +129,42 @@ TEST_F(SpellCheckOnFake, LearnedWordIsAskedTrimmedInThreeForms) {
 }
 
 TEST_F(SpellCheckOnFake, LearningTrimsAndIgnoresEmptyWords) {
+  fake.addLearnedWords({u"w\u00F6rter"});
   setLearned(true, u"\"word\"");
   setLearned(false, u"\u00BBw\u00F6rter\u00AB!");
   setLearned(true, u"...");
   setLearned(false, u"");
   EXPECT_THAT(learnCalls(), ElementsAre(u"word", u"w\u00F6rter"));
-  EXPECT_EQ(fake.calls()[0].operation, Operation::learnWord);
-  EXPECT_EQ(fake.calls()[1].operation, Operation::unlearnWord);
+  EXPECT_FALSE(hasLearnedWord(u"w\u00F6rter"));
+}
+
+// Forgetting must undo whatever made hasLearnedWord say yes, or the history's
+// "Allow Changes to" item would do nothing and keep offering itself.
+TEST_F(SpellCheckOnFake, ForgettingTakesBackEveryLearnedForm) {
+  struct Case {
+    std::vector<std::u16string> learned;
+    std::u16string forgotten;
+    std::vector<std::u16string> unlearned;
+  };
+  const Case cases[] = {
+      {{u"teh"}, u"Teh", {u"teh"}},
+      {{u"Teh", u"teh"}, u"TEH", {u"teh", u"Teh"}},
+      {{u"Paris"}, u"paris", {u"Paris"}},
+      {{u"word"}, u"word", {u"word"}},
+      {{}, u"word", {}},
+  };
+  for (const Case& c : cases) {
+    FakeSpellChecker checker;
+    platform::SharedSpellCheckerOverride use{checker};
+    for (const std::u16string& word : c.learned) checker.learnWord(word);
+    checker.clearCalls();
+    setLearned(false, c.forgotten);
+    std::vector<std::u16string> unlearned;
+    for (const auto& call : checker.calls())
+      if (call.operation == Operation::unlearnWord) unlearned.push_back(call.text);
+    EXPECT_EQ(unlearned, c.unlearned) << text::toUtf8(c.forgotten);
+    EXPECT_FALSE(hasLearnedWord(c.forgotten)) << text::toUtf8(c.forgotten);
+  }
 }
 
 TEST_F(SpellCheckOnFake, FractionCountsPiecesWithLetters) {

@@ -23,6 +23,22 @@ TEST(Observable, TellsObserversOnlyOfRealChanges) {
   EXPECT_EQ(name.get(), "bc");
 }
 
+TEST(Observable, ModifiesInPlaceAndTellsWhenTheMutationSaysSo) {
+  Observable<std::vector<std::string>> names{{"a"}};
+  const std::string* storage = names.get().data();
+  int told = 0;
+  const Subscription watch = names.observe([&](const std::vector<std::string>&) { ++told; });
+
+  EXPECT_FALSE(names.modify([](std::vector<std::string>&) { return false; }));
+  EXPECT_TRUE(names.modify([](std::vector<std::string>& value) {
+    value.front() += "b";
+    return true;
+  }));
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(names.get(), (std::vector<std::string>{"ab"}));
+  EXPECT_EQ(names.get().data(), storage);  // no copy was made
+}
+
 TEST(Observable, EndedSubscriptionsStopNotifications) {
   Observable<int> count{0};
   int first = 0;
