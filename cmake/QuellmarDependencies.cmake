@@ -8,6 +8,10 @@ pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+# Qt 6: the main thread's event loop, the accessibility bus (QtDBus), the windows.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core DBus Gui Widgets)
+# X11, on connections of our own (the workspace, the clipboard).
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-res)
 
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(quellmar_asio INTERFACE)
@@ -27,6 +31,9 @@ target_link_libraries(quellmar_cld2 INTERFACE -Wl,--no-as-needed ${CLD2_FULL_TAB
 
 if(QUELLMAR_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # The field host programs of the desktop tests.
+  pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+  pkg_check_modules(GTK4 REQUIRED IMPORTED_TARGET gtk4)
 endif()
 if(QUELLMAR_BUILD_TESTS OR QUELLMAR_BUILD_BENCHMARKS)
   # Debian builds cpp-httplib as a library: its header alone does not link.
