@@ -34,6 +34,8 @@ const std::u16string paragraph =
 // The embedded model, with the time spent inside it added up.
 class TimedModel final : public platform::OnDeviceModel {
  public:
+  explicit TimedModel(platform::BlockingPool& blocking) : model_(blocking) {}
+
   platform::SystemLanguageModel::Availability availability() const override { return model_.availability(); }
 
   asio::awaitable<std::string> generate(platform::GenerationRequest request) override {
@@ -57,8 +59,9 @@ void onDeviceCorrection(benchmark::State& state) {
   // waits for it.
   platform::SystemClock clock;
   asio::io_context io;
-  auto model = std::make_shared<TimedModel>();
-  auto corrector = FoundationModelsCorrector::create(io.get_executor(), clock, model,
+  platform::WorkPool pool{io.get_executor(), 1};
+  auto model = std::make_shared<TimedModel>(pool.blocking());
+  auto corrector = FoundationModelsCorrector::create(pool, clock, model,
                                                      LanguageDetector{.enabled = {CorrectionLanguage::english}}, true);
   const auto chunks = chunkRanges(paragraph).size();
 

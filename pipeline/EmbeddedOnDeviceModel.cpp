@@ -11,6 +11,7 @@
 #include "pipeline/EditGuardrail.h"
 #include "pipeline/RetryPrompt.h"
 #include "pipeline/SpellCheck.h"
+#include "platform/concurrency/Cancelled.h"
 #include "platform/systemmodel/GenerationError.h"
 #include "platform/text/CharacterClass.h"
 #include "platform/text/Characters.h"
@@ -174,10 +175,11 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, CorrectionLang
   return closeSuggestion(word, language);
 }
 
-std::u16string fixingWords(std::u16string_view text, CorrectionLanguage language) {
+std::u16string fixingWords(std::u16string_view text, CorrectionLanguage language, const std::stop_token& stop) {
   std::u16string out;
   std::size_t copied = 0;
   for (const text::Word& word : text::words(text)) {
+    if (stop.stop_requested()) throw platform::Cancelled();
     if (word.kind != text::WordKind::letters) continue;
     const auto fix = fixedWord(text::slice(text, word.range), language);
     if (!fix) continue;
@@ -199,8 +201,8 @@ std::u16string capitalisingStart(std::u16string text) {
   return text;
 }
 
-std::u16string corrected(const CorrectionRequest& request) {
-  std::u16string text = fixingWords(collapsingSpaces(request.text), request.language);
+std::u16string corrected(const CorrectionRequest& request, const std::stop_token& stop) {
+  std::u16string text = fixingWords(collapsingSpaces(request.text), request.language, stop);
   return request.startsText ? capitalisingStart(std::move(text)) : text;
 }
 
@@ -212,7 +214,7 @@ Availability EmbeddedOnDeviceModel::availability() const {
     return spellCheckerLanguage(l).has_value();
   });
   return anyDictionary ? Availability::available()
-                       : Availability::unavailable(Availability::UnavailableReason::modelNotReady);
+                       : Availability::unavailable(Availability::UnavailableReason::other);
 }
 
 asio::awaitable<std::string> EmbeddedOnDeviceModel::generate(platform::GenerationRequest request) {
@@ -226,8 +228,12 @@ asio::awaitable<std::string> EmbeddedOnDeviceModel::generate(platform::Generatio
   if (!correction) {
     throw GenerationError(GenerationErrorKind::unsupportedLanguageOrLocale, "not a correction request");
   }
-  const nlohmann::json reply = {{request.schema.properties.front().name, text::toUtf8(corrected(*correction))}};
-  co_return reply.dump();
+  const std::string property = request.schema.properties.front().name;
+  auto work = [correction = *correction, property](std::stop_token stop) {
+    const nlohmann::json reply = {{property, text::toUtf8(corrected(correction, stop))}};
+    return reply.dump();
+  };
+  co_return co_await blocking_.run(std::move(work));
 }
 
 }  // namespace quellmar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/concurrency/BlockingPool.h"
 #include "platform/systemmodel/OnDeviceModel.h"
 
 namespace quellmar {
@@ -15,13 +16,23 @@ namespace quellmar {
 // else changes. Safe to call from any thread.
 class EmbeddedOnDeviceModel final : public platform::OnDeviceModel {
  public:
+  // The work of every request runs on `blocking`, which outlives the model,
+  // so the caller's executor stays free while it runs.
+  explicit EmbeddedOnDeviceModel(platform::BlockingPool& blocking) : blocking_(blocking) {}
+
   // Available while the dictionary of at least one corrected language is
-  // installed.
+  // installed; without any, unavailable for a reason of this platform's own
+  // (`other`): there is nothing to wait for, a package is missing.
   platform::SystemLanguageModel::Availability availability() const override;
 
   // A JSON object with the schema's one property. Throws
-  // platform::GenerationError for a request it does not understand.
+  // platform::GenerationError for a request it does not understand, and
+  // platform::Cancelled when its task is cancelled while it works (it stops
+  // between words).
   asio::awaitable<std::string> generate(platform::GenerationRequest request) override;
+
+ private:
+  platform::BlockingPool& blocking_;
 };
 
 }  // namespace quellmar

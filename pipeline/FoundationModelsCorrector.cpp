@@ -25,13 +25,13 @@ bool holdsLetter(std::u16string_view text) { return text::anyCharacter(text, tex
 }  // namespace
 
 std::shared_ptr<FoundationModelsCorrector> FoundationModelsCorrector::create(
-    asio::any_io_executor executor, Clock& clock, std::shared_ptr<platform::OnDeviceModel> model,
-    LanguageDetector detector, bool appliesGuardrail) {
+    platform::WorkPool& pool, Clock& clock, std::shared_ptr<platform::OnDeviceModel> model, LanguageDetector detector,
+    bool appliesGuardrail) {
   return std::shared_ptr<FoundationModelsCorrector>(new FoundationModelsCorrector(
-      std::move(executor), clock, std::move(model), std::move(detector), appliesGuardrail));
+      pool.executor(), clock, std::move(model), std::move(detector), appliesGuardrail));
 }
 
-FoundationModelsCorrector::FoundationModelsCorrector(asio::any_io_executor executor, Clock& clock,
+FoundationModelsCorrector::FoundationModelsCorrector(const asio::any_io_executor& executor, Clock& clock,
                                                      std::shared_ptr<platform::OnDeviceModel> model,
                                                      LanguageDetector detector, bool appliesGuardrail)
     : executor_(executor),

@@ -13,6 +13,7 @@
 #include "pipeline/LanguageDetector.h"
 #include "platform/concurrency/Clock.h"
 #include "platform/concurrency/SerialExecutor.h"
+#include "platform/concurrency/WorkPool.h"
 #include "platform/systemmodel/SystemLanguageModel.h"
 
 namespace quellmar {
@@ -25,9 +26,11 @@ class FoundationModelsCorrector final : public Corrector,
  public:
   static constexpr platform::Clock::Duration callCap = std::chrono::seconds(6);
 
-  // `executor` is the one the serial executor and the capped calls' tasks
-  // run on; `clock` outlives the corrector.
-  static std::shared_ptr<FoundationModelsCorrector> create(asio::any_io_executor executor, platform::Clock& clock,
+  // The serial executor and the capped calls' tasks run on `pool` (the
+  // process's WorkPool in the application), never on the caller's executor:
+  // a caller on the main executor only has the results posted back to it.
+  // `pool` and `clock` outlive the corrector.
+  static std::shared_ptr<FoundationModelsCorrector> create(platform::WorkPool& pool, platform::Clock& clock,
                                                            std::shared_ptr<platform::OnDeviceModel> model,
                                                            LanguageDetector detector, bool appliesGuardrail);
 
@@ -58,7 +61,7 @@ class FoundationModelsCorrector final : public Corrector,
                                                           asio::awaitable<std::optional<std::u16string>> operation);
 
  private:
-  FoundationModelsCorrector(asio::any_io_executor executor, platform::Clock& clock,
+  FoundationModelsCorrector(const asio::any_io_executor& executor, platform::Clock& clock,
                             std::shared_ptr<platform::OnDeviceModel> model, LanguageDetector detector,
                             bool appliesGuardrail);
 

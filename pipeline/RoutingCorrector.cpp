@@ -6,17 +6,17 @@
 
 namespace quellmar {
 
-std::shared_ptr<RoutingCorrector> RoutingCorrector::create(asio::any_io_executor executor,
-                                                           const platform::Clock& clock, ModelChoice defaultChoice,
-                                                           LanguageDetector detector, bool appliesGuardrail,
+std::shared_ptr<RoutingCorrector> RoutingCorrector::create(platform::WorkPool& pool, const platform::Clock& clock,
+                                                           ModelChoice defaultChoice, LanguageDetector detector,
+                                                           bool appliesGuardrail,
                                                            std::shared_ptr<FoundationModelsCorrector> apple,
                                                            MakeLocal makeLocal) {
-  return std::shared_ptr<RoutingCorrector>(new RoutingCorrector(std::move(executor), clock, defaultChoice,
+  return std::shared_ptr<RoutingCorrector>(new RoutingCorrector(pool.executor(), clock, defaultChoice,
                                                                 std::move(detector), appliesGuardrail,
                                                                 std::move(apple), std::move(makeLocal)));
 }
 
-RoutingCorrector::RoutingCorrector(asio::any_io_executor executor, const platform::Clock& clock,
+RoutingCorrector::RoutingCorrector(const asio::any_io_executor& executor, const platform::Clock& clock,
                                    ModelChoice defaultChoice, LanguageDetector detector, bool appliesGuardrail,
                                    std::shared_ptr<FoundationModelsCorrector> apple, MakeLocal makeLocal)
     : executor_(executor),

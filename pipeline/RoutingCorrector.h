@@ -21,6 +21,7 @@
 #include "pipeline/TextEdit.h"
 #include "platform/concurrency/Clock.h"
 #include "platform/concurrency/SerialExecutor.h"
+#include "platform/concurrency/WorkPool.h"
 
 namespace quellmar {
 
@@ -34,8 +35,11 @@ class RoutingCorrector final : public Corrector, public std::enable_shared_from_
   // from any thread.
   using MakeLocal = std::function<std::shared_ptr<LocalModelCorrector>()>;
 
-  // `clock` outlives the router.
-  static std::shared_ptr<RoutingCorrector> create(asio::any_io_executor executor, const platform::Clock& clock,
+  // Its serial executor is a strand of `pool` (the process's WorkPool in the
+  // application), never the caller's executor: a caller on the main
+  // executor only has the results posted back to it. `pool` and `clock`
+  // outlive the router.
+  static std::shared_ptr<RoutingCorrector> create(platform::WorkPool& pool, const platform::Clock& clock,
                                                   ModelChoice defaultChoice, LanguageDetector detector,
                                                   bool appliesGuardrail,
                                                   std::shared_ptr<FoundationModelsCorrector> apple,
@@ -60,7 +64,7 @@ class RoutingCorrector final : public Corrector, public std::enable_shared_from_
   asio::awaitable<void> cancelLocalLoading();
 
  private:
-  RoutingCorrector(asio::any_io_executor executor, const platform::Clock& clock, ModelChoice defaultChoice,
+  RoutingCorrector(const asio::any_io_executor& executor, const platform::Clock& clock, ModelChoice defaultChoice,
                    LanguageDetector detector, bool appliesGuardrail, std::shared_ptr<FoundationModelsCorrector> apple,
                    MakeLocal makeLocal);
 

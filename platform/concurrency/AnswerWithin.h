@@ -7,6 +7,7 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/async_result.hpp>
 #include <asio/awaitable.hpp>
+#include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <exception>
@@ -31,6 +32,9 @@ struct RaceFinish {
 
 template <class T>
 asio::awaitable<void> answerTask(std::shared_ptr<RaceFinish<T>> finish, asio::awaitable<std::optional<T>> operation) {
+  // A task starts inline on the spawning thread; the operation waits for the
+  // next turn, so the limit's timer is armed before any of it runs.
+  co_await asio::post(asio::use_awaitable);
   try {
     auto answer = co_await std::move(operation);
     finish->deliver(nullptr, std::move(answer));

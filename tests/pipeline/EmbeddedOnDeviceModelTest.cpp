@@ -34,7 +34,8 @@ class EmbeddedModelOnDictionaries : public testing::Test {
   }
 
   test::InstalledDictionaries dictionaries;
-  SystemLanguageModel model{std::make_shared<EmbeddedOnDeviceModel>(), SystemLanguageModel::UseCase::general,
+  platform::BlockingPool blocking{1};
+  SystemLanguageModel model{std::make_shared<EmbeddedOnDeviceModel>(blocking), SystemLanguageModel::UseCase::general,
                             SystemLanguageModel::Guardrails::permissiveContentTransformations};
   asio::io_context io;
 };
@@ -91,13 +92,15 @@ TEST_F(EmbeddedModelOnDictionaries, DeclinesWhatIsNotACorrectionRequest) {
 TEST(EmbeddedModel, IsAvailableWhileADictionaryOfACorrectedLanguageIsInstalled) {
   TemporaryFolder folder;
   platform::HunspellSpellChecker none{folder.path(), folder.path() / "learned-words"};
+  platform::BlockingPool blocking{1};
   {
     platform::SharedSpellCheckerOverride shared{none};
-    EXPECT_EQ(EmbeddedOnDeviceModel().availability(),
-              Availability::unavailable(Availability::UnavailableReason::modelNotReady));
+    EXPECT_EQ(EmbeddedOnDeviceModel(blocking).availability(),
+              Availability::unavailable(Availability::UnavailableReason::other))
+        << "a missing package is not a model still being prepared";
   }
   const test::InstalledDictionaries installed;
-  EXPECT_EQ(EmbeddedOnDeviceModel().availability(), Availability::available());
+  EXPECT_EQ(EmbeddedOnDeviceModel(blocking).availability(), Availability::available());
 }
 
 }  // namespace

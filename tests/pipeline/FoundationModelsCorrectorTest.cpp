@@ -75,9 +75,10 @@ class FoundationModelsCorrectorTest : public testing::Test {
   platform::LogCapture log;
   platform::TestClock clock;
   asio::io_context io;
+  platform::WorkPool pool{io.get_executor(), 1};
   std::shared_ptr<platform::ScriptedOnDeviceModel> model = std::make_shared<platform::ScriptedOnDeviceModel>(clock);
   std::shared_ptr<FoundationModelsCorrector> corrector = FoundationModelsCorrector::create(
-      io.get_executor(), clock, model, LanguageDetector{.enabled = {CorrectionLanguage::english}}, true);
+      pool, clock, model, LanguageDetector{.enabled = {CorrectionLanguage::english}}, true);
 };
 
 TEST_F(FoundationModelsCorrectorTest, AsksOneFreshGreedySessionPerChunkWithTheQuotedPrompt) {

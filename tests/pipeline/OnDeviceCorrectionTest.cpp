@@ -42,8 +42,9 @@ class OnDeviceCorrection : public testing::Test {
   platform::LogCapture log;
   platform::TestClock clock;
   asio::io_context io;
+  platform::WorkPool pool{io.get_executor(), 1};
   std::shared_ptr<FoundationModelsCorrector> corrector =
-      FoundationModelsCorrector::create(io.get_executor(), clock, std::make_shared<EmbeddedOnDeviceModel>(),
+      FoundationModelsCorrector::create(pool, clock, std::make_shared<EmbeddedOnDeviceModel>(pool.blocking()),
                                         LanguageDetector{.enabled = {CorrectionLanguage::english}}, true);
 };
 

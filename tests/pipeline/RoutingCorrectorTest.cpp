@@ -40,8 +40,8 @@ class RoutingCorrectorTest : public ::testing::Test, protected LocalModelTestRun
 
   std::shared_ptr<RoutingCorrector> make(ModelChoice defaultChoice) {
     const LanguageDetector detector{{CorrectionLanguage::english, CorrectionLanguage::german}};
-    auto onDevice = FoundationModelsCorrector::create(io.get_executor(), clock, model, detector, false);
-    return RoutingCorrector::create(io.get_executor(), clock, defaultChoice, detector, false, std::move(onDevice),
+    auto onDevice = FoundationModelsCorrector::create(pool, clock, model, detector, false);
+    return RoutingCorrector::create(pool, clock, defaultChoice, detector, false, std::move(onDevice),
                                     [this, detector] {
                                       ++localsMade;
                                       return LocalModelCorrector::create(runtime(), LocalModel::gemma4_e2b, detector,
@@ -55,6 +55,7 @@ class RoutingCorrectorTest : public ::testing::Test, protected LocalModelTestRun
     return finish(names);
   }
 
+  platform::WorkPool pool{io.get_executor(), 1};
   std::shared_ptr<platform::ScriptedOnDeviceModel> model = std::make_shared<platform::ScriptedOnDeviceModel>(clock);
   int localsMade = 0;
   std::shared_ptr<RoutingCorrector> router;
