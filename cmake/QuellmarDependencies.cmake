@@ -16,7 +16,11 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-res)
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(quellmar_asio INTERFACE)
 target_include_directories(quellmar_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
-target_compile_definitions(quellmar_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+# asio tells whether the library has std::aligned_alloc from macros that a
+# standard header defines; in a file that includes asio first it would decide
+# otherwise than in the rest, and inline code would free with one allocator
+# what another allocated. Every translation unit gets the same answer here.
+target_compile_definitions(quellmar_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_HAS_STD_ALIGNED_ALLOC=1)
 target_link_libraries(quellmar_asio INTERFACE Threads::Threads)
 
 find_path(CLD2_INCLUDE_DIR cld2/public/compact_lang_det.h REQUIRED)
