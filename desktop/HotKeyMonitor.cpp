@@ -1,0 +1,9 @@
+#include "desktop/HotKeyMonitor.h"
+
+namespace quellmar {
+
+void HotKeyMonitor::handleFire() {
+  if (onFire) onFire();
+}
+
+}  // namespace quellmar
