@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/accessibility/Accessibility.h"
+#include "platform/concurrency/Clock.h"
+#include "platform/input/SyntheticKeys.h"
+#include "platform/pasteboard/Pasteboard.h"
+#include "platform/workspace/Workspace.h"
+
+#include <sys/types.h>
+
+namespace quellmar::desktop {
+
+// What reading and writing another application's field go through. The
+// application core makes one from its adapters; tests from the fakes.
+struct FieldAccess {
+  platform::Accessibility& accessibility;
+  platform::Workspace& workspace;
+  platform::Pasteboard& pasteboard;
+  platform::SyntheticKeys& keys;
+  platform::Clock& clock;
+  // This process, whose own fields are never refused.
+  pid_t ownProcess;
+};
+
+}  // namespace quellmar::desktop

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "desktop/FieldAccess.h"
+#include "desktop/FieldEdit.h"
+#include "desktop/FieldPart.h"
+#include "desktop/TextTargetError.h"
+#include "desktop/TextWriteError.h"
+#include "platform/accessibility/AccessibilitySession.h"
+
+#include <asio/awaitable.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quellmar::desktop {
+
+using platform::AccessibilitySession;
+using platform::AccessibleElement;
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+// The focused field as read for one correction: a snapshot, nothing in it
+// follows later changes of the field.
+struct TextTarget {
+  AccessibleElement element;
+  pid_t owner = 0;
+  std::optional<std::string> bundleID;
+  // The text to correct: the value, or the text rebuilt from the field's parts.
+  std::u16string text;
+  // "AXValue" exactly as read; the field is rebuilt when `text` differs.
+  std::u16string rawValue;
+  TextRange range;
+  bool isUserSelection = false;
+  std::optional<std::int64_t> caret;
+  std::vector<Rect> rects;
+
+  friend bool operator==(const TextTarget&, const TextTarget&) = default;
+
+  static constexpr std::int64_t maximumLength = 8000;
+  static constexpr int partDepth = 3;
+  static constexpr int partLimit = 64;
+
+  // Finds, checks and reads the focused field of the frontmost application.
+  // Main thread.
+  static asio::awaitable<std::expected<TextTarget, TextTargetError>> resolve(FieldAccess& access,
+                                                                             const std::set<std::string>& denied,
+                                                                             const std::set<std::string>& allowed);
+
+  // Attribute readers: an error, a missing value or a value of another type
+  // gives none. They neither throw nor log.
+  static asio::awaitable<std::optional<std::u16string>> stringAttribute(AccessibilitySession& session,
+                                                                        std::string_view name,
+                                                                        const AccessibleElement& element);
+  static asio::awaitable<std::optional<TextRange>> rangeAttribute(AccessibilitySession& session,
+                                                                  std::string_view name,
+                                                                  const AccessibleElement& element);
+  static asio::awaitable<std::optional<Point>> pointAttribute(AccessibilitySession& session, std::string_view name,
+                                                              const AccessibleElement& element);
+  static asio::awaitable<std::optional<Size>> sizeAttribute(AccessibilitySession& session, std::string_view name,
+                                                            const AccessibleElement& element);
+  static asio::awaitable<std::optional<AccessibleElement>> elementAttribute(AccessibilitySession& session,
+                                                                            std::string_view name,
+                                                                            const AccessibleElement& element);
+  static asio::awaitable<std::optional<Rect>> bounds(AccessibilitySession& session, TextRange range,
+                                                     const AccessibleElement& element);
+  static asio::awaitable<std::optional<std::int64_t>> line(AccessibilitySession& session, std::int64_t index,
+                                                           const AccessibleElement& element);
+
+  // The parts of a field rebuilt from its children (see FieldParts.cpp).
+  static asio::awaitable<std::vector<FieldPart>> fieldParts(AccessibilitySession& session,
+                                                            const AccessibleElement& element, int depth, int limit);
+  static std::optional<std::u16string> emojiName(const std::optional<std::u16string>& description);
+  // The parts' text; none when a part cannot be carried by a plain string.
+  static std::optional<std::u16string> joinedText(const std::vector<FieldPart>& parts);
+  // The selection when it fits a text of `length` UTF-16 units, else none (logged).
+  static std::optional<TextRange> fittingSelection(TextRange selection, std::int64_t length);
+
+  // Overlay rectangles of `range` of the element's text `text`.
+  static asio::awaitable<std::optional<std::vector<Rect>>> lineRects(AccessibilitySession& session,
+                                                                     const AccessibleElement& element,
+                                                                     TextRange range, const std::u16string& text);
+  static asio::awaitable<std::optional<std::vector<Rect>>> checkedRects(AccessibilitySession& session,
+                                                                        const AccessibleElement& element,
+                                                                        TextRange range, const std::u16string& text,
+                                                                        std::optional<Rect> frame);
+  static asio::awaitable<std::vector<Rect>> traceRects(AccessibilitySession& session,
+                                                       const AccessibleElement& element, TextRange range,
+                                                       const std::u16string& text);
+
+  // Writes `edits` back: in place, else as a whole value, else by a paste.
+  // `expected` is the value the correction started from, `range` the
+  // corrected range and `replacement` its corrected text. Main thread.
+  struct WriteRequest {
+    std::vector<FieldEdit> edits;
+    AccessibleElement element;
+    std::u16string expected;
+    bool rebuilt = false;
+    TextRange range;
+    std::u16string replacement;
+    bool isUserSelection = false;
+  };
+  static asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> write(FieldAccess& access,
+                                                                               WriteRequest request);
+
+  // The edits one by one from the last; the number applied, none when not
+  // one was, or `diverged` when the field changed in some other way.
+  static asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> writeInPlace(
+      FieldAccess& access, AccessibilitySession& session, std::vector<FieldEdit> edits,
+      const AccessibleElement& element, const std::u16string& expected);
+
+  // `text` with `range` replaced; none when the range does not fit (past
+  // the end, negative, or splitting a surrogate pair).
+  static std::optional<std::u16string> applyEdit(const std::u16string& replacement, const std::u16string& text,
+                                                 TextRange range);
+
+  // Puts `text` on the pasteboard, types Ctrl+A (when asked) and Ctrl+V, and
+  // waits for the field's value to change from `oldValue`; then restores
+  // the pasteboard, unless someone copied meanwhile. True when it changed.
+  static asio::awaitable<bool> paste(FieldAccess& access, AccessibilitySession& session, bool selectAll,
+                                     const std::u16string& text, const std::u16string& oldValue,
+                                     const AccessibleElement& element);
+};
+
+}  // namespace quellmar::desktop

@@ -1,0 +1,113 @@
+#include "desktop/TextTarget.h"
+
+#include "platform/log/Logger.h"
+#include "platform/text/Trim.h"
+#include "platform/text/Utf.h"
+
+namespace quellmar::desktop {
+
+namespace {
+
+using Kind = TextTargetError::Kind;
+
+std::unexpected<TextTargetError> failure(Kind kind) { return std::unexpected(TextTargetError::of(kind)); }
+
+// Whether the element may be a password field. A subrole that cannot be read
+// (as opposed to one the element does not have) might be that of one.
+asio::awaitable<bool> mayBeSecure(AccessibilitySession& session, const AccessibleElement& element) {
+  auto subrole = co_await session.attribute(element, "AXSubrole");
+  if (!subrole) co_return subrole.error() != platform::AccessibilityError::noValue;
+  const auto* name = std::get_if<std::u16string>(&*subrole);
+  co_return !name || *name == u"AXSecureTextField";
+}
+
+}  // namespace
+
+std::optional<TextRange> TextTarget::fittingSelection(TextRange selection, std::int64_t length) {
+  if (selection.location >= 0 && selection.length >= 0 && selection.location <= length - selection.length)
+    return selection;
+  platform::Logger::app().info("Ignored a selection that does not fit the field");
+  return std::nullopt;
+}
+
+asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(FieldAccess& access,
+                                                                                const std::set<std::string>& denied,
+                                                                                const std::set<std::string>& allowed) {
+  const auto& log = platform::Logger::app();
+  const bool trusted = co_await access.accessibility.isProcessTrusted();
+  if (!trusted) co_return failure(Kind::notTrusted);
+
+  const auto front = access.workspace.frontmostApplication();
+  if (!front) co_return failure(Kind::noFocusedElement);
+  if (front->processID != access.ownProcess) {
+    if (front->bundleID) {
+      if (denied.contains(*front->bundleID)) co_return std::unexpected(TextTargetError::appDenied(*front->bundleID));
+      if (!allowed.empty() && !allowed.contains(*front->bundleID))
+        co_return std::unexpected(TextTargetError::appNotListed(*front->bundleID));
+    } else if (!allowed.empty()) {
+      co_return std::unexpected(TextTargetError::appNotListed("unknown"));
+    }
+  }
+
+  auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
+  const auto focused = co_await session->focusedElement(front->processID);
+  if (!focused) co_return failure(Kind::noFocusedElement);
+  const AccessibleElement element = *focused;
+
+  const bool secure = co_await mayBeSecure(*session, element);
+  if (secure) co_return failure(Kind::secureField);
+
+  auto value = co_await stringAttribute(*session, "AXValue", element);
+  if (!value) co_return failure(Kind::unreadable);
+
+  TextTarget target;
+  target.element = element;
+  target.owner = front->processID;
+  target.bundleID = front->bundleID;
+  target.rawValue = *value;
+  target.text = *value;
+
+  const auto parts = co_await fieldParts(*session, element, partDepth, partLimit);
+  if (!parts.empty()) {
+    auto joined = joinedText(parts);
+    if (joined && *joined != target.rawValue) {
+      target.text = std::move(*joined);
+      log.info("Rebuilt the field from its parts, which its value does not carry whole");
+    }
+  }
+  const bool rebuilt = target.text != target.rawValue;
+
+  if (text::trimmed(target.text, text::TrimSet::whitespacesAndNewlines).empty()) co_return failure(Kind::empty);
+  const auto length = static_cast<std::int64_t>(target.text.size());
+  if (length > maximumLength) co_return std::unexpected(TextTargetError::tooLong(length));
+
+  const bool rangeSettable = co_await session->isSettable(element, "AXSelectedTextRange");
+  const bool valueSettable = co_await session->isSettable(element, "AXValue");
+  if (!rangeSettable && !valueSettable) co_return failure(Kind::notEditable);
+
+  target.range = {0, length};
+  std::optional<TextRange> selection;
+  if (auto read = co_await rangeAttribute(*session, "AXSelectedTextRange", element))
+    selection = fittingSelection(*read, length);
+  if (selection && selection->length == 0) {
+    target.caret = selection->location;
+  } else if (selection && !rebuilt) {
+    target.range = *selection;
+    target.isUserSelection = true;
+  } else if (selection) {
+    log.info("Ignored a selection in a rebuilt field, whose offsets are not comparable");
+  }
+
+  const auto now = access.workspace.frontmostApplication();
+  const auto role = co_await stringAttribute(*session, "AXRole", element);
+  const auto subrole = co_await stringAttribute(*session, "AXSubrole", element);
+  const bool selectedTextSettable = co_await session->isSettable(element, "AXSelectedText");
+  log.info("Target in {}: role={} subrole={} chars={} selectedTextSettable={} valueSettable={}",
+           now && now->bundleID ? *now->bundleID : "unknown", role ? text::toUtf8(*role) : "none",
+           subrole ? text::toUtf8(*subrole) : "none", length, selectedTextSettable, valueSettable);
+
+  target.rects = co_await traceRects(*session, element, target.range, target.text);
+  co_return target;
+}
+
+}  // namespace quellmar::desktop

@@ -1,0 +1,130 @@
+#include "desktop/FieldSettling.h"
+#include "desktop/TextTarget.h"
+
+#include "platform/log/Logger.h"
+
+namespace quellmar::desktop {
+
+namespace {
+
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Whether `offset` of `text` lies between two characters' code units.
+bool splitsSurrogatePair(const std::u16string& text, std::size_t offset) {
+  return offset > 0 && offset < text.size() && isLowSurrogate(text[offset]) &&
+         text[offset - 1] >= 0xD800 && text[offset - 1] <= 0xDBFF;
+}
+
+}  // namespace
+
+std::optional<std::u16string> TextTarget::applyEdit(const std::u16string& replacement, const std::u16string& text,
+                                                    TextRange range) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  if (range.location < 0 || range.length < 0 || range.location > size - range.length) return std::nullopt;
+  const auto start = static_cast<std::size_t>(range.location);
+  const auto end = static_cast<std::size_t>(range.end());
+  if (splitsSurrogatePair(text, start) || splitsSurrogatePair(text, end)) return std::nullopt;
+  std::u16string edited = text;
+  edited.replace(start, end - start, replacement);
+  return edited;
+}
+
+asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> TextTarget::writeInPlace(
+    FieldAccess& access, AccessibilitySession& session, std::vector<FieldEdit> edits,
+    const AccessibleElement& element, const std::u16string& expected) {
+  const auto& log = platform::Logger::app();
+  FieldEdit::sortByLocation(edits);
+  std::u16string current = expected;
+  std::int64_t applied = 0;
+  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+    auto next = applyEdit(edit->replacement, current, edit->range);
+    if (!next) {
+      log.error("Skipped an edit whose range does not fit the field");
+      continue;
+    }
+    co_await session.setAttribute(element, "AXSelectedTextRange", edit->range);
+    co_await session.setAttribute(element, "AXSelectedText", edit->replacement);
+    const bool took = co_await waitForValue(session, access.clock, *next, element);
+    if (took) {
+      ++applied;
+      current = std::move(*next);
+      continue;
+    }
+    const auto now = co_await stringAttribute(session, "AXValue", element);
+    if (!now || *now != current) {
+      log.error("A field changed unexpectedly mid-write, stopping");
+      co_return std::unexpected(TextWriteError::diverged);
+    }
+    if (applied == 0) co_return std::nullopt;
+    log.info("Field stopped accepting edits after {}", applied);
+    co_return applied;
+  }
+  if (applied == 0) co_return std::nullopt;
+  co_return applied;
+}
+
+asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::write(FieldAccess& access,
+                                                                                  WriteRequest request) {
+  const auto& log = platform::Logger::app();
+  if (request.edits.empty()) co_return std::unexpected(TextWriteError::ineffective);
+  auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
+  const auto& element = request.element;
+  const auto& expected = request.expected;
+
+  const auto value = co_await stringAttribute(*session, "AXValue", element);
+  if (!value || *value != expected) co_return std::unexpected(TextWriteError::diverged);
+
+  if (!request.rebuilt) {
+    const bool inPlace = co_await session->isSettable(element, "AXSelectedText");
+    if (inPlace) {
+      auto applied = co_await writeInPlace(access, *session, request.edits, element, expected);
+      if (!applied) co_return std::unexpected(applied.error());
+      if (*applied) {
+        log.info("Wrote {} of {} edits in place", **applied, request.edits.size());
+        co_return TextWriteMethod::edits;
+      }
+      log.info("Field ignored an in-place edit, falling back");
+      co_await session->setAttribute(element, "AXSelectedTextRange", request.range);
+    }
+  }
+
+  const auto parts = co_await fieldParts(*session, element, partDepth, partLimit);
+  if (!joinedText(parts)) {
+    log.info("Declined to rewrite a field holding something a string cannot carry");
+    co_return std::unexpected(TextWriteError::wouldLoseContent);
+  }
+
+  const auto expectedLength = static_cast<std::int64_t>(expected.size());
+  auto pasteError = TextWriteError::ineffective;
+  const bool valueSettable = co_await session->isSettable(element, "AXValue");
+  const bool coversValue = request.range.location == 0 && request.range.length >= expectedLength;
+  if (valueSettable && (request.rebuilt || coversValue)) {
+    std::u16string newValue = request.replacement;
+    if (!request.rebuilt) {
+      auto edited = applyEdit(request.replacement, expected, {0, request.range.length});
+      if (!edited) co_return std::unexpected(TextWriteError::ineffective);
+      newValue = std::move(*edited);
+    }
+    co_await session->setAttribute(element, "AXValue", newValue);
+    const bool changed = co_await waitForValueChange(*session, access.clock, expected, element);
+    if (changed) co_return TextWriteMethod::wholeValue;
+    log.info("Whole-value write was accepted but changed nothing, falling back");
+  } else if (valueSettable) {
+    log.info("Declined a whole-value write: correcting {} of {} characters", request.range.length, expectedLength);
+    pasteError = TextWriteError::wouldFlattenField;
+  }
+
+  const auto front = access.workspace.frontmostApplication();
+  const auto focused = front ? co_await session->focusedElement(front->processID) : std::nullopt;
+  if (!focused || *focused != element) co_return std::unexpected(TextWriteError::focusMoved);
+
+  co_await session->setAttribute(element, "AXSelectedTextRange", request.range);
+  const bool pasted =
+      co_await paste(access, *session, !request.isUserSelection, request.replacement, expected, element);
+  if (pasted) co_return TextWriteMethod::paste;
+  if (!request.isUserSelection)
+    co_await session->setAttribute(element, "AXSelectedTextRange", TextRange{request.range.end(), 0});
+  co_return std::unexpected(pasteError);
+}
+
+}  // namespace quellmar::desktop

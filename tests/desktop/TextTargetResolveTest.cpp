@@ -1,0 +1,242 @@
+#include "FieldFixture.h"
+
+#include <tuple>
+
+namespace quellmar::desktop {
+namespace {
+
+using namespace testing;
+using Kind = TextTargetError::Kind;
+
+TEST(TextTargetResolve, ReadsTheFocusedFieldOfTheFrontmostApplication) {
+  FieldFixture f;
+  f.makeField(u"Hello wrld");
+  const auto target = f.resolve();
+  ASSERT_TRUE(target) << target.error().description();
+  EXPECT_EQ(target->element, f.field);
+  EXPECT_EQ(target->owner, editorProcess);
+  EXPECT_EQ(target->bundleID, "org.example.Editor");
+  EXPECT_EQ(target->text, u"Hello wrld");
+  EXPECT_EQ(target->rawValue, u"Hello wrld");
+  EXPECT_EQ(target->range, (TextRange{0, 10}));
+  EXPECT_FALSE(target->isUserSelection);
+  EXPECT_EQ(target->caret, 0);
+  EXPECT_EQ(target->rects, (std::vector<Rect>{{{110, 105}, {100, 20}}}));
+  EXPECT_EQ(f.accessibility.lastSessionTimeout(), std::chrono::milliseconds(1500));
+  EXPECT_TRUE(f.logged("Target in org.example.Editor: role=AXTextField subrole=none chars=10 "
+                       "selectedTextSettable=true valueSettable=true"));
+  EXPECT_TRUE(f.logged("Overlay tracing 1 rects"));
+}
+
+TEST(TextTargetResolve, RefusesApplicationsByTheDeniedAndAllowedSets) {
+  struct Case {
+    const char* name;
+    pid_t front;
+    std::optional<std::string> bundleID;
+    std::set<std::string> denied, allowed;
+    std::optional<TextTargetError> expected;
+  };
+  const std::vector<Case> cases{
+      {"denied", editorProcess, "org.example.Editor", {"org.example.Editor"}, {}, TextTargetError::appDenied("org.example.Editor")},
+      {"not in the allowed set", editorProcess, "org.example.Editor", {}, {"org.other"}, TextTargetError::appNotListed("org.example.Editor")},
+      {"in the allowed set", editorProcess, "org.example.Editor", {}, {"org.example.Editor"}, std::nullopt},
+      {"denied wins over allowed", editorProcess, "org.example.Editor", {"org.example.Editor"}, {"org.example.Editor"}, TextTargetError::appDenied("org.example.Editor")},
+      {"no identifier is never denied", editorProcess, std::nullopt, {"unknown"}, {}, std::nullopt},
+      {"no identifier with an allowed set", editorProcess, std::nullopt, {}, {"org.other"}, TextTargetError::appNotListed("unknown")},
+      {"our own window is never refused", ownProcess, "org.example.Editor", {"org.example.Editor"}, {"org.other"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    FieldFixture f;
+    f.makeField(u"text");
+    f.workspace.setFrontmost(platform::RunningApplication{c.front, c.bundleID, 7});
+    f.accessibility.setFocused(c.front, f.field);
+    const auto target = f.resolve(c.denied, c.allowed);
+    if (c.expected) {
+      ASSERT_FALSE(target) << c.name;
+      EXPECT_EQ(target.error(), *c.expected) << c.name;
+    } else {
+      EXPECT_TRUE(target) << c.name << ": " << target.error().description();
+    }
+  }
+}
+
+TEST(TextTargetResolve, FailsWithoutTrustFrontmostApplicationOrFocus) {
+  {
+    FieldFixture f;
+    f.makeField(u"text");
+    f.accessibility.setTrusted(false);
+    EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::notTrusted));
+    EXPECT_TRUE(f.accessibility.calls().empty());
+  }
+  {
+    FieldFixture f;
+    f.workspace.setFrontmost(std::nullopt);
+    EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::noFocusedElement));
+  }
+  {
+    FieldFixture f;
+    f.accessibility.setFocused(editorProcess, std::nullopt);
+    EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::noFocusedElement));
+  }
+}
+
+TEST(TextTargetResolve, NeverReadsTheValueOfWhatMayBeAPasswordField) {
+  struct Case {
+    const char* name;
+    std::optional<AttributeValue> subrole;
+    std::optional<platform::AccessibilityError> error;
+  };
+  const std::vector<Case> cases{
+      {"password subrole", AttributeValue{u"AXSecureTextField"}, std::nullopt},
+      {"subrole read failed", std::nullopt, platform::AccessibilityError::failed},
+      {"subrole read timed out", std::nullopt, platform::AccessibilityError::timedOut},
+      {"subrole of another type", AttributeValue{std::int64_t{3}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    FieldFixture f;
+    auto& node = f.makeField(u"hunter2");
+    if (c.subrole) node.attributes["AXSubrole"] = *c.subrole;
+    if (c.error) node.errors["AXSubrole"] = *c.error;
+    EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::secureField)) << c.name;
+    EXPECT_EQ(f.callsMatching("get AXValue"), 0u) << c.name;
+    EXPECT_EQ(f.callsMatching("get AXChildren"), 0u) << c.name;
+  }
+}
+
+TEST(TextTargetResolve, ChecksTheTextItRead) {
+  const std::vector<std::tuple<const char*, std::u16string, std::optional<TextTargetError>>> cases{
+      {"8000 units pass", std::u16string(8000, u'a'), std::nullopt},
+      {"8001 units are too long", std::u16string(8001, u'a'), TextTargetError::tooLong(8001)},
+      {"spaces and newlines only", std::u16string(9000, u' ') + u"\n\r\n\t", TextTargetError::of(Kind::empty)},
+      {"nothing", u"", TextTargetError::of(Kind::empty)},
+  };
+  for (const auto& [name, text, expected] : cases) {
+    FieldFixture f;
+    f.makeField(text);
+    const auto target = f.resolve();
+    if (expected) {
+      EXPECT_EQ(target.error(), *expected) << name;
+    } else {
+      EXPECT_TRUE(target) << name;
+    }
+  }
+  EXPECT_EQ(TextTargetError::tooLong(8001).message(), "That field is too long to correct (8001 characters).");
+  EXPECT_EQ(TextTargetError::tooLong(8001).description(), "tooLong(count: 8001)");
+}
+
+TEST(TextTargetResolve, NeedsAStringValueAndOneSettableAttribute) {
+  {
+    FieldFixture f;
+    f.makeField(u"text").attributes["AXValue"] = std::int64_t{4};
+    EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::unreadable));
+  }
+  {
+    FieldFixture f;
+    f.makeField(u"text").settable = {};
+    EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::notEditable));
+  }
+  {
+    FieldFixture f;
+    f.makeField(u"text").settable = {"AXValue"};
+    EXPECT_TRUE(f.resolve()) << "the value alone is enough";
+  }
+}
+
+TEST(TextTargetResolve, TakesTheSelectionWhenItFits) {
+  struct Case {
+    const char* name;
+    TextRange selection;
+    TextRange range;
+    bool isUserSelection;
+    std::optional<std::int64_t> caret;
+  };
+  const std::vector<Case> cases{
+      {"a caret", {2, 0}, {0, 10}, false, 2},
+      {"a selection", {2, 5}, {2, 5}, true, std::nullopt},
+      {"past the end", {8, 5}, {0, 10}, false, std::nullopt},
+      {"a caret at the very end", {10, 0}, {0, 10}, false, 10},
+      {"a negative location", {-1, 2}, {0, 10}, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    FieldFixture f;
+    f.makeField(u"0123456789").attributes["AXSelectedTextRange"] = c.selection;
+    const auto target = f.resolve();
+    ASSERT_TRUE(target) << c.name;
+    EXPECT_EQ(target->range, c.range) << c.name;
+    EXPECT_EQ(target->isUserSelection, c.isUserSelection) << c.name;
+    EXPECT_EQ(target->caret, c.caret) << c.name;
+  }
+  FieldFixture f;
+  f.makeField(u"0123456789").attributes["AXSelectedTextRange"] = TextRange{8, 5};
+  (void)f.resolve();
+  EXPECT_TRUE(f.logged("Ignored a selection that does not fit the field"));
+}
+
+// A rich field: its children as given, each child with a role and a value
+// or description.
+struct Child {
+  std::u16string role;
+  std::u16string content;
+  std::vector<Child> children = {};
+};
+
+void addChildren(FieldFixture& f, const AccessibleElement& parent, const std::vector<Child>& children) {
+  std::vector<AccessibleElement> elements;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    AccessibleElement element{parent.application, parent.path + "/" + std::to_string(i)};
+    auto& node = f.accessibility.node(element);
+    node.attributes["AXRole"] = children[i].role;
+    node.attributes[children[i].role == u"AXImage" ? "AXDescription" : "AXValue"] = children[i].content;
+    addChildren(f, element, children[i].children);
+    elements.push_back(element);
+  }
+  if (!elements.empty()) f.accessibility.node(parent).attributes["AXChildren"] = elements;
+}
+
+TEST(TextTargetResolve, RebuildsAFieldWhoseValueDoesNotCarryItsParts) {
+  struct Case {
+    const char* name;
+    std::vector<Child> children;
+    std::u16string text;
+  };
+  const std::vector<Case> cases{
+      {"an emoji image", {{u"AXStaticText", u"Hi "}, {u"AXImage", u"Grinning Face Emoji"}}, u"Hi :Grinning Face:"},
+      {"an image that is no emoji", {{u"AXStaticText", u"Hi "}, {u"AXImage", u"emoji"}}, u"Hi "},
+      {"children that join to the value", {{u"AXStaticText", u"Hi "}}, u"Hi "},
+      {"a container opened", {{u"AXGroup", u"", {{u"AXStaticText", u"Hi "}, {u"AXImage", u"smile emoji"}}}},
+       u"Hi :smile:"},
+      {"a paragraph after text keeps its break", {{u"AXStaticText", u"Hi "}, {u"AXGroup", u"", {{u"AXStaticText", u"next"}}}},
+       u"Hi "},
+  };
+  for (const auto& c : cases) {
+    FieldFixture f;
+    f.makeField(u"Hi ");
+    addChildren(f, f.field, c.children);
+    const auto target = f.resolve();
+    ASSERT_TRUE(target) << c.name;
+    EXPECT_EQ(target->text, c.text) << c.name;
+    EXPECT_EQ(target->rawValue, u"Hi ") << c.name;
+  }
+}
+
+TEST(TextTargetResolve, IgnoresASelectionInARebuiltField) {
+  FieldFixture f;
+  f.makeField(u"Hi ").attributes["AXSelectedTextRange"] = TextRange{0, 2};
+  addChildren(f, f.field, {{u"AXStaticText", u"Hi "}, {u"AXImage", u"Grinning Face Emoji"}});
+  const auto target = f.resolve();
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->range, (TextRange{0, 18}));
+  EXPECT_FALSE(target->isUserSelection);
+  EXPECT_EQ(target->caret, std::nullopt);
+  EXPECT_TRUE(f.logged("Ignored a selection in a rebuilt field, whose offsets are not comparable"));
+  EXPECT_TRUE(f.logged("Rebuilt the field from its parts, which its value does not carry whole"));
+}
+
+TEST(TextTargetResolve, AFrozenApplicationCostsOneTimeout) {
+  FieldFixture f;
+  f.makeField(u"text").frozen = true;
+  EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::secureField)) << "a subrole it could not read";
+}
+
+}  // namespace
+}  // namespace quellmar::desktop
