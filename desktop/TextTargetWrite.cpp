@@ -115,7 +115,8 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
   }
 
   const auto front = access.workspace.frontmostApplication();
-  const auto focused = front ? co_await session->focusedElement(front->processID) : std::nullopt;
+  if (!front) co_return std::unexpected(TextWriteError::focusMoved);
+  const auto focused = co_await session->focusedElement(front->processID);
   if (!focused || *focused != element) co_return std::unexpected(TextWriteError::focusMoved);
 
   co_await session->setAttribute(element, "AXSelectedTextRange", request.range);
