@@ -8,8 +8,9 @@ pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
-# Qt 6: the main thread's event loop, the accessibility bus (QtDBus), the windows.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core DBus Gui Widgets)
+# Qt 6: the main thread's event loop, the accessibility bus (QtDBus), the
+# windows (with SVG for their symbols).
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core DBus Gui Widgets Svg)
 # X11, on connections of our own (the workspace, the clipboard).
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-res)
 
@@ -38,6 +39,8 @@ if(QUELLMAR_BUILD_TESTS)
   # The field host programs of the desktop tests.
   pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(GTK4 REQUIRED IMPORTED_TARGET gtk4)
+  # The window tests drive real widgets.
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 endif()
 if(QUELLMAR_BUILD_TESTS OR QUELLMAR_BUILD_BENCHMARKS)
   # Debian builds cpp-httplib as a library: its header alone does not link.

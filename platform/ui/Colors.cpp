@@ -1,0 +1,35 @@
+#include "platform/ui/Colors.h"
+
+namespace quellmar::ui {
+
+namespace {
+
+QColor withAlpha(QColor color, qreal alpha) {
+  color.setAlphaF(static_cast<float>(alpha));
+  return color;
+}
+
+}  // namespace
+
+bool isDark(const QPalette& palette) {
+  return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF();
+}
+
+QColor color(ColorRole role, const QPalette& palette) {
+  const QColor text = palette.color(QPalette::WindowText);
+  const bool dark = isDark(palette);
+  switch (role) {
+    case ColorRole::primary: return withAlpha(text, 0.88);
+    case ColorRole::secondary: return withAlpha(text, dark ? 0.62 : 0.58);
+    case ColorRole::tertiary: return withAlpha(text, dark ? 0.4 : 0.35);
+    case ColorRole::quinary: return withAlpha(text, 0.06);
+    case ColorRole::separator: return withAlpha(text, dark ? 0.18 : 0.14);
+    case ColorRole::textBackground: return palette.color(QPalette::Base);
+    case ColorRole::accent: return palette.color(QPalette::Highlight);
+    case ColorRole::green: return dark ? QColor(50, 215, 75) : QColor(30, 160, 60);
+    case ColorRole::red: return dark ? QColor(255, 69, 58) : QColor(225, 40, 35);
+  }
+  return text;
+}
+
+}  // namespace quellmar::ui

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace quellmar::ui {
+
+// The windows' colours, all taken from a palette so that light and dark
+// desktops both read well. The text roles are the palette's window text at
+// falling strengths; accent is the selection colour (Qt 6.4 has no accent
+// role of its own).
+enum class ColorRole {
+  primary,
+  secondary,
+  tertiary,
+  quinary,
+  separator,
+  textBackground,
+  accent,
+  // The system's green and red, brightened a little on a dark palette.
+  green,
+  red,
+};
+
+QColor color(ColorRole role, const QPalette& palette = QGuiApplication::palette());
+
+// Whether `palette` draws light text on a dark window.
+bool isDark(const QPalette& palette);
+
+}  // namespace quellmar::ui

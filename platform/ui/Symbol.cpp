@@ -1,0 +1,115 @@
+#include "platform/ui/Symbol.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPaintDevice>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <array>
+
+namespace quellmar::ui {
+
+namespace {
+
+struct SymbolSource {
+  std::string_view name;
+  // The freedesktop icon name; our SVG is ":/symbols/<name>.svg".
+  std::string_view themeName;
+};
+
+// To add a symbol: a line here and resources/icons/<name>.svg, drawn in one
+// colour on a 16 × 16 grid.
+constexpr std::array symbols{
+    SymbolSource{"checkmark.circle.fill", "emblem-default-symbolic"},
+    SymbolSource{"chevron.up.chevron.down", "pan-down-symbolic"},
+    SymbolSource{"clock.arrow.circlepath", "document-open-recent-symbolic"},
+    SymbolSource{"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
+    SymbolSource{"minus.circle", "action-unavailable-symbolic"},
+    SymbolSource{"questionmark.app", "dialog-question-symbolic"},
+};
+
+const SymbolSource* findSymbol(std::string_view name) {
+  const auto found = std::ranges::find(symbols, name, &SymbolSource::name);
+  return found == symbols.end() ? nullptr : &*found;
+}
+
+QString qString(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+QSize devicePixels(QSizeF size, qreal devicePixelRatio) { return (size * devicePixelRatio).toSize().expandedTo({1, 1}); }
+
+// The symbol's shape at `pixels`, in whatever colours its source has.
+QImage symbolShape(const SymbolSource& symbol, QSize pixels) {
+  const QIcon themed = QIcon::fromTheme(qString(symbol.themeName));
+  if (!themed.isNull()) {
+    const QImage image = themed.pixmap(pixels, 1.0).toImage();
+    if (!image.isNull()) return image;
+  }
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QSvgRenderer renderer(QStringLiteral(":/symbols/%1.svg").arg(qString(symbol.name)));
+  if (!renderer.isValid()) return {};
+  QPainter painter(&image);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+  return image;
+}
+
+QPixmap tinted(QImage shape, const QColor& tint) {
+  shape = shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&shape);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(shape.rect(), tint);
+  painter.end();
+  return QPixmap::fromImage(std::move(shape));
+}
+
+}  // namespace
+
+bool hasSymbol(std::string_view name) { return findSymbol(name) != nullptr; }
+
+QPixmap symbolPixmap(std::string_view name, const QColor& tint, QSizeF size, qreal devicePixelRatio) {
+  const SymbolSource* symbol = findSymbol(name);
+  if (!symbol) return {};
+  const QSize pixels = devicePixels(size, devicePixelRatio);
+  const QString key = QStringLiteral("quellmar-symbol:%1:%2:%3x%4:%5")
+                          .arg(qString(name), tint.name(QColor::HexArgb), QString::number(pixels.width()),
+                               QString::number(pixels.height()), QIcon::themeName());
+  QPixmap pixmap;
+  if (!QPixmapCache::find(key, &pixmap)) {
+    const QImage shape = symbolShape(*symbol, pixels);
+    if (shape.isNull()) return {};
+    pixmap = tinted(shape, tint);
+    QPixmapCache::insert(key, pixmap);
+  }
+  pixmap.setDevicePixelRatio(devicePixelRatio);
+  return pixmap;
+}
+
+void paintSymbol(QPainter& painter, const QRectF& rect, std::string_view name, const QColor& tint) {
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const qreal side = std::min(rect.width(), rect.height());
+  const QPixmap pixmap = symbolPixmap(name, tint, {side, side}, ratio);
+  if (pixmap.isNull()) return;
+  const QRectF target(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+  painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+}
+
+QPixmap appIconPixmap(const platform::AppIcon& icon, QSizeF size, qreal devicePixelRatio, const QColor& fallbackTint) {
+  const QString value = QString::fromStdString(icon.value);
+  QIcon loaded;
+  if (!value.isEmpty()) {
+    if (icon.source == platform::AppIcon::Source::themeName)
+      loaded = QIcon::fromTheme(value);
+    else if (QFile::exists(value))
+      loaded = QIcon(value);
+  }
+  QPixmap pixmap = loaded.isNull() ? QPixmap() : loaded.pixmap(devicePixels(size, devicePixelRatio), 1.0);
+  if (pixmap.isNull()) return symbolPixmap("questionmark.app", fallbackTint, size, devicePixelRatio);
+  pixmap.setDevicePixelRatio(devicePixelRatio);
+  return pixmap;
+}
+
+}  // namespace quellmar::ui
