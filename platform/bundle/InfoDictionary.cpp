@@ -6,6 +6,7 @@ namespace quellmar::platform {
 
 const nlohmann::json& mainBundleInfo() {
   static const nlohmann::json info{
+      {"CFBundleIdentifier", build_info::appID},
       {"CFBundleName", build_info::name},
       {"CFBundleDisplayName", build_info::displayName},
       {"CFBundleShortVersionString", build_info::version},

@@ -3,6 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/util/Environment.h"
 
 namespace quellmar::platform {
@@ -13,22 +16,39 @@ std::filesystem::path homeFolder() {
   return "/";
 }
 
-std::filesystem::path userDataFolder() {
-  if (std::filesystem::path data = environmentVariable("XDG_DATA_HOME"); data.is_absolute()) return data;
-  return homeFolder() / ".local" / "share";
+namespace {
+
+// The folder named by `variable` when it is an absolute path (the XDG rules
+// ignore a relative one), else `fallback` below the home folder.
+std::filesystem::path baseFolder(const char* variable, const std::filesystem::path& fallback) {
+  if (std::filesystem::path folder = environmentVariable(variable); folder.is_absolute()) return folder;
+  return homeFolder() / fallback;
 }
 
-std::filesystem::path userCacheFolder() {
-  if (std::filesystem::path cache = environmentVariable("XDG_CACHE_HOME"); cache.is_absolute()) return cache;
-  return homeFolder() / ".cache";
+// The absolute folders of the list in `variable`, else `fallback`.
+std::vector<std::filesystem::path> systemFolders(const char* variable,
+                                                 std::initializer_list<std::filesystem::path> fallback) {
+  std::vector<std::filesystem::path> folders;
+  for (std::filesystem::path folder : colonSeparatedItems(environmentVariable(variable)))
+    if (folder.is_absolute()) folders.push_back(std::move(folder));
+  if (folders.empty()) folders.assign(fallback);
+  return folders;
 }
+
+}  // namespace
+
+std::filesystem::path userDataFolder() { return baseFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::filesystem::path userConfigFolder() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::filesystem::path userCacheFolder() { return baseFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::vector<std::filesystem::path> dataSearchFolders() {
   std::vector<std::filesystem::path> folders{userDataFolder()};
-  for (std::filesystem::path folder : colonSeparatedItems(environmentVariable("XDG_DATA_DIRS")))
-    if (folder.is_absolute()) folders.push_back(std::move(folder));
-  if (folders.size() == 1) folders.insert(folders.end(), {"/usr/local/share", "/usr/share"});
+  std::ranges::move(systemFolders("XDG_DATA_DIRS", {"/usr/local/share", "/usr/share"}), std::back_inserter(folders));
   return folders;
 }
+
+std::vector<std::filesystem::path> systemConfigFolders() { return systemFolders("XDG_CONFIG_DIRS", {"/etc/xdg"}); }
 
 }  // namespace quellmar::platform

@@ -12,6 +12,10 @@ std::filesystem::path homeFolder();
 // ~/.local/share.
 std::filesystem::path userDataFolder();
 
+// Where settings live: $XDG_CONFIG_HOME when it is an absolute path, else
+// ~/.config.
+std::filesystem::path userConfigFolder();
+
 // Where caches live: $XDG_CACHE_HOME when it is an absolute path, else
 // ~/.cache.
 std::filesystem::path userCacheFolder();
@@ -20,5 +24,9 @@ std::filesystem::path userCacheFolder();
 // absolute folders of $XDG_DATA_DIRS (/usr/local/share and /usr/share when
 // it names none).
 std::vector<std::filesystem::path> dataSearchFolders();
+
+// The system's settings folders, most important first: the absolute folders
+// of $XDG_CONFIG_DIRS (/etc/xdg when it names none).
+std::vector<std::filesystem::path> systemConfigFolders();
 
 }  // namespace quellmar::platform

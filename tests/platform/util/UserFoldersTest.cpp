@@ -7,17 +7,29 @@
 namespace quellmar::platform {
 namespace {
 
-TEST(UserFolders, DataFolderFollowsXdgDataHomeWhenAbsolute) {
+TEST(UserFolders, BaseFoldersFollowTheirVariableWhenAbsolute) {
   ScopedEnvironment home("HOME", "/home/someone");
-  const std::pair<std::optional<std::string>, std::string> cases[] = {
-      {"/data/place", "/data/place"},
-      {std::nullopt, "/home/someone/.local/share"},
-      {"", "/home/someone/.local/share"},
-      {"relative/place", "/home/someone/.local/share"},  // ignored, as the XDG rules say
+  struct Folder {
+    const char* variable;
+    std::filesystem::path (*folder)();
+    std::string fallback;
   };
-  for (const auto& [value, expected] : cases) {
-    ScopedEnvironment data("XDG_DATA_HOME", value);
-    EXPECT_EQ(userDataFolder(), expected) << value.value_or("(unset)");
+  const Folder folders[] = {
+      {"XDG_DATA_HOME", userDataFolder, "/home/someone/.local/share"},
+      {"XDG_CONFIG_HOME", userConfigFolder, "/home/someone/.config"},
+      {"XDG_CACHE_HOME", userCacheFolder, "/home/someone/.cache"},
+  };
+  for (const auto& [variable, folder, fallback] : folders) {
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {"/data/place", "/data/place"},
+        {std::nullopt, fallback},
+        {"", fallback},
+        {"relative/place", fallback},  // ignored, as the XDG rules say
+    };
+    for (const auto& [value, expected] : cases) {
+      ScopedEnvironment setting(variable, value);
+      EXPECT_EQ(folder(), expected) << variable << "=" << value.value_or("(unset)");
+    }
   }
 }
 
