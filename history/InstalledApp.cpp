@@ -46,6 +46,19 @@ const std::map<std::string, std::u16string>& knownApps() {
       {"com.jetbrains.intellij", u"IntelliJ IDEA"},
       {"com.1password.1password", u"1Password"},
       {"com.agilebits.onepassword7", u"1Password 7"},
+      // The same kinds of application on this desktop, by desktop-entry id.
+      {"org.gnome.Terminal", u"GNOME Terminal"},
+      {"org.gnome.Console", u"Console"},
+      {"org.kde.konsole", u"Konsole"},
+      {"xfce4-terminal", u"Xfce Terminal"},
+      {"debian-xterm", u"XTerm"},
+      {"debian-uxterm", u"UXTerm"},
+      {"dev.warp.Warp", u"Warp"},
+      {"code", u"Visual Studio Code"},
+      {"cursor", u"Cursor"},
+      {"jetbrains-idea", u"IntelliJ IDEA"},
+      {"jetbrains-idea-ce", u"IntelliJ IDEA Community Edition"},
+      {"1password", u"1Password"},
   };
   return apps;
 }

@@ -26,7 +26,9 @@ struct InstalledApp {
 };
 
 // The well-known applications in which correction is refused by default:
-// terminals, code editors and password managers. Bundle identifier to name.
+// terminals, code editors and password managers. Bundle identifier to name:
+// the original platform's ten identifiers (stored settings and reports name
+// them), then the desktop-entry ids of the same kinds of application here.
 const std::map<std::string, std::u16string>& knownApps();
 
 }  // namespace quellmar

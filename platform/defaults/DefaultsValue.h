@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,13 +22,17 @@ class DefaultsValue {
   using Storage = std::variant<bool, std::int64_t, double, std::string, Date, Array, Dictionary>;
 
   // No implicit conversions: a literal 1 must not turn into a Bool.
-  static DefaultsValue boolean(bool value) { return DefaultsValue(Storage(value)); }
-  static DefaultsValue integer(std::int64_t value) { return DefaultsValue(Storage(value)); }
-  static DefaultsValue floating(double value) { return DefaultsValue(Storage(value)); }
-  static DefaultsValue string(std::string value) { return DefaultsValue(Storage(std::move(value))); }
-  static DefaultsValue date(Date value) { return DefaultsValue(Storage(value)); }
-  static DefaultsValue array(Array value) { return DefaultsValue(Storage(std::move(value))); }
-  static DefaultsValue dictionary(Dictionary value) { return DefaultsValue(Storage(std::move(value))); }
+  static DefaultsValue boolean(bool value) { return DefaultsValue(std::in_place_type<bool>, value); }
+  static DefaultsValue integer(std::int64_t value) { return DefaultsValue(std::in_place_type<std::int64_t>, value); }
+  static DefaultsValue floating(double value) { return DefaultsValue(std::in_place_type<double>, value); }
+  static DefaultsValue string(std::string value) {
+    return DefaultsValue(std::in_place_type<std::string>, std::move(value));
+  }
+  static DefaultsValue date(Date value) { return DefaultsValue(std::in_place_type<Date>, value); }
+  static DefaultsValue array(Array value) { return DefaultsValue(std::in_place_type<Array>, std::move(value)); }
+  static DefaultsValue dictionary(Dictionary value) {
+    return DefaultsValue(std::in_place_type<Dictionary>, std::move(value));
+  }
 
   // The value when it has type T, else null.
   template <class T>
@@ -40,7 +45,8 @@ class DefaultsValue {
   friend bool operator==(const DefaultsValue&, const DefaultsValue&) = default;
 
  private:
-  explicit DefaultsValue(Storage storage) : storage_(std::move(storage)) {}
+  template <class T, class Value>
+  DefaultsValue(std::in_place_type_t<T> type, Value&& value) : storage_(type, std::forward<Value>(value)) {}
 
   Storage storage_;
 };

@@ -56,5 +56,17 @@ TEST(InstalledApp, CacheKeepsTheFirstLookup) {
   EXPECT_EQ(after.icon, questionMark);
 }
 
+TEST(InstalledApp, KnownAppsKeepTheOriginalTenAndAddThisDesktopsTerminals) {
+  for (const char* original : {"com.apple.Terminal", "com.googlecode.iterm2", "com.mitchellh.ghostty",
+                               "dev.warp.Warp-Stable", "com.apple.dt.Xcode", "com.microsoft.VSCode",
+                               "com.todesktop.230313mzl4w4u92", "com.jetbrains.intellij", "com.1password.1password",
+                               "com.agilebits.onepassword7"})
+    EXPECT_TRUE(knownApps().contains(original)) << original;
+  // Desktop-entry ids as Debian's packages install them.
+  for (const char* desktopID : {"org.gnome.Terminal", "org.gnome.Console", "org.kde.konsole", "xfce4-terminal",
+                            "debian-xterm", "code", "1password"})
+    EXPECT_TRUE(knownApps().contains(desktopID)) << desktopID;
+}
+
 }  // namespace
 }  // namespace quellmar
