@@ -1,0 +1,164 @@
+// The X11 workspace against a real X server and window manager (run inside
+// tests/support/desktop-session).
+#include "platform/workspace/Workspace.h"
+
+#include "support/ScopedEnvironment.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quellmar::platform {
+namespace {
+
+std::string commandOutput(const std::string& command) {
+  std::string output;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  char buffer[256];
+  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
+  return output;
+}
+
+// A top-level window of this process, mapped and made active.
+class OwnWindow {
+ public:
+  explicit OwnWindow(int x, int y) : connection_(xcb_connect(nullptr, nullptr)) {
+    const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    window_ = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      0, nullptr);
+    const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                        &pid);
+    const char wmClass[] = "quellmar-test\0QuellmarTestEditor";  // the class names an installed entry
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof wmClass, wmClass);
+    xcb_map_window(connection_, window_);
+    xcb_flush(connection_);
+    activate();
+  }
+  ~OwnWindow() { xcb_disconnect(connection_); }
+
+  void activate() const {
+    const auto id = std::to_string(window_);
+    std::system(("xdotool windowactivate --sync " + id + " >/dev/null 2>&1").c_str());
+  }
+  std::uint32_t id() const { return window_; }
+
+ private:
+  xcb_atom_t atom(const char* name) {
+    auto* reply = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, strlen(name), name), nullptr);
+    const auto atom = reply->atom;
+    free(reply);
+    return atom;
+  }
+  xcb_connection_t* connection_;
+  xcb_window_t window_;
+};
+
+class X11WorkspaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") || !std::getenv("DESKTOP_SESSION_LOG_DIR"))
+      GTEST_SKIP() << "needs tests/support/desktop-session";
+    // The session's own data folder, so the entry is installed for this run only.
+    const std::filesystem::path entries = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications";
+    std::filesystem::create_directories(entries);
+    std::ofstream(entries / "QuellmarTestEditor.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test Editor\nExec=true\n";
+    auto made = makeX11Workspace();
+    ASSERT_TRUE(made) << made.error();
+    workspace_ = std::move(*made);
+  }
+
+  int argc_ = 1;
+  char name_[5] = "test";
+  char* argv_[2] = {name_, nullptr};
+  QCoreApplication app_{argc_, argv_};
+  std::unique_ptr<Workspace> workspace_;
+};
+
+TEST_F(X11WorkspaceTest, NamesTheOwnerOfTheActiveWindowAndWhereTheWindowIs) {
+  OwnWindow window(300, 200);
+  std::optional<RunningApplication> front;
+  // The window manager takes a moment to manage a new window.
+  for (int tries = 0; tries < 50 && !(front && front->window == window.id()); ++tries) {
+    window.activate();
+    front = workspace_->frontmostApplication();
+    if (!front || front->window != window.id()) usleep(100'000);
+  }
+  ASSERT_TRUE(front);
+  EXPECT_EQ(front->processID, getpid());
+  EXPECT_EQ(front->window, window.id());
+  EXPECT_EQ(front->bundleID, "QuellmarTestEditor") << "the desktop entry matching WM_CLASS";
+
+  const auto position = workspace_->rootPosition(window.id());
+  ASSERT_TRUE(position);
+  const auto info = commandOutput("xwininfo -id " + std::to_string(window.id()));
+  const auto x = info.find("Absolute upper-left X:");
+  const auto y = info.find("Absolute upper-left Y:");
+  ASSERT_NE(x, std::string::npos);
+  EXPECT_EQ(position->x, std::stod(info.substr(x + 22)));
+  EXPECT_EQ(position->y, std::stod(info.substr(y + 22)));
+}
+
+TEST_F(X11WorkspaceTest, TellsWhenAnotherProcessComesToTheFront) {
+  OwnWindow window(100, 100);
+  std::vector<pid_t> activated;
+  auto watch = workspace_->observeActivation([&](const std::optional<RunningApplication>& app) {
+    activated.push_back(app ? app->processID : 0);
+  });
+  // Another process with a window of its own, which it brings to the front.
+  const pid_t terminal = fork();
+  if (terminal == 0) {
+    OwnWindow other(400, 400);
+    for (int i = 0; i < 100; ++i) {
+      other.activate();
+      usleep(100'000);
+    }
+    _exit(0);
+  }
+  QElapsedTimer waited;
+  waited.start();
+  while (std::ranges::find(activated, terminal) == activated.end() && waited.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_NE(std::ranges::find(activated, terminal), activated.end()) << "the other process's window came to the front";
+  kill(terminal, SIGSTOP);
+  activated.clear();
+  window.activate();
+  waited.restart();
+  while (activated.empty() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(activated, std::vector<pid_t>{getpid()});
+  kill(terminal, SIGKILL);
+  waitpid(terminal, nullptr, 0);
+}
+
+TEST(X11Workspace, RefusesToStartWithoutAnX11Session) {
+  {
+    ScopedEnvironment display("DISPLAY", std::nullopt);
+    EXPECT_EQ(makeX11Workspace().error(), "Quellmar needs an X11 display (DISPLAY is not set).");
+  }
+  {
+    ScopedEnvironment display("DISPLAY", ":0");
+    ScopedEnvironment wayland("WAYLAND_DISPLAY", "wayland-0");
+    EXPECT_FALSE(makeX11Workspace());
+  }
+  {
+    ScopedEnvironment display("DISPLAY", ":999");
+    EXPECT_EQ(makeX11Workspace().error(), "Could not open the X11 display :999.");
+  }
+}
+
+}  // namespace
+}  // namespace quellmar::platform
