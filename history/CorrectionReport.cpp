@@ -1,5 +1,6 @@
 #include "history/CorrectionReport.h"
 
+#include "history/EntryTexts.h"
 #include "history/ReportText.h"
 #include "platform/text/Transform.h"
 #include "platform/text/Utf.h"
@@ -12,9 +13,7 @@ constexpr std::size_t titleLineLimit = 60;
 constexpr std::size_t decisionLineLimit = 120;
 
 std::u16string decisionLine(const CorrectionNote& note) {
-  std::u16string change = note.before;
-  if (note.after) change += u" → " + *note.after;
-  std::u16string line = u"- " + firstLine(change, decisionLineLimit) + u" (";
+  std::u16string line = u"- " + firstLine(noteChangeText(note), decisionLineLimit) + u" (";
   if (!note.refusal) return line + u"applied)";
   return line + u"not applied). " + text::fromUtf8(note.refusal->message());
 }
@@ -54,13 +53,7 @@ std::u16string CorrectionReport::appDescription() const {
 }
 
 std::u16string CorrectionReport::languageList() const {
-  if (outcome.languages.empty()) return u"none corrected";
-  std::u16string out;
-  for (CorrectionLanguage language : outcome.languages) {
-    if (!out.empty()) out += u", ";
-    out += text::fromUtf8(displayName(language));
-  }
-  return out;
+  return outcome.languages.empty() ? std::u16string(u"none corrected") : languageNames(outcome.languages);
 }
 
 std::u16string problemReportBody(std::string_view model, const ReportEnvironment& environment) {

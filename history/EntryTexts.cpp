@@ -1,0 +1,49 @@
+#include "history/EntryTexts.h"
+
+#include "platform/text/Utf.h"
+
+namespace quellmar {
+
+namespace {
+
+constexpr std::u16string_view none = u"—";
+
+}  // namespace
+
+std::u16string noteChangeText(const CorrectionNote& note) {
+  return note.after ? note.before + u" → " + *note.after : note.before;
+}
+
+std::u16string languageNames(std::span<const CorrectionLanguage> languages) {
+  std::u16string out;
+  for (const CorrectionLanguage language : languages) {
+    if (!out.empty()) out += u", ";
+    out += text::fromUtf8(displayName(language));
+  }
+  return out;
+}
+
+std::u16string changeCountText(int editCount) {
+  if (editCount == 0) return u"Nothing changed";
+  if (editCount == 1) return u"1 change";
+  return text::fromUtf8(std::to_string(editCount)) + u" changes";
+}
+
+std::u16string languagesText(std::span<const CorrectionLanguage> languages) {
+  return languages.empty() ? std::u16string(none) : languageNames(languages);
+}
+
+std::string joinedModelNames(std::span<const std::string> models) {
+  std::string joined;
+  for (const std::string& model : models) {
+    if (!joined.empty()) joined += ", ";
+    joined += model;
+  }
+  return joined;
+}
+
+std::u16string modelsText(std::span<const std::string> models) {
+  return models.empty() ? std::u16string(none) : text::fromUtf8(joinedModelNames(models));
+}
+
+}  // namespace quellmar

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pipeline/CorrectionLanguage.h"
+#include "pipeline/CorrectionNote.h"
+
+namespace quellmar {
+
+// Texts the history window and the problem reports show of a past correction.
+
+// The note's before text, then " → " and its after text when it has one.
+std::u16string noteChangeText(const CorrectionNote& note);
+
+// The languages' display names, joined with ", "; empty for none.
+std::u16string languageNames(std::span<const CorrectionLanguage> languages);
+
+// "Nothing changed", "1 change" or "<n> changes".
+std::u16string changeCountText(int editCount);
+
+// The languages' display names, or "—" for none.
+std::u16string languagesText(std::span<const CorrectionLanguage> languages);
+
+// The model names joined with ", ".
+std::string joinedModelNames(std::span<const std::string> models);
+
+// The models joined with ", ", or "—" for none.
+std::u16string modelsText(std::span<const std::string> models);
+
+}  // namespace quellmar
