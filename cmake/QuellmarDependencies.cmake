@@ -13,6 +13,8 @@ find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core DBus Gui Widgets Svg)
 # X11, on connections of our own (the workspace, the clipboard).
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-res)
+# The keyboard map, hot-key grabs, raw events and synthetic keys.
+pkg_check_modules(XINPUT REQUIRED IMPORTED_TARGET xkbcommon xkbcommon-x11 xcb-xkb xcb-xinput xcb-xtest)
 
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(quellmar_asio INTERFACE)
