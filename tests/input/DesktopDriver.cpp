@@ -16,6 +16,13 @@ namespace quellmar {
 
 using platform::XcbPtr;
 
+void ensureEventLoop() {
+  static int argc = 1;
+  static char name[] = "tests_input";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication application(argc, argv);
+}
+
 void runTool(const std::string& program, const std::vector<std::string>& arguments) {
   QStringList list;
   for (const auto& argument : arguments) list << QString::fromStdString(argument);
@@ -31,6 +38,7 @@ void runTool(const std::string& program, const std::vector<std::string>& argumen
 }
 
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  ensureEventLoop();
   QElapsedTimer timer;
   timer.start();
   while (!done()) {

@@ -11,6 +11,9 @@
 
 namespace quellmar {
 
+// The adapters read the X connection from Qt's event loop: one for the
+// whole program, made on first use.
+void ensureEventLoop();
 // Runs a desktop tool (xdotool, setxkbmap) while Qt's event loop turns, so
 // our connection reads what the tool causes; fails the test on a bad exit.
 void runTool(const std::string& program, const std::vector<std::string>& arguments);

@@ -24,6 +24,7 @@ using platform::X11Input;
 using testing::ElementsAre;
 
 std::unique_ptr<X11Input> connect() {
+  ensureEventLoop();
   auto input = X11Input::create();
   EXPECT_TRUE(input) << (input ? "" : input.error().description());
   return input ? std::move(*input) : nullptr;
