@@ -43,9 +43,14 @@ class OverlayPanel final : public QWidget, public OverlaySurface {
 // The screens as Qt sees them, and panels of the kind above.
 class QtOverlayDesktop final : public OverlayDesktop {
  public:
+  explicit QtOverlayDesktop(OverlayClock clock = secondsSinceReferenceDate) : clock_(std::move(clock)) {}
+
   std::vector<platform::Rect> screens() const override;
   double devicePixelRatio() const override;
-  std::unique_ptr<OverlaySurface> makePanel() override { return std::make_unique<OverlayPanel>(); }
+  std::unique_ptr<OverlaySurface> makePanel() override { return std::make_unique<OverlayPanel>(clock_); }
+
+ private:
+  OverlayClock clock_;
 };
 
 }  // namespace quellmar
