@@ -26,6 +26,13 @@ target_include_directories(quellmar_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(quellmar_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_HAS_STD_ALIGNED_ALLOC=1)
 target_link_libraries(quellmar_asio INTERFACE Threads::Threads)
 
+# GNU Aspell: the spell checker's suggestions (it has no pkg-config file).
+find_path(ASPELL_INCLUDE_DIR aspell.h REQUIRED)
+find_library(ASPELL_LIBRARY NAMES aspell REQUIRED)
+add_library(quellmar_aspell INTERFACE)
+target_include_directories(quellmar_aspell SYSTEM INTERFACE ${ASPELL_INCLUDE_DIR})
+target_link_libraries(quellmar_aspell INTERFACE ${ASPELL_LIBRARY})
+
 find_path(CLD2_INCLUDE_DIR cld2/public/compact_lang_det.h REQUIRED)
 # libcld2 holds the code and small tables; libcld2_full, loaded ahead of it,
 # the full tables that take their place. Nothing refers to libcld2_full

@@ -18,10 +18,9 @@ struct CorrectionNote {
   // Why the change was not made; none for a change that was made.
   std::optional<CorrectionRefusal> refusal;
 
-  // The id takes no part: notes made separately for the same text and reason are equal.
-  friend bool operator==(const CorrectionNote& a, const CorrectionNote& b) {
-    return a.before == b.before && a.after == b.after && a.refusal == b.refusal;
-  }
+  // The id takes no part: notes made separately for the same text and reason
+  // are equal. Texts compare under canonical equivalence.
+  friend bool operator==(const CorrectionNote& a, const CorrectionNote& b);
 };
 
 }  // namespace quellmar

@@ -4,21 +4,16 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CharacterClass.h"
+#include "platform/text/TopLevelDomains.h"
+#include "platform/text/Transform.h"
 
 namespace quellmar::text {
 
 namespace {
-
-constexpr std::array<std::u16string_view, 47> knownTopLevelDomains{
-    u"com", u"org", u"net", u"edu", u"gov", u"mil", u"int", u"info", u"biz", u"io", u"dev", u"app",
-    u"ai",  u"co",  u"me",  u"tv",  u"eu",  u"uk",  u"us",  u"ca",   u"au",  u"nz", u"ie",  u"de",
-    u"at",  u"ch",  u"li",  u"fr",  u"be",  u"lu",  u"es",  u"it",   u"nl",  u"pt", u"br",  u"se",
-    u"no",  u"dk",  u"fi",  u"pl",  u"cz",  u"ru",  u"jp",  u"cn",   u"in",  u"mx", u"ar"};
 
 // Reads scalars of one text; positions are UTF-16 offsets.
 class Scanner {
@@ -82,12 +77,12 @@ bool endsUrl(char32_t c) {
   return isWhitespace(c) || c < 0x20 || c == 0x7F || stops.find(static_cast<char16_t>(c)) != std::u16string_view::npos;
 }
 
+// A top-level domain in lower or in upper case: "example.de", "EXAMPLE.DE",
+// but not the run-together sentence "home.It".
 bool isKnownTopLevelDomain(std::u16string_view label) {
-  const bool oneCase = std::ranges::all_of(label, [](char16_t c) { return c >= u'a' && c <= u'z'; }) ||
-                       std::ranges::all_of(label, [](char16_t c) { return c >= u'A' && c <= u'Z'; });
-  return oneCase && std::ranges::any_of(knownTopLevelDomains, [&](std::u16string_view known) {
-           return equalsIgnoringAsciiCase(label, known);
-         });
+  const bool hasLower = std::ranges::any_of(label, [](char16_t c) { return c >= u'a' && c <= u'z'; });
+  const bool hasUpper = std::ranges::any_of(label, [](char16_t c) { return c >= u'A' && c <= u'Z'; });
+  return !(hasLower && hasUpper) && isTopLevelDomain(lowercased(label));
 }
 
 struct Domain {

@@ -9,8 +9,8 @@ namespace quellmar::text {
 
 // The links in running text, in order: addresses with a scheme
 // ("https://…", "ftp://…"), hosts beginning with "www.", bare domains whose
-// last label is a well-known top-level domain written in one case
-// ("example.com/path", but not the run-together sentence "home.It"), each
+// last label is a top-level domain of the public suffix list written in one
+// case ("bit.ly/3xYz", but not the run-together sentence "home.It"), each
 // with an optional port and path, and e-mail addresses. Punctuation that
 // ends a sentence and unbalanced closing brackets after a link are not part
 // of it. Linear in the length of `text`.

@@ -54,5 +54,26 @@ TEST(CorrectionOutcome, EqualityIgnoresNoteIdentifiers) {
   EXPECT_NE(a, reordered);
 }
 
+TEST(CorrectionNote, TextsCompareUnderCanonicalEquivalence) {
+  const std::u16string precomposed = u"caf\u00E9";
+  const std::u16string decomposed = u"cafe\u0301";
+  struct Case {
+    const char* name;
+    CorrectionNote a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"before", {.before = precomposed}, {.before = decomposed}, true},
+      {"after", {.before = u"cafe", .after = precomposed}, {.before = u"cafe", .after = decomposed}, true},
+      {"after only on one side", {.before = u"cafe", .after = precomposed}, {.before = u"cafe"}, false},
+      {"different letters", {.before = precomposed}, {.before = u"cafe"}, false},
+      {"refusal", {.before = precomposed, .refusal = K::rewrite}, {.before = decomposed}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.a == c.b, c.equal);
+  }
+}
+
 }  // namespace
 }  // namespace quellmar

@@ -232,10 +232,10 @@ class SpellCheckOnHunspell : public testing::Test {
 
 TEST_F(SpellCheckOnHunspell, LanguagesMapOntoTheInstalledDictionaries) {
   const std::pair<CorrectionLanguage, std::string> expected[] = {
-      {CorrectionLanguage::english, "en_US"}, {CorrectionLanguage::german, "de_DE"},
+      {CorrectionLanguage::english, "en"},    {CorrectionLanguage::german, "de_DE"},
       {CorrectionLanguage::french, "fr"},     {CorrectionLanguage::spanish, "es_ES"},
       {CorrectionLanguage::italian, "it_IT"}, {CorrectionLanguage::dutch, "nl"},
-      {CorrectionLanguage::portuguese, "pt_BR"},
+      {CorrectionLanguage::portuguese, "pt"},
   };
   for (const auto& [language, name] : expected) EXPECT_EQ(spellCheckerLanguage(language), name);
 }

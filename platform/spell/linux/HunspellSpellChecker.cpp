@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/locale/PreferredLanguages.h"
+#include "platform/spell/linux/AspellSuggester.h"
 #include "platform/text/Charset.h"
 #include "platform/text/Transform.h"
 #include "platform/text/Words.h"
@@ -13,42 +15,78 @@ namespace quellmar::platform {
 
 namespace {
 
+// One Hunspell dictionary: the first file name whose .aff and .dic both exist.
+using Source = std::array<std::string_view, 2>;
+
 struct Offered {
   std::string_view name;
-  // File names tried in turn: the first whose .aff and .dic both exist.
-  std::array<std::string_view, 2> files;
+  // Every source that is there counts: a word any of them knows is known.
+  std::array<Source, 2> sources;
+  // The Aspell dictionary of its suggestions; for "en" and "pt" the default
+  // of the variants a preferred locale may choose.
+  std::string_view suggestions;
 };
 
-constexpr std::array<Offered, 8> offered{{
-    {"en_US", {"en_US", ""}},
-    {"de_DE", {"de_DE", ""}},
-    {"fr", {"fr", "fr_FR"}},
-    {"es_ES", {"es_ES", "es"}},
-    {"it_IT", {"it_IT", "it"}},
-    {"nl", {"nl", "nl_NL"}},
-    {"pt_BR", {"pt_BR", ""}},
-    {"pt_PT", {"pt_PT", ""}},
+constexpr std::array<Offered, 10> offered{{
+    {"en", {{{"en_US", ""}, {"en_GB", ""}}}, "en_US"},
+    {"en_US", {{{"en_US", ""}}}, "en_US"},
+    {"de_DE", {{{"de_DE", ""}}}, "de_DE"},
+    {"fr", {{{"fr", "fr_FR"}}}, "fr"},
+    {"es_ES", {{{"es_ES", "es"}}}, "es"},
+    {"it_IT", {{{"it_IT", "it"}}}, "it"},
+    {"nl", {{{"nl", "nl_NL"}}}, "nl"},
+    {"pt", {{{"pt_PT", ""}, {"pt_BR", ""}}}, "pt_PT"},
+    {"pt_BR", {{{"pt_BR", ""}}}, "pt_BR"},
+    {"pt_PT", {{{"pt_PT", ""}}}, "pt_PT"},
 }};
+
+// The Aspell variants a preferred locale's region may choose.
+constexpr std::array<std::string_view, 5> regionalVariants{"en_GB", "en_CA", "en_AU", "pt_BR", "pt_PT"};
 
 bool isFile(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
 }
 
+// "en_GB" for the code "en" when the first preferred English locale is
+// British, and so on; else `fallback`.
+std::string suggestionVariant(std::string_view name, std::string_view fallback,
+                              const std::vector<std::string>& preferredLocales) {
+  if (name.size() != 2) return std::string(fallback);
+  for (const std::string& locale : preferredLocales) {
+    if (languageCode(locale) != name) continue;
+    const std::string region = locale.size() >= 5 ? locale.substr(3, 2) : "";
+    const std::string variant = std::string(name) + "_" + region;
+    if (std::ranges::find(regionalVariants, variant) != regionalVariants.end()) return variant;
+    break;
+  }
+  return std::string(fallback);
+}
+
 }  // namespace
 
 struct HunspellSpellChecker::Dictionary {
+  struct Files {
+    std::filesystem::path aff, dic;
+    std::unique_ptr<Hunspell> hunspell;
+    std::string encoding;
+  };
+
   std::string name;
-  std::filesystem::path aff, dic;
+  std::vector<Files> files;
   bool present = false;
   bool loadAttempted = false;
-  std::unique_ptr<Hunspell> hunspell;
-  std::string encoding;
+  std::string suggestionLanguage;
+  bool suggesterOpened = false;
+  std::unique_ptr<AspellSuggester> suggester;
 };
 
 HunspellSpellChecker::HunspellSpellChecker(std::filesystem::path dictionaryFolder,
-                                           std::filesystem::path learnedWordsFile)
-    : folder_(std::move(dictionaryFolder)), learned_(std::move(learnedWordsFile)) {}
+                                           std::filesystem::path learnedWordsFile,
+                                           std::vector<std::string> preferredLocales)
+    : folder_(std::move(dictionaryFolder)),
+      preferredLocales_(std::move(preferredLocales)),
+      learned_(std::move(learnedWordsFile)) {}
 
 HunspellSpellChecker::~HunspellSpellChecker() = default;
 
@@ -59,16 +97,19 @@ void HunspellSpellChecker::scanOnce() {
   for (const Offered& language : offered) {
     auto dictionary = std::make_unique<Dictionary>();
     dictionary->name = language.name;
-    for (std::string_view file : language.files) {
-      if (file.empty()) continue;
-      const std::filesystem::path base = folder_ / file;
-      dictionary->aff = std::filesystem::path(base).concat(".aff");
-      dictionary->dic = std::filesystem::path(base).concat(".dic");
-      if (isFile(dictionary->aff) && isFile(dictionary->dic)) {
-        dictionary->present = true;
-        break;
+    dictionary->suggestionLanguage = suggestionVariant(language.name, language.suggestions, preferredLocales_);
+    for (const Source& source : language.sources) {
+      for (std::string_view file : source) {
+        if (file.empty()) continue;
+        const std::filesystem::path base = folder_ / file;
+        Dictionary::Files files{std::filesystem::path(base).concat(".aff"), std::filesystem::path(base).concat(".dic")};
+        if (isFile(files.aff) && isFile(files.dic)) {
+          dictionary->files.push_back(std::move(files));
+          break;
+        }
       }
     }
+    dictionary->present = !dictionary->files.empty();
     dictionaries_.push_back(std::move(dictionary));
   }
 }
@@ -89,14 +130,20 @@ HunspellSpellChecker::Dictionary* HunspellSpellChecker::loadedDictionary(std::st
     if (dictionary->name != language || !dictionary->present) continue;
     if (!dictionary->loadAttempted) {
       dictionary->loadAttempted = true;
-      // Files removed since the scan take the language off the list.
-      if (!isFile(dictionary->aff) || !isFile(dictionary->dic)) {
+      // Files removed since the scan are dropped; with none left the
+      // language is taken off the list.
+      std::erase_if(dictionary->files, [](const Dictionary::Files& files) {
+        return !isFile(files.aff) || !isFile(files.dic);
+      });
+      if (dictionary->files.empty()) {
         dictionary->present = false;
         return nullptr;
       }
-      dictionary->hunspell = std::make_unique<Hunspell>(dictionary->aff.c_str(), dictionary->dic.c_str());
-      const char* encoding = dictionary->hunspell->get_dic_encoding();
-      dictionary->encoding = encoding ? encoding : "ISO8859-1";
+      for (Dictionary::Files& files : dictionary->files) {
+        files.hunspell = std::make_unique<Hunspell>(files.aff.c_str(), files.dic.c_str());
+        const char* encoding = files.hunspell->get_dic_encoding();
+        files.encoding = encoding ? encoding : "ISO8859-1";
+      }
     }
     return dictionary.get();
   }
@@ -118,11 +165,17 @@ std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_vie
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = loadedDictionary(language);
   if (!dictionary) return {};
-  const auto bytes = text::encoded(word, dictionary->encoding);
+  if (!dictionary->suggesterOpened) {
+    dictionary->suggesterOpened = true;
+    dictionary->suggester = AspellSuggester::open(dictionary->suggestionLanguage);
+  }
+  if (dictionary->suggester) return dictionary->suggester->suggestions(word);
+  const Dictionary::Files& files = dictionary->files.front();
+  const auto bytes = text::encoded(word, files.encoding);
   if (!bytes) return {};
   std::vector<std::u16string> found;
-  for (const std::string& suggestion : dictionary->hunspell->suggest(*bytes)) {
-    if (auto decoded = text::decoded(suggestion, dictionary->encoding)) found.push_back(std::move(*decoded));
+  for (const std::string& suggestion : files.hunspell->suggest(*bytes)) {
+    if (auto decoded = text::decoded(suggestion, files.encoding)) found.push_back(std::move(*decoded));
   }
   return found;
 }
@@ -130,8 +183,10 @@ std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_vie
 bool HunspellSpellChecker::isAccepted(Dictionary& dictionary, std::u16string_view word) {
   if (isLearnedForm(word)) return true;
   auto spelled = [&](std::u16string_view form) {
-    const auto bytes = text::encoded(form, dictionary.encoding);
-    return bytes && dictionary.hunspell->spell(*bytes);
+    return std::ranges::any_of(dictionary.files, [&](const Dictionary::Files& files) {
+      const auto bytes = text::encoded(form, files.encoding);
+      return bytes && files.hunspell->spell(*bytes);
+    });
   };
   if (spelled(word)) return true;
   // Some dictionaries know elisions only with the typewriter apostrophe ("l'idea").

@@ -12,14 +12,23 @@ namespace quellmar::platform {
 inline const std::filesystem::path systemDictionaryFolder = "/usr/share/hunspell";
 
 // The spell checker on Hunspell dictionaries (<name>.aff and <name>.dic in
-// one folder). It offers, in this order, en_US, de_DE, fr, es_ES, it_IT, nl,
-// pt_BR and pt_PT, each whose files are there; a dictionary loads on its
-// first check, once. Learned words are accepted in every language as
-// Hunspell accepts a word added to its dictionary: as written, in capitals,
-// and with a capital first letter when written in lower case.
+// one folder), with GNU Aspell's suggestions. It offers, in this order, en
+// (en_US and en_GB: a word either knows is known), en_US, de_DE, fr, es_ES,
+// it_IT, nl, pt (pt_PT and pt_BR), pt_BR and pt_PT, each whose files are
+// there; a dictionary loads on its first check, once. Suggestions come from
+// the Aspell dictionary of the language's variant: for en and pt the
+// variant of the first preferred locale of that language (en_GB, en_CA,
+// en_AU; pt_BR), else en_US and pt_PT, so that one variant's spelling is
+// never suggested for the other's; without that Aspell dictionary, from
+// Hunspell. Learned words are accepted in every language as Hunspell
+// accepts a word added to its dictionary: as written, in capitals, and with
+// a capital first letter when written in lower case.
 class HunspellSpellChecker final : public SpellChecker {
  public:
-  HunspellSpellChecker(std::filesystem::path dictionaryFolder, std::filesystem::path learnedWordsFile);
+  // `preferredLocales`, most preferred first ("pt_BR.UTF-8"), choose the
+  // suggestions' variants.
+  HunspellSpellChecker(std::filesystem::path dictionaryFolder, std::filesystem::path learnedWordsFile,
+                       std::vector<std::string> preferredLocales = {});
   ~HunspellSpellChecker() override;
 
   std::vector<std::string> availableLanguages() override;
@@ -41,6 +50,7 @@ class HunspellSpellChecker final : public SpellChecker {
 
   std::mutex mutex_;
   std::filesystem::path folder_;
+  std::vector<std::string> preferredLocales_;
   std::vector<std::unique_ptr<Dictionary>> dictionaries_;
   bool scanned_ = false;
   LearnedWordList learned_;

@@ -1,6 +1,7 @@
 // Which checker SpellChecker::shared() hands out.
 #include <atomic>
 
+#include "platform/locale/PreferredLanguages.h"
 #include "platform/spell/linux/HunspellSpellChecker.h"
 
 namespace quellmar::platform {
@@ -10,7 +11,7 @@ std::atomic<SpellChecker*> installed{nullptr};
 }  // namespace
 
 SpellChecker& systemSpellChecker() {
-  static SpellChecker* const checker = new HunspellSpellChecker(systemDictionaryFolder, defaultLearnedWordsFile());
+  static SpellChecker* const checker = new HunspellSpellChecker(systemDictionaryFolder, defaultLearnedWordsFile(), preferredLanguages());
   return *checker;
 }
 

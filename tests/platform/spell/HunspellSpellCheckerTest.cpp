@@ -33,7 +33,7 @@ class HunspellOnSystemDictionaries : public testing::Test {
 
 TEST_F(HunspellOnSystemDictionaries, OffersTheInstalledLanguagesInOrder) {
   EXPECT_THAT(checker.availableLanguages(),
-              ElementsAre("en_US", "de_DE", "fr", "es_ES", "it_IT", "nl", "pt_BR", "pt_PT"));
+              ElementsAre("en", "en_US", "de_DE", "fr", "es_ES", "it_IT", "nl", "pt", "pt_BR", "pt_PT"));
 }
 
 TEST_F(HunspellOnSystemDictionaries, FindsTheMisspelledWordsOfEachLanguage) {
@@ -72,7 +72,34 @@ TEST_F(HunspellOnSystemDictionaries, ReportsTheRangeFromTheStartOffset) {
 
 TEST_F(HunspellOnSystemDictionaries, LanguageNotOfferedKnowsNoWord) {
   EXPECT_EQ(checker.checkSpelling(u"... the house", 0, "xx_XX"), (text::Range{4, 7}));
-  EXPECT_EQ(checker.checkSpelling(u"the house", 0, "en"), (text::Range{0, 3}));
+  EXPECT_EQ(checker.checkSpelling(u"the house", 0, "en_XX"), (text::Range{0, 3}));
+}
+
+TEST_F(HunspellOnSystemDictionaries, AWordEitherVariantKnowsIsKnownInTheLanguage) {
+  EXPECT_THAT(misspellings(checker, u"colour color neighbour", "en"), testing::IsEmpty());
+  EXPECT_THAT(misspellings(checker, u"colour color neighbour", "en_US"), ElementsAre("colour", "neighbour"));
+  EXPECT_THAT(misspellings(checker, u"connosco conosco facto fato", "pt"), testing::IsEmpty());
+}
+
+TEST(HunspellSpellChecker, SuggestsInTheVariantOfThePreferredLocale) {
+  TemporaryFolder data;
+  struct Case {
+    const char* name;
+    std::vector<std::string> locales;
+    std::u16string english, portuguese;
+  };
+  const Case cases[] = {
+      {"no locale of the language", {"de_DE.UTF-8"}, u"color", u"connosco"},
+      {"British and Brazilian", {"en_GB.UTF-8", "pt_BR.UTF-8"}, u"colour", u"conosco"},
+      {"the first of the language counts", {"pt_PT", "pt_BR"}, u"color", u"connosco"},
+  };
+  for (const Case& c : cases) {
+    HunspellSpellChecker checker(systemDictionaryFolder, data.path() / "learned-words", c.locales);
+    EXPECT_EQ(checker.suggestions(u"colourr", "en").at(0), c.english) << c.name;
+    EXPECT_THAT(checker.suggestions(u"conosko", "pt"), testing::Contains(c.portuguese)) << c.name;
+    const std::u16string other = c.portuguese == u"conosco" ? u"connosco" : u"conosco";
+    EXPECT_THAT(checker.suggestions(u"conosko", "pt"), testing::Not(testing::Contains(other))) << c.name;
+  }
 }
 
 TEST_F(HunspellOnSystemDictionaries, LearnedWordsCountInEveryLanguageAndPersist) {
@@ -134,13 +161,13 @@ TEST(HunspellSpellChecker, MissingDictionaryFilesTakeTheLanguageOffTheList) {
   std::filesystem::create_symlink(systemDictionaryFolder / "nl.aff", dictionaries.path() / "nl_NL.aff");
   std::filesystem::create_symlink(systemDictionaryFolder / "nl.dic", dictionaries.path() / "nl_NL.dic");
   HunspellSpellChecker checker(dictionaries.path(), data.path() / "learned-words");
-  EXPECT_THAT(checker.availableLanguages(), ElementsAre("en_US", "nl"));
+  EXPECT_THAT(checker.availableLanguages(), ElementsAre("en", "en_US", "nl"));
   EXPECT_EQ(checker.checkSpelling(u"Guten Tag", 0, "de_DE"), (text::Range{0, 5}));
 
   // Removed after the scan, before the first check.
   std::filesystem::remove(dictionaries.path() / "en_US.dic");
   EXPECT_EQ(checker.checkSpelling(u"the house", 0, "en_US"), (text::Range{0, 3}));
-  EXPECT_THAT(checker.availableLanguages(), ElementsAre("nl"));
+  EXPECT_THAT(checker.availableLanguages(), ElementsAre("en", "nl")) << "en had only en_US to check with, not yet loaded";
   EXPECT_EQ(checker.checkSpelling(u"de vergadering", 0, "nl"), std::nullopt);
 
   HunspellSpellChecker nothing(dictionaries.path() / "missing", data.path() / "learned-words");
@@ -154,7 +181,8 @@ TEST(HunspellSpellChecker, SpeaksTheDictionarysCharacterSet) {
   EXPECT_EQ(checker.checkSpelling(u"caf\u00E9 na\u00EFve", 0, "fr"), std::nullopt);
   EXPECT_EQ(checker.checkSpelling(u"caf\u00E9 c\u0153ur", 0, "fr"), (text::Range{5, 9}));  // no \u0153 in Latin-1
   EXPECT_THAT(checker.suggestions(u"cafe", "fr"), testing::Contains(u"caf\u00E9"));
-  EXPECT_THAT(checker.suggestions(u"c\u0153ur", "fr"), testing::IsEmpty());
+  // Suggestions are Aspell's, which speaks Unicode whatever Hunspell's files do.
+  EXPECT_THAT(checker.suggestions(u"c\u0153urr", "fr"), testing::Contains(u"coeur"));
   checker.learnWord(u"c\u0153ur");
   EXPECT_EQ(checker.checkSpelling(u"caf\u00E9 c\u0153ur", 0, "fr"), std::nullopt);
 }

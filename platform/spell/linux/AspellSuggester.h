@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct AspellSpeller;
+
+namespace quellmar::platform {
+
+// One GNU Aspell dictionary asked for suggestions in its normal mode, words
+// in UTF-8. Not safe to share between threads without a lock.
+class AspellSuggester {
+ public:
+  // The suggester of the dictionary `language` names ("en_US", "pt_PT"),
+  // none when it is not installed.
+  static std::unique_ptr<AspellSuggester> open(const std::string& language);
+  ~AspellSuggester();
+  AspellSuggester(const AspellSuggester&) = delete;
+  AspellSuggester& operator=(const AspellSuggester&) = delete;
+
+  // Aspell's corrections for `word`, best first.
+  std::vector<std::u16string> suggestions(std::u16string_view word);
+
+ private:
+  explicit AspellSuggester(AspellSpeller* speller) : speller_(speller) {}
+  AspellSpeller* speller_;
+};
+
+}  // namespace quellmar::platform
