@@ -3,21 +3,19 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <optional>
 
 #include "pipeline/CorrectionPrompts.h"
-#include "pipeline/EditGuardrail.h"
 #include "pipeline/RetryPrompt.h"
+#include "pipeline/SpellingFixes.h"
 #include "pipeline/SpellCheck.h"
 #include "platform/concurrency/Cancelled.h"
 #include "platform/systemmodel/GenerationError.h"
 #include "platform/text/CharacterClass.h"
 #include "platform/text/Characters.h"
 #include "platform/text/Transform.h"
+#include "platform/text/Trim.h"
 #include "platform/text/Utf.h"
-#include "platform/text/Words.h"
 
 namespace quellmar {
 
@@ -26,10 +24,6 @@ namespace {
 using platform::GenerationError;
 using platform::GenerationErrorKind;
 using Availability = platform::SystemLanguageModel::Availability;
-
-constexpr std::size_t maxFixDistance = 2;
-// A word with more spellings than this to try keeps its spelling.
-constexpr std::size_t maxUmlautSpellings = 6;
 
 struct CorrectionRequest {
   CorrectionLanguage language;
@@ -81,117 +75,12 @@ std::u16string collapsingSpaces(std::u16string_view text) {
   return out;
 }
 
-enum class LetterCase { lower, capitals, capitalised, mixed };
-
-LetterCase letterCase(std::u16string_view word) {
-  if (!text::anyCharacter(word, text::isUppercaseCharacter)) return LetterCase::lower;
-  if (!text::anyCharacter(word, text::isLowercaseCharacter) && text::countCharacters(word, text::is::letter) > 1) {
-    return LetterCase::capitals;
-  }
-  const std::u16string_view first = text::characterAfter(word, 0);
-  const bool restLower = !text::anyCharacter(word.substr(first.size()), text::isUppercaseCharacter);
-  return text::isUppercaseCharacter(first) && restLower ? LetterCase::capitalised : LetterCase::mixed;
-}
-
-std::u16string inCase(LetterCase letterCase, std::u16string_view word) {
-  switch (letterCase) {
-    case LetterCase::lower: return text::lowercased(word);
-    case LetterCase::capitals: return text::uppercased(word);
-    case LetterCase::capitalised: return text::withFirstCharacterUppercased(text::lowercased(word));
-    case LetterCase::mixed: break;
-  }
-  return std::u16string(word);
-}
-
-// The spell checker's best suggestion for an unknown word, when it is close
-// and, in the word's letter case, a known word itself. A word not of mixed
-// case is looked up in lower case, so that its capitals do not change what
-// the checker suggests.
-std::optional<std::u16string> closeSuggestion(std::u16string_view word, CorrectionLanguage language) {
-  const LetterCase wordCase = letterCase(word);
-  const std::u16string asked = wordCase == LetterCase::mixed ? std::u16string(word) : text::lowercased(word);
-  const std::vector<std::u16string> suggestions = spellingSuggestions(asked, language);
-  if (suggestions.empty()) return std::nullopt;
-  const std::u16string& best = suggestions.front();
-  if (text::anyCharacter(best, text::is::whitespace)) return std::nullopt;
-  std::u16string fix = inCase(wordCase, best);
-  if (EditGuardrail::editDistance(text::lowercased(word), text::lowercased(fix)) > maxFixDistance) return std::nullopt;
-  if (!isKnownWord(fix, language)) return std::nullopt;
-  return fix;
-}
-
-struct Spelling {
-  std::size_t at;             // UTF-16 offset in the word
-  std::u16string_view typed;  // "ae", "Oe", "ss", ...
-  std::u16string_view umlaut;
-};
-
-// Where the word writes ae, oe, ue or ss (in either case) for an umlaut or ß.
-std::vector<Spelling> umlautSpellings(std::u16string_view word) {
-  static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 7> forms{{
-      {u"ae", u"ä"}, {u"oe", u"ö"}, {u"ue", u"ü"}, {u"Ae", u"Ä"}, {u"Oe", u"Ö"}, {u"Ue", u"Ü"}, {u"ss", u"ß"},
-  }};
-  std::vector<Spelling> found;
-  for (std::size_t at = 0; at + 1 < word.size();) {
-    auto form = std::ranges::find_if(forms, [&](const auto& f) { return word.substr(at, 2) == f.first; });
-    if (form == forms.end()) {
-      ++at;
-      continue;
-    }
-    found.push_back({at, form->first, form->second});
-    at += 2;
-  }
-  return found;
-}
-
-// The word with umlauts for some of its spellings, fewest replacements
-// first, when the spell checker knows that form.
-std::optional<std::u16string> knownUmlautForm(std::u16string_view word) {
-  const std::vector<Spelling> spellings = umlautSpellings(word);
-  if (spellings.empty() || spellings.size() > maxUmlautSpellings) return std::nullopt;
-  std::vector<unsigned> choices;
-  for (unsigned choice = 1; choice < (1u << spellings.size()); ++choice) choices.push_back(choice);
-  std::ranges::stable_sort(choices, {}, [](unsigned choice) { return std::popcount(choice); });
-  for (unsigned choice : choices) {
-    std::u16string form;
-    std::size_t copied = 0;
-    for (std::size_t i = 0; i < spellings.size(); ++i) {
-      if (!(choice & (1u << i))) continue;
-      form.append(word.substr(copied, spellings[i].at - copied)).append(spellings[i].umlaut);
-      copied = spellings[i].at + spellings[i].typed.size();
-    }
-    form.append(word.substr(copied));
-    if (isKnownWord(form, CorrectionLanguage::german)) return form;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::u16string> fixedWord(std::u16string_view word, CorrectionLanguage language) {
-  // Numbers and the markers that stand for protected text stay as they are.
-  if (text::anyCharacter(word, text::is::number) || isKnownWord(word, language)) return std::nullopt;
-  if (language == CorrectionLanguage::german) {
-    if (auto umlauts = knownUmlautForm(word)) return umlauts;
-  }
-  return closeSuggestion(word, language);
-}
-
-std::u16string fixingWords(std::u16string_view text, CorrectionLanguage language, const std::stop_token& stop) {
-  std::u16string out;
-  std::size_t copied = 0;
-  for (const text::Word& word : text::words(text)) {
-    if (stop.stop_requested()) throw platform::Cancelled();
-    if (word.kind != text::WordKind::letters) continue;
-    const auto fix = fixedWord(text::slice(text, word.range), language);
-    if (!fix) continue;
-    out.append(text.substr(copied, word.range.start - copied)).append(*fix);
-    copied = word.range.end;
-  }
-  out.append(text.substr(copied));
-  return out;
-}
-
-// The first letter upper-cased, when only punctuation comes before it.
+// The first letter upper-cased, when only punctuation comes before it and
+// the text is written in sentences (it ends with a full stop, question or
+// exclamation mark): a chat line in lower case is meant that way.
 std::u16string capitalisingStart(std::u16string text) {
+  const std::u16string_view trimmed = text::trimmed(text, text::TrimSet::whitespacesAndNewlines);
+  if (trimmed.empty() || std::u16string_view(u".!?").find(trimmed.back()) == std::u16string_view::npos) return text;
   for (const text::Range character : text::graphemeRanges(text)) {
     const std::u16string_view c = text::slice(text, character);
     if (text::isPunctuation(c)) continue;
@@ -202,7 +91,7 @@ std::u16string capitalisingStart(std::u16string text) {
 }
 
 std::u16string corrected(const CorrectionRequest& request, const std::stop_token& stop) {
-  std::u16string text = fixingWords(collapsingSpaces(request.text), request.language, stop);
+  std::u16string text = fixingSpelling(collapsingSpaces(request.text), request.language, stop);
   return request.startsText ? capitalisingStart(std::move(text)) : text;
 }
 

@@ -7,13 +7,12 @@ namespace quellmar {
 
 // The on-device model this system carries: a small deterministic corrector
 // on the system spell checker. It understands only the correction requests
-// of this system's own instructions and prompts. Within the chunk's
-// language it replaces an unknown word by the checker's best suggestion
-// when that is a close, confident fix (at most two edits, the word's letter
-// case kept, itself a known word), writes German ae, oe, ue and ss as
-// umlauts where only that form is known, collapses runs of spaces, and
-// capitalises the first letter when the instructions ask for it. Nothing
-// else changes. Safe to call from any thread.
+// of this system's own instructions and prompts. It fixes only the
+// misspellings whose fix the evidence makes certain (fixingSpelling),
+// collapses runs of spaces, and capitalises the first letter when the
+// instructions ask for it and the text is written in sentences; everything
+// else stays as the user wrote it.
+// Safe to call from any thread.
 class EmbeddedOnDeviceModel final : public platform::OnDeviceModel {
  public:
   // The work of every request runs on `blocking`, which outlives the model,

@@ -50,6 +50,7 @@ LanguageDetection LanguageDetector::detect(std::u16string_view text, std::option
 
   if (hintIsEnabled) return {*hint, false};
   if (enabled.empty()) return {*read, true};
+  if (const auto byWords = knownWordsChoice(text, *read, hypotheses)) return {*byWords, false};
   if (isEnabled(*read)) return {*read, false};
   CorrectionLanguage choice = enabled.front();
   double choiceProbability = probabilityOf(choice, hypotheses).value_or(0);
@@ -61,6 +62,24 @@ LanguageDetection LanguageDetector::detect(std::u16string_view text, std::option
     }
   }
   return {choice, false};
+}
+
+std::optional<CorrectionLanguage> LanguageDetector::knownWordsChoice(
+    std::u16string_view text, CorrectionLanguage read, const std::vector<platform::LanguageHypothesis>& hypotheses) const {
+  std::optional<CorrectionLanguage> best;
+  std::pair<double, double> bestEvidence{0, 0};  // known share, then the recogniser's probability
+  for (CorrectionLanguage language : enabled) {
+    const auto fraction = knownWordFraction(text, language);
+    if (!fraction) continue;
+    // On equal shares the recogniser's reading wins.
+    const double probability = language == read ? 1.0 : probabilityOf(language, hypotheses).value_or(0);
+    const std::pair evidence{*fraction, probability};
+    if (!best || evidence > bestEvidence) {
+      best = language;
+      bestEvidence = evidence;
+    }
+  }
+  return best;
 }
 
 std::optional<CorrectionLanguage> LanguageDetector::wordBasedChoice(std::u16string_view text,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pipeline/CorrectionLanguage.h"
+#include "platform/language/LanguageRecognizer.h"
 
 namespace quellmar {
 
@@ -31,6 +32,13 @@ struct LanguageDetector {
   // `read` does; on equal shares the earlier enabled language. None when the
   // spell checker cannot tell.
   std::optional<CorrectionLanguage> wordBasedChoice(std::u16string_view text, CorrectionLanguage read) const;
+
+  // When the recogniser is unsure: the enabled language that knows the
+  // greatest share of the text's words, the recogniser's reading `read` on
+  // equal shares and then the likelier hypothesis; none when the spell
+  // checker knows no enabled language.
+  std::optional<CorrectionLanguage> knownWordsChoice(std::u16string_view text, CorrectionLanguage read,
+                                                     const std::vector<platform::LanguageHypothesis>& hypotheses) const;
 
   friend bool operator==(const LanguageDetector&, const LanguageDetector&) = default;
 };

@@ -64,6 +64,14 @@ bool isKnownWord(std::u16string_view word, CorrectionLanguage language) {
   return std::ranges::any_of(forms, [&](const std::u16string& form) { return !checker.checkSpelling(form, 0, *name); });
 }
 
+bool isKnownAsWritten(std::u16string_view word, CorrectionLanguage language) {
+  if (word.empty()) return false;
+  const auto name = spellCheckerLanguage(language);
+  if (!name) return false;
+  std::scoped_lock lock(spellCheckerLock());
+  return !SpellChecker::shared().checkSpelling(word, 0, *name);
+}
+
 std::vector<std::u16string> spellingSuggestions(std::u16string_view word, CorrectionLanguage language) {
   const auto name = spellCheckerLanguage(language);
   if (!name) return {};

@@ -11,11 +11,17 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/text/Characters.h"
 #include "platform/text/Utf.h"
 
 namespace quellmar::platform {
 
 namespace {
+
+// Fewer letters than this are too few to be sure of a language.
+constexpr std::size_t shortestSureText = 30;
+// What an unsure reading of the whole text stays below: even odds count as sure.
+constexpr double unsureCeiling = 0.49;
 
 struct Share {
   std::string language;
@@ -104,11 +110,14 @@ void Cld2LanguageRecognizer::processString(std::u16string_view text) {
     reading.reliable = false;
     std::erase_if(reading.shares, [&](const Share& share) { return !allowed(share); });
   }
+  // CLD2 vouches for readings of a few words that are plainly wrong ("Alles
+  // klar." as English), so a short text is never sure.
+  if (text::countCharacters(text, text::is::letter) < shortestSureText) reading.reliable = false;
   int total = 0;
   for (const Share& share : reading.shares) total += share.percent;
   for (const Share& share : reading.shares) {
-    const double probability =
-        reading.reliable ? static_cast<double>(share.percent) / total : share.percent / 200.0;
+    const double probability = reading.reliable ? static_cast<double>(share.percent) / total
+                                                : share.percent / 100.0 * unsureCeiling;
     hypotheses_.push_back({share.language, probability});
   }
   std::ranges::stable_sort(hypotheses_, std::ranges::greater{}, &LanguageHypothesis::probability);

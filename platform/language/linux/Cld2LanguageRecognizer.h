@@ -10,13 +10,13 @@ namespace quellmar::platform {
 // percentage of the text's letters read as each, and whether it vouches for
 // the reading (its "reliable" flag: the best language scored clearly above
 // the next). The hypotheses are those of the three that the constraints
-// allow. When CLD2 vouches for the reading, each has its share of the
-// allowed readings (one language read throughout has 1). When it does not,
-// each has half its percentage of the whole text, so that a short or
-// ambiguous text never beats even odds. When none of the three is allowed,
-// the text is read again with the allowed languages boosted (CLD2's
-// content-language hint), and that reading counts as not vouched for. The
-// figures are CLD2's own; nothing is tuned to a test set.
+// allow. When CLD2 vouches for the reading of a text of 30 letters or more,
+// each has its share of the allowed readings (one language read throughout
+// has 1). Otherwise each has its percentage of the whole text times 0.49,
+// so that a short or ambiguous text is never read as sure. When none of the
+// three is allowed, the text is read again with the allowed languages
+// boosted (CLD2's content-language hint), and that reading counts as not
+// vouched for. The figures are CLD2's own; nothing is tuned to a test set.
 class Cld2LanguageRecognizer final : public LanguageRecognizer {
  public:
   void setLanguageConstraints(std::vector<std::string> languages) override;

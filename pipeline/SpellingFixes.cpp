@@ -1,0 +1,315 @@
+#include "pipeline/SpellingFixes.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <optional>
+#include <vector>
+
+#include "pipeline/SpellCheck.h"
+#include "pipeline/TypoCost.h"
+#include "platform/concurrency/Cancelled.h"
+#include "platform/text/CharacterClass.h"
+#include "platform/text/Characters.h"
+#include "platform/text/Transform.h"
+
+namespace quellmar {
+
+namespace {
+
+// A fix must cost no more than this, and a fix of what may be a name (a
+// capitalised word inside a sentence, a compound of known words) no more
+// than the stricter limit; the next candidate must cost at least the margin
+// more. Candidates beyond the first few are never the intended word.
+constexpr double fixLimit = 1.0;
+constexpr double nameLimit = 0.55;
+constexpr double margin = 0.25;
+// A candidate the text itself uses elsewhere is that much likelier.
+constexpr double usedInText = 0.2;
+// What an apostrophe left out costs before a final s, where a plural is as
+// likely ("lifes": "life's" or "lives"), and what a German noun written in
+// lower case costs.
+constexpr double possessiveLeftOut = 0.8;
+constexpr double nounInLowerCase = 0.4;
+constexpr std::size_t candidatesWeighed = 12;
+constexpr std::size_t shortWord = 3;
+constexpr double mostlyUnknown = 0.5;
+// A word with more spellings than this to try keeps its spelling.
+constexpr std::size_t maxUmlautSpellings = 6;
+
+enum class LetterCase { lower, capitals, capitalised, mixed };
+
+LetterCase letterCase(std::u16string_view word) {
+  if (!text::anyCharacter(word, text::isUppercaseCharacter)) return LetterCase::lower;
+  if (!text::anyCharacter(word, text::isLowercaseCharacter) && text::countCharacters(word, text::is::letter) > 1) {
+    return LetterCase::capitals;
+  }
+  const std::u16string_view first = text::characterAfter(word, 0);
+  const bool restLower = !text::anyCharacter(word.substr(first.size()), text::isUppercaseCharacter);
+  return text::isUppercaseCharacter(first) && restLower ? LetterCase::capitalised : LetterCase::mixed;
+}
+
+std::u16string capitalised(std::u16string_view word) { return text::withFirstCharacterUppercased(text::lowercased(word)); }
+
+bool isApostrophe(char16_t c) { return c == u'\'' || c == u'\u2019'; }
+bool isJoiner(char16_t c) { return c == u'-' || isApostrophe(c); }
+
+// A whitespace-separated piece of the chunk and the word inside it.
+struct Piece {
+  std::size_t start = 0, end = 0;          // the piece
+  std::size_t coreStart = 0, coreEnd = 0;  // without leading and trailing punctuation and symbols
+};
+
+std::vector<Piece> pieces(std::u16string_view text) {
+  std::vector<Piece> out;
+  std::size_t at = 0;
+  for (std::u16string_view piece : text::splitAtWhitespace(text)) {
+    at = text.find(piece, at);
+    Piece p{at, at + piece.size(), at, at + piece.size()};
+    const auto characters = text::characters(piece);
+    std::size_t offset = 0;
+    for (std::u16string_view c : characters) {
+      if (!text::is::punctuationOrSymbol(c)) break;
+      offset += c.size();
+    }
+    p.coreStart = at + offset;
+    std::size_t back = piece.size();
+    for (auto c = characters.rbegin(); c != characters.rend() && back > offset; ++c) {
+      if (!text::is::punctuationOrSymbol(*c)) break;
+      back -= c->size();
+    }
+    p.coreEnd = at + back;
+    out.push_back(p);
+    at = p.end;
+  }
+  return out;
+}
+
+// Letters, with hyphens and apostrophes only between them.
+bool isPlainWord(std::u16string_view core) {
+  if (core.empty() || isJoiner(core.front()) || isJoiner(core.back())) return false;
+  for (std::u16string_view c : text::characters(core)) {
+    if (!text::isLetter(c) && !(c.size() == 1 && isJoiner(c.front()))) return false;
+  }
+  return true;
+}
+
+bool holdsMarker(std::u16string_view piece) {
+  for (std::size_t at = piece.find(u"ZQX"); at != std::u16string_view::npos; at = piece.find(u"ZQX", at + 1)) {
+    if (at + 3 < piece.size() && piece[at + 3] >= u'0' && piece[at + 3] <= u'9') return true;
+  }
+  return false;
+}
+
+bool endsSentence(std::u16string_view piece) {
+  return !piece.empty() && std::u16string_view(u".!?\u2026:").find(piece.back()) != std::u16string_view::npos;
+}
+
+bool isKnownElsewhere(std::u16string_view word, CorrectionLanguage language) {
+  return std::ranges::any_of(allCases<CorrectionLanguage>(), [&](CorrectionLanguage other) {
+    return other != language && isKnownWord(word, other);
+  });
+}
+
+struct Spelling {
+  std::size_t at;             // UTF-16 offset in the word
+  std::u16string_view typed;  // "ae", "Oe", "ss", ...
+  std::u16string_view umlaut;
+};
+
+// Where the word writes ae, oe, ue or ss (in either case) for an umlaut or ß.
+std::vector<Spelling> umlautSpellings(std::u16string_view word) {
+  static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 7> forms{{
+      {u"ae", u"ä"}, {u"oe", u"ö"}, {u"ue", u"ü"}, {u"Ae", u"Ä"}, {u"Oe", u"Ö"}, {u"Ue", u"Ü"}, {u"ss", u"ß"},
+  }};
+  std::vector<Spelling> found;
+  for (std::size_t at = 0; at + 1 < word.size();) {
+    auto form = std::ranges::find_if(forms, [&](const auto& f) { return word.substr(at, 2) == f.first; });
+    if (form == forms.end()) {
+      ++at;
+      continue;
+    }
+    found.push_back({at, form->first, form->second});
+    at += 2;
+  }
+  return found;
+}
+
+// The word with umlauts for some of its spellings, fewest replacements
+// first, when the spell checker knows that form.
+std::optional<std::u16string> knownUmlautForm(std::u16string_view word) {
+  const std::vector<Spelling> spellings = umlautSpellings(word);
+  if (spellings.empty() || spellings.size() > maxUmlautSpellings) return std::nullopt;
+  std::vector<unsigned> choices;
+  for (unsigned choice = 1; choice < (1u << spellings.size()); ++choice) choices.push_back(choice);
+  std::ranges::stable_sort(choices, {}, [](unsigned choice) { return std::popcount(choice); });
+  for (unsigned choice : choices) {
+    std::u16string form;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < spellings.size(); ++i) {
+      if (!(choice & (1u << i))) continue;
+      form.append(word.substr(copied, spellings[i].at - copied)).append(spellings[i].umlaut);
+      copied = spellings[i].at + spellings[i].typed.size();
+    }
+    form.append(word.substr(copied));
+    if (isKnownAsWritten(form, CorrectionLanguage::german)) return form;
+  }
+  return std::nullopt;
+}
+
+struct Candidate {
+  std::u16string word;
+  double cost;
+  std::size_t rank;
+};
+
+// The word with an apostrophe put in where the dictionary then knows it
+// ("dont", "Im"), as candidates of their own.
+std::vector<Candidate> apostropheForms(std::u16string_view word, CorrectionLanguage language, char16_t apostrophe) {
+  std::vector<Candidate> found;
+  if (std::ranges::any_of(word, isApostrophe)) return found;
+  for (std::size_t at = 1; at < word.size(); ++at) {
+    std::u16string form(word);
+    form.insert(at, 1, apostrophe);
+    if (!isKnownAsWritten(form, language)) continue;
+    const bool beforeFinalS = at + 1 == word.size() && (word.back() == u's' || word.back() == u'S');
+    found.push_back({std::move(form), beforeFinalS ? possessiveLeftOut : *typoCost(word, form, language), 0});
+  }
+  return found;
+}
+
+// The non-letters of a word, in order: a candidate keeps the word's hyphens.
+std::u16string joiners(std::u16string_view word) {
+  std::u16string out;
+  for (char16_t c : word)
+    if (isJoiner(c)) out += isApostrophe(c) ? u'\'' : c;
+  return out;
+}
+
+bool isTwoLettersSwapped(std::u16string_view typed, std::u16string_view intended) {
+  const std::u16string a = text::lowercased(typed);
+  const std::u16string b = text::lowercased(intended);
+  if (a.size() != b.size()) return false;
+  std::vector<std::size_t> differ;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) differ.push_back(i);
+  return differ.size() == 2 && differ[1] == differ[0] + 1 && a[differ[0]] == b[differ[1]] && a[differ[1]] == b[differ[0]];
+}
+
+struct Context {
+  std::u16string_view text;
+  CorrectionLanguage language;
+  bool startsSentence = false;
+  char16_t apostrophe = u'\'';
+};
+
+bool isUsedInText(std::u16string_view text, std::u16string_view word) {
+  const std::u16string lowerText = text::lowercased(text);
+  const std::u16string lowerWord = text::lowercased(word);
+  for (std::u16string_view piece : text::splitAtWhitespace(lowerText)) {
+    if (trimmingNonAlphanumerics(piece) == lowerWord) return true;
+  }
+  return false;
+}
+
+std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase wordCase, const Context& context,
+                                            bool mayBeName, std::vector<Candidate> candidates) {
+  const std::vector<std::u16string> suggested = spellingSuggestions(word, context.language);
+  const std::u16string wordJoiners = joiners(word);
+  for (std::size_t rank = 0; rank < std::min(suggested.size(), candidatesWeighed); ++rank) {
+    std::u16string candidate = suggested[rank];
+    if (text::anyCharacter(candidate, text::is::whitespace) || joiners(candidate) != wordJoiners) continue;
+    const LetterCase candidateCase = letterCase(candidate);
+    if (wordCase == LetterCase::lower && candidateCase != LetterCase::lower) continue;
+    if (wordCase == LetterCase::capitalised) {
+      if (candidateCase == LetterCase::lower) candidate = capitalised(candidate);
+      else if (candidateCase != LetterCase::capitalised) continue;
+    }
+    if (!isKnownAsWritten(candidate, context.language)) continue;
+    const auto cost = typoCost(word, candidate, context.language);
+    if (!cost) continue;
+    const double bonus = isUsedInText(context.text, candidate) ? usedInText : 0;
+    candidates.push_back({std::move(candidate), *cost - bonus, rank});
+  }
+  if (candidates.empty()) return std::nullopt;
+  std::ranges::stable_sort(candidates, {}, &Candidate::cost);
+  const Candidate& best = candidates.front();
+  if (text::countCharacters(word, text::is::letter) <= shortWord) {
+    const bool apostropheOnly = joiners(best.word).size() > joiners(word).size();
+    if (!apostropheOnly && (best.rank != 0 || !isTwoLettersSwapped(word, best.word))) return std::nullopt;
+  }
+  if (best.cost > (mayBeName ? nameLimit : fixLimit)) return std::nullopt;
+  if (candidates.size() > 1 && candidates[1].cost - best.cost < margin) return std::nullopt;
+  return best.word;
+}
+
+std::optional<std::u16string> fixedWord(std::u16string_view word, const Context& context) {
+  const LetterCase wordCase = letterCase(word);
+  if (wordCase == LetterCase::mixed || wordCase == LetterCase::capitals) return std::nullopt;
+  const CorrectionLanguage language = context.language;
+  const bool known = isKnownWord(word, language);
+  if (isKnownElsewhere(word, language)) return std::nullopt;
+  std::vector<Candidate> candidates;
+  if (known) {
+    const bool lowerCaseNoun = language == CorrectionLanguage::german && wordCase == LetterCase::lower &&
+                               !context.startsSentence && !isKnownAsWritten(word, language) &&
+                               isKnownAsWritten(capitalised(word), language);
+    if (!lowerCaseNoun) return std::nullopt;
+    candidates.push_back({capitalised(word), nounInLowerCase, 0});
+  }
+  if (language == CorrectionLanguage::german && !known) {
+    if (auto umlauts = knownUmlautForm(word)) return umlauts;
+  }
+  std::ranges::move(apostropheForms(word, language, context.apostrophe), std::back_inserter(candidates));
+  const bool capitalisedInside = wordCase == LetterCase::capitalised && !context.startsSentence &&
+                                 language != CorrectionLanguage::german;
+  bool partsKnown = false;
+  if (!joiners(word).empty()) {
+    partsKnown = true;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= word.size(); ++at) {
+      if (at < word.size() && !isJoiner(word[at])) continue;
+      const std::u16string_view part = word.substr(start, at - start);
+      partsKnown = partsKnown && (isKnownWord(part, language) || isKnownElsewhere(part, language));
+      start = at + 1;
+    }
+  }
+  return bestCandidate(word, wordCase, context, capitalisedInside || partsKnown, std::move(candidates));
+}
+
+}  // namespace
+
+std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const std::stop_token& stop) {
+  const std::vector<Piece> all = pieces(text);
+  std::size_t words = 0;
+  std::size_t known = 0;
+  for (const Piece& piece : all) {
+    const std::u16string_view core = text.substr(piece.coreStart, piece.coreEnd - piece.coreStart);
+    if (!isPlainWord(core)) continue;
+    ++words;
+    if (isKnownWord(core, language)) ++known;
+  }
+  if (words == 0 || static_cast<double>(known) < mostlyUnknown * static_cast<double>(words)) return std::u16string(text);
+
+  Context context{text, language};
+  if (text.find(u'\u2019') != std::u16string_view::npos) context.apostrophe = u'\u2019';
+  std::u16string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (stop.stop_requested()) throw platform::Cancelled();
+    const Piece& piece = all[i];
+    const std::u16string_view core = text.substr(piece.coreStart, piece.coreEnd - piece.coreStart);
+    const bool nextToProtected = (i > 0 && holdsMarker(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start))) ||
+                                 (i + 1 < all.size() && holdsMarker(text.substr(all[i + 1].start, all[i + 1].end - all[i + 1].start)));
+    context.startsSentence = i == 0 || endsSentence(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start));
+    if (nextToProtected || !isPlainWord(core)) continue;
+    const auto fix = fixedWord(core, context);
+    if (!fix) continue;
+    out.append(text.substr(copied, piece.coreStart - copied)).append(*fix);
+    copied = piece.coreEnd;
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+}  // namespace quellmar

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "pipeline/CorrectionLanguage.h"
+
+namespace quellmar {
+
+// `text` (one chunk, protected text already masked) with the misspelled
+// words of `language` fixed where the evidence leaves no doubt, and nothing
+// else changed. A word is fixed only when the spell checker does not know
+// it in any language, and one known word of `language` stands out as the
+// slip it was: the spell checker's candidates ranked by typoCost, the best
+// clearly ahead of the next, closer still for what may be a name. Left as
+// written: tokens with digits, dots, slashes, "@" or "_", inner capitals or
+// all capitals; words next to protected text; short words (but two letters
+// swapped into the checker's first candidate, "teh"); and every word of a
+// chunk that is mostly unknown in `language` (it is probably another one).
+// Also fixed: a missing apostrophe the dictionary knows ("dont"), German ae,
+// oe, ue and ss written for umlauts and ß, and German nouns written in lower
+// case mid-sentence when only the capitalised form is a word.
+// Throws platform::Cancelled when `stop` is requested between two words.
+std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const std::stop_token& stop);
+
+}  // namespace quellmar

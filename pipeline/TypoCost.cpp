@@ -1,0 +1,145 @@
+#include "pipeline/TypoCost.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/text/Characters.h"
+#include "platform/text/Transform.h"
+#include "platform/text/Utf.h"
+
+namespace quellmar {
+
+namespace {
+
+constexpr double swapped = 0.5;
+constexpr double doubling = 0.5;
+constexpr double accentOnly = 0.2;
+constexpr double otherAccent = 0.5;
+constexpr double accentedLetterLeftOut = 0.4;
+constexpr double apostropheLeftOut = 0.3;
+constexpr double neighbourKey = 0.7;
+constexpr double letterLeftOut = 0.8;
+constexpr double otherSlip = 1.0;
+constexpr double firstLetterChanged = 0.8;
+constexpr int maxSlips = 2;
+
+using Rows = std::array<std::u32string_view, 3>;
+constexpr Rows qwerty{U"qwertyuiop", U"asdfghjkl", U"zxcvbnm"};
+constexpr Rows qwertz{U"qwertzuiopü", U"asdfghjklöä", U"yxcvbnm"};
+constexpr Rows azerty{U"azertyuiop", U"qsdfghjklm", U"wxcvbn"};
+
+const Rows& keyboard(CorrectionLanguage language) {
+  switch (language) {
+    case CorrectionLanguage::german: return qwertz;
+    case CorrectionLanguage::french: return azerty;
+    default: return qwerty;
+  }
+}
+
+bool areNeighbours(char32_t a, char32_t b, const Rows& rows) {
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const std::size_t column = rows[row].find(a);
+    if (column == std::u32string_view::npos) continue;
+    for (std::size_t other = row == 0 ? 0 : row - 1; other <= std::min(row + 1, rows.size() - 1); ++other) {
+      const std::size_t at = rows[other].find(b);
+      if (at != std::u32string_view::npos && at + 1 >= column && at <= column + 1 && !(other == row && at == column)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A character of a word: its text and first scalar.
+struct Unit {
+  std::u16string_view text;
+  char32_t scalar;
+  std::u16string base;  // without diacritics
+  bool operator==(const Unit& other) const { return text == other.text; }
+};
+
+std::vector<Unit> units(std::u16string_view word) {
+  std::vector<Unit> out;
+  for (std::u16string_view c : text::characters(word))
+    out.push_back({c, text::firstScalar(c), text::folded(c, text::Folding::diacritics)});
+  return out;
+}
+
+bool isAccented(const Unit& c) { return c.scalar > 0x7F && u_isalpha(static_cast<UChar32>(c.scalar)) && c.base != c.text; }
+bool isApostrophe(const Unit& c) { return c.scalar == U'\'' || c.scalar == U'\u2019'; }
+
+struct Step {
+  double cost = 0;
+  int slips = 0;
+};
+
+Step cheaper(Step a, Step b) { return b.cost < a.cost ? b : a; }
+
+}  // namespace
+
+std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_view intendedWord,
+                               CorrectionLanguage language) {
+  const std::u16string typedText = text::nfc(text::lowercased(typedWord));
+  const std::u16string intendedText = text::nfc(text::lowercased(intendedWord));
+  const std::vector<Unit> typed = units(typedText);
+  const std::vector<Unit> intended = units(intendedText);
+  const Rows& rows = keyboard(language);
+  const std::size_t n = typed.size();
+  const std::size_t m = intended.size();
+  auto extra = [](std::size_t position) { return position == 0 ? firstLetterChanged : 0.0; };
+
+  // The intended character at j left out of what was typed.
+  auto leftOut = [&](std::size_t j) {
+    const Unit& c = intended[j];
+    double cost = letterLeftOut;
+    if (isApostrophe(c)) cost = apostropheLeftOut;
+    else if (isAccented(c)) cost = accentedLetterLeftOut;
+    // A doubled letter typed once, or the last letter not typed (often a
+    // short form on purpose, "hab", "unterschreib").
+    else if ((j > 0 && intended[j - 1] == c) || (j + 1 < m && intended[j + 1] == c) || j + 1 == m) cost = doubling;
+    return cost + extra(j);
+  };
+  // The typed character at i, which was not intended.
+  auto typedExtra = [&](std::size_t i) {
+    const Unit& c = typed[i];
+    double cost = otherSlip;
+    if ((i > 0 && typed[i - 1] == c) || (i + 1 < n && typed[i + 1] == c)) cost = doubling;
+    else if ((i > 0 && areNeighbours(c.scalar, typed[i - 1].scalar, rows)) ||
+             (i + 1 < n && areNeighbours(c.scalar, typed[i + 1].scalar, rows)))
+      cost = neighbourKey;
+    return cost + extra(i);
+  };
+  auto substituted = [&](std::size_t i, std::size_t j) {
+    const Unit& a = typed[i];
+    const Unit& b = intended[j];
+    // An accent left off is a slip; one typed is meant, so taking it off is not.
+    if (a.base == b.base) return a.text == a.base ? accentOnly : b.text == b.base ? otherSlip + extra(i) : otherAccent;
+    return (areNeighbours(a.scalar, b.scalar, rows) ? neighbourKey : otherSlip) + extra(i);
+  };
+
+  std::vector<std::vector<Step>> d(n + 1, std::vector<Step>(m + 1));
+  for (std::size_t i = 1; i <= n; ++i) d[i][0] = {d[i - 1][0].cost + typedExtra(i - 1), d[i - 1][0].slips + 1};
+  for (std::size_t j = 1; j <= m; ++j) d[0][j] = {d[0][j - 1].cost + leftOut(j - 1), d[0][j - 1].slips + 1};
+  for (std::size_t i = 1; i <= n; ++i) {
+    for (std::size_t j = 1; j <= m; ++j) {
+      Step best = typed[i - 1] == intended[j - 1] ? d[i - 1][j - 1]
+                                                   : Step{d[i - 1][j - 1].cost + substituted(i - 1, j - 1),
+                                                          d[i - 1][j - 1].slips + 1};
+      best = cheaper(best, {d[i - 1][j].cost + typedExtra(i - 1), d[i - 1][j].slips + 1});
+      best = cheaper(best, {d[i][j - 1].cost + leftOut(j - 1), d[i][j - 1].slips + 1});
+      if (i > 1 && j > 1 && typed[i - 1] == intended[j - 2] && typed[i - 2] == intended[j - 1] &&
+          typed[i - 1] != typed[i - 2]) {
+        best = cheaper(best, {d[i - 2][j - 2].cost + swapped, d[i - 2][j - 2].slips + 1});
+      }
+      d[i][j] = best;
+    }
+  }
+  if (d[n][m].slips > maxSlips) return std::nullopt;
+  return d[n][m].cost;
+}
+
+}  // namespace quellmar

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "pipeline/CorrectionLanguage.h"
+
+namespace quellmar {
+
+// How plausibly `typed` is a slip of the fingers for `intended`, as the
+// cost of the cheapest way to get from one to the other (lower is likelier),
+// or none beyond two slips. Letter case is ignored. The slips people make
+// most cost least: two letters swapped, a doubled letter typed once or
+// twice, an accent left off, an accented letter, an apostrophe or the last
+// letter left out (0.2 to 0.5); another accent (0.5); a key next to the
+// intended one on the language's keyboard (0.7); a letter left out (0.8);
+// any other letter, or an accent typed but not meant (1). A slip that
+// changes the first letter costs 0.8 more: first letters are rarely
+// mistyped.
+std::optional<double> typoCost(std::u16string_view typed, std::u16string_view intended, CorrectionLanguage language);
+
+}  // namespace quellmar

@@ -1,0 +1,178 @@
+// What every user gets first: the on-device corrector with the embedded
+// model, the installed dictionaries, all seven languages switched on and
+// every guardrail on, run over everyday sentences of each language. Correct
+// sentences must come back as they were; on sentences with typing mistakes
+// no word but the mistyped ones may change, and most of those are fixed.
+#include <gtest/gtest.h>
+
+#include <asio/io_context.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "InstalledDictionaries.h"
+#include "pipeline/EmbeddedOnDeviceModel.h"
+#include "pipeline/FoundationModelsCorrector.h"
+#include "platform/concurrency/Drive.h"
+#include "platform/concurrency/WorkPool.h"
+#include "platform/concurrency/fake/TestClock.h"
+#include "platform/log/fake/LogCapture.h"
+#include "platform/text/Characters.h"
+#include "platform/text/Utf.h"
+
+namespace quellmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> fixtureLines(const std::string& name) {
+  std::ifstream file(std::string(QUELLMAR_TEST_DATA) + "/quality/" + name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);)
+    if (!line.empty() && !line.starts_with('#')) lines.push_back(line);
+  return lines;
+}
+
+struct Typo {
+  std::u16string typed, intended;
+};
+
+std::vector<Typo> typoFixture(const std::string& language) {
+  std::vector<Typo> typos;
+  for (const std::string& line : fixtureLines(language + "-typos.tsv")) {
+    const std::size_t tab = line.find('\t');
+    typos.push_back({text::fromUtf8(line.substr(0, tab)), text::fromUtf8(line.substr(tab + 1))});
+  }
+  return typos;
+}
+
+std::vector<CorrectionLanguage> everyLanguage() {
+  const auto languages = allCases<CorrectionLanguage>();
+  return {languages.begin(), languages.end()};
+}
+
+// What one language's sentences came to.
+struct Quality {
+  int correct = 0;
+  int correctChanged = 0;
+  int typoSentences = 0;
+  int typoWords = 0;
+  int fixedExactly = 0;    // mistyped words that came back as intended
+  int leftAlone = 0;       // mistyped words that came back as typed
+  int miscorrected = 0;    // mistyped words that came back as another word
+  int wrongElsewhere = 0;  // words typed right that came back changed
+  std::vector<std::string> faults;
+
+  double changedShare() const { return static_cast<double>(correctChanged) / correct; }
+  double fixedShare() const { return static_cast<double>(fixedExactly) / typoWords; }
+};
+
+class CorrectionQuality : public testing::TestWithParam<CorrectionLanguage> {
+ protected:
+  ~CorrectionQuality() override {
+    clock.advance(1min);
+    platform::testing::runReady(io);
+  }
+
+  std::u16string corrected(const std::u16string& text) {
+    auto task = platform::spawn(io.get_executor(), corrector->correct(text, {}));
+    const auto edits = platform::testing::valueOf(io, task);
+    return TextEdit::apply(edits, text);
+  }
+
+  test::InstalledDictionaries dictionaries;
+  platform::LogCapture log;
+  platform::TestClock clock;
+  asio::io_context io;
+  platform::WorkPool pool{io.get_executor(), 1};
+  std::shared_ptr<FoundationModelsCorrector> corrector = FoundationModelsCorrector::create(
+      pool, clock, std::make_shared<EmbeddedOnDeviceModel>(pool.blocking()),
+      LanguageDetector{.enabled = everyLanguage()}, true);
+};
+
+// The bars each language's figures must clear, as measured when the model
+// was last tuned (a fault that lowers them shows; more fixes raise them).
+struct Bars {
+  CorrectionLanguage language;
+  double fixedAtLeast;
+};
+
+constexpr Bars bars[] = {
+    {CorrectionLanguage::english, 0.55}, {CorrectionLanguage::german, 0.55},  {CorrectionLanguage::french, 0.40},
+    {CorrectionLanguage::spanish, 0.40}, {CorrectionLanguage::italian, 0.48}, {CorrectionLanguage::dutch, 0.48},
+    {CorrectionLanguage::portuguese, 0.48},
+};
+
+TEST_P(CorrectionQuality, LeavesCorrectTextAloneAndFixesOnlyTheTypos) {
+  const CorrectionLanguage language = GetParam();
+  const std::string name(rawValue(language));
+  Quality quality;
+
+  for (const std::string& line : fixtureLines(name + "-correct.txt")) {
+    const std::u16string text = text::fromUtf8(line);
+    const std::u16string result = corrected(text);
+    ++quality.correct;
+    if (result != text) {
+      ++quality.correctChanged;
+      quality.faults.push_back(fmt::format("changed: {} -> {}", line, text::toUtf8(result)));
+    }
+  }
+
+  for (const Typo& typo : typoFixture(name)) {
+    ++quality.typoSentences;
+    const std::u16string result = corrected(typo.typed);
+    const auto typed = text::splitAtWhitespace(typo.typed);
+    const auto intended = text::splitAtWhitespace(typo.intended);
+    const auto got = text::splitAtWhitespace(result);
+    if (got.size() != intended.size()) {
+      ++quality.wrongElsewhere;
+      quality.faults.push_back(fmt::format("words moved: {} -> {}", text::toUtf8(typo.typed), text::toUtf8(result)));
+      continue;
+    }
+    for (std::size_t i = 0; i < intended.size(); ++i) {
+      if (typed[i] == intended[i]) {
+        if (got[i] == intended[i]) continue;
+        ++quality.wrongElsewhere;
+        quality.faults.push_back(fmt::format("wrong word: {} -> {} in {}", text::toUtf8(typed[i]),
+                                             text::toUtf8(got[i]), text::toUtf8(typo.typed)));
+        continue;
+      }
+      ++quality.typoWords;
+      if (got[i] == intended[i]) {
+        ++quality.fixedExactly;
+      } else if (got[i] == typed[i]) {
+        ++quality.leftAlone;
+      } else {
+        ++quality.miscorrected;
+        quality.faults.push_back(fmt::format("miscorrected: {} -> {} (meant {})", text::toUtf8(typed[i]),
+                                             text::toUtf8(got[i]), text::toUtf8(intended[i])));
+      }
+    }
+  }
+
+  std::cout << fmt::format(
+      "{:<10} correct changed {}/{} ({:.1f} %); typo words {} in {} sentences: fixed exactly {} ({:.1f} %), left "
+      "alone {}, miscorrected {}; words typed right but changed {}\n",
+      name, quality.correctChanged, quality.correct, 100 * quality.changedShare(), quality.typoWords,
+      quality.typoSentences, quality.fixedExactly, 100 * quality.fixedShare(), quality.leftAlone,
+      quality.miscorrected, quality.wrongElsewhere);
+  for (const std::string& fault : quality.faults) std::cout << "  " << fault << "\n";
+
+  EXPECT_GE(quality.correct, 100);
+  EXPECT_GE(quality.typoSentences, 100);
+  EXPECT_LE(quality.changedShare(), 0.01) << "correct sentences changed";
+  EXPECT_EQ(quality.wrongElsewhere, 0) << "words written wrong that were typed right";
+  const auto bar = std::ranges::find(bars, language, &Bars::language);
+  EXPECT_GE(quality.fixedShare(), bar->fixedAtLeast) << "typos fixed exactly";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CorrectionQuality, testing::ValuesIn(allCases<CorrectionLanguage>()),
+                         [](const auto& info) { return std::string(rawValue(info.param)); });
+
+}  // namespace
+}  // namespace quellmar
