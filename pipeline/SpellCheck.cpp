@@ -69,7 +69,7 @@ bool isKnownAsWritten(std::u16string_view word, CorrectionLanguage language) {
   const auto name = spellCheckerLanguage(language);
   if (!name) return false;
   std::scoped_lock lock(spellCheckerLock());
-  return !SpellChecker::shared().checkSpelling(word, 0, *name);
+  return SpellChecker::shared().isWord(word, *name);
 }
 
 std::vector<std::u16string> spellingSuggestions(std::u16string_view word, CorrectionLanguage language) {

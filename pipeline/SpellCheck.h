@@ -29,8 +29,9 @@ std::optional<std::string> spellCheckerLanguage(CorrectionLanguage language);
 // The word is not trimmed: a form of several words needs all of them known.
 bool isKnownWord(std::u16string_view word, CorrectionLanguage language);
 
-// Whether the checker accepts the word exactly as written (Hunspell's own
-// rules still accept a lower-case entry capitalised or in capitals).
+// Whether the checker accepts the word exactly as written and taken whole,
+// hyphens and apostrophes included (Hunspell's own rules still accept a
+// lower-case entry capitalised or in capitals).
 bool isKnownAsWritten(std::u16string_view word, CorrectionLanguage language);
 
 // The spell checker's corrections for the word, best first; none when the

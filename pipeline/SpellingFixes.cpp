@@ -23,7 +23,10 @@ namespace {
 // more. Candidates beyond the first few are never the intended word.
 constexpr double fixLimit = 1.0;
 constexpr double nameLimit = 0.55;
-constexpr double margin = 0.25;
+constexpr double compoundLimit = 0.8;
+constexpr double margin = 0.2;
+// Costs are sums of a few fractions: compare them with room for rounding.
+constexpr double rounding = 1e-9;
 // A candidate the text itself uses elsewhere is that much likelier.
 constexpr double usedInText = 0.2;
 // What an apostrophe left out costs before a final s, where a plural is as
@@ -103,6 +106,12 @@ bool holdsMarker(std::u16string_view piece) {
 
 bool endsSentence(std::u16string_view piece) {
   return !piece.empty() && std::u16string_view(u".!?\u2026:").find(piece.back()) != std::u16string_view::npos;
+}
+
+// isKnownWord's forms, each taken whole.
+bool isKnownWhole(std::u16string_view word, CorrectionLanguage language) {
+  return isKnownAsWritten(word, language) || isKnownAsWritten(text::lowercased(word), language) ||
+         isKnownAsWritten(capitalised(word), language);
 }
 
 bool isKnownElsewhere(std::u16string_view word, CorrectionLanguage language) {
@@ -212,9 +221,14 @@ bool isUsedInText(std::u16string_view text, std::u16string_view word) {
   return false;
 }
 
+// Whether the spell checker's suggestions join the candidates found already.
+enum class Suggestions { none, asked };
+
 std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase wordCase, const Context& context,
-                                            bool mayBeName, std::vector<Candidate> candidates) {
-  const std::vector<std::u16string> suggested = spellingSuggestions(word, context.language);
+                                            double limit, std::vector<Candidate> candidates,
+                                            Suggestions suggestions) {
+  const std::vector<std::u16string> suggested =
+      suggestions == Suggestions::asked ? spellingSuggestions(word, context.language) : std::vector<std::u16string>{};
   const std::u16string wordJoiners = joiners(word);
   for (std::size_t rank = 0; rank < std::min(suggested.size(), candidatesWeighed); ++rank) {
     std::u16string candidate = suggested[rank];
@@ -234,12 +248,15 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
   if (candidates.empty()) return std::nullopt;
   std::ranges::stable_sort(candidates, {}, &Candidate::cost);
   const Candidate& best = candidates.front();
+  if (best.cost > limit + rounding) return std::nullopt;
   if (text::countCharacters(word, text::is::letter) <= shortWord) {
+    // Two letters swapped into the checker's first candidate is the one
+    // slip a short word is fixed for, whatever else is near ("teh").
+    if (best.rank == 0 && isTwoLettersSwapped(word, best.word)) return best.word;
     const bool apostropheOnly = joiners(best.word).size() > joiners(word).size();
-    if (!apostropheOnly && (best.rank != 0 || !isTwoLettersSwapped(word, best.word))) return std::nullopt;
+    if (!apostropheOnly) return std::nullopt;
   }
-  if (best.cost > (mayBeName ? nameLimit : fixLimit)) return std::nullopt;
-  if (candidates.size() > 1 && candidates[1].cost - best.cost < margin) return std::nullopt;
+  if (candidates.size() > 1 && candidates[1].cost - best.cost < margin - rounding) return std::nullopt;
   return best.word;
 }
 
@@ -247,9 +264,20 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   const LetterCase wordCase = letterCase(word);
   if (wordCase == LetterCase::mixed || wordCase == LetterCase::capitals) return std::nullopt;
   const CorrectionLanguage language = context.language;
-  const bool known = isKnownWord(word, language);
-  if (isKnownElsewhere(word, language)) return std::nullopt;
-  std::vector<Candidate> candidates;
+  // A compound is known only as a whole: its parts may all be words ("rendez-vus").
+  const bool compound = !joiners(word).empty();
+  const bool known = compound ? isKnownWhole(word, language) : isKnownWord(word, language);
+  // Asked for by the German instructions, so ahead of every other evidence.
+  if (language == CorrectionLanguage::german && !known) {
+    if (auto umlauts = knownUmlautForm(word)) return umlauts;
+  }
+  std::vector<Candidate> candidates = apostropheForms(word, language, context.apostrophe);
+  // Another language's word is left alone, but for an apostrophe put in:
+  // "dont" in English is far likelier "don't" than French.
+  if (isKnownElsewhere(word, language)) {
+    if (known || candidates.empty()) return std::nullopt;
+    return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::none);
+  }
   if (known) {
     const bool lowerCaseNoun = language == CorrectionLanguage::german && wordCase == LetterCase::lower &&
                                !context.startsSentence && !isKnownAsWritten(word, language) &&
@@ -257,14 +285,10 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
     if (!lowerCaseNoun) return std::nullopt;
     candidates.push_back({capitalised(word), nounInLowerCase, 0});
   }
-  if (language == CorrectionLanguage::german && !known) {
-    if (auto umlauts = knownUmlautForm(word)) return umlauts;
-  }
-  std::ranges::move(apostropheForms(word, language, context.apostrophe), std::back_inserter(candidates));
   const bool capitalisedInside = wordCase == LetterCase::capitalised && !context.startsSentence &&
                                  language != CorrectionLanguage::german;
   bool partsKnown = false;
-  if (!joiners(word).empty()) {
+  if (compound) {
     partsKnown = true;
     std::size_t start = 0;
     for (std::size_t at = 0; at <= word.size(); ++at) {
@@ -274,7 +298,8 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
       start = at + 1;
     }
   }
-  return bestCandidate(word, wordCase, context, capitalisedInside || partsKnown, std::move(candidates));
+  const double limit = capitalisedInside ? nameLimit : partsKnown ? compoundLimit : fixLimit;
+  return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::asked);
 }
 
 }  // namespace

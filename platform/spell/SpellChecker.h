@@ -30,6 +30,10 @@ class SpellChecker {
   virtual std::optional<text::Range> checkSpelling(std::u16string_view text, std::size_t start,
                                                    std::string_view language) = 0;
 
+  // Whether `word`, taken whole with its hyphens and apostrophes
+  // ("rendez-vous"), is a word of `language` or a learned word.
+  virtual bool isWord(std::u16string_view word, std::string_view language) = 0;
+
   // The checker's corrections for `word` in `language`, best first; none in
   // a language not on offer.
   virtual std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) = 0;

@@ -103,9 +103,9 @@ struct Bars {
 };
 
 constexpr Bars bars[] = {
-    {CorrectionLanguage::english, 0.55}, {CorrectionLanguage::german, 0.55},  {CorrectionLanguage::french, 0.40},
-    {CorrectionLanguage::spanish, 0.40}, {CorrectionLanguage::italian, 0.48}, {CorrectionLanguage::dutch, 0.48},
-    {CorrectionLanguage::portuguese, 0.48},
+    {CorrectionLanguage::english, 0.67}, {CorrectionLanguage::german, 0.63},  {CorrectionLanguage::french, 0.51},
+    {CorrectionLanguage::spanish, 0.52}, {CorrectionLanguage::italian, 0.54}, {CorrectionLanguage::dutch, 0.53},
+    {CorrectionLanguage::portuguese, 0.55},
 };
 
 TEST_P(CorrectionQuality, LeavesCorrectTextAloneAndFixesOnlyTheTypos) {

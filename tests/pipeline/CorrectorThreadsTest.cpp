@@ -167,15 +167,22 @@ TEST(CorrectorOnItsPool, LeavesTheCallersLoopFreeWhileAChunkIsCorrected) {
   const std::u16string text = u"See you tomorow.";
   auto run = platform::spawn(main, corrector->correct(text, {}));
 
-  bool firedWhileCorrecting = false;
-  asio::steady_timer tick(io, 20ms);
-  tick.async_wait([&](std::error_code) {
-    firedWhileCorrecting = model->calls() == 1 && !run.isFinished();
-    model->release();
-  });
+  // A timer on the caller's loop ticks every 5 ms; one tick must come while
+  // the model holds its chunk, and that tick lets the model go.
+  bool tickedWhileCorrecting = false;
+  asio::steady_timer tick(io);
+  std::function<void()> arm = [&] {
+    tick.expires_after(5ms);
+    tick.async_wait([&](std::error_code) {
+      if (model->calls() == 0) return arm();
+      tickedWhileCorrecting = !run.isFinished();
+      model->release();
+    });
+  };
+  arm();
   const auto edits = platform::testing::valueOf(io, run);
 
-  EXPECT_TRUE(firedWhileCorrecting);
+  EXPECT_TRUE(tickedWhileCorrecting);
   EXPECT_EQ(TextEdit::apply(edits, text), u"See you tomorrow.");
   rescue.request_stop();
   clock.advance(1min);

@@ -40,7 +40,7 @@ class EmbeddedModelOnDictionaries : public testing::Test {
   asio::io_context io;
 };
 
-TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCloseTyposSpacingAndTheFirstCapital) {
+TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapital) {
   using L = CorrectionLanguage;
   struct Case {
     const char* name;
@@ -50,15 +50,35 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCloseTyposSpacingAndTheFirstCapital
     std::u16string expected;
   };
   const Case cases[] = {
-      {"typos, spaces, first capital", L::english, true, u"teh meeting is tomorow  at 10",
-       u"The meeting is tomorrow at 10"},
-      {"no capital asked for", L::english, false, u"see you tomorow", u"see you tomorrow"},
-      {"letter case kept", L::english, false, u"Teh TOMOROW, ok?", u"The TOMORROW, ok?"},
-      {"markers and numbers stay", L::english, true, u"ZQX0 has teh 42 items", u"ZQX0 has the 42 items"},
-      {"quotes and punctuation first", L::english, true, u"\"hello\" said teh man", u"\"Hello\" said the man"},
+      {"typos, spaces, first capital", L::english, true, u"teh meeting is tomorow  at 10.",
+       u"The meeting is tomorrow at 10."},
+      {"no capital asked for", L::english, false, u"see you tomorow.", u"see you tomorrow."},
+      {"no capital for a chat line", L::english, true, u"lol see you tomorow", u"lol see you tomorrow"},
+      {"letter case kept, capitals never touched", L::english, false, u"Teh TOMOROW meeting is at noon.",
+       u"The TOMOROW meeting is at noon."},
+      {"a capitalised word looked up as written", L::english, false, u"Back from Britian.", u"Back from Britain."},
+      {"markers, numbers and their neighbours stay", L::english, true, u"ZQX0 tomorow has teh 42 items.",
+       u"ZQX0 tomorow has the 42 items."},
+      {"quotes and punctuation first", L::english, true, u"\"hello\" said teh man.", u"\"Hello\" said the man."},
       {"nothing close enough", L::english, false, u"the xqzvbnw plan", u"the xqzvbnw plan"},
+      {"code words, names and slang", L::english, false, u"run npm and rebase, thx Zalando Søren",
+       u"run npm and rebase, thx Zalando Søren"},
+      {"an apostrophe left out, even where another language knows the word", L::english, false, u"i dont know",
+       u"i don't know"},
+      {"a plural or a possessive: left alone", L::english, false, u"their lifes", u"their lifes"},
+      {"an accent typed is meant", L::english, false, u"from Kraków", u"from Kraków"},
       {"umlauts only where known", L::german, false, u"viele gruesse aus der Strasse, dass das Wasser nass ist",
        u"viele grüße aus der Straße, dass das Wasser nass ist"},
+      {"a German noun in lower case", L::german, false, u"Das liegt im büro.", u"Das liegt im Büro."},
+      {"but not a word of another language", L::german, false, u"Dann npm run build.", u"Dann npm run build."},
+      {"a German noun mistyped", L::german, false, u"Morgen ist die Besprechnug.", u"Morgen ist die Besprechung."},
+      {"three candidates one slip away: left alone", L::german, false, u"Morgen ist der Termn.",
+       u"Morgen ist der Termn."},
+      {"an accented letter left out", L::spanish, false, u"la reunon de hoy", u"la reunión de hoy"},
+      {"a Portuguese ending left out", L::portuguese, false, u"a reunio de hoje", u"a reunião de hoje"},
+      {"European Portuguese kept", L::portuguese, false, u"Vens connosco?", u"Vens connosco?"},
+      {"a chunk mostly of another language", L::german, false, u"see you tomorow at the office",
+       u"see you tomorow at the office"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,8 +89,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCloseTyposSpacingAndTheFirstCapital
 
 TEST_F(EmbeddedModelOnDictionaries, CorrectsTheRetryInTheLanguageItsPromptNames) {
   const auto english = instructions(CorrectionLanguage::english, true);
-  EXPECT_EQ(answer(english, retryPrompt(CorrectionLanguage::german, u"viele gruesse")),
-            u"Viele grüße");
+  EXPECT_EQ(answer(english, retryPrompt(CorrectionLanguage::german, u"viele gruesse!")),
+            u"Viele grüße!");
 }
 
 TEST_F(EmbeddedModelOnDictionaries, DeclinesWhatIsNotACorrectionRequest) {

@@ -49,9 +49,9 @@ class OnDeviceCorrection : public testing::Test {
 };
 
 TEST_F(OnDeviceCorrection, FixesTyposSpacingAndTheFirstCapital) {
-  const std::u16string text = u"teh meeting is tomorow  at 10";
+  const std::u16string text = u"teh meeting is tomorow  at 10.";
   const auto edits = correct(text);
-  EXPECT_EQ(TextEdit::apply(edits, text), u"The meeting is tomorrow at 10");
+  EXPECT_EQ(TextEdit::apply(edits, text), u"The meeting is tomorrow at 10.");
   EXPECT_THAT(edits, ElementsAre(TextEdit{{0, 3}, u"teh", u"The"}, TextEdit{{15, 22}, u"tomorow", u"tomorrow"},
                                  TextEdit{{22, 24}, u"  ", u" "}));
   EXPECT_THAT(outcome().notes, ElementsAre(CorrectionNote{.before = u"teh", .after = u"The"},

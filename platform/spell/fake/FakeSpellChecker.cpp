@@ -80,6 +80,13 @@ std::optional<text::Range> FakeSpellChecker::checkSpelling(std::u16string_view t
   return std::nullopt;
 }
 
+bool FakeSpellChecker::isWord(std::u16string_view word, std::string_view language) {
+  record(Operation::isWord, word, language);
+  std::scoped_lock lock(mutex_);
+  const auto known = known_.find(language);
+  return (known != known_.end() && known->second.contains(word)) || learned_.contains(word);
+}
+
 std::vector<std::u16string> FakeSpellChecker::suggestions(std::u16string_view word, std::string_view language) {
   record(Operation::suggestions, word, language);
   std::scoped_lock lock(mutex_);

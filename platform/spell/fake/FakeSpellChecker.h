@@ -14,7 +14,7 @@ namespace quellmar::platform {
 // every call it receives. Words are split as the real checker splits them.
 class FakeSpellChecker final : public SpellChecker {
  public:
-  enum class Operation { availableLanguages, checkSpelling, suggestions, hasLearnedWord, learnWord, unlearnWord };
+  enum class Operation { availableLanguages, checkSpelling, isWord, suggestions, hasLearnedWord, learnWord, unlearnWord };
 
   struct Call {
     Operation operation;
@@ -42,6 +42,7 @@ class FakeSpellChecker final : public SpellChecker {
   std::vector<std::string> availableLanguages() override;
   std::optional<text::Range> checkSpelling(std::u16string_view text, std::size_t start,
                                            std::string_view language) override;
+  bool isWord(std::u16string_view word, std::string_view language) override;
   std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) override;
   bool hasLearnedWord(std::u16string_view word) override;
   void learnWord(std::u16string_view word) override;

@@ -161,6 +161,12 @@ std::optional<text::Range> HunspellSpellChecker::checkSpelling(std::u16string_vi
   return std::nullopt;
 }
 
+bool HunspellSpellChecker::isWord(std::u16string_view word, std::string_view language) {
+  std::scoped_lock lock(mutex_);
+  Dictionary* dictionary = loadedDictionary(language);
+  return dictionary && isAccepted(*dictionary, word);
+}
+
 std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_view word, std::string_view language) {
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = loadedDictionary(language);

@@ -34,6 +34,7 @@ class HunspellSpellChecker final : public SpellChecker {
   std::vector<std::string> availableLanguages() override;
   std::optional<text::Range> checkSpelling(std::u16string_view text, std::size_t start,
                                            std::string_view language) override;
+  bool isWord(std::u16string_view word, std::string_view language) override;
   std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) override;
   bool hasLearnedWord(std::u16string_view word) override;
   void learnWord(std::u16string_view word) override;
