@@ -82,13 +82,19 @@ std::unique_ptr<SafetensorsFile> SafetensorsFile::open(const std::filesystem::pa
     tensor.dtype = entry["dtype"].get<std::string>();
     const auto elementSize = safetensorsElementSize(tensor.dtype);
     if (elementSize == 0) throw fault("tensor " + name + " has the unknown type " + tensor.dtype);
-    std::uint64_t elements = 1;
+    // Every dimension at least 1 and the bytes of all of them within the
+    // file: no size read from here can overflow later.
+    std::vector<std::uint64_t> shape;
     for (const auto& dimension : entry["shape"]) {
       if (!dimension.is_number_unsigned()) throw fault("tensor " + name + " has a bad shape");
-      const auto value = dimension.get<std::uint64_t>();
-      if (value != 0 && elements > dataBytes / value) throw fault("tensor " + name + " is larger than the file");
-      elements *= value;
-      tensor.shape.push_back(static_cast<std::int64_t>(value));
+      shape.push_back(dimension.get<std::uint64_t>());
+      if (shape.back() == 0) throw fault("tensor " + name + " has no elements");
+    }
+    std::uint64_t elements = 1;
+    for (const auto dimension : shape) {
+      if (elements > dataBytes / elementSize / dimension) throw fault("tensor " + name + " is larger than the file");
+      elements *= dimension;
+      tensor.shape.push_back(static_cast<std::int64_t>(dimension));
     }
     const auto& offsets = entry["data_offsets"];
     if (!offsets[0].is_number_unsigned() || !offsets[1].is_number_unsigned())

@@ -20,8 +20,9 @@ struct SafetensorsTensor {
 };
 
 // A safetensors file mapped into memory, checked on opening: a header that
-// is JSON of the documented form, known element types, and byte ranges that
-// match the shapes, lie inside the file and do not overlap.
+// is JSON of the documented form, known element types, shapes without a zero
+// dimension, and byte ranges that match the shapes, lie inside the file and
+// do not overlap.
 class SafetensorsFile {
  public:
   // Throws ModelRuntimeError (invalidModel) naming the file and the fault.

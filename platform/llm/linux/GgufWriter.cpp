@@ -28,6 +28,19 @@ ggml_type ggmlType(GgufTensorType type) {
   return GGML_TYPE_F32;
 }
 
+// The number of values of a tensor of this shape, checked: every dimension
+// at least 1, rows whole blocks of the type, a name the file can hold.
+std::int64_t checkedValueCount(std::string_view name, const std::vector<std::int64_t>& shape, ggml_type type) {
+  auto refuse = [&] { return std::invalid_argument("tensor " + std::string(name) + " has an unsupported name or shape"); };
+  if (shape.empty() || shape.size() > GGML_MAX_DIMS || name.size() >= GGML_MAX_NAME ||
+      shape[0] % ggml_blck_size(type) != 0)
+    throw refuse();
+  std::int64_t count = 1;
+  for (const auto dimension : shape)
+    if (dimension < 1 || __builtin_mul_overflow(count, dimension, &count)) throw refuse();
+  return count;
+}
+
 }  // namespace
 
 std::vector<float> storedValues(GgufTensorType type, std::span<const std::byte> data) {
@@ -92,6 +105,8 @@ void GgufWriter::addTensor(std::string_view name, const std::vector<std::int64_t
   if (storedAs == GgufTensorType::q4_1) throw std::invalid_argument("values are not stored as q4_1");
   if (storedAs == GgufTensorType::q8_0 && (shape.empty() || shape[0] % ggml_blck_size(GGML_TYPE_Q8_0) != 0))
     throw std::invalid_argument("tensor " + std::string(name) + " has rows that q8_0 cannot hold");
+  if (static_cast<std::uint64_t>(checkedValueCount(name, shape, ggmlType(storedAs))) != values.size())
+    throw std::invalid_argument("tensor " + std::string(name) + " has the wrong number of values");
   std::vector<std::byte> data(ggml_row_size(ggmlType(storedAs), static_cast<std::int64_t>(values.size())));
   switch (storedAs) {
     case GgufTensorType::f16:
@@ -112,13 +127,12 @@ void GgufWriter::addTensor(std::string_view name, const std::vector<std::int64_t
 void GgufWriter::addTensor(std::string_view name, const std::vector<std::int64_t>& shape, GgufTensorType type,
                            std::vector<std::byte> data) {
   const auto ggml = ggmlType(type);
-  if (shape.empty() || shape.size() > GGML_MAX_DIMS || name.size() >= GGML_MAX_NAME ||
-      shape[0] % ggml_blck_size(ggml) != 0)
-    throw std::invalid_argument("tensor " + std::string(name) + " has an unsupported name or shape");
-  std::int64_t count = 1;
-  for (auto dimension : shape) count *= dimension;
+  const auto count = checkedValueCount(name, shape, ggml);
   if (data.size() != ggml_row_size(ggml, count))
     throw std::invalid_argument("tensor " + std::string(name) + " has the wrong number of bytes");
+  // The file would end the process on a second tensor of the name.
+  if (gguf_find_tensor(state_->context.get(), std::string(name).c_str()) >= 0)
+    throw std::invalid_argument("tensor " + std::string(name) + " is there already");
 
   auto& stored = state_->tensorData.emplace_back(std::move(data));
   ggml_tensor tensor{};

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/llm/MlxPacking.h"
+#include "platform/llm/linux/MlxConfig.h"
 #include "platform/llm/ModelRuntimeError.h"
 
 namespace quellmar::platform {
@@ -51,7 +52,7 @@ std::optional<std::int64_t> configuredGroupSize(const nlohmann::json& config, st
   const auto own = found->find(std::string(module));
   for (const auto* entry : {own != found->end() ? &*own : nullptr, &*found}) {
     if (entry && entry->is_object() && entry->contains("group_size") && (*entry)["group_size"].is_number_integer())
-      return (*entry)["group_size"].get<std::int64_t>();
+      return settingCount((*entry)["group_size"], "quantization.group_size");
   }
   return std::nullopt;
 }
@@ -110,10 +111,14 @@ std::optional<MlxQuantisation> MlxCheckpoint::quantisation(std::string_view modu
   if (weight.shape.empty() || scales.shape.size() != weight.shape.size() || biases.shape != scales.shape ||
       !std::equal(weight.shape.begin(), weight.shape.end() - 1, scales.shape.begin()))
     fail("the quantised tensors of " + base + " do not fit one another");
-  const auto columns = scales.shape.back() * *groupSize;
-  const auto bits = columns > 0 ? weight.shape.back() * 32 / columns : 0;
-  if (bits * columns != weight.shape.back() * 32 || !(bits == 2 || bits == 3 || bits == 4 || bits == 5 ||
-                                                      bits == 6 || bits == 8))
+  // The shapes are bounded by the file, the group size is not.
+  std::int64_t columns = 0;
+  std::int64_t packedBits = 0;
+  const bool fits = !__builtin_mul_overflow(scales.shape.back(), *groupSize, &columns) &&
+                    !__builtin_mul_overflow(weight.shape.back(), 32, &packedBits);
+  const auto bits = fits ? packedBits / columns : 0;
+  if (!fits || bits * columns != packedBits ||
+      !(bits == 2 || bits == 3 || bits == 4 || bits == 5 || bits == 6 || bits == 8))
     fail("the quantised tensors of " + base + " hold no known bit width");
   return MlxQuantisation{static_cast<int>(bits), *groupSize};
 }

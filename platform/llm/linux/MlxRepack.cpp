@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,12 @@ std::filesystem::path repackedModelFile(const std::filesystem::path& modelFolder
   GgufWriter gguf;
   gguf.setString("general.architecture", architecture.ggufName);
   gguf.setUInt32("general.quantization_version", 2);
-  architecture.repack(*checkpoint, gguf);
+  try {
+    architecture.repack(*checkpoint, gguf);
+  } catch (const std::invalid_argument& refused) {
+    // Shapes of the downloaded files that the model file cannot hold.
+    throw ModelRuntimeError(ModelRuntimeErrorKind::invalidModel, refused.what());
+  }
   addVocabulary(modelFolder, architecture.preTokenizer, gguf);
 
   std::error_code error;

@@ -108,9 +108,14 @@ TEST_F(MlxCheckpointTest, BrokenFoldersFailNamingTheFault) {
   writeConfig("[1, 2]");
   EXPECT_THAT(failureOf(), HasSubstr("not a JSON object"));
   writeConfig(R"({"model_type": "test"})");
-  addQuantised(file, "layer", quantiseMlx(randomValues(64, 1), 1, 64));
+  addQuantised(file, "layer", quantiseMlx(randomValues(4 * 64, 1), 1, 4 * 64));
   // No group size anywhere in config.json.
   EXPECT_THAT([&] { open()->quantisation("layer"); }, ::testing::ThrowsMessage<ModelRuntimeError>(HasSubstr("group size")));
+  // Group sizes that overflow the row length of four groups, or are no count at all.
+  for (const char* groupSize : {"4611686018427387904", "9223372036854775807", "-64", "0"}) {
+    writeConfig(std::string(R"({"quantization": {"group_size": )") + groupSize + "}}");
+    EXPECT_THAT([&] { open()->quantisation("layer"); }, ::testing::Throws<ModelRuntimeError>()) << groupSize;
+  }
 }
 
 TEST_F(MlxCheckpointTest, FourBitWeightsBecomeQ4_1BlocksWithTheSameValuesAndOthersQ8_0) {

@@ -50,6 +50,16 @@ TEST_F(MlxRepackTest, AnArchitectureItDoesNotKnowFailsNamingIt) {
   EXPECT_FALSE(std::filesystem::exists(repackCacheFolder()) && !std::filesystem::is_empty(repackCacheFolder()));
 }
 
+TEST_F(MlxRepackTest, ATensorWithoutElementsFailsNamingItBeforeAnythingIsWritten) {
+  writeModel(R"({"model_type": "qwen3_5"})");
+  SafetensorsWriter empty;
+  empty.add("model.embed_tokens.weight", "BF16", {32, 0}, {});
+  empty.write(model.path() / "model-extra.safetensors");
+  EXPECT_THAT([&] { repackedModelFile(model.path()); },
+              ThrowsMessage<ModelRuntimeError>(HasSubstr("model.embed_tokens.weight has no elements")));
+  EXPECT_FALSE(std::filesystem::exists(repackCacheFolder()) && !std::filesystem::is_empty(repackCacheFolder()));
+}
+
 TEST_F(MlxRepackTest, AModelFileInTheFolderIsUsedAsItIs) {
   EXPECT_THAT([&] { findModelFile(model.path()); }, ThrowsMessage<ModelRuntimeError>(HasSubstr("no model file")));
   std::ofstream(model.path() / "model.gguf") << "GGUF";
