@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 #include "platform/hub/HubError.h"
 #include "platform/hub/SafeRelativePath.h"
@@ -41,18 +42,24 @@ RevisionListing RevisionListing::parse(std::string_view json) {
   if (siblings == document.end() || !siblings->is_array())
     throw HubError(HubErrorKind::invalidListing, "the file listing has no file list");
 
+  if (siblings->size() > maximumFiles)
+    throw HubError(HubErrorKind::invalidListing,
+                   fmt::format("the file listing names more than {} files", maximumFiles));
+
   RevisionListing listing;
   listing.commit = sha->get<std::string>();
   if (!isCommitHash(listing.commit))
     throw HubError(HubErrorKind::unsafeName, "the listing's commit " + printable(listing.commit) + " is no commit hash");
+  // Views into the document, which outlives the loop.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(siblings->size());
   for (const auto& sibling : *siblings) {
     const auto name = sibling.is_object() ? sibling.find("rfilename") : sibling.end();
     if (!sibling.is_object() || name == sibling.end() || !name->is_string())
       throw HubError(HubErrorKind::invalidListing, "a file entry has no name");
-    auto file = name->get<std::string>();
+    const std::string& file = name->get_ref<const std::string&>();
     if (!isSafeRelativePath(file)) throw HubError(HubErrorKind::unsafeName, "refused the file name " + printable(file));
-    if (std::find(listing.files.begin(), listing.files.end(), file) == listing.files.end())
-      listing.files.push_back(std::move(file));
+    if (seen.insert(file).second) listing.files.push_back(file);
   }
   return listing;
 }
