@@ -38,9 +38,8 @@ bool isLink(std::string_view text) {
 }  // namespace
 
 std::string percentEncoded(std::u16string_view text) {
-  const std::string utf8 = text::toUtf8(text);
-  if (text::fromUtf8(utf8) != text) return {};
-  return platform::percentEncoded(utf8);
+  if (!text::isWellFormed(text)) return {};
+  return platform::percentEncoded(text::toUtf8(text));
 }
 
 std::optional<std::string> issueURL(std::u16string_view title, std::optional<std::u16string_view> body,

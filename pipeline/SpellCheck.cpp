@@ -101,19 +101,18 @@ std::optional<double> knownWordFraction(std::u16string_view text, CorrectionLang
   return static_cast<double>(known) / static_cast<double>(kept);
 }
 
-void setLearned(bool learned, std::u16string_view word) {
+bool setLearned(bool learned, std::u16string_view word) {
   const std::u16string trimmed = trimmingNonAlphanumerics(word);
-  if (trimmed.empty()) return;
+  if (trimmed.empty()) return true;
   std::scoped_lock lock(spellCheckerLock());
   SpellChecker& checker = SpellChecker::shared();
-  if (learned) {
-    checker.learnWord(trimmed);
-    return;
-  }
+  if (learned) return checker.learnWord(trimmed);
   // hasLearnedWord accepts any of the forms, so forgetting takes back each
   // one that is learned: otherwise "Teh" would stay accepted through "teh".
+  bool lasting = true;
   for (const std::u16string& form : learnedForms(trimmed))
-    if (checker.hasLearnedWord(form)) checker.unlearnWord(form);
+    if (checker.hasLearnedWord(form) && !checker.unlearnWord(form)) lasting = false;
+  return lasting;
 }
 
 std::u16string trimmingNonAlphanumerics(std::u16string_view string) {

@@ -49,8 +49,10 @@ std::optional<double> knownWordFraction(std::u16string_view text, CorrectionLang
 
 // Teaches the trimmed word to the system dictionary (learned), or takes back
 // each of its forms that hasLearnedWord accepts (as written, lower-cased,
-// capitalised); an empty trimmed word does nothing.
-void setLearned(bool learned, std::u16string_view word);
+// capitalised); an empty trimmed word does nothing. False when the change
+// could not be saved and holds only until quit, or the word cannot be kept
+// (the checker logs why).
+bool setLearned(bool learned, std::u16string_view word);
 
 // The string without its leading and trailing characters that are neither
 // letters nor numbers.

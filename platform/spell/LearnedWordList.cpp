@@ -9,6 +9,15 @@
 
 namespace quellmar::platform {
 
+namespace {
+
+bool isLink(const std::filesystem::path& path) {
+  std::error_code missing;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, missing));
+}
+
+}  // namespace
+
 LearnedWordList::LearnedWordList(std::filesystem::path file) : file_(std::move(file)) {}
 
 const std::vector<std::u16string>& LearnedWordList::words() {
@@ -21,21 +30,20 @@ bool LearnedWordList::contains(std::u16string_view word) {
   return index_.contains(std::u16string(word));
 }
 
-bool LearnedWordList::add(std::u16string_view word) {
+LearnedWordChange LearnedWordList::add(std::u16string_view word) {
   loadOnce();
-  if (word.empty() || text::anyCharacter(word, text::is::lineBreak)) return false;
-  if (!index_.emplace(word).second) return false;
+  if (word.empty() || text::anyCharacter(word, text::is::lineBreak) || !text::isWellFormed(word))
+    return LearnedWordChange::refused;
+  if (!index_.emplace(word).second) return LearnedWordChange::unchanged;
   words_.emplace_back(word);
-  save();
-  return true;
+  return save();
 }
 
-bool LearnedWordList::remove(std::u16string_view word) {
+LearnedWordChange LearnedWordList::remove(std::u16string_view word) {
   loadOnce();
-  if (index_.erase(std::u16string(word)) == 0) return false;
+  if (index_.erase(std::u16string(word)) == 0) return LearnedWordChange::unchanged;
   std::erase(words_, word);
-  save();
-  return true;
+  return save();
 }
 
 void LearnedWordList::loadOnce() {
@@ -43,7 +51,8 @@ void LearnedWordList::loadOnce() {
   loaded_ = true;
   auto contents = readFileContents(file_);
   if (!contents) {
-    if (contents.error() == std::errc::no_such_file_or_directory) return;
+    // A link to nothing may name a file elsewhere that is only away for now.
+    if (contents.error() == std::errc::no_such_file_or_directory && !isLink(file_)) return;
     readFailed_ = true;
     Logger::app().error("Could not read the learned words in {}: {}", file_.string(), contents.error().message());
     return;
@@ -63,18 +72,27 @@ void LearnedWordList::loadOnce() {
     if (index_.insert(word).second) words_.push_back(std::move(word));
 }
 
-void LearnedWordList::save() const {
+LearnedWordChange LearnedWordList::save() const {
   if (readFailed_) {
     Logger::app().error("Did not save the learned words in {}: the file could not be read", file_.string());
-    return;
+    return LearnedWordChange::unsaved;
   }
   std::string contents;
   for (const std::u16string& word : words_) {
     contents += text::toUtf8(word);
     contents += '\n';
   }
-  if (auto saved = writeFileAtomically(file_, contents); !saved)
-    Logger::app().error("Could not save the learned words in {}: {}", file_.string(), saved.error().message());
+  // The file a link names is replaced, never the link.
+  std::error_code error;
+  std::filesystem::path target = file_;
+  if (isLink(file_)) target = std::filesystem::canonical(file_, error);
+  if (!error)
+    if (auto saved = writeFileAtomically(target, contents); !saved) error = saved.error();
+  if (error) {
+    Logger::app().error("Could not save the learned words in {}: {}", file_.string(), error.message());
+    return LearnedWordChange::unsaved;
+  }
+  return LearnedWordChange::saved;
 }
 
 std::filesystem::path defaultLearnedWordsFile() { return userDataFolder() / "quellmar" / "learned-words"; }

@@ -8,10 +8,19 @@
 
 namespace quellmar::platform {
 
+// What a change of the learned words came to.
+enum class LearnedWordChange {
+  unchanged,  // the word was there already, or (removing) was not
+  refused,    // not a word that can be kept: empty, a line break, ill-formed UTF-16
+  saved,      // changed and written to the file
+  unsaved,    // changed for this run only: the file could not be written, or read
+};
+
 // The user's learned words: one list for every language, kept in a UTF-8
 // file of one word a line. The file is read on first use; every change
-// rewrites it atomically. A missing file is an empty list; a file that
-// cannot be read (or is not UTF-8) counts as empty too and is then never
+// rewrites it atomically, through a symbolic link into the file it names. A
+// missing file is an empty list; a file that cannot be read (or is not
+// UTF-8, or is a link to nothing) counts as empty too and is then never
 // written, so that a failed read cannot wipe it. Not thread-safe: its owner
 // serialises the calls.
 class LearnedWordList {
@@ -22,16 +31,14 @@ class LearnedWordList {
   const std::vector<std::u16string>& words();
   bool contains(std::u16string_view word);
 
-  // Whether the word was added (it was not there and holds no line break).
-  bool add(std::u16string_view word);
-  // Whether the word was there.
-  bool remove(std::u16string_view word);
+  LearnedWordChange add(std::u16string_view word);
+  LearnedWordChange remove(std::u16string_view word);
 
   const std::filesystem::path& file() const { return file_; }
 
  private:
   void loadOnce();
-  void save() const;
+  LearnedWordChange save() const;
 
   std::filesystem::path file_;
   bool loaded_ = false;

@@ -40,8 +40,11 @@ class SpellChecker {
 
   // Whether `word` is, exactly, one of the user's learned words.
   virtual bool hasLearnedWord(std::u16string_view word) = 0;
-  virtual void learnWord(std::u16string_view word) = 0;
-  virtual void unlearnWord(std::u16string_view word) = 0;
+  // Whether the word is learned (or forgotten) beyond this run: false when
+  // it could not be saved (the change then holds until quit) or is no word
+  // that can be kept.
+  virtual bool learnWord(std::u16string_view word) = 0;
+  virtual bool unlearnWord(std::u16string_view word) = 0;
 
   // The process's checker: the one a SharedSpellCheckerOverride installed,
   // else the system's.

@@ -31,6 +31,15 @@ std::string toUtf8(std::u16string_view utf16) {
   return out;
 }
 
+bool isWellFormed(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    UChar32 c;
+    U16_NEXT(text.data(), i, text.size(), c);
+    if (U_IS_SURROGATE(c)) return false;
+  }
+  return true;
+}
+
 char32_t firstScalar(std::u16string_view text) {
   if (text.empty()) return 0;
   std::size_t i = 0;

@@ -11,6 +11,9 @@ std::u16string fromUtf8(std::string_view utf8);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string toUtf8(std::u16string_view utf16);
 
+// Whether `text` is well-formed UTF-16: no unpaired surrogate.
+bool isWellFormed(std::u16string_view text);
+
 // The first Unicode scalar of `text` (an unpaired surrogate stands for
 // itself); U+0000 for an empty text.
 char32_t firstScalar(std::u16string_view text);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "InstalledDictionaries.h"
+#include "platform/log/fake/LogCapture.h"
 #include "platform/spell/fake/FakeSpellChecker.h"
 #include "platform/text/Utf.h"
 
@@ -255,6 +256,23 @@ TEST_F(SpellCheckOnHunspell, FractionsTellTheLanguagesApart) {
   setLearned(false, u"quellmar");
   EXPECT_FALSE(hasLearnedWord(u"quellmar"));
   EXPECT_FALSE(isKnownWord(u"Quellmar", CorrectionLanguage::english));
+}
+
+TEST_F(SpellCheckOnHunspell, LearningSaysWhetherTheChangeLastsBeyondThisRun) {
+  EXPECT_TRUE(setLearned(true, u"quellmar"));
+  EXPECT_TRUE(setLearned(false, u"quellmar"));
+  EXPECT_FALSE(setLearned(true, std::u16string{u'q', char16_t(0xD800), u'x'})) << "ill-formed words are not kept";
+
+  // The temporary file beside this name would be too long: no save succeeds.
+  platform::HunspellSpellChecker unsaved(platform::systemDictionaryFolder,
+                                         dictionaries.folder.path() / std::string(250, 'w'));
+  platform::SharedSpellCheckerOverride shared(unsaved);
+  platform::LogCapture log;
+  EXPECT_FALSE(setLearned(true, u"quellmar"));
+  EXPECT_TRUE(hasLearnedWord(u"quellmar")) << "kept until quit";
+  EXPECT_FALSE(setLearned(false, u"Quellmar"));
+  EXPECT_FALSE(hasLearnedWord(u"quellmar"));
+  EXPECT_EQ(log.messages().size(), 2u);
 }
 
 TEST_F(SpellCheckOnHunspell, BadInputNeitherCrashesNorHangs) {

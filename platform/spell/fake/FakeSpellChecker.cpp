@@ -100,16 +100,18 @@ bool FakeSpellChecker::hasLearnedWord(std::u16string_view word) {
   return learned_.contains(word);
 }
 
-void FakeSpellChecker::learnWord(std::u16string_view word) {
+bool FakeSpellChecker::learnWord(std::u16string_view word) {
   record(Operation::learnWord, word);
   std::scoped_lock lock(mutex_);
   learned_.emplace(word);
+  return true;
 }
 
-void FakeSpellChecker::unlearnWord(std::u16string_view word) {
+bool FakeSpellChecker::unlearnWord(std::u16string_view word) {
   record(Operation::unlearnWord, word);
   std::scoped_lock lock(mutex_);
   if (auto found = learned_.find(word); found != learned_.end()) learned_.erase(found);
+  return true;
 }
 
 }  // namespace quellmar::platform

@@ -45,8 +45,8 @@ class FakeSpellChecker final : public SpellChecker {
   bool isWord(std::u16string_view word, std::string_view language) override;
   std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) override;
   bool hasLearnedWord(std::u16string_view word) override;
-  void learnWord(std::u16string_view word) override;
-  void unlearnWord(std::u16string_view word) override;
+  bool learnWord(std::u16string_view word) override;
+  bool unlearnWord(std::u16string_view word) override;
 
  private:
   void record(Operation operation, std::u16string_view text, std::string_view language = {});

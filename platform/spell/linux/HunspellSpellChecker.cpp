@@ -222,14 +222,19 @@ bool HunspellSpellChecker::hasLearnedWord(std::u16string_view word) {
   return learned_.contains(word);
 }
 
-void HunspellSpellChecker::learnWord(std::u16string_view word) {
+bool HunspellSpellChecker::learnWord(std::u16string_view word) {
   std::scoped_lock lock(mutex_);
-  if (learned_.add(word)) rebuildLearnedForms();
+  return lasts(learned_.add(word));
 }
 
-void HunspellSpellChecker::unlearnWord(std::u16string_view word) {
+bool HunspellSpellChecker::unlearnWord(std::u16string_view word) {
   std::scoped_lock lock(mutex_);
-  if (learned_.remove(word)) rebuildLearnedForms();
+  return lasts(learned_.remove(word));
+}
+
+bool HunspellSpellChecker::lasts(LearnedWordChange change) {
+  if (change == LearnedWordChange::saved || change == LearnedWordChange::unsaved) rebuildLearnedForms();
+  return change == LearnedWordChange::saved || change == LearnedWordChange::unchanged;
 }
 
 }  // namespace quellmar::platform

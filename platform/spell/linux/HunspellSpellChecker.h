@@ -37,8 +37,8 @@ class HunspellSpellChecker final : public SpellChecker {
   bool isWord(std::u16string_view word, std::string_view language) override;
   std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) override;
   bool hasLearnedWord(std::u16string_view word) override;
-  void learnWord(std::u16string_view word) override;
-  void unlearnWord(std::u16string_view word) override;
+  bool learnWord(std::u16string_view word) override;
+  bool unlearnWord(std::u16string_view word) override;
 
  private:
   struct Dictionary;
@@ -48,6 +48,8 @@ class HunspellSpellChecker final : public SpellChecker {
   bool isAccepted(Dictionary& dictionary, std::u16string_view word);
   bool isLearnedForm(std::u16string_view word);
   void rebuildLearnedForms();
+  // Takes in a change of the learned words; whether it lasts beyond this run.
+  bool lasts(LearnedWordChange change);
 
   std::mutex mutex_;
   std::filesystem::path folder_;
