@@ -151,7 +151,8 @@ asio::awaitable<ChunkLoopResult> correctInChunks(std::u16string text, LanguageSe
 
     auto asking = askModel(std::move(masked.text), language, startsText);
     const std::optional<std::u16string> reply = co_await std::move(asking);
-    std::optional<std::u16string> restored = reply ? unmaskProtected(*reply, masked.protectedTexts) : std::nullopt;
+    std::optional<std::u16string> restored =
+        reply ? unmaskProtected(*reply, masked.protectedTexts, masked.markers) : std::nullopt;
     if (restored) {
       run.handleReply(std::move(*restored), chunk, language);
       continue;

@@ -173,6 +173,14 @@ TEST_F(ChunkLoop, AReplyThatLosesAMarkerIsAskedForOnceMoreWithoutMarkers) {
   }
 }
 
+TEST_F(ChunkLoop, AChunkThatHoldsAMarkerAlreadyIsAskedOnceWithMarkersOfItsOwn) {
+  const std::u16string chunk = u"see teh ZQX0 notes at https://example.com/a today";
+  replies = {u"see the ZQX0 notes at ZQXX0 today"};
+  const auto result = run(chunk);
+  EXPECT_THAT(calls, ElementsAre(ModelCall{u"see teh ZQX0 notes at ZQXX0 today", CorrectionLanguage::english, true}));
+  EXPECT_THAT(result.edits, ElementsAre(TextEdit{{4, 7}, u"teh", u"the"}));
+}
+
 TEST_F(ChunkLoop, NoReplyForAChunkWithoutProtectedTextIsDeclinedWithoutASecondCall) {
   replies = {std::nullopt};
   const auto result = run(u"see you tomorow");

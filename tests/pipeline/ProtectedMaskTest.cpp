@@ -62,5 +62,40 @@ TEST(UnmaskProtected, HighMarkersAreRestoredBeforeTheirPrefixes) {
   EXPECT_EQ(unmaskProtected(masked.text, masked.protectedTexts), text);
 }
 
+// Texts that already hold a marker, protected texts that hold one, and a
+// digit after a marker that would read as a later marker: each masks to
+// markers of its own and comes back whole.
+TEST(MaskProtected, EveryTextUnmasksToItselfAndHidesItsProtectedTexts) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::vector<Range> ranges;
+    std::u16string prefix;
+    std::size_t width;
+  };
+  std::vector<Case> cases{
+      {"marker before a protected span", u"ZQX0 then `x`", {{10, 13}}, u"ZQXX", 1},
+      {"marker in another case after it", u"`x` then zqx0", {{0, 3}}, u"ZQXX", 1},
+      {"both prefixes taken", u"ZQX0 and zqxx0 then `x`", {{20, 23}}, u"ZQXXX", 1},
+      {"marker inside a later protected span", u"`x` and `ZQX0`", {{0, 3}, {8, 14}}, u"ZQXX", 1},
+      {"no marker, ordinary text", u"see `x` and @y", {{4, 7}, {12, 14}}, u"ZQX", 1},
+  };
+  // Thirteen spans, the second followed by "2": ZQX1 then "2" reads as ZQX12.
+  Case digits{"digit after a marker", u"", {}, u"ZQX", 2};
+  for (std::size_t i = 0; i < 13; ++i) {
+    digits.ranges.push_back({digits.text.size(), digits.text.size() + 3});
+    digits.text += i == 1 ? u"`b`2 " : u"`a` ";
+  }
+  cases.push_back(digits);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MaskedChunk masked = maskProtected(c.text, c.ranges);
+    EXPECT_EQ(masked.markers, (MarkerForm{c.prefix, c.width}));
+    EXPECT_EQ(unmaskProtected(masked.text, masked.protectedTexts, masked.markers), c.text);
+    EXPECT_EQ(masked.text.find(u'`'), std::u16string::npos) << "a protected text reached the model";
+  }
+}
+
 }  // namespace
 }  // namespace quellmar
