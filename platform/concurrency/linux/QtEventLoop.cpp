@@ -50,15 +50,16 @@ QtEventLoop::QtEventLoop() : target_(std::make_shared<Target>()), context_(std::
 }
 
 QtEventLoop::~QtEventLoop() {
-  // Timers first: their thread may still post while it stops.
-  context_.reset();
   Receiver* receiver = nullptr;
   {
     std::scoped_lock lock(target_->mutex);
     receiver = std::exchange(target_->receiver, nullptr);
   }
-  // Deleting the receiver deletes its queued events with their functions.
+  // Deleting the receiver deletes its queued events with their functions,
+  // which may hold strands and timers of the context: it goes first. Posts
+  // from the timers' thread while it stops are dropped from here on.
   delete receiver;
+  context_.reset();
 }
 
 void QtEventLoop::post(std::move_only_function<void()> function) {
