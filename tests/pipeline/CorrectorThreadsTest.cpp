@@ -115,6 +115,8 @@ TEST_P(CappedOnThreads, AModelThatHoldsItsThreadIsCutOffByTheCapAndRetriedOnce) 
   test::InstalledDictionaries dictionaries;
   platform::LogCapture log;
   platform::TestClock clock;
+  // Made before the pool, so that the pool's threads have let go of it when it ends.
+  asio::io_context io;
   platform::WorkPool pool(GetParam().count, GetParam().count);
   auto model = std::make_shared<HoldingModel>(pool.blocking(), u"See you tomorrow.", GetParam().holds);
   auto corrector = FoundationModelsCorrector::create(pool, clock, model,
@@ -131,7 +133,6 @@ TEST_P(CappedOnThreads, AModelThatHoldsItsThreadIsCutOffByTheCapAndRetriedOnce) 
   }
   ASSERT_TRUE(eventually([&] { return run.isFinished(); })) << "the run ends at the second cap";
 
-  asio::io_context io;
   EXPECT_THAT(platform::testing::valueOf(io, run), IsEmpty());
   EXPECT_EQ(clock.now() - started, 2 * FoundationModelsCorrector::callCap);
   auto outcome = platform::spawn(io.get_executor(), corrector->outcome());
