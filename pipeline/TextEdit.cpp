@@ -1,5 +1,7 @@
 #include "pipeline/TextEdit.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -12,10 +14,18 @@ bool operator==(const TextEdit& a, const TextEdit& b) {
          text::canonicallyEqual(a.replacement, b.replacement);
 }
 
+TextEditMismatch::TextEditMismatch(text::Range range, std::size_t textLength)
+    : std::runtime_error(fmt::format("the edits do not belong to the text: an edit of {}..{} in a text of {} units",
+                                     range.start, range.end, textLength)) {}
+
 std::u16string TextEdit::apply(std::span<const TextEdit> edits, std::u16string_view text) {
   std::vector<const TextEdit*> order;
   order.reserve(edits.size());
-  for (const TextEdit& edit : edits) order.push_back(&edit);
+  for (const TextEdit& edit : edits) {
+    if (edit.range.start > edit.range.end || edit.range.end > text.size())
+      throw TextEditMismatch(edit.range, text.size());
+    order.push_back(&edit);
+  }
   std::stable_sort(order.begin(), order.end(),
                    [](const TextEdit* a, const TextEdit* b) { return a->range.start > b->range.start; });
 

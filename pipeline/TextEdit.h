@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,16 @@ struct TextEdit {
   // `text` with every edit applied, from the largest start backwards (a
   // stable sort, so edits with the same start keep their list order).
   // Ranges refer to `text` as given and are never adjusted; the edits must
-  // not overlap.
+  // not overlap. Throws TextEditMismatch, before changing anything, when a
+  // range does not lie within `text`.
   static std::u16string apply(std::span<const TextEdit> edits, std::u16string_view text);
+};
+
+// Edits applied to a text they were not made for: one of their ranges lies
+// beyond its end (or is reversed).
+class TextEditMismatch : public std::runtime_error {
+ public:
+  TextEditMismatch(text::Range range, std::size_t textLength);
 };
 
 }  // namespace quellmar

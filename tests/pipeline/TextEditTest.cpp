@@ -33,6 +33,17 @@ TEST(TextEdit, AppliesInsertionsDeletionsAndReplacementsAroundSurrogatePairs) {
   EXPECT_EQ(TextEdit::apply({}, text), text);
 }
 
+TEST(TextEdit, EditsOfAnotherTextAreRefusedWithOneTypedError) {
+  const std::vector<std::vector<TextEdit>> foreign{
+      {{{8, 11}, u"teh", u"the"}},                        // starts past the end
+      {{{4, 8}, u"two!", u"two"}},                        // ends past the end
+      {{{0, 3}, u"one", u"One"}, {{20, 20}, u"", u"!"}},  // one good edit, one foreign
+      {{{3, 1}, u"", u""}},                               // reversed
+  };
+  for (const auto& edits : foreign) EXPECT_THROW(TextEdit::apply(edits, u"one two"), TextEditMismatch);
+  EXPECT_EQ(TextEdit::apply(std::vector<TextEdit>{{{7, 7}, u"", u"!"}}, u"one two"), u"one two!");
+}
+
 TEST(TextEdit, EqualityComparesRangeAndTextsUpToCanonicalEquivalence) {
   const TextEdit edit{{0, 4}, u"cafe", u"caf\u00E9"};
   EXPECT_EQ(edit, (TextEdit{{0, 4}, u"cafe", u"cafe\u0301"}));
