@@ -51,4 +51,17 @@ std::optional<std::string> issueURL(std::u16string_view title, std::optional<std
   return link;
 }
 
+std::optional<std::string> titleOnlyIssueURL(std::u16string_view title, std::string_view address) {
+  if (auto link = issueURL(title, std::nullopt, address)) return link;
+  constexpr std::u16string_view ellipsis = u"\u2026";
+  std::size_t length = address.size() + std::string_view("title=").size() + percentEncoded(ellipsis).size();
+  std::size_t kept = 0;
+  for (const text::Range character : text::graphemeRanges(title)) {
+    length += percentEncoded(text::slice(title, character)).size();
+    if (length > issueLinkLimit) break;
+    kept = character.end;
+  }
+  return issueURL(std::u16string(title.substr(0, kept)) + std::u16string(ellipsis), std::nullopt, address);
+}
+
 }  // namespace quellmar

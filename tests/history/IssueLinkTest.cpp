@@ -42,6 +42,31 @@ TEST(IssueLink, SixThousandCharactersAtMost) {
   EXPECT_EQ(issueURL(u"", body + u"bé"), std::nullopt);
 }
 
+TEST(IssueLink, ATitleTooLongForTheLinkIsCutByItsEncodedLength) {
+  // Sixty characters of 21 scalars each: 7,260 characters once encoded.
+  std::u16string heavy;
+  for (int i = 0; i < 60; ++i) heavy += u"a" + std::u16string(20, u'\u0301');
+  heavy += u"\u2026";
+  ASSERT_EQ(issueURL(heavy, std::nullopt), std::nullopt);
+
+  const auto link = titleOnlyIssueURL(heavy);
+  ASSERT_TRUE(link);
+  EXPECT_LE(link->size(), issueLinkLimit);
+  EXPECT_GT(link->size(), issueLinkLimit - 121) << "as many whole characters as fit";
+  const std::string character = "a" + [] {
+    std::string marks;
+    for (int i = 0; i < 20; ++i) marks += "%CC%81";
+    return marks;
+  }();
+  // Whole characters, then the ellipsis.
+  std::string expected = address + "title=";
+  while (expected.size() + character.size() + 9 <= issueLinkLimit) expected += character;
+  EXPECT_EQ(*link, expected + "%E2%80%A6");
+
+  EXPECT_EQ(titleOnlyIssueURL(u"short"), issueURL(u"short", std::nullopt));
+  EXPECT_EQ(titleOnlyIssueURL(u"t", "https://tracker.example/" + std::string(6000, 'a') + "?"), std::nullopt);
+}
+
 TEST(IssueLink, AddressThatIsNoLinkGivesNone) {
   EXPECT_TRUE(issueURL(u"t", u"b", "https://tracker.example/new?"));
   EXPECT_EQ(issueURL(u"t", u"b", "not a link?"), std::nullopt);
