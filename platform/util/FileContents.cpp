@@ -62,19 +62,24 @@ std::error_code writeReplacement(const std::filesystem::path& path, Descriptor& 
 
 }  // namespace
 
-std::expected<std::string, std::error_code> readFileContents(const std::filesystem::path& path) {
+std::expected<std::string, std::error_code> readFileContents(const std::filesystem::path& path,
+                                                             std::size_t maximum_bytes) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return std::unexpected(lastError());
   std::string contents;
   char buffer[16384];
   for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    // One byte past the bound tells a file of exactly the bound from a longer one.
+    const std::size_t room = maximum_bytes - contents.size();
+    const std::size_t wanted = room < sizeof buffer ? room + 1 : sizeof buffer;
+    const ssize_t got = ::read(file.get(), buffer, wanted);
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(lastError());
     }
     if (got == 0) return contents;
     contents.append(buffer, static_cast<std::size_t>(got));
+    if (contents.size() > maximum_bytes) return std::unexpected(std::make_error_code(std::errc::file_too_large));
   }
 }
 

@@ -8,9 +8,9 @@
 namespace quellmar::platform {
 
 // The application a desktop entry file describes: "Name" and "Icon" of its
-// [Desktop Entry] group. None for an entry without a name or one marked
-// Hidden (a deleted application). Without an icon it gets the generic
-// application icon.
+// [Desktop Entry] group. The name's control characters become spaces. None
+// for an entry without a name (or a blank one) or one marked Hidden (a
+// deleted application). Without an icon it gets the generic application icon.
 std::optional<InstalledApplication> parseDesktopEntry(std::string_view contents);
 
 }  // namespace quellmar::platform

@@ -1,6 +1,5 @@
 #include "platform/workspace/linux/DesktopEntryDirectory.h"
 
-#include <algorithm>
 #include <system_error>
 
 #include "platform/util/FileContents.h"
@@ -13,24 +12,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The desktop-entry id of a file below an applications folder.
-std::string desktopEntryId(const fs::path& applications, const fs::path& file) {
-  std::string id = file.lexically_relative(applications).replace_extension().generic_string();
-  std::ranges::replace(id, '/', '-');
-  return id;
-}
+// Far above any real entry; a larger file is broken or hostile.
+constexpr std::size_t maximumEntry_bytes = 64 * 1024;
 
-std::optional<fs::path> entryFile(const fs::path& applications, std::string_view identifier) {
+// The file of the id below `folder`: "<id>.desktop" in it, or, since a
+// subfolder's "/" becomes "-" in an id, "<rest>" in a subfolder named by
+// the id up to one of its "-". Only existing subfolders are tried, so a
+// lookup costs a few checks however many entries the folder holds.
+std::optional<fs::path> entryFile(const fs::path& folder, std::string_view identifier) {
   std::error_code error;
-  fs::path direct = applications / (std::string(identifier) + ".desktop");
+  fs::path direct = folder / (std::string(identifier) + ".desktop");
   if (fs::is_regular_file(direct, error)) return direct;
-  // Only a file in a subfolder has an id with a "-" in place of its "/".
-  if (identifier.find('-') == std::string_view::npos) return std::nullopt;
-  for (fs::recursive_directory_iterator it(applications, fs::directory_options::skip_permission_denied, error), end;
-       !error && it != end; it.increment(error)) {
-    if (it->path().extension() == ".desktop" && it->is_regular_file(error) &&
-        desktopEntryId(applications, it->path()) == identifier)
-      return it->path();
+  for (std::size_t dash = identifier.find('-'); dash != std::string_view::npos; dash = identifier.find('-', dash + 1)) {
+    const std::string_view subfolder = identifier.substr(0, dash);
+    // An id names a file below the folder, never one beside or above it.
+    if (subfolder.empty() || subfolder == "." || subfolder == "..") continue;
+    if (!fs::is_directory(folder / subfolder, error)) continue;
+    if (auto found = entryFile(folder / subfolder, identifier.substr(dash + 1))) return found;
   }
   return std::nullopt;
 }
@@ -47,7 +45,7 @@ std::optional<InstalledApplication> DesktopEntryDirectory::application(std::stri
   for (const fs::path& folder : dataFolders_ ? *dataFolders_ : dataSearchFolders()) {
     // The first file with the id decides, even one that hides the application.
     if (const auto file = entryFile(folder / "applications", identifier)) {
-      const auto contents = readFileContents(*file);
+      const auto contents = readFileContents(*file, maximumEntry_bytes);
       return contents ? parseDesktopEntry(*contents) : std::nullopt;
     }
   }

@@ -11,7 +11,7 @@ namespace quellmar::platform {
 // Applications as the XDG desktop-entry files describe them: the id
 // "org.gnome.TextEditor" is the file applications/org.gnome.TextEditor.desktop
 // (applications/kde4/okular.desktop is "kde4-okular") in the first data
-// folder that has it.
+// folder that has it. A file of more than 64 KB counts as no application.
 class DesktopEntryDirectory final : public ApplicationDirectory {
  public:
   // The data folders of the environment, read at every lookup.

@@ -36,8 +36,12 @@ std::string unescaped(std::string_view value) {
 
 std::map<std::string, std::string, std::less<>> desktopEntryKeys(std::string_view contents) {
   std::map<std::string, std::string, std::less<>> keys;
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (contents.starts_with(byteOrderMark)) contents.remove_prefix(byteOrderMark.size());
   bool inEntryGroup = false;
   for (std::string_view line : lines(contents)) {
+    // Blanks around a group line, a comment or a key are no part of it.
+    line = trimmedSpaces(line);
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '[') {
       inEntryGroup = line == "[Desktop Entry]";

@@ -41,5 +41,20 @@ TEST(FileContents, FailuresLeaveTheOldFile) {
   EXPECT_EQ(readFileContents(blocker), "kept");
 }
 
+TEST(FileContents, ABoundedReadRefusesALongerFile) {
+  TemporaryFolder folder;
+  const auto path = folder.path() / "file";
+  // Around the bound and around the read buffer's size.
+  for (const std::size_t size : {0uz, 1uz, 16383uz, 16384uz, 16385uz, 40000uz}) {
+    const std::string contents(size, 'x');
+    ASSERT_TRUE(writeFileAtomically(path, contents));
+    for (const std::size_t bound : {size, size + 1}) EXPECT_EQ(readFileContents(path, bound), contents) << size;
+    if (size == 0) continue;
+    const auto refused = readFileContents(path, size - 1);
+    ASSERT_FALSE(refused) << size;
+    EXPECT_EQ(refused.error(), std::errc::file_too_large);
+  }
+}
+
 }  // namespace
 }  // namespace quellmar::platform

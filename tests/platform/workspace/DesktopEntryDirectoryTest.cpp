@@ -32,6 +32,8 @@ TEST(DesktopEntryDirectory, FindsEntriesByDesktopId) {
       {"org.example.Missing", std::nullopt},
       {"kde4/okular", std::nullopt},
       {"../system/applications/org.gnome.TextEditor", std::nullopt},
+      {"..-..-system-applications-org.gnome.TextEditor", std::nullopt},
+      {".-kde4-okular", std::nullopt},
       {"", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(directory.application(c.id), c.expected) << c.id;
