@@ -24,7 +24,7 @@ ReportDelivery deliveryOf(const CorrectionReport& report, std::string_view addre
   const std::u16string title = report.title();
   std::u16string body = report.body();
   if (auto link = issueURL(title, body, address)) return {ReportDelivery::Kind::openLink, std::move(*link), {}};
-  if (auto link = issueURL(title, std::nullopt, address))
+  if (auto link = titleOnlyIssueURL(title, address))
     return {ReportDelivery::Kind::copyBodyAndOpenLink, std::move(*link), std::move(body)};
   return {};
 }

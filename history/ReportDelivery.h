@@ -23,7 +23,7 @@ struct ReportDelivery {
     // Open `link`, which carries the title and body.
     openLink,
     // Too long for a link: put `body` on the clipboard, open `link` (the
-    // title alone) and tell the user.
+    // title alone, cut to fit) and tell the user.
     copyBodyAndOpenLink,
     // Not even the title makes a link: do nothing.
     nothing,

@@ -58,6 +58,18 @@ TEST(ReportDelivery, ALargeOneOpensTheTitleAndCarriesTheBodyOnTheClipboard) {
   EXPECT_EQ(delivery.body, report.body());
 }
 
+TEST(ReportDelivery, ATitleTooLongForItsLinkIsCutSoThatTheLinkStillOpens) {
+  // A first line of letters with twenty combining marks each.
+  std::u16string before;
+  for (int i = 0; i < 70; ++i) before += u"a" + std::u16string(20, u'\u0301');
+  const CorrectionReport report{.before = before, .after = u"x", .backend = "m"};
+  ASSERT_EQ(issueURL(report.title(), std::nullopt, address), std::nullopt);
+  const ReportDelivery delivery = deliveryOf(report, address);
+  EXPECT_EQ(delivery.kind, Kind::copyBodyAndOpenLink);
+  EXPECT_EQ(delivery.link, titleOnlyIssueURL(report.title(), address));
+  EXPECT_EQ(delivery.body, report.body());
+}
+
 TEST(ReportDelivery, NothingWhenNotEvenTheTitleFits) {
   const std::string longAddress = "https://tracker.example/" + std::string(6000, 'a') + "?";
   const CorrectionReport report{.before = u"teh", .after = u"the", .backend = "m"};
