@@ -81,9 +81,11 @@ bool FontWatcher::eventFilter(QObject* watched, QEvent* event) {
 
 void followAppearance(QWidget* widget, std::function<void()> apply) { new AppearanceFollower(widget, std::move(apply)); }
 
-void setTextStyle(QWidget* widget, TextStyle style, ColorRole role) {
-  followAppearance(widget, [widget, style, role] {
-    widget->setFont(font(style));
+void setTextStyle(QWidget* widget, TextStyle style, ColorRole role, std::optional<QFont::Weight> weight) {
+  followAppearance(widget, [widget, style, role, weight] {
+    QFont styled = font(style);
+    if (weight) styled.setWeight(*weight);
+    widget->setFont(styled);
     QPalette palette = widget->palette();
     // The palette the widget would have without its own colours.
     const QPalette inherited = widget->parentWidget() ? widget->parentWidget()->palette() : QGuiApplication::palette();

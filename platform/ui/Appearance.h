@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "platform/ui/Colors.h"
 #include "platform/ui/TextStyle.h"
@@ -16,8 +17,10 @@ namespace quellmar::ui {
 // palette change from the event loop, so `apply` runs there for it.
 void followAppearance(QWidget* widget, std::function<void()> apply);
 
-// Gives `widget` the font of `style` and draws its text in `role`, and keeps
-// both up to date with the desktop.
-void setTextStyle(QWidget* widget, TextStyle style, ColorRole role = ColorRole::primary);
+// Gives `widget` the font of `style` (in `weight`, when given, instead of
+// the style's) and draws its text in `role`, and keeps both up to date with
+// the desktop.
+void setTextStyle(QWidget* widget, TextStyle style, ColorRole role = ColorRole::primary,
+                  std::optional<QFont::Weight> weight = std::nullopt);
 
 }  // namespace quellmar::ui

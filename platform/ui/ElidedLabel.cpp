@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <cmath>
+
 namespace quellmar::ui {
 
 ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent) : ElidedLabel(QString(), mode, parent) {}
@@ -23,9 +25,17 @@ void ElidedLabel::setText(const QString& text) {
 
 bool ElidedLabel::isElided() const { return shownText() != oneLine(); }
 
+QSize ElidedLabel::sizeHint() const {
+  const QMargins margins = contentsMargins();
+  // Rounded up: a width rounded to the nearest pixel may fall short and cut.
+  const int width = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(oneLine())));
+  return QSize(width, fontMetrics().height()) +
+         QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
 QSize ElidedLabel::minimumSizeHint() const {
   // Any width will do: the text is cut to fit.
-  return {fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height()};
+  return {fontMetrics().horizontalAdvance(QStringLiteral("…")), sizeHint().height()};
 }
 
 QString ElidedLabel::oneLine() const {

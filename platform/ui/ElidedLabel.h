@@ -8,6 +8,8 @@ namespace quellmar::ui {
 // it cuts, and the whole text as its tool tip and to assistive technologies.
 // The text is always plain.
 class ElidedLabel : public QLabel {
+  Q_OBJECT
+
  public:
   explicit ElidedLabel(Qt::TextElideMode mode = Qt::ElideRight, QWidget* parent = nullptr);
   explicit ElidedLabel(const QString& text, Qt::TextElideMode mode = Qt::ElideRight, QWidget* parent = nullptr);
@@ -17,6 +19,7 @@ class ElidedLabel : public QLabel {
   // Whether the text is cut at the label's present width.
   bool isElided() const;
 
+  QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:

@@ -33,6 +33,10 @@ TEST(ElidedLabel, ShrinksInALayoutAndKeepsLineBreaksOffItsOneLine) {
   EXPECT_LT(label.minimumSizeHint().width(), label.fontMetrics().horizontalAdvance(QStringLiteral("first")));
   label.resize(label.fontMetrics().horizontalAdvance(QStringLiteral("first line second line")) + 10, 20);
   EXPECT_FALSE(label.isElided());
+  // It asks for one line, wide enough for the whole of it.
+  EXPECT_EQ(label.sizeHint().height(), label.fontMetrics().height());
+  label.resize(label.sizeHint());
+  EXPECT_FALSE(label.isElided());
 }
 
 }  // namespace
