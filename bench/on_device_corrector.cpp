@@ -1,97 +1,306 @@
-// A whole on-device correction of one 600-character paragraph with six
-// typos, on the embedded model and the installed dictionaries: the wall
-// time, and the part of it spent outside the model (chunking, detection,
-// masking, the capped call, the diff and the guardrail).
+// The on-device corrector on the embedded model and the installed
+// dictionaries, per language:
+// - correction/<language>: a whole correction of one 600-character chunk
+//   with five typos (from the quality fixtures), with its median and
+//   slowest run;
+// - firstUse/<language>: loading the language (its dictionary and its
+//   suggestions) into a fresh spell checker, with the resident memory that
+//   adds;
+// - suggesters/<language>/<engine>: the fixtures' mistyped words put to
+//   Hunspell's and Aspell's first suggestion and to the embedded model (in
+//   their sentences), with the exact fixes, wrong words and time per word.
 #include <benchmark/benchmark.h>
 
 #include <asio/io_context.hpp>
 
+#include <hunspell/hunspell.hxx>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
 #include "pipeline/ChunkRanges.h"
 #include "pipeline/EmbeddedOnDeviceModel.h"
 #include "pipeline/FoundationModelsCorrector.h"
-#include "platform/concurrency/Task.h"
+#include "pipeline/SpellCheck.h"
+#include "pipeline/SpellingFixes.h"
 #include "platform/concurrency/SystemClock.h"
+#include "platform/concurrency/Task.h"
+#include "platform/concurrency/WorkPool.h"
+#include "platform/log/fake/LogCapture.h"
+#include "platform/spell/linux/AspellSuggester.h"
 #include "platform/spell/linux/HunspellSpellChecker.h"
+#include "platform/text/Characters.h"
+#include "platform/text/Charset.h"
+#include "platform/text/Graphemes.h"
+#include "platform/text/Utf.h"
 
 namespace {
 
 using namespace quellmar;
 using Steady = std::chrono::steady_clock;
 
-const std::u16string paragraph =
-    u"Thank you all for coming to the planning meeting yesterday. We agreed that the new release will ship at the "
-    u"end of next month, after teh last round of testing is complete. Please send me your notes by Friday so that I "
-    u"can put togther a short summary for the whole team. If anything is still unclear, let me know and we can set "
-    u"up a short call tomorow. The design group will share the updated drafts on Monday, and the suport team will "
-    u"prepare answers to the most common questions. I am very gratefull for all the hard work so far, and I look "
-    u"forward to a smooth launch at the new adress.";
+const std::filesystem::path fixtures = std::filesystem::path(QUELLMAR_FIXTURES) / "quality";
 
-// The embedded model, with the time spent inside it added up.
-class TimedModel final : public platform::OnDeviceModel {
- public:
-  explicit TimedModel(platform::BlockingPool& blocking) : model_(blocking) {}
-
-  platform::SystemLanguageModel::Availability availability() const override { return model_.availability(); }
-
-  asio::awaitable<std::string> generate(platform::GenerationRequest request) override {
-    const auto started = Steady::now();
-    auto output = co_await model_.generate(std::move(request));
-    inside += Steady::now() - started;
-    co_return output;
-  }
-
-  Steady::duration inside{};
-
- private:
-  EmbeddedOnDeviceModel model_;
+struct Typo {
+  std::u16string typed, intended;
+  std::size_t mistakes = 0;
 };
 
-void onDeviceCorrection(benchmark::State& state) {
-  const auto learned = std::filesystem::temp_directory_path() / "quellmar-bench-learned-words";
-  platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learned);
+std::vector<Typo> typos(CorrectionLanguage language) {
+  std::ifstream file(fixtures / (std::string(rawValue(language)) + "-typos.tsv"));
+  std::vector<Typo> out;
+  for (std::string line; std::getline(file, line);) {
+    if (line.empty() || line.starts_with('#')) continue;
+    const std::size_t tab = line.find('\t');
+    Typo typo{text::fromUtf8(line.substr(0, tab)), text::fromUtf8(line.substr(tab + 1))};
+    const auto typed = text::splitAtWhitespace(typo.typed);
+    const auto intended = text::splitAtWhitespace(typo.intended);
+    for (std::size_t i = 0; i < std::min(typed.size(), intended.size()); ++i) typo.mistakes += typed[i] != intended[i];
+    out.push_back(std::move(typo));
+  }
+  return out;
+}
+
+// One line of at most 600 characters holding exactly five mistyped words:
+// sentences with one mistake each, then correct ones.
+std::u16string chunkWithFiveTypos(CorrectionLanguage language) {
+  std::u16string chunk;
+  std::size_t mistakes = 0;
+  auto fits = [&](const std::u16string& sentence) {
+    return text::graphemeCount(chunk) + 1 + text::graphemeCount(sentence) <= 600;
+  };
+  const auto all = typos(language);
+  for (const Typo& typo : all) {
+    if (mistakes == 5 || typo.mistakes != 1 || !fits(typo.typed)) continue;
+    chunk += (chunk.empty() ? u"" : u" ") + typo.typed;
+    ++mistakes;
+  }
+  for (const Typo& typo : all) {
+    if (fits(typo.intended)) chunk += u" " + typo.intended;
+  }
+  if (mistakes != 5) throw std::runtime_error("the fixtures hold too few sentences with one typo");
+  return chunk;
+}
+
+double residentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double milliseconds(Steady::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+std::filesystem::path learnedWords() { return std::filesystem::temp_directory_path() / "quellmar-bench-learned-words"; }
+
+void correction(benchmark::State& state, CorrectionLanguage language) {
+  platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learnedWords());
   platform::SharedSpellCheckerOverride shared(checker);
-  // Each capped call leaves its timer asleep until the cap; no iteration
-  // waits for it.
+  // Each capped call leaves its timer asleep until the cap; no run waits for it.
   platform::SystemClock clock;
   asio::io_context io;
   platform::WorkPool pool{io.get_executor(), 1};
-  auto model = std::make_shared<TimedModel>(pool.blocking());
-  auto corrector = FoundationModelsCorrector::create(pool, clock, model,
-                                                     LanguageDetector{.enabled = {CorrectionLanguage::english}}, true);
-  const auto chunks = chunkRanges(paragraph).size();
+  const auto languages = allCases<CorrectionLanguage>();
+  auto corrector = FoundationModelsCorrector::create(
+      pool, clock, std::make_shared<EmbeddedOnDeviceModel>(pool.blocking()),
+      LanguageDetector{.enabled = {languages.begin(), languages.end()}}, true);
+  const std::u16string chunk = chunkWithFiveTypos(language);
+  if (chunkRanges(chunk).size() != 1) throw std::runtime_error("the chunk is not one chunk");
 
   auto correctOnce = [&] {
-    auto task = platform::spawn(io.get_executor(), corrector->correct(paragraph, {}));
+    auto task = platform::spawn(io.get_executor(), corrector->correct(chunk, {}));
     while (!task.isFinished()) {
       io.restart();
       if (io.run_one() == 0) throw std::runtime_error("the correction made no progress");
     }
     return task;
   };
-  correctOnce();  // loads the dictionary
-  model->inside = {};
+  const auto coldStart = Steady::now();
+  correctOnce();  // loads every dictionary
+  const double firstMs = milliseconds(Steady::now() - coldStart);
 
-  Steady::duration total{};
+  std::vector<double> runs;
   for (auto _ : state) {
     const auto started = Steady::now();
     benchmark::DoNotOptimize(correctOnce());
-    total += Steady::now() - started;
+    runs.push_back(milliseconds(Steady::now() - started));
   }
-
-  const double runs = static_cast<double>(state.iterations());
-  const double totalMs = std::chrono::duration<double, std::milli>(total).count() / runs;
-  const double modelMs = std::chrono::duration<double, std::milli>(model->inside).count() / runs;
-  state.counters["chunks"] = static_cast<double>(chunks);
-  state.counters["model_ms"] = modelMs;
-  state.counters["outside_model_ms_per_chunk"] = (totalMs - modelMs) / static_cast<double>(chunks);
-  state.counters["outside_model_share"] = (totalMs - modelMs) / totalMs;
-  std::filesystem::remove(learned);
+  std::ranges::sort(runs);
+  state.counters["median_ms"] = runs[runs.size() / 2];
+  state.counters["max_ms"] = runs.back();
+  state.counters["first_run_ms"] = firstMs;
+  state.counters["chars"] = static_cast<double>(text::graphemeCount(chunk));
+  std::filesystem::remove(learnedWords());
 }
-BENCHMARK(onDeviceCorrection)->Unit(benchmark::kMillisecond);
+
+// Loads the language in a child process of its own, so that no memory freed
+// by what ran before hides what the load takes.
+void firstUse(benchmark::State& state, CorrectionLanguage language) {
+  for (auto _ : state) {
+    int channel[2];
+    if (pipe(channel) != 0) throw std::runtime_error("no pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+      platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learnedWords());
+      platform::SharedSpellCheckerOverride shared(checker);
+      const double before = residentMegabytes();
+      const auto started = Steady::now();
+      benchmark::DoNotOptimize(isKnownWord(u"zzqxw", language));
+      benchmark::DoNotOptimize(spellingSuggestions(u"zzqxw", language));
+      const double figures[] = {milliseconds(Steady::now() - started), residentMegabytes() - before};
+      const bool written = write(channel[1], figures, sizeof figures) == sizeof figures;
+      _exit(written ? 0 : 1);
+    }
+    double figures[2] = {};
+    const bool read = ::read(channel[0], figures, sizeof figures) == sizeof figures;
+    close(channel[0]);
+    close(channel[1]);
+    waitpid(child, nullptr, 0);
+    if (!read) throw std::runtime_error("the loading process failed");
+    state.counters["load_ms"] = figures[0];
+    state.counters["resident_added_mb"] = figures[1];
+  }
+}
+
+// The mistyped words of the fixtures with their intended words and sentences.
+struct Mistake {
+  std::u16string typed, intended;
+  const Typo* sentence;
+  std::size_t position;
+};
+
+std::vector<Mistake> mistakes(const std::vector<Typo>& sentences) {
+  std::vector<Mistake> out;
+  for (const Typo& typo : sentences) {
+    const auto typed = text::splitAtWhitespace(typo.typed);
+    const auto intended = text::splitAtWhitespace(typo.intended);
+    for (std::size_t i = 0; i < std::min(typed.size(), intended.size()); ++i) {
+      if (typed[i] == intended[i]) continue;
+      out.push_back({trimmingNonAlphanumerics(typed[i]), trimmingNonAlphanumerics(intended[i]), &typo, i});
+    }
+  }
+  return out;
+}
+
+struct Tally {
+  int exact = 0, wrong = 0, none = 0;
+  void count(const std::u16string& written, const Mistake& mistake) {
+    if (written == mistake.intended) ++exact;
+    else if (written.empty() || written == mistake.typed) ++none;
+    else ++wrong;
+  }
+  void report(benchmark::State& state, std::size_t words, Steady::duration spent) const {
+    state.counters["words"] = static_cast<double>(words);
+    state.counters["exact_pct"] = 100.0 * exact / static_cast<double>(words);
+    state.counters["wrong_pct"] = 100.0 * wrong / static_cast<double>(words);
+    state.counters["ms_per_word"] = milliseconds(spent) / static_cast<double>(words);
+  }
+};
+
+// The Hunspell file names of each language's dictionary, as the checker
+// would take them, and the Aspell dictionary its suggestions come from.
+struct Engines {
+  std::string hunspell, aspell;
+};
+
+Engines enginesOf(CorrectionLanguage language) {
+  switch (language) {
+    case CorrectionLanguage::english: return {"en_US", "en_US"};
+    case CorrectionLanguage::german: return {"de_DE", "de_DE"};
+    case CorrectionLanguage::french: return {"fr", "fr"};
+    case CorrectionLanguage::spanish: return {"es_ES", "es"};
+    case CorrectionLanguage::italian: return {"it_IT", "it"};
+    case CorrectionLanguage::dutch: return {"nl", "nl"};
+    case CorrectionLanguage::portuguese: return {"pt_PT", "pt_PT"};
+  }
+  return {};
+}
+
+void hunspellFirst(benchmark::State& state, CorrectionLanguage language) {
+  const auto sentences = typos(language);
+  const auto words = mistakes(sentences);
+  const auto base = platform::systemDictionaryFolder / enginesOf(language).hunspell;
+  Hunspell hunspell((base.string() + ".aff").c_str(), (base.string() + ".dic").c_str());
+  const std::string encoding = hunspell.get_dic_encoding();
+  for (auto _ : state) {
+    Tally tally;
+    const auto started = Steady::now();
+    for (const Mistake& mistake : words) {
+      const auto suggestions = hunspell.suggest(text::encoded(mistake.typed, encoding).value_or(""));
+      tally.count(suggestions.empty() ? u"" : text::decoded(suggestions.front(), encoding).value_or(u""), mistake);
+    }
+    tally.report(state, words.size(), Steady::now() - started);
+  }
+}
+
+void aspellFirst(benchmark::State& state, CorrectionLanguage language) {
+  const auto sentences = typos(language);
+  const auto words = mistakes(sentences);
+  auto aspell = platform::AspellSuggester::open(enginesOf(language).aspell);
+  if (!aspell) throw std::runtime_error("no Aspell dictionary");
+  for (auto _ : state) {
+    Tally tally;
+    const auto started = Steady::now();
+    for (const Mistake& mistake : words) {
+      const auto suggestions = aspell->suggestions(mistake.typed);
+      tally.count(suggestions.empty() ? u"" : suggestions.front(), mistake);
+    }
+    tally.report(state, words.size(), Steady::now() - started);
+  }
+}
+
+void embeddedModel(benchmark::State& state, CorrectionLanguage language) {
+  platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learnedWords());
+  platform::SharedSpellCheckerOverride shared(checker);
+  const auto sentences = typos(language);
+  const auto words = mistakes(sentences);
+  fixingSpelling(u"warm up", language, {});
+  for (auto _ : state) {
+    Tally tally;
+    const auto started = Steady::now();
+    for (const Typo& sentence : sentences) {
+      const std::u16string fixed = fixingSpelling(sentence.typed, language, {});
+      const auto got = text::splitAtWhitespace(fixed);
+      for (const Mistake& mistake : words) {
+        if (mistake.sentence != &sentence) continue;
+        tally.count(mistake.position < got.size() ? trimmingNonAlphanumerics(got[mistake.position]) : u"", mistake);
+      }
+    }
+    tally.report(state, words.size(), Steady::now() - started);
+  }
+  std::filesystem::remove(learnedWords());
+}
+
+// The corrector's log lines would drown the figures.
+platform::LogCapture quiet;
+
+const int registered = [] {
+  for (CorrectionLanguage language : allCases<CorrectionLanguage>()) {
+    const std::string name(rawValue(language));
+    benchmark::RegisterBenchmark(("correction/" + name).c_str(), correction, language)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(30);
+    benchmark::RegisterBenchmark(("firstUse/" + name).c_str(), firstUse, language)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark(("suggesters/" + name + "/hunspell").c_str(), hunspellFirst, language)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark(("suggesters/" + name + "/aspell").c_str(), aspellFirst, language)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("suggesters/" + name + "/embedded").c_str(), embeddedModel, language)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+  }
+  return 0;
+}();
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <ranges>
 #include <string>
 
+#include "pipeline/EditGuardrail.h"
 #include "pipeline/SpellCheck.h"
 #include "platform/language/LanguageRecognizer.h"
 #include "platform/log/Logger.h"
@@ -35,6 +36,7 @@ LanguageDetection LanguageDetector::detect(std::u16string_view text, std::option
 
   if (!read) {
     if (hintIsEnabled) return {*hint, false};
+    if (const auto byWords = knownWordsChoice(text, std::nullopt, {})) return {*byWords, false};
     if (!enabled.empty()) return {enabled.front(), false};
     return {std::nullopt, true};
   }
@@ -65,13 +67,18 @@ LanguageDetection LanguageDetector::detect(std::u16string_view text, std::option
 }
 
 std::optional<CorrectionLanguage> LanguageDetector::knownWordsChoice(
-    std::u16string_view text, CorrectionLanguage read, const std::vector<platform::LanguageHypothesis>& hypotheses) const {
+    std::u16string_view text, std::optional<CorrectionLanguage> read,
+    const std::vector<platform::LanguageHypothesis>& hypotheses) const {
+  // Links, addresses and code say nothing of the language around them.
+  std::u16string words;
+  for (const std::u16string& word : EditGuardrail::letterWords(text)) words += word + u' ';
   std::optional<CorrectionLanguage> best;
   std::pair<double, double> bestEvidence{0, 0};  // known share, then the recogniser's probability
   for (CorrectionLanguage language : enabled) {
-    const auto fraction = knownWordFraction(text, language);
+    const auto fraction = knownWordFraction(words, language);
     if (!fraction) continue;
-    // On equal shares the recogniser's reading wins.
+    // On equal shares the recogniser's reading wins, then its likelier
+    // hypothesis, then the earlier enabled language.
     const double probability = language == read ? 1.0 : probabilityOf(language, hypotheses).value_or(0);
     const std::pair evidence{*fraction, probability};
     if (!best || evidence > bestEvidence) {

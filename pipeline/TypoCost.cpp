@@ -40,16 +40,17 @@ const Rows& keyboard(CorrectionLanguage language) {
   }
 }
 
+// Keys touch in their own row one column apart; each row sits half a key
+// to the right of the one above, so a key touches the two above it in its
+// own column and the next, and the two below in the previous and its own.
 bool areNeighbours(char32_t a, char32_t b, const Rows& rows) {
   for (std::size_t row = 0; row < rows.size(); ++row) {
     const std::size_t column = rows[row].find(a);
     if (column == std::u32string_view::npos) continue;
-    for (std::size_t other = row == 0 ? 0 : row - 1; other <= std::min(row + 1, rows.size() - 1); ++other) {
-      const std::size_t at = rows[other].find(b);
-      if (at != std::u32string_view::npos && at + 1 >= column && at <= column + 1 && !(other == row && at == column)) {
-        return true;
-      }
-    }
+    auto at = [&](std::size_t r, std::size_t c) { return c < rows[r].size() && rows[r][c] == b; };
+    if ((column > 0 && at(row, column - 1)) || at(row, column + 1)) return true;
+    if (row > 0 && (at(row - 1, column) || at(row - 1, column + 1))) return true;
+    if (row + 1 < rows.size() && ((column > 0 && at(row + 1, column - 1)) || at(row + 1, column))) return true;
   }
   return false;
 }

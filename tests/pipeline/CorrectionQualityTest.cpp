@@ -103,9 +103,9 @@ struct Bars {
 };
 
 constexpr Bars bars[] = {
-    {CorrectionLanguage::english, 0.67}, {CorrectionLanguage::german, 0.63},  {CorrectionLanguage::french, 0.51},
-    {CorrectionLanguage::spanish, 0.52}, {CorrectionLanguage::italian, 0.54}, {CorrectionLanguage::dutch, 0.53},
-    {CorrectionLanguage::portuguese, 0.55},
+    {CorrectionLanguage::english, 0.68}, {CorrectionLanguage::german, 0.66},  {CorrectionLanguage::french, 0.58},
+    {CorrectionLanguage::spanish, 0.62}, {CorrectionLanguage::italian, 0.62}, {CorrectionLanguage::dutch, 0.62},
+    {CorrectionLanguage::portuguese, 0.59},
 };
 
 TEST_P(CorrectionQuality, LeavesCorrectTextAloneAndFixesOnlyTheTypos) {
@@ -147,6 +147,7 @@ TEST_P(CorrectionQuality, LeavesCorrectTextAloneAndFixesOnlyTheTypos) {
         ++quality.fixedExactly;
       } else if (got[i] == typed[i]) {
         ++quality.leftAlone;
+
       } else {
         ++quality.miscorrected;
         quality.faults.push_back(fmt::format("miscorrected: {} -> {} (meant {})", text::toUtf8(typed[i]),
@@ -169,6 +170,29 @@ TEST_P(CorrectionQuality, LeavesCorrectTextAloneAndFixesOnlyTheTypos) {
   EXPECT_EQ(quality.wrongElsewhere, 0) << "words written wrong that were typed right";
   const auto bar = std::ranges::find(bars, language, &Bars::language);
   EXPECT_GE(quality.fixedShare(), bar->fixedAtLeast) << "typos fixed exactly";
+}
+
+TEST_P(CorrectionQuality, ReadsSentencesOfThreeWordsOrMoreAsTheirLanguage) {
+  const CorrectionLanguage language = GetParam();
+  const LanguageDetector detector{.enabled = everyLanguage()};
+  int sentences = 0;
+  int read = 0;
+  for (const std::string& line : fixtureLines(std::string(rawValue(language)) + "-correct.txt")) {
+    const std::u16string text = text::fromUtf8(line);
+    if (text::splitAtWhitespace(text).size() < 3) continue;
+    ++sentences;
+    const LanguageDetection detection = detector.detect(text, std::nullopt);
+    if (detection.language == language) {
+      ++read;
+    } else {
+      std::cout << fmt::format("  read as {}: {}\n", detection.language ? rawValue(*detection.language) : "nothing", line);
+    }
+  }
+  std::cout << fmt::format("{:<10} read as their language: {}/{} ({:.1f} %)\n", rawValue(language), read, sentences,
+                           100.0 * read / sentences);
+  // Mixed lines ("Lance npm install puis npm run build.") and sign-offs with
+  // a name ("Hasta pronto, Tom") are what remains read as another language.
+  EXPECT_GE(static_cast<double>(read) / sentences, 0.96);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CorrectionQuality, testing::ValuesIn(allCases<CorrectionLanguage>()),

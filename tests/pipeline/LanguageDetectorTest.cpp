@@ -75,6 +75,30 @@ TEST_F(LanguageDetectorOnFakes, FollowsTheReadingTheHintAndTheEnabledLanguages) 
   EXPECT_THAT(log.messages(), IsEmpty());
 }
 
+TEST_F(LanguageDetectorOnFakes, UnsureOrNoReadingGoesToTheLanguageThatKnowsMostWords) {
+  struct Case {
+    const char* name;
+    FakeLanguageRecognition::Answer answer;
+    std::u16string text;
+    std::optional<CorrectionLanguage> hint;
+    LanguageDetection expected;
+  };
+  const Case cases[] = {
+      {"unsure of English, the words are German", {"en", {{"en", 0.45}}}, u"das ist haus", std::nullopt, {G, false}},
+      {"nothing read, the words are German", {}, u"hallo das haus", std::nullopt, {G, false}},
+      {"an enabled hint still wins", {"en", {{"en", 0.45}}}, u"das ist haus", E, {E, false}},
+      {"equal shares keep the reading", {"de", {{"de", 0.3}}}, u"hello haus", std::nullopt, {G, false}},
+      {"equal shares, then the likelier hypothesis", {"fr", {{"fr", 0.4}, {"en", 0.2}}}, u"hello haus",
+       std::nullopt, {E, false}},
+      {"a link's words do not count", {"en", {{"en", 0.45}}}, u"das ist https://the.house.example.com/hello",
+       std::nullopt, {G, false}},
+  };
+  for (const Case& c : cases) {
+    recognition.answerOtherwise(c.answer);
+    EXPECT_EQ((LanguageDetector{{E, G}}.detect(c.text, c.hint)), c.expected) << c.name;
+  }
+}
+
 TEST_F(LanguageDetectorOnFakes, AsksANewConstrainedRecognizerEachTime) {
   recognition.answerOtherwise({"en", {{"en", 0.9}}});
   const LanguageDetector detector{{E}};

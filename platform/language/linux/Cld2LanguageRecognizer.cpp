@@ -18,8 +18,10 @@ namespace quellmar::platform {
 
 namespace {
 
-// Fewer letters than this are too few to be sure of a language.
-constexpr std::size_t shortestSureText = 30;
+// Fewer letters than this are too few to be sure of a language: CLD2
+// vouches for English readings of plain French or Italian sentences of 30
+// to 45 letters.
+constexpr std::size_t shortestSureText = 50;
 // What an unsure reading of the whole text stays below: even odds count as sure.
 constexpr double unsureCeiling = 0.49;
 

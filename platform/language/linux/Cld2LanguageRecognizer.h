@@ -10,7 +10,7 @@ namespace quellmar::platform {
 // percentage of the text's letters read as each, and whether it vouches for
 // the reading (its "reliable" flag: the best language scored clearly above
 // the next). The hypotheses are those of the three that the constraints
-// allow. When CLD2 vouches for the reading of a text of 30 letters or more,
+// allow. When CLD2 vouches for the reading of a text of 50 letters or more,
 // each has its share of the allowed readings (one language read throughout
 // has 1). Otherwise each has its percentage of the whole text times 0.49,
 // so that a short or ambiguous text is never read as sure. When none of the

@@ -77,10 +77,15 @@ TEST(Cld2LanguageRecognizer, ProbabilitiesFollowCld2sConfidence) {
   EXPECT_EQ(clear.hypotheses.front().language, "en");
   EXPECT_GT(clear.hypotheses.front().probability, 0.9);
 
-  // Too short to be sure of: below even odds.
+  // Too short to be sure of: below even odds, even where CLD2 vouches for
+  // its reading, and even when all of the text is read as one language.
   const Reading unsure = read(u"ok");
   ASSERT_FALSE(unsure.hypotheses.empty());
   EXPECT_LT(unsure.hypotheses.front().probability, 0.5);
+  for (std::u16string_view line : {u"Alles klar.", u"Kein Problem.", u"Merci beaucoup!",
+                                      u"La password del wifi \u00E8 sul frigorifero."}) {
+    for (const auto& hypothesis : read(line).hypotheses) EXPECT_LT(hypothesis.probability, 0.5) << text::toUtf8(line);
+  }
 
   for (const Reading& reading : {clear, unsure}) {
     double sum = 0;
