@@ -153,12 +153,14 @@ void firstUse(benchmark::State& state, CorrectionLanguage language) {
       const double before = residentMegabytes();
       const auto started = Steady::now();
       benchmark::DoNotOptimize(isKnownWord(u"zzqxw", language));
+      const double checking = residentMegabytes();
       benchmark::DoNotOptimize(spellingSuggestions(u"zzqxw", language));
-      const double figures[] = {milliseconds(Steady::now() - started), residentMegabytes() - before};
+      const double figures[] = {milliseconds(Steady::now() - started), residentMegabytes() - before,
+                                checking - before};
       const bool written = write(channel[1], figures, sizeof figures) == sizeof figures;
       _exit(written ? 0 : 1);
     }
-    double figures[2] = {};
+    double figures[3] = {};
     const bool read = ::read(channel[0], figures, sizeof figures) == sizeof figures;
     close(channel[0]);
     close(channel[1]);
@@ -166,6 +168,7 @@ void firstUse(benchmark::State& state, CorrectionLanguage language) {
     if (!read) throw std::runtime_error("the loading process failed");
     state.counters["load_ms"] = figures[0];
     state.counters["resident_added_mb"] = figures[1];
+    state.counters["of_it_checking_mb"] = figures[2];
   }
 }
 

@@ -22,6 +22,11 @@ std::unique_ptr<AspellSuggester> AspellSuggester::open(const std::string& langua
 
 AspellSuggester::~AspellSuggester() { delete_aspell_speller(speller_); }
 
+bool AspellSuggester::knows(std::u16string_view word) {
+  const std::string utf8 = text::toUtf8(word);
+  return aspell_speller_check(speller_, utf8.data(), static_cast<int>(utf8.size())) == 1;
+}
+
 std::vector<std::u16string> AspellSuggester::suggestions(std::u16string_view word) {
   const std::string utf8 = text::toUtf8(word);
   const AspellWordList* list = aspell_speller_suggest(speller_, utf8.data(), static_cast<int>(utf8.size()));

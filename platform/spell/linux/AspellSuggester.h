@@ -9,8 +9,9 @@ struct AspellSpeller;
 
 namespace quellmar::platform {
 
-// One GNU Aspell dictionary asked for suggestions in its normal mode, words
-// in UTF-8. Not safe to share between threads without a lock.
+// One GNU Aspell dictionary, asked whether it knows a word and for
+// suggestions in its normal mode, words in UTF-8. Not safe to share between
+// threads without a lock.
 class AspellSuggester {
  public:
   // The suggester of the dictionary `language` names ("en_US", "pt_PT"),
@@ -19,6 +20,8 @@ class AspellSuggester {
   ~AspellSuggester();
   AspellSuggester(const AspellSuggester&) = delete;
   AspellSuggester& operator=(const AspellSuggester&) = delete;
+
+  bool knows(std::u16string_view word);
 
   // Aspell's corrections for `word`, best first.
   std::vector<std::u16string> suggestions(std::u16string_view word);

@@ -20,24 +20,26 @@ using Source = std::array<std::string_view, 2>;
 
 struct Offered {
   std::string_view name;
-  // Every source that is there counts: a word any of them knows is known.
-  std::array<Source, 2> sources;
+  Source source;
+  // An Aspell dictionary of another variant whose words are known too (a
+  // second Hunspell dictionary would take twice the memory); none when empty.
+  std::string_view variant;
   // The Aspell dictionary of its suggestions; for "en" and "pt" the default
   // of the variants a preferred locale may choose.
   std::string_view suggestions;
 };
 
 constexpr std::array<Offered, 10> offered{{
-    {"en", {{{"en_US", ""}, {"en_GB", ""}}}, "en_US"},
-    {"en_US", {{{"en_US", ""}}}, "en_US"},
-    {"de_DE", {{{"de_DE", ""}}}, "de_DE"},
-    {"fr", {{{"fr", "fr_FR"}}}, "fr"},
-    {"es_ES", {{{"es_ES", "es"}}}, "es"},
-    {"it_IT", {{{"it_IT", "it"}}}, "it"},
-    {"nl", {{{"nl", "nl_NL"}}}, "nl"},
-    {"pt", {{{"pt_PT", ""}, {"pt_BR", ""}}}, "pt_PT"},
-    {"pt_BR", {{{"pt_BR", ""}}}, "pt_BR"},
-    {"pt_PT", {{{"pt_PT", ""}}}, "pt_PT"},
+    {"en", {"en_US", ""}, "en_GB", "en_US"},
+    {"en_US", {"en_US", ""}, "", "en_US"},
+    {"de_DE", {"de_DE", ""}, "", "de_DE"},
+    {"fr", {"fr", "fr_FR"}, "", "fr"},
+    {"es_ES", {"es_ES", "es"}, "", "es"},
+    {"it_IT", {"it_IT", "it"}, "", "it"},
+    {"nl", {"nl", "nl_NL"}, "", "nl"},
+    {"pt", {"pt_PT", ""}, "pt_BR", "pt_PT"},
+    {"pt_BR", {"pt_BR", ""}, "", "pt_BR"},
+    {"pt_PT", {"pt_PT", ""}, "", "pt_PT"},
 }};
 
 // The Aspell variants a preferred locale's region may choose.
@@ -66,16 +68,14 @@ std::string suggestionVariant(std::string_view name, std::string_view fallback,
 }  // namespace
 
 struct HunspellSpellChecker::Dictionary {
-  struct Files {
-    std::filesystem::path aff, dic;
-    std::unique_ptr<Hunspell> hunspell;
-    std::string encoding;
-  };
-
   std::string name;
-  std::vector<Files> files;
+  std::filesystem::path aff, dic;
   bool present = false;
   bool loadAttempted = false;
+  std::unique_ptr<Hunspell> hunspell;
+  std::string encoding;
+  std::string variantLanguage;
+  std::unique_ptr<AspellSuggester> variant;
   std::string suggestionLanguage;
   bool suggesterOpened = false;
   std::unique_ptr<AspellSuggester> suggester;
@@ -98,18 +98,17 @@ void HunspellSpellChecker::scanOnce() {
     auto dictionary = std::make_unique<Dictionary>();
     dictionary->name = language.name;
     dictionary->suggestionLanguage = suggestionVariant(language.name, language.suggestions, preferredLocales_);
-    for (const Source& source : language.sources) {
-      for (std::string_view file : source) {
-        if (file.empty()) continue;
-        const std::filesystem::path base = folder_ / file;
-        Dictionary::Files files{std::filesystem::path(base).concat(".aff"), std::filesystem::path(base).concat(".dic")};
-        if (isFile(files.aff) && isFile(files.dic)) {
-          dictionary->files.push_back(std::move(files));
-          break;
-        }
+    dictionary->variantLanguage = language.variant;
+    for (std::string_view file : language.source) {
+      if (file.empty()) continue;
+      const std::filesystem::path base = folder_ / file;
+      dictionary->aff = std::filesystem::path(base).concat(".aff");
+      dictionary->dic = std::filesystem::path(base).concat(".dic");
+      if (isFile(dictionary->aff) && isFile(dictionary->dic)) {
+        dictionary->present = true;
+        break;
       }
     }
-    dictionary->present = !dictionary->files.empty();
     dictionaries_.push_back(std::move(dictionary));
   }
 }
@@ -130,20 +129,15 @@ HunspellSpellChecker::Dictionary* HunspellSpellChecker::loadedDictionary(std::st
     if (dictionary->name != language || !dictionary->present) continue;
     if (!dictionary->loadAttempted) {
       dictionary->loadAttempted = true;
-      // Files removed since the scan are dropped; with none left the
-      // language is taken off the list.
-      std::erase_if(dictionary->files, [](const Dictionary::Files& files) {
-        return !isFile(files.aff) || !isFile(files.dic);
-      });
-      if (dictionary->files.empty()) {
+      // Files removed since the scan take the language off the list.
+      if (!isFile(dictionary->aff) || !isFile(dictionary->dic)) {
         dictionary->present = false;
         return nullptr;
       }
-      for (Dictionary::Files& files : dictionary->files) {
-        files.hunspell = std::make_unique<Hunspell>(files.aff.c_str(), files.dic.c_str());
-        const char* encoding = files.hunspell->get_dic_encoding();
-        files.encoding = encoding ? encoding : "ISO8859-1";
-      }
+      dictionary->hunspell = std::make_unique<Hunspell>(dictionary->aff.c_str(), dictionary->dic.c_str());
+      const char* encoding = dictionary->hunspell->get_dic_encoding();
+      dictionary->encoding = encoding ? encoding : "ISO8859-1";
+      if (!dictionary->variantLanguage.empty()) dictionary->variant = AspellSuggester::open(dictionary->variantLanguage);
     }
     return dictionary.get();
   }
@@ -176,12 +170,11 @@ std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_vie
     dictionary->suggester = AspellSuggester::open(dictionary->suggestionLanguage);
   }
   if (dictionary->suggester) return dictionary->suggester->suggestions(word);
-  const Dictionary::Files& files = dictionary->files.front();
-  const auto bytes = text::encoded(word, files.encoding);
+  const auto bytes = text::encoded(word, dictionary->encoding);
   if (!bytes) return {};
   std::vector<std::u16string> found;
-  for (const std::string& suggestion : files.hunspell->suggest(*bytes)) {
-    if (auto decoded = text::decoded(suggestion, files.encoding)) found.push_back(std::move(*decoded));
+  for (const std::string& suggestion : dictionary->hunspell->suggest(*bytes)) {
+    if (auto decoded = text::decoded(suggestion, dictionary->encoding)) found.push_back(std::move(*decoded));
   }
   return found;
 }
@@ -189,10 +182,8 @@ std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_vie
 bool HunspellSpellChecker::isAccepted(Dictionary& dictionary, std::u16string_view word) {
   if (isLearnedForm(word)) return true;
   auto spelled = [&](std::u16string_view form) {
-    return std::ranges::any_of(dictionary.files, [&](const Dictionary::Files& files) {
-      const auto bytes = text::encoded(form, files.encoding);
-      return bytes && files.hunspell->spell(*bytes);
-    });
+    const auto bytes = text::encoded(form, dictionary.encoding);
+    return (bytes && dictionary.hunspell->spell(*bytes)) || (dictionary.variant && dictionary.variant->knows(form));
   };
   if (spelled(word)) return true;
   // Some dictionaries know elisions only with the typewriter apostrophe ("l'idea").

@@ -13,9 +13,9 @@ inline const std::filesystem::path systemDictionaryFolder = "/usr/share/hunspell
 
 // The spell checker on Hunspell dictionaries (<name>.aff and <name>.dic in
 // one folder), with GNU Aspell's suggestions. It offers, in this order, en
-// (en_US and en_GB: a word either knows is known), en_US, de_DE, fr, es_ES,
-// it_IT, nl, pt (pt_PT and pt_BR), pt_BR and pt_PT, each whose files are
-// there; a dictionary loads on its first check, once. Suggestions come from
+// (en_US, and the words of Aspell's en_GB), en_US, de_DE, fr, es_ES, it_IT,
+// nl, pt (pt_PT, and the words of Aspell's pt_BR), pt_BR and pt_PT, each
+// whose files are there; a dictionary loads on its first check, once. Suggestions come from
 // the Aspell dictionary of the language's variant: for en and pt the
 // variant of the first preferred locale of that language (en_GB, en_CA,
 // en_AU; pt_BR), else en_US and pt_PT, so that one variant's spelling is
