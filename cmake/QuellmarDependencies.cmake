@@ -23,7 +23,9 @@ target_include_directories(quellmar_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 # standard header defines; in a file that includes asio first it would decide
 # otherwise than in the rest, and inline code would free with one allocator
 # what another allocated. Every translation unit gets the same answer here.
-target_compile_definitions(quellmar_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_HAS_STD_ALIGNED_ALLOC=1)
+# co_await it finds on g++ only; clang (the fuzz targets' compiler) has it too.
+target_compile_definitions(quellmar_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_HAS_STD_ALIGNED_ALLOC=1
+                                                   ASIO_HAS_CO_AWAIT=1)
 target_link_libraries(quellmar_asio INTERFACE Threads::Threads)
 
 # GNU Aspell: the spell checker's suggestions (it has no pkg-config file).

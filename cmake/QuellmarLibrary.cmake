@@ -16,8 +16,11 @@ function(quellmar_library target)
 endfunction()
 
 function(quellmar_warnings target)
-  # Designated initializers may leave defaulted members out.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  # Designated initializers may leave defaulted members out. g++ is the
+  # project's compiler; clang, which builds only the fuzz targets, warns of
+  # more, and those stay warnings.
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Werror>
+                                           -Wno-missing-field-initializers)
 endfunction()
 
 # The .cpp files below a folder, optionally limited to or excluding
