@@ -8,11 +8,12 @@
 
 namespace {
 
-// About a million UTF-16 units of prose, on one line or broken into lines.
+// About a million UTF-16 units of prose with accents and emoji (which take
+// the slow way through the character breaks), on one line or in many.
 std::u16string longField(bool lineBreaks) {
   std::u16string text;
   while (text.size() < 1'000'000) {
-    text += u"Thanks for the notes from yesterday, I think teh plan works. Could you send the updated figures? ";
+    text += u"Thanks for the notes from yesterday, I think teh plan works. Grüße aus Köln \U0001F44D ";
     if (lineBreaks) text += u'\n';
   }
   return text;
