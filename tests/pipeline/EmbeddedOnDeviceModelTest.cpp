@@ -74,6 +74,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"a German noun mistyped", L::german, false, u"Morgen ist die Besprechnug.", u"Morgen ist die Besprechung."},
       {"three candidates one slip away: left alone", L::german, false, u"Morgen ist der Termn.",
        u"Morgen ist der Termn."},
+      {"a compound as a whole", L::french, false, u"le rendez-vus de jeudi", u"le rendez-vous de jeudi"},
+      {"a compound of known words kept", L::french, false, u"le week-end de jeudi", u"le week-end de jeudi"},
       {"an accented letter left out", L::spanish, false, u"la reunon de hoy", u"la reunión de hoy"},
       {"a Portuguese ending left out", L::portuguese, false, u"a reunio de hoje", u"a reunião de hoje"},
       {"European Portuguese kept", L::portuguese, false, u"Vens connosco?", u"Vens connosco?"},

@@ -158,18 +158,19 @@ std::optional<text::Range> HunspellSpellChecker::checkSpelling(std::u16string_vi
 bool HunspellSpellChecker::isWord(std::u16string_view word, std::string_view language) {
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = loadedDictionary(language);
-  return dictionary && isAccepted(*dictionary, word);
+  if (!dictionary || !isAccepted(*dictionary, word)) return false;
+  // Hunspell accepts any words joined by a hyphen ("rendez-vus"); Aspell,
+  // where it is there, must know the compound too.
+  if (word.find(u'-') == std::u16string_view::npos || isLearnedForm(word)) return true;
+  AspellSuggester* suggester = openedSuggester(*dictionary);
+  return !suggester || suggester->knows(word) || (dictionary->variant && dictionary->variant->knows(word));
 }
 
 std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_view word, std::string_view language) {
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = loadedDictionary(language);
   if (!dictionary) return {};
-  if (!dictionary->suggesterOpened) {
-    dictionary->suggesterOpened = true;
-    dictionary->suggester = AspellSuggester::open(dictionary->suggestionLanguage);
-  }
-  if (dictionary->suggester) return dictionary->suggester->suggestions(word);
+  if (AspellSuggester* suggester = openedSuggester(*dictionary)) return suggester->suggestions(word);
   const auto bytes = text::encoded(word, dictionary->encoding);
   if (!bytes) return {};
   std::vector<std::u16string> found;
@@ -177,6 +178,15 @@ std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_vie
     if (auto decoded = text::decoded(suggestion, dictionary->encoding)) found.push_back(std::move(*decoded));
   }
   return found;
+}
+
+// Called with mutex_ held.
+AspellSuggester* HunspellSpellChecker::openedSuggester(Dictionary& dictionary) {
+  if (!dictionary.suggesterOpened) {
+    dictionary.suggesterOpened = true;
+    dictionary.suggester = AspellSuggester::open(dictionary.suggestionLanguage);
+  }
+  return dictionary.suggester.get();
 }
 
 bool HunspellSpellChecker::isAccepted(Dictionary& dictionary, std::u16string_view word) {

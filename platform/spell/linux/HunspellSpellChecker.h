@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/spell/LearnedWordList.h"
+#include "platform/spell/linux/AspellSuggester.h"
 #include "platform/spell/SpellChecker.h"
 
 namespace quellmar::platform {
@@ -46,6 +47,7 @@ class HunspellSpellChecker final : public SpellChecker {
   void scanOnce();
   Dictionary* loadedDictionary(std::string_view language);
   bool isAccepted(Dictionary& dictionary, std::u16string_view word);
+  AspellSuggester* openedSuggester(Dictionary& dictionary);
   bool isLearnedForm(std::u16string_view word);
   void rebuildLearnedForms();
   // Takes in a change of the learned words; whether it lasts beyond this run.

@@ -81,6 +81,22 @@ TEST_F(HunspellOnSystemDictionaries, AWordEitherVariantKnowsIsKnownInTheLanguage
   EXPECT_THAT(misspellings(checker, u"connosco conosco facto fato", "pt"), testing::IsEmpty());
 }
 
+TEST_F(HunspellOnSystemDictionaries, TakesAWordWholeWithItsHyphensAndApostrophes) {
+  struct Case {
+    const char* language;
+    std::u16string word;
+    bool known;
+  };
+  const Case cases[] = {
+      {"fr", u"rendez-vous", true},  {"fr", u"rendez-vus", false}, {"fr", u"week-end", true},
+      {"fr", u"aujourd'hui", true},  {"en", u"don't", true},       {"en", u"colour", true},
+      {"en_US", u"colour", false},   {"pt", u"conosco", true},     {"xx", u"house", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(checker.isWord(c.word, c.language), c.known) << text::toUtf8(c.word);
+  // Checked by its words, a compound of two known words passes.
+  EXPECT_EQ(checker.checkSpelling(u"rendez-vus", 0, "fr"), std::nullopt);
+}
+
 TEST(HunspellSpellChecker, SuggestsInTheVariantOfThePreferredLocale) {
   TemporaryFolder data;
   struct Case {
