@@ -65,6 +65,7 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
        u"run npm and rebase, thx Zalando Søren"},
       {"an apostrophe left out, even where another language knows the word", L::english, false, u"i dont know",
        u"i don't know"},
+      {"a short word missing its apostrophe", L::english, true, u"Youre late, sorry.", u"You're late, sorry."},
       {"a plural or a possessive: left alone", L::english, false, u"their lifes", u"their lifes"},
       {"an accent typed is meant", L::english, false, u"from Kraków", u"from Kraków"},
       {"umlauts only where known", L::german, false, u"viele gruesse aus der Strasse, dass das Wasser nass ist",
