@@ -7,6 +7,7 @@ find_package(Threads REQUIRED)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 # Qt 6: the main thread's event loop, the accessibility bus (QtDBus), the
 # windows (with SVG for their symbols).

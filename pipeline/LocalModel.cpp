@@ -10,21 +10,27 @@ namespace quellmar {
 
 namespace fs = std::filesystem;
 
-std::string_view displayName(LocalModel model) {
-  switch (model) {
-    case LocalModel::qwen35_2b: return "Qwen3.5 2B";
-    case LocalModel::gemma4_e2b: return "Gemma 4 E2B";
-  }
-  return {};
+namespace {
+
+struct ModelFacts {
+  std::string_view displayName;
+  std::string_view repositoryID;
+  std::string_view downloadSize;
+};
+
+const ModelFacts& factsOf(LocalModel model) {
+  static constexpr ModelFacts qwen{"Qwen3.5 2B", "mlx-community/Qwen3.5-2B-4bit", "1.6 GB"};
+  static constexpr ModelFacts gemma{"Gemma 4 E2B", "mlx-community/gemma-4-e2b-it-4bit", "3.3 GB"};
+  return model == LocalModel::qwen35_2b ? qwen : gemma;
 }
 
-std::string_view repositoryID(LocalModel model) {
-  switch (model) {
-    case LocalModel::qwen35_2b: return "mlx-community/Qwen3.5-2B-4bit";
-    case LocalModel::gemma4_e2b: return "mlx-community/gemma-4-e2b-it-4bit";
-  }
-  return {};
-}
+}  // namespace
+
+std::string_view displayName(LocalModel model) { return factsOf(model).displayName; }
+
+std::string_view repositoryID(LocalModel model) { return factsOf(model).repositoryID; }
+
+std::string_view downloadSize(LocalModel model) { return factsOf(model).downloadSize; }
 
 fs::path cacheFolder(LocalModel model) {
   return platform::hubCacheRoot() / platform::RepoId::parse(repositoryID(model))->cacheFolderName();

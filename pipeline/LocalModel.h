@@ -20,6 +20,9 @@ struct CaseNameTable<LocalModel> {
 
 std::string_view displayName(LocalModel model);
 
+// The size of its download as the settings show it: "1.6 GB", "3.3 GB".
+std::string_view downloadSize(LocalModel model);
+
 // The hub repository, also the runtime's preset identifier.
 std::string_view repositoryID(LocalModel model);
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace quellmar::platform {
 
@@ -37,6 +38,9 @@ class SystemLanguageModel {
 
     std::optional<UnavailableReason> unavailableReason;  // none when available
     bool operator==(const Availability&) const = default;
+
+    // "available", or "unavailable(modelNotReady)", as log lines name it.
+    std::string description() const;
   };
 
   SystemLanguageModel(std::shared_ptr<OnDeviceModel> model, UseCase useCase, Guardrails guardrails);

@@ -26,6 +26,8 @@ TEST(ModelChoice, DisplayNames) {
   EXPECT_EQ(ModelChoice::appleOnDevice().displayName(), "Apple on-device");
   EXPECT_EQ(ModelChoice::local(LocalModel::qwen35_2b).displayName(), "Qwen3.5 2B");
   EXPECT_EQ(ModelChoice::local(LocalModel::gemma4_e2b).displayName(), "Gemma 4 E2B");
+  EXPECT_EQ(downloadSize(LocalModel::qwen35_2b), "1.6 GB");
+  EXPECT_EQ(downloadSize(LocalModel::gemma4_e2b), "3.3 GB");
   EXPECT_EQ(fromRawValue<CorrectorBackend>("local"), CorrectorBackend::local);
   EXPECT_EQ(fromRawValue<CorrectorBackend>("apple"), std::nullopt);
 }

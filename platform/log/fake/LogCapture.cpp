@@ -24,4 +24,9 @@ void LogCapture::write(const LogRecord& record) {
   records_.push_back(record);
 }
 
+void LogCapture::clear() {
+  std::scoped_lock lock(mutex_);
+  records_.clear();
+}
+
 }  // namespace quellmar::platform

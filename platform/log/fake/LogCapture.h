@@ -20,6 +20,7 @@ class LogCapture final : public LogSink {
   std::vector<LogRecord> records() const;
   // The messages alone, in the order written.
   std::vector<std::string> messages() const;
+  void clear();
 
   void write(const LogRecord& record) override;
 

@@ -1,0 +1,72 @@
+#include "app/OpenURL.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/log/Logger.h"
+#include "platform/workspace/LinkOpening.h"
+
+namespace quellmar {
+
+namespace {
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Unreserved and reserved characters of RFC 3986.
+bool isURLCharacter(char c) {
+  return isAsciiLetter(c) || isDigit(c) || std::string_view("-._~:/?#[]@!$&'()*+,;=").find(c) != std::string_view::npos;
+}
+
+// The one handler of the Accessibility-list link; shared so that a
+// subscription may outlive a later one.
+std::shared_ptr<std::function<void()>>& accessibilityLinkHandler() {
+  static std::shared_ptr<std::function<void()>> handler;
+  return handler;
+}
+
+}  // namespace
+
+bool isValidURL(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !isAsciiLetter(text.front())) return false;
+  const std::string_view scheme = text.substr(0, colon);
+  if (!std::ranges::all_of(scheme, [](char c) { return isAsciiLetter(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; }))
+    return false;
+  for (std::size_t i = colon + 1; i < text.size(); ++i) {
+    if (text[i] == '%') {
+      if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2])) return false;
+      i += 2;
+    } else if (!isURLCharacter(text[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void openURL(std::string_view text) {
+  if (!isValidURL(text)) return;
+  const auto& log = platform::Logger::permissions();
+  if (text == accessibilitySettingsURL) {
+    if (const auto handler = accessibilityLinkHandler()) (*handler)();
+    return;
+  }
+  if (text == appleIntelligenceSettingsURL) {
+    log.info("Not opening {}: the on-device model is part of Quellmar on this desktop", text);
+    return;
+  }
+  if (auto opened = platform::openLink(std::string(text)); !opened) log.error("Could not open {}: {}", text, opened.error());
+}
+
+platform::Subscription handleAccessibilitySettingsLink(std::function<void()> handler) {
+  auto registered = std::make_shared<std::function<void()>>(std::move(handler));
+  accessibilityLinkHandler() = registered;
+  std::weak_ptr<std::function<void()>> weak = registered;
+  return platform::Subscription([weak] {
+    if (accessibilityLinkHandler() == weak.lock()) accessibilityLinkHandler().reset();
+  });
+}
+
+}  // namespace quellmar

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include "app/AccessibilityConsent.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/concurrency/Clock.h"
+#include "platform/concurrency/Task.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/observation/Observable.h"
+#include "platform/observation/Subscription.h"
+#include "platform/systemmodel/SystemLanguageModel.h"
+
+namespace quellmar {
+
+// What the application needs from the desktop before it corrects anything:
+// accessibility trust (the accessibility bus answers and is switched on)
+// and an available on-device model. Also finds the other installed copies
+// of the application. Main thread only; every task it starts holds it
+// weakly and ends once it is gone.
+class PermissionsModel {
+ public:
+  using Availability = platform::SystemLanguageModel::Availability;
+
+  // Where this copy is installed and how to find the others.
+  struct Installation {
+    std::optional<std::string> appID;               // none: the copies are never scanned
+    std::optional<std::filesystem::path> location;  // this copy's program
+    // The programs of the installed applications with an identifier.
+    std::function<std::vector<std::filesystem::path>(std::string_view)> programsOf;
+
+    // This process's: the bundle identifier, the running executable and
+    // the desktop's application entries.
+    static Installation current();
+  };
+
+  struct Services {
+    asio::any_io_executor mainExecutor;
+    platform::Clock& clock;
+    platform::Accessibility& accessibility;
+    platform::SystemLanguageModel model;
+    platform::UserDefaults& defaults;
+    AccessibilityConsent& consent;
+    Installation installation;
+  };
+
+  // Starts reading the trust (see firstRead) and follows its changes.
+  explicit PermissionsModel(Services services);
+  PermissionsModel(const PermissionsModel&) = delete;
+  PermissionsModel& operator=(const PermissionsModel&) = delete;
+  ~PermissionsModel();
+
+  // Untrusted until the first read has answered.
+  const platform::Observable<bool>& isAccessibilityTrusted() const { return trusted_; }
+  const platform::Observable<Availability>& modelAvailability() const { return availability_; }
+  // The user asked for trust and it has not arrived yet.
+  const platform::Observable<bool>& isAwaitingAccessibility() const { return awaiting_; }
+  const platform::Observable<std::vector<std::filesystem::path>>& otherCopies() const { return otherCopies_; }
+  const platform::Observable<bool>& isPolling() const { return polling_; }
+
+  // Called after a refresh that changed the trust or the availability.
+  std::function<void()> onChange;
+
+  // Ends once the trust read at construction has answered (within the bus
+  // timeout) and the launch line is logged.
+  asio::awaitable<void> firstRead() const;
+  // Reads trust and availability again; logs and reports what changed.
+  platform::Task<void> refresh();
+  // The "Allow" of the Accessibility row: the consent dialog, or only a
+  // refresh once trusted.
+  platform::Task<void> requestAccessibility();
+  // Rescans the copies and refreshes every second until stopPolling(),
+  // unless a poll is running.
+  void startPolling();
+  void stopPolling();
+  void findOtherCopies();
+
+  bool isReady() const;
+  std::u16string modelAvailabilityText() const;
+  // A note for the Accessibility row while untrusted with other copies.
+  std::optional<std::u16string> otherCopiesMessage() const;
+
+ private:
+  using Token = std::weak_ptr<void>;
+
+  static asio::awaitable<void> readAtLaunch(Token alive, PermissionsModel* self);
+  static asio::awaitable<void> refreshing(Token alive, PermissionsModel* self);
+  static asio::awaitable<void> requesting(Token alive, PermissionsModel* self);
+  static asio::awaitable<void> polling(Token alive, PermissionsModel* self);
+  static asio::awaitable<void> allowing(Token alive, PermissionsModel* self);
+  void presentConsent();
+  template <class Body>
+  platform::Task<void> start(Body body);
+
+  Services services_;
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>();
+  platform::Observable<bool> trusted_{false};
+  platform::Observable<Availability> availability_;
+  platform::Observable<bool> awaiting_{false};
+  platform::Observable<std::vector<std::filesystem::path>> otherCopies_;
+  platform::Observable<bool> polling_{false};
+  std::optional<platform::Task<void>> pollTask_;
+  platform::Task<void> launchRead_;
+  platform::Subscription trustObserver_;
+  platform::Subscription accessibilityLink_;
+};
+
+}  // namespace quellmar
