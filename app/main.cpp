@@ -1,13 +1,57 @@
+#include <QApplication>
+#include <QTimer>
+
 #include <cstdio>
+#include <cstdlib>
 
-#include "platform/bundle/BuildInfo.h"
+#include "app/AppDelegate.h"
+#include "app/CorrectorRuntime.h"
+#include "app/ProcessEnd.h"
+#include "platform/concurrency/EventLoopExecutor.h"
+#include "platform/concurrency/linux/QtEventLoop.h"
+#include "platform/log/Logger.h"
 #include "platform/log/linux/SystemLog.h"
+#include "platform/pasteboard/ClipboardLoan.h"
+#include "platform/process/linux/TerminationSignals.h"
+#include "platform/util/Environment.h"
 
-// The application shell comes with the application core; until then the
-// executable only tells which build it is.
-int main() {
-  quellmar::platform::installSystemLogSink();
-  namespace info = quellmar::platform::build_info;
-  std::printf("%s %s (%s)\n", info::displayName, info::version, info::build);
-  return 0;
+namespace {
+
+using namespace quellmar;
+using namespace std::chrono_literals;
+
+// What blocking work gets to notice the request to stop before the process ends without it.
+constexpr auto blockingPatience = 100ms;
+
+int runApplication(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  platform::QtEventLoop loop;  // before anything posts
+  const asio::any_io_executor main = platform::EventLoopExecutor(loop);
+  AppDelegate delegate({main, CorrectorRuntime::shared().clock(), [] { QCoreApplication::quit(); },
+                        platform::ClipboardLoan::isOut});
+
+  auto terminations = platform::TerminationSignals::create([&delegate](int) { delegate.requestQuit(); });
+  if (!terminations) platform::Logger::app().error("SIGTERM and SIGINT cannot be heard: {}", terminations.error());
+  QObject::connect(&application, &QGuiApplication::commitDataRequest, [&delegate] { delegate.requestQuit(); });
+
+  QTimer::singleShot(0, [&delegate] { delegate.launch(); });
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First of all: every thread started later inherits the blocked signals.
+  platform::TerminationSignals::block();
+  platform::installSystemLogSink();
+  // Qt would abort without a display.
+  if (platform::environmentVariable("DISPLAY").empty()) {
+    std::fputs("Quellmar needs an X11 display (DISPLAY is not set).\n", stderr);
+    return 1;
+  }
+  // The triggers, the overlay and the field access speak X11.
+  if (platform::environmentVariable("QT_QPA_PLATFORM").empty()) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  const int status = runApplication(argc, argv);
+  return endProcess(status, CorrectorRuntime::shared().pool().blocking(), blockingPatience);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/input/ModifierBits.h"
 #include "platform/log/Logger.h"
+#include "platform/pasteboard/ClipboardLoan.h"
 
 namespace quellmar::desktop {
 
@@ -20,6 +21,7 @@ platform::KeyChord controlChord(char32_t character) {
 asio::awaitable<bool> TextTarget::paste(FieldAccess& access, AccessibilitySession& session, bool selectAll,
                                         const std::u16string& text, const std::u16string& oldValue,
                                         const AccessibleElement& element) {
+  const platform::ClipboardLoan loan;  // until the snapshot is back: quitting waits for it
   auto snapshot = co_await PasteboardSnapshot::capture(access.pasteboard, access.clock);
   const bool put = co_await access.pasteboard.writeString(text);
   if (!put) {

@@ -10,6 +10,7 @@
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -31,6 +32,12 @@ class BlockingPool {
   // Waits until every piece of work handed in has returned.
   ~BlockingPool() { pool_.join(); }
 
+  // Asks every piece of work, running, waiting or handed in later, to stop
+  // (at the end of the process: a download must not hold up the quit).
+  void requestStopAll() { stopAll_.request_stop(); }
+  // The pieces of work handed in that have not returned yet.
+  std::size_t unfinished() const { return unfinished_.load(); }
+
   // Runs `work(stopToken)` on a pool thread and resumes the caller on its own
   // executor with the result or the error. Cancelling the caller asks the work
   // to stop through the token; the caller still waits for the work to return,
@@ -45,17 +52,23 @@ class BlockingPool {
           auto slot = asio::get_associated_cancellation_slot(handler);
           if (slot.is_connected()) slot.assign([stop](asio::cancellation_type) mutable { stop.request_stop(); });
           auto resume = detail::resumption<std::exception_ptr, std::optional<Stored>>(std::move(handler));
-          asio::post(pool_, [work = std::move(work), stop, resume = std::move(resume)]() mutable {
+          ++unfinished_;
+          asio::post(pool_, [this, work = std::move(work), stop, resume = std::move(resume)]() mutable {
+            const std::stop_callback onStopAll(stopAll_.get_token(), [stop]() mutable { stop.request_stop(); });
+            std::exception_ptr error;
+            std::optional<Stored> value;
             try {
               if constexpr (std::is_void_v<Result>) {
                 work(stop.get_token());
-                resume(nullptr, std::monostate{});
+                value.emplace();
               } else {
-                resume(nullptr, work(stop.get_token()));
+                value.emplace(work(stop.get_token()));
               }
             } catch (...) {
-              resume(std::current_exception(), std::nullopt);
+              error = std::current_exception();
             }
+            --unfinished_;
+            resume(error, std::move(value));
           });
         },
         asio::use_awaitable);
@@ -63,6 +76,8 @@ class BlockingPool {
   }
 
  private:
+  std::stop_source stopAll_;
+  std::atomic<std::size_t> unfinished_ = 0;
   asio::thread_pool pool_;
 };
 

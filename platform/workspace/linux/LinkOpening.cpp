@@ -1,6 +1,7 @@
 #include "platform/workspace/LinkOpening.h"
 
 #include <gio/gio.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -16,9 +17,17 @@ std::expected<void, std::string> openLink(const std::string& url) {
   char program[] = "xdg-open";
   std::string argument = url;
   char* arguments[] = {program, argument.data(), nullptr};
+  // The application blocks its termination signals; the handler must not inherit that.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child = 0;
-  if (const int error = ::posix_spawnp(&child, program, nullptr, nullptr, arguments, environ); error != 0)
-    return std::unexpected(std::string("xdg-open could not be started: ") + std::strerror(error));
+  const int error = ::posix_spawnp(&child, program, nullptr, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return std::unexpected(std::string("xdg-open could not be started: ") + std::strerror(error));
   // Reaped apart, so that a handler that takes its time holds nothing up.
   std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
   return {};

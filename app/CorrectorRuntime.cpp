@@ -1,0 +1,14 @@
+#include "app/CorrectorRuntime.h"
+
+namespace quellmar {
+
+CorrectorRuntime& CorrectorRuntime::shared() {
+  static CorrectorRuntime runtime;
+  return runtime;
+}
+
+LocalModelCorrector::Runtime CorrectorRuntime::localModelRuntime() {
+  return {pool_.executor(), clock_, pool_.blocking(), loader_, tokenizers_};
+}
+
+}  // namespace quellmar
