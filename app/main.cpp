@@ -31,11 +31,18 @@ int runApplication(int argc, char** argv) {
   AppDelegate delegate({main, CorrectorRuntime::shared().clock(), [] { QCoreApplication::quit(); },
                         platform::ClipboardLoan::isOut});
 
-  auto terminations = platform::TerminationSignals::create([&delegate](int) { delegate.requestQuit(); });
-  if (!terminations) platform::Logger::app().error("SIGTERM and SIGINT cannot be heard: {}", terminations.error());
   QObject::connect(&application, &QGuiApplication::commitDataRequest, [&delegate] { delegate.requestQuit(); });
 
-  QTimer::singleShot(0, [&delegate] { delegate.launch(); });
+  // A termination signal that came early waits, blocked, until the launch is done.
+  std::unique_ptr<platform::TerminationSignals> terminations;
+  QTimer::singleShot(0, [&delegate, &terminations] {
+    delegate.launch();
+    auto heard = platform::TerminationSignals::create([&delegate](int) { delegate.requestQuit(); });
+    if (heard)
+      terminations = std::move(*heard);
+    else
+      platform::Logger::app().error("SIGTERM and SIGINT cannot be heard: {}", heard.error());
+  });
   return QApplication::exec();
 }
 
