@@ -26,6 +26,11 @@ sigset_t terminationSet() {
 void TerminationSignals::block() {
   const sigset_t set = terminationSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // An ignored signal is dropped before a signalfd could read it, and a
+  // shell starts background jobs with SIGINT ignored. Blocked, the default
+  // action never runs.
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
 }
 
 std::expected<std::unique_ptr<TerminationSignals>, std::string> TerminationSignals::create(

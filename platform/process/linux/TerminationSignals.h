@@ -15,7 +15,8 @@ namespace quellmar::platform {
 class TerminationSignals {
  public:
   // Blocks both signals in the calling thread and in every thread it starts
-  // from now on. Call first in main, before any thread exists.
+  // from now on, and stops ignoring them. Call first in main, before any
+  // thread exists.
   static void block();
 
   // Calls `onSignal` with the signal's number on the calling thread's Qt
