@@ -30,6 +30,10 @@ fs::path RepoCache::incompleteBlob(std::string_view etag) const {
   return folder_ / "blobs" / (std::string(etag) + ".incomplete");
 }
 
+fs::path RepoCache::blobLock(std::string_view etag) const {
+  return folder_.parent_path() / ".locks" / folder_.filename() / (std::string(etag) + ".lock");
+}
+
 fs::path RepoCache::snapshotFolder(std::string_view commit) const { return folder_ / "snapshots" / commit; }
 
 void RepoCache::prepareBlobs() const {
@@ -52,10 +56,16 @@ void RepoCache::linkSnapshotFile(std::string_view commit, std::string_view file,
   target += "blobs/" + std::string(etag);
   onFileSystem(link, [&] {
     fs::create_directories(link.parent_path());
-    std::error_code ignored;
-    if (fs::is_symlink(link, ignored) && fs::read_symlink(link) == target) return;
+    const auto linked = [&] {
+      std::error_code ignored;
+      return fs::is_symlink(link, ignored) && fs::read_symlink(link, ignored) == target;
+    };
+    if (linked()) return;
     fs::remove(link);
-    fs::create_symlink(target, link);
+    std::error_code error;
+    fs::create_symlink(target, link, error);
+    // Another download of the same snapshot may have linked it meanwhile.
+    if (error && !linked()) throw fs::filesystem_error("create_symlink", link, error);
   });
 }
 

@@ -20,6 +20,9 @@ class RepoCache {
   // Where a blob grows while it downloads; its name marks it unfinished.
   std::filesystem::path incompleteBlob(std::string_view etag) const;
   std::filesystem::path snapshotFolder(std::string_view commit) const;
+  // What every writer of a blob locks: .locks/<repository folder>/<etag>.lock
+  // beside the repository's folder, as the hub's tools have it.
+  std::filesystem::path blobLock(std::string_view etag) const;
 
   // Creates the blobs folder.
   void prepareBlobs() const;

@@ -1,7 +1,10 @@
 #include <fmt/core.h>
 
-#include <map>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/hub/FilePatterns.h"
@@ -11,13 +14,17 @@
 #include "platform/hub/RepoCache.h"
 #include "platform/hub/RevisionListing.h"
 #include "platform/hub/SafeRelativePath.h"
+#include "platform/concurrency/Cancelled.h"
 #include "platform/hub/linux/BlobDownload.h"
+#include "platform/hub/linux/BlobLock.h"
 #include "platform/hub/linux/TransferQueue.h"
 
 namespace quellmar::platform {
 namespace {
 
 constexpr std::size_t maxListing_bytes = 32 * 1024 * 1024;
+// How often a download looks again at a blob another downloader writes.
+constexpr auto lockRetryInterval = std::chrono::milliseconds(100);
 
 class ListingRequest final : public HttpExchange {
  public:
@@ -89,26 +96,25 @@ class CurlHubClient final : public HubClient {
 
     const RepoCache cache(settings_.cacheRoot, request.repo);
     auto progress = std::make_shared<DownloadProgress>();
-    std::vector<std::unique_ptr<BlobDownload>> downloads;
-    std::map<std::string, const MetadataRequest*> blobs;  // identical files share one blob
+    std::vector<const MetadataRequest*> missing;
+    std::set<std::string> etags;  // identical files share one blob
     std::uint64_t totalBytes = 0;
     for (const auto& file : metadata) {
-      if (!blobs.emplace(file->remote.etag, file.get()).second) continue;
+      if (!etags.insert(file->remote.etag).second) continue;
       totalBytes += file->remote.size;
-      std::error_code missing;
-      if (std::filesystem::exists(cache.blob(file->remote.etag), missing)) {
+      if (isInCache(cache, file->remote))
         progress->addCompletedBytes(file->remote.size);
-        continue;
-      }
-      downloads.push_back(std::make_unique<BlobDownload>(
-          resolveUrl(settings_.endpoint, request.repo, listing.commit, file->fileName), settings_.token, cache,
-          file->remote, file->fileName, *progress));
+      else
+        missing.push_back(file.get());
     }
-    if (!downloads.empty()) cache.prepareBlobs();
+    if (!missing.empty()) cache.prepareBlobs();
     progress->setTotalBytes(totalBytes);
     if (onProgress) onProgress(progress);
 
-    runTransfers(pointers(downloads), request.maxFilesAtOnce, stop);
+    while (!missing.empty()) {
+      missing = downloadUnlocked(missing, cache, request, listing.commit, *progress, stop);
+      if (!missing.empty()) waitForLockHolders(stop);
+    }
 
     // Linked only once every blob is in place, so a failed download never
     // leaves a snapshot that looks complete.
@@ -126,6 +132,49 @@ class CurlHubClient final : public HubClient {
     HttpExchange* const exchanges[] = {&listing};
     runTransfers(exchanges, 1, stop);
     return std::move(listing.listing);
+  }
+
+  // Downloads the blobs no other downloader holds, each under its lock, and
+  // returns the ones held elsewhere. A blob that became complete while
+  // someone else held it is counted and not fetched again.
+  std::vector<const MetadataRequest*> downloadUnlocked(const std::vector<const MetadataRequest*>& blobs,
+                                                       const RepoCache& cache, const SnapshotRequest& request,
+                                                       const std::string& commit, DownloadProgress& progress,
+                                                       const std::stop_token& stop) const {
+    std::vector<const MetadataRequest*> heldElsewhere;
+    std::vector<BlobLock> locks;
+    std::vector<std::unique_ptr<BlobDownload>> downloads;
+    for (const auto* file : blobs) {
+      auto lock = BlobLock::tryLock(cache.blobLock(file->remote.etag));
+      if (!lock) {
+        heldElsewhere.push_back(file);
+        continue;
+      }
+      if (isInCache(cache, file->remote)) {
+        progress.addCompletedBytes(file->remote.size);
+        continue;
+      }
+      locks.push_back(std::move(*lock));
+      downloads.push_back(std::make_unique<BlobDownload>(
+          resolveUrl(settings_.endpoint, request.repo, commit, file->fileName), settings_.token, cache, file->remote,
+          file->fileName, progress));
+    }
+    runTransfers(pointers(downloads), request.maxFilesAtOnce, stop);
+    return heldElsewhere;
+  }
+
+  static bool isInCache(const RepoCache& cache, const RemoteFile& file) {
+    std::error_code missing;
+    return std::filesystem::exists(cache.blob(file.etag), missing);
+  }
+
+  // Until another downloader may have let go of a blob, or `stop`.
+  static void waitForLockHolders(const std::stop_token& stop) {
+    std::mutex mutex;
+    std::condition_variable_any never;
+    std::unique_lock lock(mutex);
+    never.wait_for(lock, stop, lockRetryInterval, [] { return false; });
+    if (stop.stop_requested()) throw Cancelled();
   }
 
   HubSettings settings_;

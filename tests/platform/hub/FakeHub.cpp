@@ -60,6 +60,14 @@ std::vector<FakeHub::Request> FakeHub::requests() const {
   return requests_;
 }
 
+void FakeHub::releaseStall() {
+  {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+  }
+  changed_.notify_all();
+}
+
 void FakeHub::waitUntilStalled() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return stalled_; });
@@ -165,6 +173,26 @@ void FakeHub::serveContent(File& file, const httplib::Request& request, httplib:
       return;
     case Serving::redirectLoop:
       response.set_redirect(request.path, 302);
+      return;
+    case Serving::stallOnceUntilReleased:
+      file.serving = Serving::normally;
+      response.set_content_provider(content.size(), "application/octet-stream",
+                                    [this, content](size_t offset, size_t length, httplib::DataSink& sink) {
+                                      if (offset == 0) {
+                                        sink.write(content.data(), 4096);
+                                        std::lock_guard lock(mutex_);
+                                        stalled_ = true;
+                                        changed_.notify_all();
+                                        return true;
+                                      }
+                                      {
+                                        std::unique_lock lock(mutex_);
+                                        changed_.wait(lock, [this] { return released_ || stopping_; });
+                                        if (!released_) return false;
+                                      }
+                                      sink.write(content.data() + offset, length);
+                                      return true;
+                                    });
       return;
     case Serving::dropHalfwayOnce:
       file.serving = Serving::normally;

@@ -24,6 +24,7 @@ class FakeHub {
     misanswerRanges,   // answers a range as partial content without saying which part
     redirectLoop,      // the storage address redirects to itself
     stallAfterStart,   // sends a little, then nothing until the hub stops
+    stallOnceUntilReleased,  // the first download sends a little, then the rest once released
     shortBody,         // announces more bytes than it sends
     longBody,          // announces fewer bytes than it sends
     errorStatus,       // the storage answers with `errorStatus`
@@ -68,6 +69,8 @@ class FakeHub {
   std::vector<Request> requests() const;
   // Blocks until a stalled download has sent its first bytes.
   void waitUntilStalled();
+  // Lets a download stalled once until released go on.
+  void releaseStall();
 
   // `size` bytes of a fixed pattern that `seed` shifts.
   static std::string sampleBytes(std::size_t size, char seed = 0);
@@ -93,6 +96,7 @@ class FakeHub {
   std::optional<int> resolveStatus_;
   std::vector<Request> requests_;
   bool stalled_ = false;
+  bool released_ = false;
   bool stopping_ = false;
 };
 

@@ -309,5 +309,103 @@ TEST_F(HubClientTest, CancellingLeavesOnlyUnfinishedBlobs) {
   EXPECT_EQ(fs::file_size(incomplete), 4096u);
 }
 
+// Two downloads of one model into one cache, as when a second load starts
+// while the first is still stopping.
+class ConcurrentDownloadTest : public HubClientTest {
+ protected:
+  ConcurrentDownloadTest() {
+    hub.addFile("config.json", {"{}"});
+    hub.addFile("model.safetensors", {weights, true, FakeHub::Serving::stallOnceUntilReleased});
+  }
+
+  struct Download {
+    std::optional<fs::path> snapshot;
+    std::exception_ptr failure;
+    std::stop_source stop;
+    std::jthread thread;
+  };
+
+  void start(Download& download) {
+    download.thread = std::jthread([this, &download] {
+      try {
+        auto client = makeHubClient({hub.endpoint(), token, cacheRoot_});
+        SnapshotRequest request{*RepoId::parse("org/model"), "main", {}};
+        download.snapshot = client->downloadSnapshot(request, {}, download.stop.get_token());
+      } catch (...) {
+        download.failure = std::current_exception();
+      }
+    });
+  }
+
+  // Until both downloads have asked for the sizes of both files: the second
+  // then finds the blob locked.
+  void waitForBothListings() const {
+    for (int waited_ms = 0; count("hub", "HEAD") < 4; ++waited_ms) {
+      ASSERT_LT(waited_ms, 10'000) << "the second download never asked for the files";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  std::vector<std::string> storageRanges() const {
+    std::vector<std::string> ranges;
+    for (const auto& request : hub.requests())
+      if (request.server == "storage" && request.method == "GET") ranges.push_back(request.range);
+    return ranges;
+  }
+
+  const std::string weights = FakeHub::sampleBytes(2'000'000, 'd');
+  const fs::path blob = blobs() / FakeHub::sha256(weights);
+  Download first, second;
+};
+
+TEST_F(ConcurrentDownloadTest, TheSecondWaitsForTheBlobAndFindsItComplete) {
+  start(first);
+  hub.waitUntilStalled();
+  start(second);
+  waitForBothListings();
+  hub.releaseStall();
+  first.thread.join();
+  second.thread.join();
+
+  ASSERT_FALSE(first.failure);
+  ASSERT_FALSE(second.failure);
+  EXPECT_EQ(first.snapshot, second.snapshot);
+  EXPECT_EQ(storageRanges().size(), 1u) << "the blob was fetched twice";
+  EXPECT_EQ(readFileContents(blob), weights);
+  EXPECT_FALSE(fs::exists(blobs() / (FakeHub::sha256(weights) + ".incomplete")));
+}
+
+TEST_F(ConcurrentDownloadTest, ABlobLeftByAStoppedDownloadIsResumedByTheWaitingOne) {
+  start(first);
+  hub.waitUntilStalled();
+  start(second);
+  waitForBothListings();
+  first.stop.request_stop();
+  first.thread.join();
+  second.thread.join();
+
+  ASSERT_TRUE(first.failure);
+  EXPECT_THROW(std::rethrow_exception(first.failure), Cancelled);
+  ASSERT_FALSE(second.failure);
+  EXPECT_EQ(storageRanges(), (std::vector<std::string>{"", "bytes=4096-"}));
+  EXPECT_EQ(readFileContents(blob), weights);
+}
+
+TEST_F(ConcurrentDownloadTest, AWaitingDownloadStopsWhenAsked) {
+  start(first);
+  hub.waitUntilStalled();
+  start(second);
+  waitForBothListings();
+  second.stop.request_stop();
+  second.thread.join();
+  ASSERT_TRUE(second.failure);
+  EXPECT_THROW(std::rethrow_exception(second.failure), Cancelled);
+
+  hub.releaseStall();
+  first.thread.join();
+  ASSERT_FALSE(first.failure);
+  EXPECT_EQ(readFileContents(blob), weights);
+}
+
 }  // namespace
 }  // namespace quellmar::platform
