@@ -115,4 +115,25 @@ struct FieldFixture {
   }
 };
 
+// A rich field: its children as given, each child with a role and a value
+// or description.
+struct Child {
+  std::u16string role;
+  std::u16string content;
+  std::vector<Child> children = {};
+};
+
+inline void addChildren(FieldFixture& f, const AccessibleElement& parent, const std::vector<Child>& children) {
+  std::vector<AccessibleElement> elements;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    AccessibleElement element{parent.application, parent.path + "/" + std::to_string(i)};
+    auto& node = f.accessibility.node(element);
+    node.attributes["AXRole"] = children[i].role;
+    node.attributes[children[i].role == u"AXImage" ? "AXDescription" : "AXValue"] = children[i].content;
+    addChildren(f, element, children[i].children);
+    elements.push_back(element);
+  }
+  if (!elements.empty()) f.accessibility.node(parent).attributes["AXChildren"] = elements;
+}
+
 }  // namespace quellmar::desktop::testing

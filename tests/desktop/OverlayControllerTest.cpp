@@ -3,46 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ScriptedOverlayDesktop.h"
 #include "platform/log/fake/LogCapture.h"
 #include "platform/workspace/fake/FakeWorkspace.h"
 
 namespace quellmar {
 namespace {
 
+using desktop::testing::ScriptedDesktop;
 using platform::FakeWorkspace;
 using platform::LogCapture;
 using platform::Rect;
 using testing::ElementsAre;
-
-struct Shown {
-  Rect frame;
-  OverlayView view;
-};
-
-// Screens and panels of a scripted desktop; the panels report to it.
-class ScriptedDesktop final : public OverlayDesktop {
- public:
-  std::vector<Rect> screenRects{{{0, 0}, {1280, 1024}}};
-  double ratio = 1;
-  int panelsMade = 0;
-  std::vector<Shown> shown;
-  int orderedOut = 0;
-
-  std::vector<Rect> screens() const override { return screenRects; }
-  double devicePixelRatio() const override { return ratio; }
-  std::unique_ptr<OverlaySurface> makePanel() override {
-    ++panelsMade;
-    return std::make_unique<Panel>(*this);
-  }
-
- private:
-  struct Panel final : OverlaySurface {
-    explicit Panel(ScriptedDesktop& desktop) : desktop(desktop) {}
-    void present(const Rect& frame, OverlayView view) override { desktop.shown.push_back({frame, std::move(view)}); }
-    void orderOut() override { ++desktop.orderedOut; }
-    ScriptedDesktop& desktop;
-  };
-};
 
 Rect rect(double x, double y, double w, double h) { return {{x, y}, {w, h}}; }
 

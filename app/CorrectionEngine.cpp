@@ -1,0 +1,261 @@
+#include "app/CorrectionEngine.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "app/Preferences.h"
+#include "desktop/OverlayController.h"
+#include "platform/concurrency/Cancelled.h"
+#include "platform/log/Logger.h"
+#include "platform/text/Graphemes.h"
+#include "platform/text/Utf.h"
+#include "platform/util/CaseNames.h"
+
+// g++ 12 takes asio's frame allocator (aligned_alloc, then its own
+// operator delete) for a mismatch in coroutines with many suspensions.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace quellmar {
+
+using desktop::FieldEdit;
+using desktop::TextRange;
+using desktop::TextTarget;
+using desktop::TextWriteError;
+
+namespace {
+
+constexpr std::u16string_view couldNotCorrect = u"Quellmar could not correct that text.";
+constexpr std::string_view cancelledLog = "Cancelled before anything was written";
+
+// The description a log line gives of an error.
+std::string describe(const std::exception& error) { return error.what(); }
+
+// Keeps the corrector alive for as long as its call runs: a rebuild may
+// drop it from the engine meanwhile.
+asio::awaitable<std::vector<TextEdit>> correcting(std::shared_ptr<Corrector> corrector, std::u16string text,
+                                                  LanguageSettingsMap languages) {
+  co_return co_await corrector->correct(std::move(text), std::move(languages));
+}
+
+}  // namespace
+
+std::shared_ptr<CorrectionEngine> CorrectionEngine::create(Services services, std::shared_ptr<Corrector> corrector) {
+  return std::shared_ptr<CorrectionEngine>(new CorrectionEngine(std::move(services), std::move(corrector)));
+}
+
+CorrectionEngine::CorrectionEngine(Services services, std::shared_ptr<Corrector> corrector)
+    : services_(std::move(services)), escape_(services_.hotKeys), corrector_(std::move(corrector)) {}
+
+void CorrectionEngine::report(std::optional<std::u16string> message, std::string_view log) {
+  lastMessage_.set(std::move(message));
+  platform::Logger::app().info("{}", log);
+}
+
+asio::awaitable<void> CorrectionEngine::correct() {
+  if (isRunning_.get()) co_return;
+  isRunning_.set(true);
+  wasCancelled_.set(false);
+  const auto self = shared_from_this();  // the run outlives a dropped owner
+  try {
+    co_await perform();
+  } catch (const std::exception& error) {
+    // Only a fault of our own gets here; the run still ends.
+    report(std::u16string(couldNotCorrect), "Corrector failed: " + describe(error));
+  }
+  finish();
+}
+
+asio::awaitable<void> CorrectionEngine::perform() {
+  const auto denied = services_.preferences.deniedBundleIDs().get();
+  const auto allowed = services_.preferences.allowedBundleIDs().get();
+  std::expected<TextTarget, desktop::TextTargetError> resolved = std::unexpected(
+      desktop::TextTargetError::of(desktop::TextTargetError::Kind::noFocusedElement));
+  try {
+    resolved = co_await TextTarget::resolve(services_.access, denied, allowed);
+  } catch (const std::exception& error) {
+    report(std::nullopt, "Could not resolve a text target: " + describe(error));
+    co_return;
+  }
+  if (!resolved) {
+    const auto message = resolved.error().message();
+    report(message ? std::optional(text::fromUtf8(*message)) : std::nullopt,
+           "Could not resolve a text target: " + resolved.error().description());
+    co_return;
+  }
+  const TextTarget target = std::move(*resolved);
+
+  services_.overlay.show(target.rects, OverlayStyle::scanning);
+  const TextRange range = correctedRange(target);
+  const std::u16string corrected = target.text.substr(static_cast<std::size_t>(range.location),
+                                                      static_cast<std::size_t>(range.length));
+  const auto start = services_.access.clock.now();
+
+  const std::shared_ptr<Corrector> corrector = corrector_.get();
+  std::vector<TextEdit> edits;
+  std::exception_ptr failure;
+  try {
+    edits = co_await run(corrector, corrected, target.bundleID);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const platform::Cancelled&) {
+      report(std::nullopt, cancelledLog);
+    } catch (const std::exception& error) {
+      report(std::u16string(couldNotCorrect), "Corrector failed: " + describe(error));
+    }
+    co_return;
+  }
+
+  if (services_.access.clock.now() - start < minimumOverlayDuration) {
+    try {
+      co_await services_.access.clock.sleepUntil(start + minimumOverlayDuration);
+    } catch (const platform::Cancelled&) {
+      // Cut short: the run goes on.
+    }
+  }
+
+  std::u16string newText;
+  try {
+    newText = TextEdit::apply(edits, corrected);
+  } catch (const TextEditMismatch& error) {
+    report(std::u16string(couldNotCorrect), "Corrector failed: " + describe(error));
+    co_return;
+  }
+  if (edits.empty() || newText == corrected) {
+    co_await recordRun(target, corrector, target.text, 0);
+    const auto outcome = co_await corrector->outcome();
+    report(nothingChangedMessage(outcome), fmt::format("No changes for {} characters", corrected.size()));
+    co_return;
+  }
+
+  const auto front = services_.access.workspace.frontmostApplication();
+  if (!front || front->processID != target.owner) {
+    report(u"Quellmar stopped because you switched apps.", "Abandoned a correction because the frontmost app changed");
+    co_return;
+  }
+  if (wasCancelled_.get()) {
+    report(std::nullopt, cancelledLog);
+    co_return;
+  }
+
+  const auto changes = fieldEdits(edits, range.location);
+  const int editCount = static_cast<int>(changes.size());
+  TextTarget::WriteRequest request{changes, target.element, target.rawValue, target.text != target.rawValue,
+                                   range, newText, target.isUserSelection};
+  std::expected<desktop::TextWriteMethod, TextWriteError> written = std::unexpected(TextWriteError::ineffective);
+  std::optional<std::string> writeFault;
+  try {
+    written = co_await TextTarget::write(services_.access, std::move(request));
+  } catch (const std::exception& error) {
+    writeFault = describe(error);
+  }
+  co_await rememberFix(target, corrector, editCount);
+  if (writeFault) {
+    report(std::nullopt, "Write failed: " + *writeFault);
+    co_return;
+  }
+  if (!written) {
+    report(writeErrorMessage(written.error()), "Write failed: " + std::string(rawValue(written.error())));
+    co_return;
+  }
+  co_await placeCaret(target, changes, newText, range);
+  report(std::nullopt, fmt::format("Corrected {} characters with {} edits via {}", corrected.size(), editCount,
+                                   rawValue(*written)));
+  co_await showResult(changes, target.element);
+}
+
+asio::awaitable<std::vector<TextEdit>> CorrectionEngine::run(std::shared_ptr<Corrector> corrector,
+                                                             std::u16string text,
+                                                             std::optional<std::string> bundleID) {
+  auto languages = services_.preferences.languageSettings().get();
+  platform::Logger::app().info("Correcting in {}, languages={}", bundleID.value_or("unknown"),
+                               enabledLanguageNames(languages));
+  const auto task = platform::spawn(services_.mainExecutor, correcting(corrector, std::move(text), std::move(languages)));
+  work_.set(task);
+  registerCancelKey();
+
+  std::vector<TextEdit> edits;
+  try {
+    edits = co_await task.value();
+  } catch (...) {
+    clearWork();
+    throw;
+  }
+  clearWork();
+  if (wasCancelled_.get()) throw platform::Cancelled();
+  co_return edits;
+}
+
+void CorrectionEngine::registerCancelKey() {
+  const std::weak_ptr<CorrectionEngine> weak = weak_from_this();
+  escape_.onPress = [weak] {
+    if (const auto engine = weak.lock()) engine->handleCancelKey();
+  };
+  const auto key = services_.preferences.cancelKey().get();
+  // A key that cannot be registered leaves the run without one.
+  escape_.hotKey.registerHotKey(key.keyCode, key.modifiers, [weak] {
+    if (const auto engine = weak.lock()) engine->escape_.handlePress();
+  });
+}
+
+void CorrectionEngine::finish() {
+  isRunning_.set(false);
+  escape_.hotKey.unregister();
+  escape_.onPress = nullptr;
+  services_.overlay.hide();
+}
+
+void CorrectionEngine::clearWork() { work_.set(std::nullopt); }
+
+std::string CorrectionEngine::enabledLanguageNames(const LanguageSettingsMap& languages) {
+  std::vector<std::string_view> names;
+  for (const auto& [language, settings] : languages)
+    if (settings.isEnabled) names.push_back(rawValue(language));
+  std::ranges::sort(names);
+  return fmt::format("{}", fmt::join(names, ","));
+}
+
+std::vector<FieldEdit> CorrectionEngine::fieldEdits(const std::vector<TextEdit>& edits, std::int64_t offset) {
+  std::vector<FieldEdit> out;
+  out.reserve(edits.size());
+  for (const auto& edit : edits)
+    out.push_back({{static_cast<std::int64_t>(edit.range.start) + offset, static_cast<std::int64_t>(edit.range.length())},
+                   edit.replacement});
+  return out;
+}
+
+std::u16string CorrectionEngine::nothingChangedMessage(const CorrectionOutcome& outcome) {
+  if (const auto common = CorrectionOutcome::commonRefusalMessage(outcome.notes)) return text::fromUtf8(*common);
+  const bool refused = std::ranges::any_of(outcome.notes, [](const auto& note) { return note.refusal.has_value(); });
+  return refused ? u"Nothing was corrected. Open History to see why." : u"Nothing to fix.";
+}
+
+std::optional<std::u16string> CorrectionEngine::writeErrorMessage(TextWriteError error) {
+  switch (error) {
+    case TextWriteError::ineffective: return u"Quellmar could not write the correction back into that field.";
+    case TextWriteError::diverged: return u"Quellmar stopped because that field changed while it was being corrected.";
+    case TextWriteError::wouldFlattenField:
+      return u"Quellmar left that field alone, since correcting it would have stripped its formatting.";
+    case TextWriteError::wouldLoseContent:
+      return u"Quellmar left that field alone, since correcting it would have deleted the parts that are not text.";
+    case TextWriteError::focusMoved: return u"Quellmar stopped because that text field is no longer focused.";
+  }
+  return std::nullopt;
+}
+
+TextRange CorrectionEngine::correctedRange(const TextTarget& target) {
+  const auto length = static_cast<std::int64_t>(target.text.size());
+  const TextRange range = target.range;
+  const bool fits = range.location >= 0 && range.length >= 0 && range.end() <= length &&
+                    text::isGraphemeBoundary(target.text, static_cast<std::size_t>(range.location)) &&
+                    text::isGraphemeBoundary(target.text, static_cast<std::size_t>(range.end()));
+  return fits ? range : TextRange{0, length};
+}
+
+}  // namespace quellmar

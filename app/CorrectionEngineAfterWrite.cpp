@@ -1,0 +1,172 @@
+// What follows a write: the undo record, the history entry and the learned
+// words, the caret and the settled pulse; and cancel and undo beside a run.
+#include <chrono>
+
+#include "app/CorrectionEngine.h"
+#include "desktop/OverlayController.h"
+#include "history/CorrectionHistory.h"
+#include "history/UnknownWords.h"
+#include "pipeline/TextDiff.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/concurrency/Cancelled.h"
+#include "platform/log/Logger.h"
+#include "platform/util/CaseNames.h"
+
+// g++ 12 takes asio's frame allocator (aligned_alloc, then its own
+// operator delete) for a mismatch in coroutines with many suspensions.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace quellmar {
+
+using desktop::FieldEdit;
+using desktop::TextRange;
+using desktop::TextTarget;
+
+namespace {
+
+constexpr std::u16string_view undoFailed = u"Quellmar could not undo that correction.";
+// What a field holds in place of a part that is not text (an image).
+constexpr char16_t objectReplacement = u'\uFFFC';
+
+bool holdsObject(std::u16string_view text) { return text.find(objectReplacement) != std::u16string_view::npos; }
+
+}  // namespace
+
+asio::awaitable<void> CorrectionEngine::rememberFix(const TextTarget& target, std::shared_ptr<Corrector> corrector,
+                                                    int editCount) {
+  const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
+  const auto value = co_await TextTarget::stringAttribute(*session, "AXValue", target.element);
+  // Against the value as read: the text of a field rebuilt from its parts
+  // never equals its value.
+  if (value && *value != target.rawValue) {
+    Fix fix{target.element, target.rawValue, *value};
+    lastFix_.set(std::move(fix));
+    canRevert_.set(true);
+    co_await recordRun(target, std::move(corrector), *value, editCount);
+  } else {
+    forgetFix();
+    co_await recordRun(target, std::move(corrector), target.text, 0);
+  }
+}
+
+asio::awaitable<void> CorrectionEngine::recordRun(const TextTarget& target, std::shared_ptr<Corrector> corrector,
+                                                  std::u16string after, int editCount) {
+  auto models = co_await corrector->answeringModels();
+  auto outcome = co_await corrector->outcome();
+  const auto language = outcome.languages.empty() ? std::nullopt : std::optional(outcome.languages.front());
+  services_.unknownWords.record(target.text, language);
+  if (services_.history.retention().get() == HistoryRetention::off) co_return;
+  if (after == target.text && outcome.notes.empty() && outcome.languages.empty()) co_return;
+  CorrectionHistory::Entry entry{.date = std::chrono::system_clock::now(),
+                                 .bundleID = target.bundleID,
+                                 .before = target.text,
+                                 .after = std::move(after),
+                                 .editCount = editCount,
+                                 .models = std::move(models),
+                                 .outcome = std::move(outcome)};
+  services_.history.record(std::move(entry));
+}
+
+asio::awaitable<void> CorrectionEngine::placeCaret(const TextTarget& target, const std::vector<FieldEdit>& edits,
+                                                   const std::u16string& newText, TextRange range) {
+  std::int64_t location = 0;
+  if (target.caret) {
+    location = FieldEdit::mapOffset(*target.caret, edits);
+  } else if (target.isUserSelection) {
+    location = range.location + static_cast<std::int64_t>(newText.size());
+  } else {
+    co_return;  // the field put the caret where it wanted
+  }
+  co_await setCaret(target.element, location);
+}
+
+asio::awaitable<void> CorrectionEngine::setCaret(platform::AccessibleElement element, std::int64_t location) {
+  const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
+  const platform::AttributeValue caret = TextRange{location, 0};
+  // Best effort: a field that refuses keeps its caret.
+  co_await session->setAttribute(element, "AXSelectedTextRange", caret);
+}
+
+asio::awaitable<void> CorrectionEngine::showResult(const std::vector<FieldEdit>& edits,
+                                                   const platform::AccessibleElement& element) {
+  const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
+  std::vector<platform::Rect> rects;
+  for (const auto& range : FieldEdit::changedRanges(edits)) {
+    const auto rect = co_await TextTarget::bounds(*session, range, element);
+    if (rect && rect->size.width > 0 && rect->size.height > 0) rects.push_back(*rect);
+  }
+  if (rects.empty()) co_return;
+  services_.overlay.show(rects, OverlayStyle::settled);
+  try {
+    co_await services_.access.clock.sleepFor(pulseDuration);
+  } catch (const platform::Cancelled&) {
+    // Cut short: finish() hides the overlay all the same.
+  }
+}
+
+void CorrectionEngine::cancel() {
+  if (!isRunning_.get()) return;
+  wasCancelled_.set(true);
+  if (const auto& task = work_.get()) task->cancel();
+}
+
+void CorrectionEngine::handleCancelKey() {
+  platform::Logger::app().info("Cancelled by Escape");
+  cancel();
+}
+
+void CorrectionEngine::forgetFix() {
+  lastFix_.set(std::nullopt);
+  canRevert_.set(false);
+}
+
+asio::awaitable<void> CorrectionEngine::revert() {
+  if (!lastFix_.get()) co_return;
+  const Fix fix = *lastFix_.get();
+  // A run may record a newer correction while this one waits on the field.
+  const auto forget = [this, &fix] {
+    if (lastFix_.get() == fix) forgetFix();
+  };
+
+  const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
+  const auto value = co_await TextTarget::stringAttribute(*session, "AXValue", fix.element);
+  if (!value || *value != fix.after) {
+    report(u"That text has changed since Quellmar corrected it.", "Refused to revert a field that moved on");
+    forget();
+    co_return;
+  }
+  const auto edit = TextDiff::minimalEdit(*value, fix.before);
+  if (!edit) {
+    forget();
+    co_return;
+  }
+  // A part that is not text (an image) would come back as a plain
+  // replacement character, or be overwritten.
+  const auto replaced = std::u16string_view(*value).substr(edit->location, edit->length);
+  if (holdsObject(replaced) || holdsObject(edit->replacement)) {
+    report(std::u16string(undoFailed), "Revert failed: the change covers a part that is not text");
+    forget();
+    co_return;
+  }
+
+  const FieldEdit change{{static_cast<std::int64_t>(edit->location), static_cast<std::int64_t>(edit->length)},
+                         edit->replacement};
+  TextTarget::WriteRequest request{{change}, fix.element, *value, false,
+                                   TextRange{0, static_cast<std::int64_t>(value->size())}, fix.before, false};
+  std::expected<desktop::TextWriteMethod, desktop::TextWriteError> written =
+      std::unexpected(desktop::TextWriteError::ineffective);
+  std::optional<std::string> fault;
+  try {
+    written = co_await TextTarget::write(services_.access, std::move(request));
+  } catch (const std::exception& error) {
+    fault = error.what();
+  }
+  if (fault || !written) {
+    report(std::u16string(undoFailed), "Revert failed: " + (fault ? *fault : std::string(rawValue(written.error()))));
+    co_return;
+  }
+  co_await setCaret(fix.element, static_cast<std::int64_t>(edit->location + edit->replacement.size()));
+  forget();
+}
+
+}  // namespace quellmar

@@ -1,0 +1,434 @@
+#include "app/CorrectionEngine.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "EngineFixture.h"
+#include "pipeline/CorrectorError.h"
+#include "platform/text/Utf.h"
+
+namespace quellmar {
+namespace {
+
+using namespace std::chrono_literals;
+using desktop::FieldEdit;
+using desktop::TextRange;
+using platform::AccessibleElement;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr std::u16string_view sample = u"I saw teh cat";
+
+CorrectionOutcome readAs(CorrectionLanguage language, std::vector<CorrectionNote> notes = {}) {
+  return {{language}, std::move(notes)};
+}
+
+CorrectionNote refused(CorrectionRefusal refusal) { return {.before = u"x", .refusal = refusal}; }
+
+struct Bench : EngineFixture {
+  platform::FakeNode& field(std::u16string_view text = sample) { return makeField(std::u16string(text)); }
+  void answerTypo(platform::Clock::Duration delay = {}) {
+    corrector->script({.edits = {editOf(sample, u"teh", u"the")},
+                       .delay = delay,
+                       .outcome = readAs(CorrectionLanguage::english)});
+  }
+  std::vector<OverlayStyle> overlayStyles() const {
+    std::vector<OverlayStyle> styles;
+    for (const auto& shown : desktop.shown) styles.push_back(shown.view.style);
+    return styles;
+  }
+  // Once every run: nothing of it is left behind.
+  void expectFinished() const {
+    EXPECT_FALSE(engine->isRunning().get());
+    EXPECT_FALSE(cancelKeyRegistered());
+    EXPECT_FALSE(engine->escape().onPress);
+    EXPECT_FALSE(overlay.isVisible().get());
+    EXPECT_EQ(engine->work().get(), std::nullopt);
+  }
+};
+
+// One run per test; tables make a Bench of their own per case.
+struct RunTest : ::testing::Test, Bench {};
+
+TEST_F(RunTest, CorrectsTheFieldWritesInPlaceAndRecordsTheRun) {
+  field().attributes["AXSelectedTextRange"] = TextRange{13, 0};
+  corrector->script({.edits = {editOf(sample, u"teh", u"the")},
+                     .outcome = readAs(CorrectionLanguage::english),
+                     .models = {"Apple on-device"}});
+  engine->report(u"an older message", "an older line");
+  correct();
+
+  EXPECT_EQ(value(), u"I saw the cat");
+  EXPECT_THAT(engineLines(), ElementsAre("Correcting in org.example.Editor, languages=english,german",
+                                         "Corrected 13 characters with 1 edits via edits"));
+  EXPECT_EQ(message(), std::nullopt);
+  EXPECT_THAT(corrector->texts(), ElementsAre(sample));
+  EXPECT_EQ(corrector->languages().front(), preferences.languageSettings().get());
+
+  ASSERT_EQ(entries().size(), 1u);
+  const auto& entry = entries().front();
+  EXPECT_EQ(entry.bundleID, "org.example.Editor");
+  EXPECT_EQ(entry.before, sample);
+  EXPECT_EQ(entry.after, u"I saw the cat");
+  EXPECT_EQ(entry.editCount, 1);
+  EXPECT_THAT(entry.models, ElementsAre("Apple on-device"));
+  EXPECT_THAT(entry.outcome.languages, ElementsAre(CorrectionLanguage::english));
+
+  EXPECT_TRUE(engine->canRevert().get());
+  EXPECT_EQ(engine->lastFix().get(), (CorrectionEngine::Fix{FieldFixture::field, std::u16string(sample), u"I saw the cat"}));
+  EXPECT_EQ(accessibility.node(FieldFixture::field).attributes["AXSelectedTextRange"],
+            platform::AttributeValue(TextRange{13, 0}));
+  EXPECT_THAT(overlayStyles(), ElementsAre(OverlayStyle::scanning, OverlayStyle::settled));
+  expectFinished();
+}
+
+TEST_F(RunTest, TheWriteWaitsOutTheMinimumOverlayTimeButNoLonger) {
+  struct Case {
+    platform::Clock::Duration answerAfter;
+    platform::Clock::Duration settledAfter;
+  };
+  for (const auto& c : {Case{100ms, 350ms}, Case{2s, 2s}}) {
+    Bench r;
+    r.field();
+    r.answerTypo(c.answerAfter);
+    r.correct();
+    ASSERT_EQ(r.desktop.shown.size(), 2u);
+    // The settled pulse follows the write in the same turn.
+    EXPECT_EQ(*r.desktop.shown[1].at - *r.desktop.shown[0].at, c.settledAfter)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(c.answerAfter).count();
+    EXPECT_EQ(r.value(), u"I saw the cat");
+  }
+}
+
+TEST_F(RunTest, ATriggerDuringARunChangesNothing) {
+  field();
+  answerTypo(1s);
+  const auto first = start();
+  const auto linesBefore = logs.messages();
+  const auto second = start();
+  EXPECT_TRUE(second.isFinished());
+  EXPECT_EQ(logs.messages(), linesBefore);
+  EXPECT_TRUE(engine->isRunning().get());
+  finish(first);
+  EXPECT_EQ(value(), u"I saw the cat");
+  EXPECT_EQ(corrector->texts().size(), 1u);
+}
+
+TEST_F(RunTest, RunsThatEndBeforeTheWriteRecordNothingAndKeepTheUndoRecord) {
+  constexpr std::u16string_view corrected = u"I saw the cat";
+  const auto typo = editOf(corrected, u"cat", u"cta");
+  struct Case {
+    const char* name;
+    std::function<void(Bench&)> arrange;
+    std::optional<std::u16string> message;
+    std::string log;
+    bool overlayShown = true;
+  };
+  const std::vector<Case> cases{
+      {"a denied application", [](Bench& r) { r.preferences.setDeniedBundleIDs({"org.example.Editor"}); }, std::nullopt,
+       "Could not resolve a text target: appDenied(bundleID: \"org.example.Editor\")", false},
+      {"an application not listed", [](Bench& r) { r.preferences.setAllowedBundleIDs({"org.example.Mail"}); },
+       u"Quellmar only corrects in the apps you listed.",
+       "Could not resolve a text target: appNotListed(bundleID: \"org.example.Editor\")", false},
+      {"no trust", [](Bench& r) { r.accessibility.setTrusted(false); }, u"Quellmar needs accessibility access.",
+       "Could not resolve a text target: notTrusted", false},
+      {"a password field",
+       [](Bench& r) { r.accessibility.node(r.FieldFixture::field).attributes["AXSubrole"] = u"AXSecureTextField"; },
+       std::nullopt, "Could not resolve a text target: secureField", false},
+      {"a failing corrector",
+       [](Bench& r) {
+         r.corrector->script({.error = std::make_exception_ptr(CorrectorError(CorrectorErrorKind::modelUnavailable))});
+       },
+       u"Quellmar could not correct that text.", "Corrector failed: modelUnavailable"},
+      {"edits of another text", [](Bench& r) { r.corrector->script({.edits = {{{40, 43}, u"teh", u"the"}}}); },
+       u"Quellmar could not correct that text.", "Corrector failed: "},
+      {"a switch to another application while correcting",
+       [typo](Bench& r) {
+         r.corrector->script({.edits = {typo}, .delay = 1s, .beforeAnswer = [&r] {
+                                r.workspace.setFrontmost(platform::RunningApplication{77, "org.example.Other", 9});
+                              }});
+       },
+       u"Quellmar stopped because you switched apps.", "Abandoned a correction because the frontmost app changed"},
+  };
+  for (const auto& c : cases) {
+    Bench r;
+    r.field();
+    r.answerTypo();
+    r.correct();  // the correction whose undo record the failing run keeps
+    ASSERT_EQ(r.value(), corrected);
+    const auto fix = r.engine->lastFix().get();
+    const auto counted = r.unknownWords.counts().get();
+    const auto shownBefore = r.desktop.shown.size();
+
+    c.arrange(r);
+    r.correct();
+    EXPECT_EQ(r.message(), c.message) << c.name;
+    EXPECT_TRUE(r.engineLines().back().starts_with(c.log)) << c.name << ": " << r.engineLines().back();
+    EXPECT_EQ(r.value(), corrected) << c.name;
+    EXPECT_EQ(r.entries().size(), 1u) << c.name;
+    EXPECT_EQ(r.unknownWords.counts().get(), counted) << c.name;
+    EXPECT_EQ(r.desktop.shown.size() > shownBefore, c.overlayShown) << c.name;
+    EXPECT_TRUE(r.engine->canRevert().get()) << c.name;
+    EXPECT_EQ(r.engine->lastFix().get(), fix) << c.name;
+    r.expectFinished();
+  }
+}
+
+TEST_F(RunTest, NothingToChangeIsRecordedAndSummedUp) {
+  const auto same = editOf(sample, u"teh", u"teh");
+  struct Case {
+    const char* name;
+    std::vector<TextEdit> edits;
+    std::vector<CorrectionNote> notes;
+    std::u16string message;
+  };
+  const std::vector<Case> cases{
+      {"no edits, no notes", {}, {}, u"Nothing to fix."},
+      {"one refusal twice", {}, {refused(CorrectionRefusal::Kind::shouting), refused(CorrectionRefusal::Kind::shouting)},
+       text::fromUtf8(CorrectionRefusal(CorrectionRefusal::Kind::shouting).message())},
+      {"two different refusals",
+       {},
+       {refused(CorrectionRefusal::Kind::shouting), refused(CorrectionRefusal::Kind::rewrite)},
+       u"Nothing was corrected. Open History to see why."},
+      {"edits that give the same text", {same}, {}, u"Nothing to fix."},
+  };
+  for (const auto& c : cases) {
+    Bench r;
+    r.field();
+    r.corrector->script({.edits = c.edits, .outcome = readAs(CorrectionLanguage::english, c.notes)});
+    const auto run = r.start();
+    // Neither a switch nor the cancel key after the answer matters to a run
+    // with nothing to write.
+    ASSERT_EQ(r.engine->work().get(), std::nullopt) << c.name;
+    r.workspace.setFrontmost(platform::RunningApplication{77, "org.example.Other", 9});
+    r.engine->cancel();
+    r.finish(run);
+    EXPECT_EQ(r.message(), c.message) << c.name;
+    EXPECT_EQ(r.engineLines().back(), "No changes for 13 characters") << c.name;
+    ASSERT_EQ(r.entries().size(), 1u) << c.name;
+    EXPECT_EQ(r.entries().front().after, sample) << c.name;
+    EXPECT_EQ(r.entries().front().editCount, 0) << c.name;
+    EXPECT_FALSE(r.engine->canRevert().get()) << c.name;
+    r.expectFinished();
+  }
+}
+
+TEST_F(RunTest, TheCancelKeyStopsTheRunBeforeAnythingIsWritten) {
+  field();
+  answerTypo(2s);
+  const auto run = start();
+  EXPECT_TRUE(cancelKeyRegistered());
+  advance(100ms);
+  pressCancelKey();
+  pressCancelKey();
+  finish(run);
+
+  EXPECT_THAT(engineLines(), ElementsAre("Correcting in org.example.Editor, languages=english,german",
+                                         "Cancel key pressed", "Cancelled by Escape", "Cancel key pressed",
+                                         "Cancelled by Escape", "Cancelled before anything was written"));
+  EXPECT_EQ(message(), std::nullopt);
+  EXPECT_TRUE(engine->wasCancelled().get());
+  EXPECT_EQ(value(), sample);
+  EXPECT_THAT(entries(), IsEmpty());
+  expectFinished();
+  EXPECT_EQ(clock.sleeperCount(), 0u);
+}
+
+TEST_F(RunTest, ACancelAfterTheCorrectorAnsweredStillWritesNothing) {
+  struct Case {
+    const char* name;
+    ScriptedCorrector::Run answer;
+    platform::Clock::Duration cancelAt;
+  };
+  const std::vector<Case> cases{
+      {"during the minimum overlay time",
+       {.edits = {editOf(sample, u"teh", u"the")}, .delay = 100ms}, 200ms},
+      {"to a back end that answers anyway",
+       {.edits = {editOf(sample, u"teh", u"the")}, .delay = 500ms, .ignoresCancellation = true}, 100ms},
+  };
+  for (const auto& c : cases) {
+    Bench r;
+    r.field();
+    r.corrector->script(c.answer);
+    const auto run = r.start();
+    r.advance(c.cancelAt);
+    r.engine->cancel();
+    r.finish(run);
+    EXPECT_EQ(r.engineLines().back(), "Cancelled before anything was written") << c.name;
+    EXPECT_EQ(r.value(), sample) << c.name;
+    EXPECT_THAT(r.entries(), IsEmpty()) << c.name;
+  }
+}
+
+TEST_F(RunTest, CancelWithoutARunDoesNothing) {
+  engine->cancel();
+  EXPECT_FALSE(engine->wasCancelled().get());
+  EXPECT_THAT(engineLines(), IsEmpty());
+}
+
+TEST_F(RunTest, AFieldEditedDuringTheRunKeepsItsText) {
+  field();
+  corrector->script({.edits = {editOf(sample, u"teh", u"the")},
+                     .delay = 1s,
+                     .outcome = readAs(CorrectionLanguage::english),
+                     .beforeAnswer = [this] {
+                       accessibility.node(FieldFixture::field).attributes["AXValue"] = u"I saw teh cat!";
+                     }});
+  correct();
+  EXPECT_EQ(value(), u"I saw teh cat!");
+  EXPECT_EQ(message(), u"Quellmar stopped because that field changed while it was being corrected.");
+  EXPECT_EQ(engineLines().back(), "Write failed: diverged");
+  // A failed write is recorded as the field reads back.
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(entries().front().after, u"I saw teh cat!");
+  expectFinished();
+}
+
+TEST_F(RunTest, ARebuiltFieldThatIgnoresTheWriteKeepsNoUndoRecord) {
+  const std::u16string raw = u"Hi teh \uFFFC";
+  auto& node = field(raw);
+  node.settable = {"AXSelectedTextRange"};
+  desktop::testing::addChildren(*this, FieldFixture::field,
+                                {{u"AXStaticText", u"Hi teh "}, {u"AXImage", u"Grinning Face Emoji"}});
+  const std::u16string rebuilt = u"Hi teh :Grinning Face:";
+  corrector->script({.edits = {editOf(rebuilt, u"teh", u"the")}, .outcome = readAs(CorrectionLanguage::english)});
+  correct();
+
+  ASSERT_EQ(corrector->texts(), std::vector<std::u16string>{rebuilt});
+  EXPECT_EQ(value(), raw);
+  EXPECT_TRUE(engineLines().back().starts_with("Write failed: ")) << engineLines().back();
+  EXPECT_FALSE(engine->canRevert().get());
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(entries().front().before, rebuilt);
+  EXPECT_EQ(entries().front().after, rebuilt);
+  EXPECT_EQ(entries().front().editCount, 0);
+}
+
+TEST_F(RunTest, TheRunIsRecordedWithTheCorrectorItTookThoughARebuildCameMeanwhile) {
+  field();
+  const CorrectionNote note = refused(CorrectionRefusal::Kind::rewrite);
+  corrector->script({.delay = 1s, .outcome = readAs(CorrectionLanguage::german, {note}), .models = {"Qwen3.5 2B"}});
+  const auto run = start();
+  engine->setCorrector(std::make_shared<ScriptedCorrector>(clock));
+  finish(run);
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_THAT(entries().front().models, ElementsAre("Qwen3.5 2B"));
+  EXPECT_THAT(entries().front().outcome.notes, ElementsAre(note));
+  EXPECT_EQ(message(), text::fromUtf8(CorrectionRefusal(CorrectionRefusal::Kind::rewrite).message()));
+}
+
+TEST_F(RunTest, TheCaretFollowsTheEdits) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    TextRange selection;
+    std::u16string_view original;
+    std::u16string replacement;
+    TextRange caretAfter;
+  };
+  const std::vector<Case> cases{
+      {"a caret after a longer word", u"teh cat sat", {11, 0}, u"teh", u"thee", {12, 0}},
+      {"a caret before the edit", u"a cat teh", {1, 0}, u"teh", u"the", {1, 0}},
+      // The edit's offsets are the selection's plus its start.
+      {"a selection, corrected to its end", u"the cat and teh dog", {12, 7}, u"teh", u"the", {19, 0}},
+  };
+  for (const auto& c : cases) {
+    Bench r;
+    r.field(c.text).attributes["AXSelectedTextRange"] = c.selection;
+    const auto corrected = c.text.substr(c.selection.length > 0 ? c.selection.location : 0,
+                                         c.selection.length > 0 ? c.selection.length : c.text.size());
+    r.corrector->script({.edits = {editOf(corrected, c.original, c.replacement)},
+                         .outcome = readAs(CorrectionLanguage::english)});
+    r.correct();
+    EXPECT_THAT(r.corrector->texts(), ElementsAre(corrected)) << c.name;
+    EXPECT_EQ(r.accessibility.node(r.FieldFixture::field).attributes["AXSelectedTextRange"],
+              platform::AttributeValue(c.caretAfter))
+        << c.name;
+  }
+}
+
+TEST_F(RunTest, OnlyReplacementsThatAddTextPulse) {
+  struct Case {
+    const char* name;
+    TextEdit edit;
+    std::vector<OverlayStyle> styles;
+    platform::Clock::Duration hiddenAfter;
+  };
+  const std::vector<Case> cases{
+      {"a replacement", editOf(sample, u"teh", u"the"), {OverlayStyle::scanning, OverlayStyle::settled}, 350ms + 580ms},
+      {"a deletion", editOf(sample, u" teh", u""), {OverlayStyle::scanning}, 350ms},
+  };
+  for (const auto& c : cases) {
+    Bench r;
+    r.field();
+    r.corrector->script({.edits = {c.edit}, .outcome = readAs(CorrectionLanguage::english)});
+    const auto started = r.clock.now();
+    bool hidden = false;
+    platform::Clock::Instant hiddenAt{};
+    const auto watch = r.overlay.isVisible().observe([&](const bool& visible) {
+      if (!visible && !hidden) {
+        hidden = true;
+        hiddenAt = r.clock.now();
+      }
+    });
+    r.correct();
+    EXPECT_EQ(r.overlayStyles(), c.styles) << c.name;
+    ASSERT_TRUE(hidden) << c.name;
+    EXPECT_EQ(hiddenAt - started, c.hiddenAfter) << c.name;
+  }
+}
+
+TEST_F(RunTest, UnderRetentionOffWordsAreCountedButNoEntryIsMade) {
+  history.setRetention(HistoryRetention::off);
+  field(u"I saw teh zorblax");
+  corrector->script({.edits = {editOf(u"I saw teh zorblax", u"teh", u"the")},
+                     .outcome = readAs(CorrectionLanguage::english)});
+  correct();
+  EXPECT_EQ(value(), u"I saw the zorblax");
+  EXPECT_THAT(entries(), IsEmpty());
+  EXPECT_EQ(unknownWords.counts().get().count(u"zorblax"), 1u);
+}
+
+TEST(CorrectionEngineParts, FieldEditsCountUtf16UnitsFromTheCorrectedRange) {
+  const std::u16string withEmoji = u"😀 teh";
+  EXPECT_EQ(CorrectionEngine::fieldEdits({editOf(withEmoji, u"teh", u"the")}, 0),
+            (std::vector<FieldEdit>{{{3, 3}, u"the"}}));
+  EXPECT_EQ(CorrectionEngine::fieldEdits({editOf(u"teh dog", u"teh", u"the"), editOf(u"teh dog", u"dog", u"")}, 10),
+            (std::vector<FieldEdit>{{{10, 3}, u"the"}, {{14, 3}, u""}}));
+  EXPECT_THAT(CorrectionEngine::fieldEdits({}, 10), IsEmpty());
+}
+
+TEST(CorrectionEngineParts, ARangeOffCharacterBoundariesCorrectsTheWholeText) {
+  struct Case {
+    const char* name;
+    TextRange range;
+    TextRange corrected;
+  };
+  // "a😀b": the emoji takes units 1 and 2.
+  const std::vector<Case> cases{
+      {"a fitting range", {3, 1}, {3, 1}},
+      {"inside the emoji", {2, 2}, {0, 4}},
+      {"past the end", {3, 5}, {0, 4}},
+      {"a negative start", {-1, 2}, {0, 4}},
+  };
+  for (const auto& c : cases) {
+    desktop::TextTarget target;
+    target.text = u"a😀b";
+    target.range = c.range;
+    EXPECT_EQ(CorrectionEngine::correctedRange(target), c.corrected) << c.name;
+  }
+}
+
+TEST(CorrectionEngineParts, EnabledLanguagesAreNamedInOrderOfTheirNames) {
+  LanguageSettingsMap languages;
+  for (const auto language : {CorrectionLanguage::portuguese, CorrectionLanguage::german, CorrectionLanguage::english,
+                              CorrectionLanguage::french})
+    languages[language].isEnabled = language != CorrectionLanguage::french;
+  EXPECT_EQ(CorrectionEngine::enabledLanguageNames(languages), "english,german,portuguese");
+  EXPECT_EQ(CorrectionEngine::enabledLanguageNames({}), "");
+}
+
+}  // namespace
+}  // namespace quellmar
