@@ -430,5 +430,118 @@ TEST(CorrectionEngineParts, EnabledLanguagesAreNamedInOrderOfTheirNames) {
   EXPECT_EQ(CorrectionEngine::enabledLanguageNames({}), "");
 }
 
+
+// A long field with a typo near its end, corrected and ready to undo.
+struct UndoBench : Bench {
+  UndoBench() {
+    field(longText).attributes["AXSelectedTextRange"] = TextRange{0, 0};
+    corrector->script({.edits = {editOf(longText, u"teh", u"the")}, .outcome = readAs(CorrectionLanguage::english)});
+    correct();
+    engine->report(u"kept", "a line of the test");
+    accessibility.clearCalls();
+  }
+  std::vector<std::string> sets() const {
+    std::vector<std::string> calls;
+    for (const auto& call : accessibility.calls())
+      if (call.starts_with("set ")) calls.push_back(call);
+    return calls;
+  }
+
+  const std::u16string longText = u"A long field of words where a single teh was typed";
+  const std::u16string correctedText = u"A long field of words where a single the was typed";
+};
+
+struct UndoTest : ::testing::Test, UndoBench {};
+
+TEST_F(UndoTest, PutsBackOnlyTheChangedCharactersAndTheCaretAfterThem) {
+  ASSERT_EQ(value(), correctedText);
+  ASSERT_TRUE(engine->canRevert().get());
+  revert();
+  EXPECT_EQ(value(), longText);
+  EXPECT_FALSE(engine->canRevert().get());
+  EXPECT_EQ(engine->lastFix().get(), std::nullopt);
+  EXPECT_EQ(message(), u"kept");
+  // "the" back to "teh": the common prefix "…t" and suffix "…" leave "he".
+  EXPECT_EQ(accessibility.node(FieldFixture::field).attributes["AXSelectedTextRange"],
+            platform::AttributeValue(TextRange{40, 0}));
+  EXPECT_EQ(callsMatching("set AXSelectedText "), 1u);
+}
+
+TEST_F(UndoTest, IsRefusedOnceTheFieldMovedOn) {
+  struct Case {
+    const char* name;
+    std::function<void(UndoBench&)> change;
+  };
+  const std::vector<Case> cases{
+      {"text typed after the correction",
+       [](UndoBench& t) { t.accessibility.node(t.FieldFixture::field).attributes["AXValue"] = t.correctedText + u"!"; }},
+      {"a field that no longer answers",
+       [](UndoBench& t) { t.accessibility.node(t.FieldFixture::field).errors["AXValue"] = platform::AccessibilityError::failed; }},
+  };
+  for (const auto& c : cases) {
+    UndoBench t;
+    c.change(t);
+    t.revert();
+    EXPECT_EQ(t.message(), u"That text has changed since Quellmar corrected it.") << c.name;
+    EXPECT_EQ(t.engineLines().back(), "Refused to revert a field that moved on") << c.name;
+    EXPECT_FALSE(t.engine->canRevert().get()) << c.name;
+    EXPECT_THAT(t.sets(), IsEmpty()) << c.name;
+  }
+}
+
+TEST_F(UndoTest, OutlivesARunWithNothingToChange) {
+  corrector->script({.outcome = readAs(CorrectionLanguage::english)});
+  correct();
+  EXPECT_EQ(message(), u"Nothing to fix.");
+  ASSERT_TRUE(engine->canRevert().get());
+  revert();
+  EXPECT_EQ(value(), longText);
+}
+
+TEST_F(UndoTest, AFailedWriteKeepsTheRecordForAnotherTry) {
+  auto& node = accessibility.node(FieldFixture::field);
+  const auto settable = node.settable;
+  node.settable = {};
+  revert();
+  EXPECT_EQ(message(), u"Quellmar could not undo that correction.");
+  EXPECT_TRUE(engineLines().back().starts_with("Revert failed: ")) << engineLines().back();
+  EXPECT_TRUE(engine->canRevert().get());
+  EXPECT_EQ(value(), correctedText);
+
+  node.settable = settable;
+  revert();
+  EXPECT_EQ(value(), longText);
+  EXPECT_FALSE(engine->canRevert().get());
+}
+
+TEST_F(UndoTest, NothingToUndoDoesNothing) {
+  revert();
+  accessibility.clearCalls();
+  revert();
+  EXPECT_THAT(accessibility.calls(), IsEmpty());
+  EXPECT_EQ(message(), u"kept");
+}
+
+TEST_F(RunTest, UndoOfARebuiltFieldNeverWritesOverAPartThatIsNotText) {
+  const std::u16string raw = u"Hi teh \uFFFC";
+  field(raw);
+  desktop::testing::addChildren(*this, FieldFixture::field,
+                                {{u"AXStaticText", u"Hi teh "}, {u"AXImage", u"Grinning Face Emoji"}});
+  const std::u16string rebuilt = u"Hi teh :Grinning Face:";
+  corrector->script({.edits = {editOf(rebuilt, u"teh", u"the")}, .outcome = readAs(CorrectionLanguage::english)});
+  correct();
+  // The whole value went in, the image as its name.
+  ASSERT_EQ(value(), u"Hi the :Grinning Face:");
+  ASSERT_TRUE(engine->canRevert().get());
+  ASSERT_EQ(engine->lastFix().get()->before, raw);
+
+  accessibility.clearCalls();
+  revert();
+  EXPECT_EQ(message(), u"Quellmar could not undo that correction.");
+  EXPECT_EQ(value(), u"Hi the :Grinning Face:");
+  EXPECT_EQ(callsMatching("set "), 0u);
+  EXPECT_FALSE(engine->canRevert().get());
+}
+
 }  // namespace
 }  // namespace quellmar
