@@ -1,9 +1,7 @@
 // The accessibility switch of the session's real at-spi-bus-launcher.
 #include "platform/accessibility/linux/AccessibilityBusStatus.h"
 
-#include "platform/concurrency/EventLoopExecutor.h"
-#include "platform/concurrency/Task.h"
-#include "platform/concurrency/linux/QtEventLoop.h"
+#include "support/QtAwait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,16 +21,9 @@ class AccessibilityBusStatusTest : public ::testing::Test {
   }
   template <class T>
   T await(asio::awaitable<T> body) {
-    auto task = spawn(asio::any_io_executor(EventLoopExecutor(loop_)), std::move(body));
-    QElapsedTimer waited;
-    waited.start();
-    while (!task.isFinished() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(task.isFinished());
-    std::optional<T> result;
-    auto read = [](Task<T> t, std::optional<T>& out) -> asio::awaitable<void> { out = co_await t.value(); };
-    auto reader = spawn(asio::any_io_executor(EventLoopExecutor(loop_)), read(task, result));
-    while (!reader.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return *result;
+    auto result = testing::awaitOnQt(loop_, std::move(body), 5s);
+    EXPECT_TRUE(result.has_value());
+    return result.value_or(T{});
   }
 
   int argc_ = 1;

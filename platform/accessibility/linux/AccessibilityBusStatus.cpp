@@ -1,18 +1,13 @@
 #include "platform/accessibility/linux/AccessibilityBusStatus.h"
 
-#include "platform/concurrency/Resumption.h"
+#include "platform/accessibility/linux/DBusCall.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QObject>
+#include <QString>
 #include <QTimer>
-#include <asio/async_result.hpp>
-#include <asio/use_awaitable.hpp>
-
-#include <memory>
 
 namespace quellmar::platform {
 
@@ -23,29 +18,12 @@ const QString path = QStringLiteral("/org/a11y/bus");
 const QString statusInterface = QStringLiteral("org.a11y.Status");
 const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
-// Sends `message` on the session bus and resumes with its reply (an error
-// reply when it timed out).
-asio::awaitable<QDBusMessage> call(QDBusMessage message, std::chrono::milliseconds timeout) {
-  co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(QDBusMessage)>(
-      [&message, timeout](auto handler) {
-        auto resume = std::make_shared<std::move_only_function<void(QDBusMessage)>>(
-            detail::resumption<QDBusMessage>(std::move(handler)));
-        auto pending = QDBusConnection::sessionBus().asyncCall(message, static_cast<int>(timeout.count()));
-        auto* watcher = new QDBusPendingCallWatcher(pending);
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [resume, watcher] {
-          (*resume)(watcher->reply());
-          watcher->deleteLater();
-        });
-      },
-      asio::use_awaitable);
-}
-
 }  // namespace
 
 asio::awaitable<bool> AccessibilityBusStatus::isEnabled(std::chrono::milliseconds timeout) {
   auto message = QDBusMessage::createMethodCall(service, path, properties, QStringLiteral("Get"));
   message << statusInterface << QStringLiteral("IsEnabled");
-  const auto reply = co_await call(std::move(message), timeout);
+  const auto reply = co_await dbusCall(QDBusConnection::sessionBus(), std::move(message), timeout);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) co_return false;
   const auto value = qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
   co_return value.typeId() == QMetaType::Bool && value.toBool();
@@ -54,8 +32,17 @@ asio::awaitable<bool> AccessibilityBusStatus::isEnabled(std::chrono::millisecond
 asio::awaitable<bool> AccessibilityBusStatus::enable(std::chrono::milliseconds timeout) {
   auto message = QDBusMessage::createMethodCall(service, path, properties, QStringLiteral("Set"));
   message << statusInterface << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
-  const auto reply = co_await call(std::move(message), timeout);
+  const auto reply = co_await dbusCall(QDBusConnection::sessionBus(), std::move(message), timeout);
   co_return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+asio::awaitable<std::optional<QString>> AccessibilityBusStatus::address(std::chrono::milliseconds timeout) {
+  auto message = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+  const auto reply = co_await dbusCall(QDBusConnection::sessionBus(), std::move(message), timeout);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) co_return std::nullopt;
+  const auto address = reply.arguments().first();
+  if (address.typeId() != QMetaType::QString || address.toString().isEmpty()) co_return std::nullopt;
+  co_return address.toString();
 }
 
 Subscription AccessibilityBusStatus::observe(std::function<void()> onChange) {

@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+
+#include <QString>
 
 namespace quellmar::platform {
 
@@ -19,6 +22,10 @@ class AccessibilityBusStatus {
 
   // Sets `IsEnabled`; true when the bus took it within `timeout`.
   static asio::awaitable<bool> enable(std::chrono::milliseconds timeout);
+
+  // The address of the accessibility bus itself; none when the session bus
+  // has no accessibility service or it did not answer within `timeout`.
+  static asio::awaitable<std::optional<QString>> address(std::chrono::milliseconds timeout);
 
   // Calls `onChange` whenever the status's properties change.
   static Subscription observe(std::function<void()> onChange);

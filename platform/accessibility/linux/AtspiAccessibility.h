@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/accessibility/Accessibility.h"
+#include "platform/accessibility/linux/AccessibilityBusLink.h"
+
+#include <expected>
+#include <memory>
+#include <string>
+
+namespace quellmar::platform {
+
+class Workspace;
+
+// The accessibility layer over AT-SPI: the accessibility bus found through
+// the session bus and connected anew whenever it was lost; trust from the
+// bus's `IsEnabled`. Needs a running Qt event loop on the main thread.
+class AtspiAccessibility final : public Accessibility {
+ public:
+  // Fails, described, when there is no session bus to find the
+  // accessibility bus on.
+  static std::expected<std::unique_ptr<AtspiAccessibility>, std::string> create(Workspace& workspace);
+  ~AtspiAccessibility() override;
+
+  std::unique_ptr<AccessibilitySession> session(std::chrono::milliseconds timeout) override;
+  asio::awaitable<bool> isProcessTrusted() override;
+  asio::awaitable<bool> requestTrust() override;
+  Subscription observeTrust(std::function<void()> onChange) override;
+
+ private:
+  explicit AtspiAccessibility(Workspace& workspace);
+
+  Workspace& workspace_;
+  AccessibilityBusLink link_;
+};
+
+}  // namespace quellmar::platform

@@ -1,0 +1,451 @@
+#include "platform/accessibility/linux/AtspiSession.h"
+
+#include "platform/accessibility/linux/AtspiTree.h"
+#include "platform/accessibility/linux/DBusCall.h"
+#include "platform/accessibility/linux/QtAccessibleTree.h"
+
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+
+namespace quellmar::platform {
+
+namespace {
+
+using atspi::Role;
+
+constexpr char16_t objectReplacement = u'\uFFFC';
+// Lines a bounds rectangle is traced over; beyond them only the range's
+// last character widens it.
+constexpr int boundsLines = 40;
+constexpr std::size_t lineLimit = 100000;
+
+struct RoleName {
+  Role role;
+  std::u16string_view name;
+};
+
+constexpr std::array<RoleName, 19> roleNames{{
+    {Role::entry, u"AXTextField"},
+    {Role::passwordText, u"AXTextField"},
+    {Role::terminal, u"AXTerminal"},
+    {Role::staticText, u"AXStaticText"},
+    {Role::label, u"AXStaticText"},
+    {Role::image, u"AXImage"},
+    {Role::paragraph, u"AXGroup"},
+    {Role::section, u"AXGroup"},
+    {Role::panel, u"AXGroup"},
+    {Role::filler, u"AXGroup"},
+    {Role::form, u"AXGroup"},
+    {Role::blockQuote, u"AXGroup"},
+    {Role::article, u"AXGroup"},
+    {Role::heading, u"AXGroup"},
+    {Role::grouping, u"AXGroup"},
+    {Role::listItem, u"AXGroup"},
+    {Role::list, u"AXList"},
+    {Role::tableRow, u"AXRow"},
+    {Role::tableCell, u"AXCell"},
+}};
+
+std::u16string roleName(const ObjectInfo& info) {
+  if (info.role == Role::text) return info.states.has(atspi::State::multiLine) ? u"AXTextArea" : u"AXTextField";
+  if (info.role == Role::frame) return u"AXWindow";
+  const auto* found = std::ranges::find(roleNames, info.role, &RoleName::role);
+  return std::u16string(found != roleNames.end() ? found->name : u"AXUnknown");
+}
+
+bool isEditable(const ObjectInfo& info) {
+  return info.states.has(atspi::State::editable) && !info.states.has(atspi::State::readOnly);
+}
+
+bool isLineBreak(char16_t unit) { return unit == 0x000A || unit == 0x000D || unit == 0x2028 || unit == 0x2029; }
+
+std::string keyOf(const AccessibleElement& element) { return element.application + '\n' + element.path; }
+
+Rect unite(const std::optional<Rect>& so, const Rect& rect) {
+  if (!so) return rect;
+  const double minX = std::min(so->minX(), rect.minX());
+  const double minY = std::min(so->minY(), rect.minY());
+  const double maxX = std::max(so->maxX(), rect.maxX());
+  const double maxY = std::max(so->maxY(), rect.maxY());
+  return Rect{{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
+AttributeResult missing(AccessibilityError error) { return std::unexpected(error); }
+
+}  // namespace
+
+AtspiSession::AtspiSession(AccessibilityBusLink& link, std::chrono::milliseconds timeout, pid_t ownProcess,
+                           std::function<std::optional<Point>()> windowOrigin)
+    : link_(link), timeout_(timeout), ownProcess_(ownProcess), windowOrigin_(std::move(windowOrigin)) {}
+
+AtspiSession::~AtspiSession() = default;
+
+asio::awaitable<std::optional<QDBusConnection>> AtspiSession::bus() {
+  if (!bus_) bus_ = co_await link_.connection(timeout_);
+  co_return bus_;
+}
+
+asio::awaitable<AccessibleTree*> AtspiSession::tree(const std::string& application) {
+  auto found = trees_.find(application);
+  if (found == trees_.end()) {
+    std::unique_ptr<AccessibleTree> made;
+    if (application.empty()) {
+      made = std::make_unique<QtAccessibleTree>();
+    } else {
+      auto connection = co_await bus();
+      if (!connection) co_return nullptr;
+      made = std::make_unique<AtspiTree>(*connection, QString::fromStdString(application), timeout_, windowOrigin_);
+    }
+    found = trees_.emplace(application, std::move(made)).first;
+  }
+  co_return found->second.get();
+}
+
+asio::awaitable<std::optional<std::string>> AtspiSession::applicationOf(pid_t processID) {
+  auto connection = co_await bus();
+  if (!connection) co_return std::nullopt;
+  auto list = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
+                                             QStringLiteral("/org/a11y/atspi/accessible/root"),
+                                             QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+  const auto answer = co_await dbusCall(*connection, std::move(list), timeout_);
+  if (answer.type() != QDBusMessage::ReplyMessage || answer.signature() != QLatin1String("a(so)")) co_return std::nullopt;
+
+  std::vector<QString> applications;
+  const auto argument = qvariant_cast<QDBusArgument>(answer.arguments().first());
+  argument.beginArray();
+  while (!argument.atEnd()) {
+    QString name;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> name >> path;
+    argument.endStructure();
+    if (!name.isEmpty()) applications.push_back(name);
+  }
+  argument.endArray();
+
+  // The bus daemon answers these itself, so they cost no application time.
+  std::vector<QDBusPendingCall> owners;
+  for (const auto& name : applications) {
+    auto ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                              QStringLiteral("org.freedesktop.DBus"),
+                                              QStringLiteral("GetConnectionUnixProcessID"));
+    ask << name;
+    owners.push_back(connection->asyncCall(ask, static_cast<int>(timeout_.count())));
+  }
+  std::optional<std::string> match;
+  for (std::size_t index = 0; index < owners.size(); ++index) {
+    const auto owner = co_await dbusReply(owners[index]);
+    if (!match && owner.type() == QDBusMessage::ReplyMessage && owner.signature() == QLatin1String("u") &&
+        owner.arguments().first().toUInt() == static_cast<uint>(processID))
+      match = applications[index].toStdString();
+  }
+  co_return match;
+}
+
+asio::awaitable<std::optional<AccessibleElement>> AtspiSession::focusedElement(pid_t processID) {
+  std::string application;
+  if (processID != ownProcess_) {
+    auto found = co_await applicationOf(processID);
+    if (!found) co_return std::nullopt;
+    application = std::move(*found);
+  }
+  auto* objects = co_await tree(application);
+  if (!objects) co_return std::nullopt;
+  auto focused = co_await objects->focused();
+  if (!focused) co_return std::nullopt;
+  co_return *focused;
+}
+
+asio::awaitable<TreeResult<const ToolkitOffsets*>> AtspiSession::offsets(const AccessibleElement& element,
+                                                                          bool fresh) {
+  const auto key = keyOf(element);
+  if (!fresh) {
+    if (auto known = texts_.find(key); known != texts_.end()) co_return &known->second;
+  }
+  auto* objects = co_await tree(element.application);
+  if (!objects) co_return std::unexpected(AccessibilityError::gone);
+  auto read = co_await objects->text(element.path);
+  if (!read) co_return std::unexpected(read.error());
+  ToolkitOffsets offsets(std::move(*read));
+  if (!offsets.isKnown()) co_return std::unexpected(AccessibilityError::failed);
+  auto [stored, _] = texts_.insert_or_assign(key, std::move(offsets));
+  co_return &stored->second;
+}
+
+void AtspiSession::forgetText(const AccessibleElement& element) {
+  texts_.erase(keyOf(element));
+  lines_.erase(keyOf(element));
+}
+
+asio::awaitable<AttributeResult> AtspiSession::attribute(const AccessibleElement& element, std::string_view name) {
+  auto* objects = co_await tree(element.application);
+  if (!objects) co_return missing(AccessibilityError::gone);
+  if (element.run) {
+    if (name == "AXRole") co_return std::u16string(u"AXStaticText");
+    if (name != "AXValue") co_return missing(AccessibilityError::noValue);
+    auto text = co_await offsets(element, false);
+    if (!text) co_return missing(text.error());
+    const auto& whole = (*text)->text();
+    if (element.run->start < 0 || element.run->end < element.run->start ||
+        element.run->end > static_cast<std::int64_t>(whole.size()))
+      co_return missing(AccessibilityError::gone);
+    co_return whole.substr(static_cast<std::size_t>(element.run->start),
+                           static_cast<std::size_t>(element.run->end - element.run->start));
+  }
+
+  auto info = co_await objects->info(element.path);
+  if (!info) co_return missing(info.error());
+  if (name == "AXRole") co_return roleName(*info);
+  if (name == "AXSubrole") {
+    if (info->role == Role::passwordText) co_return std::u16string(u"AXSecureTextField");
+    co_return missing(AccessibilityError::noValue);
+  }
+  if (name == "AXDescription") {
+    if (info->role != Role::image || info->name.empty()) co_return missing(AccessibilityError::noValue);
+    co_return info->name;
+  }
+  if (name == "AXPosition" || name == "AXSize") {
+    auto extents = co_await objects->extents(element.path);
+    if (!extents) co_return missing(extents.error());
+    if (name == "AXPosition") co_return extents->origin;
+    co_return extents->size;
+  }
+  if (name == "AXChildren") co_return co_await parts(element, *info);
+
+  const bool textual = name == "AXValue" || name == "AXSelectedTextRange" || name == "AXSelectedText";
+  if (!textual) co_return missing(AccessibilityError::noValue);
+  // A password's text is never asked for, whatever the caller checked.
+  if (!info->hasText || info->role == Role::passwordText) co_return missing(AccessibilityError::noValue);
+  if (name == "AXValue") {
+    auto text = co_await offsets(element, true);
+    if (!text) co_return missing(text.error());
+    co_return (*text)->text();
+  }
+  auto range = co_await selectedRange(element, false);
+  if (!range || name == "AXSelectedTextRange") co_return range;
+  auto text = co_await offsets(element, false);
+  if (!text) co_return missing(text.error());
+  const auto selected = std::get<TextRange>(*range);
+  co_return (*text)->text().substr(static_cast<std::size_t>(selected.location),
+                                   static_cast<std::size_t>(selected.length));
+}
+
+asio::awaitable<AttributeResult> AtspiSession::selectedRange(const AccessibleElement& element, bool fresh) {
+  auto* objects = co_await tree(element.application);
+  if (!objects) co_return missing(AccessibilityError::gone);
+  auto text = co_await offsets(element, fresh);
+  if (!text) co_return missing(text.error());
+  auto selection = co_await objects->selection(element.path);
+  if (!selection) co_return missing(selection.error());
+  TextSpan span;
+  if (*selection) {
+    span = **selection;
+  } else {
+    auto caret = co_await objects->caret(element.path);
+    if (!caret) co_return missing(caret.error());
+    span = {*caret, *caret};
+  }
+  const auto start = (*text)->fromToolkit(span.start);
+  const auto end = (*text)->fromToolkit(span.end);
+  if (!start || !end) co_return missing(AccessibilityError::failed);
+  co_return TextRange{*start, *end - *start};
+}
+
+asio::awaitable<AttributeResult> AtspiSession::parts(const AccessibleElement& element, const ObjectInfo& info) {
+  auto* objects = co_await tree(element.application);
+  if (!objects) co_return missing(AccessibilityError::gone);
+  if (!info.hasText || info.role == Role::passwordText) {
+    auto children = co_await objects->children(element.path);
+    if (!children) co_return missing(children.error());
+    co_return std::move(*children);
+  }
+  // A rich text's children are its runs of text and the objects embedded
+  // between them (images, paragraphs), in text order.
+  auto text = co_await offsets(element, false);
+  if (!text) co_return missing(text.error());
+  const auto& whole = (*text)->text();
+  const auto embedded = std::ranges::count(whole, objectReplacement);
+  std::vector<AccessibleElement> embeddedObjects;
+  if (embedded > 0) {
+    auto children = co_await objects->children(element.path);
+    if (!children) co_return missing(children.error());
+    if (static_cast<std::ptrdiff_t>(children->size()) != embedded) co_return missing(AccessibilityError::failed);
+    embeddedObjects = std::move(*children);
+  }
+  std::vector<AccessibleElement> parts;
+  std::size_t next = 0;
+  std::size_t runStart = 0;
+  for (std::size_t index = 0; index <= whole.size(); ++index) {
+    if (index < whole.size() && whole[index] != objectReplacement) continue;
+    if (index > runStart)
+      parts.push_back({element.application, element.path,
+                       TextRun{static_cast<std::int64_t>(runStart), static_cast<std::int64_t>(index)}});
+    if (index < whole.size()) parts.push_back(embeddedObjects[next++]);
+    runStart = index + 1;
+  }
+  co_return parts;
+}
+
+asio::awaitable<TreeResult<std::vector<TextSpan>*>> AtspiSession::lines(const AccessibleElement& element,
+                                                                         std::int64_t untilOffset,
+                                                                         std::int64_t untilLine) {
+  auto text = co_await offsets(element, false);
+  if (!text) co_return std::unexpected(text.error());
+  const auto count = *(*text)->toToolkit(static_cast<std::int64_t>((*text)->text().size()));
+  auto* objects = co_await tree(element.application);
+  if (!objects) co_return std::unexpected(AccessibilityError::gone);
+  auto& known = lines_[keyOf(element)];
+  // Lines are walked from the start once per session, each from where the
+  // last one ended: AT-SPI has no line numbers.
+  while (known.size() < lineLimit) {
+    const std::int64_t next = known.empty() ? 0 : known.back().end;
+    const bool reached = !known.empty() && (known.back().end > untilOffset ||
+                                            static_cast<std::int64_t>(known.size()) > untilLine);
+    if (reached || (!known.empty() && next >= count)) break;
+    auto line = co_await objects->line(element.path, next);
+    if (!line) co_return std::unexpected(line.error());
+    if (line->start > next || line->end <= next) {
+      if (known.empty()) known.push_back({0, count});
+      break;
+    }
+    known.push_back({next, line->end});
+  }
+  co_return &known;
+}
+
+asio::awaitable<AttributeResult> AtspiSession::lineForIndex(const AccessibleElement& element, std::int64_t index) {
+  auto text = co_await offsets(element, false);
+  if (!text) co_return missing(text.error());
+  const auto offset = (*text)->toToolkit(index);
+  if (!offset) co_return missing(AccessibilityError::failed);
+  auto table = co_await lines(element, *offset, lineLimit);
+  if (!table) co_return missing(table.error());
+  for (std::size_t line = 0; line < (*table)->size(); ++line)
+    if ((**table)[line].end > *offset) co_return static_cast<std::int64_t>(line);
+  if ((*table)->empty()) co_return std::int64_t{0};
+  co_return static_cast<std::int64_t>((*table)->size() - 1);
+}
+
+asio::awaitable<AttributeResult> AtspiSession::rangeForLine(const AccessibleElement& element, std::int64_t line) {
+  if (line < 0) co_return missing(AccessibilityError::failed);
+  auto table = co_await lines(element, std::numeric_limits<std::int64_t>::max(), line);
+  if (!table) co_return missing(table.error());
+  if (line >= static_cast<std::int64_t>((*table)->size())) co_return missing(AccessibilityError::failed);
+  auto text = co_await offsets(element, false);
+  if (!text) co_return missing(text.error());
+  const auto span = (**table)[static_cast<std::size_t>(line)];
+  const auto start = (*text)->fromToolkit(span.start);
+  const auto end = (*text)->fromToolkit(span.end);
+  if (!start || !end) co_return missing(AccessibilityError::failed);
+  co_return TextRange{*start, *end - *start};
+}
+
+asio::awaitable<AttributeResult> AtspiSession::boundsForRange(const AccessibleElement& element, TextRange range) {
+  auto* objects = co_await tree(element.application);
+  if (!objects) co_return missing(AccessibilityError::gone);
+  auto text = co_await offsets(element, false);
+  if (!text) co_return missing(text.error());
+  const auto& whole = (*text)->text();
+  const auto start = (*text)->toToolkit(range.location);
+  const auto end = (*text)->toToolkit(range.end());
+  if (range.length < 0 || !start || !end) co_return missing(AccessibilityError::failed);
+  if (*start == *end) {
+    auto caret = co_await objects->characterExtents(element.path, *start);
+    if (!caret) co_return missing(caret.error());
+    co_return Rect{caret->origin, {0, caret->size.height}};
+  }
+
+  // Each line's first and last character span it; line breaks at a line's
+  // end have no useful extents.
+  std::optional<Rect> united;
+  auto widen = [&](std::int64_t offset) -> asio::awaitable<void> {
+    auto extents = co_await objects->characterExtents(element.path, offset);
+    if (extents) united = unite(united, *extents);
+  };
+  auto lastVisible = [&](std::int64_t from, std::int64_t to) {
+    auto last = (*text)->fromToolkit(to).value_or(from);
+    const auto first = (*text)->fromToolkit(from).value_or(last);
+    while (last > first && isLineBreak(whole[static_cast<std::size_t>(last - 1)])) --last;
+    return last > first ? (*text)->toToolkit(last).value_or(to) - 1 : from;
+  };
+  co_await widen(*start);
+  std::int64_t offset = *start;
+  for (int traced = 0; traced < boundsLines && offset < *end; ++traced) {
+    auto line = co_await objects->line(element.path, offset);
+    if (!line || line->end <= offset) break;
+    const auto stop = std::min(line->end, *end);
+    if (offset != *start) co_await widen(offset);
+    co_await widen(lastVisible(offset, stop));
+    offset = stop;
+  }
+  if (offset < *end) co_await widen(lastVisible(offset, *end));
+  if (!united) co_return missing(AccessibilityError::failed);
+  co_return *united;
+}
+
+asio::awaitable<AttributeResult> AtspiSession::parameterizedAttribute(const AccessibleElement& element,
+                                                                      std::string_view name,
+                                                                      AttributeValue parameter) {
+  if (element.run) co_return missing(AccessibilityError::noValue);
+  auto* objects = co_await tree(element.application);
+  if (!objects) co_return missing(AccessibilityError::gone);
+  auto info = co_await objects->info(element.path);
+  if (!info) co_return missing(info.error());
+  if (!info->hasText || info->role == Role::passwordText) co_return missing(AccessibilityError::noValue);
+  if (name == "AXBoundsForRange") {
+    const auto* range = std::get_if<TextRange>(&parameter);
+    if (!range) co_return missing(AccessibilityError::failed);
+    co_return co_await boundsForRange(element, *range);
+  }
+  const auto* number = std::get_if<std::int64_t>(&parameter);
+  if (name == "AXLineForIndex" && number) co_return co_await lineForIndex(element, *number);
+  if (name == "AXRangeForLine" && number) co_return co_await rangeForLine(element, *number);
+  co_return missing(number ? AccessibilityError::noValue : AccessibilityError::failed);
+}
+
+asio::awaitable<bool> AtspiSession::isSettable(const AccessibleElement& element, std::string_view name) {
+  if (element.run) co_return false;
+  auto* objects = co_await tree(element.application);
+  if (!objects) co_return false;
+  auto info = co_await objects->info(element.path);
+  if (!info || !isEditable(*info)) co_return false;
+  if (name == "AXSelectedTextRange") co_return info->hasText;
+  if (name == "AXValue" || name == "AXSelectedText") co_return info->hasEditableText;
+  co_return false;
+}
+
+asio::awaitable<bool> AtspiSession::setAttribute(const AccessibleElement& element, std::string_view name,
+                                                 AttributeValue value) {
+  if (element.run) co_return false;
+  auto* objects = co_await tree(element.application);
+  if (!objects) co_return false;
+  const auto* text = std::get_if<std::u16string>(&value);
+  const auto* range = std::get_if<TextRange>(&value);
+  TreeResult<void> done = std::unexpected(AccessibilityError::failed);
+  if (name == "AXValue" && text) {
+    done = co_await objects->setText(element.path, *text);
+  } else if (name == "AXSelectedTextRange" && range) {
+    auto current = co_await offsets(element, true);
+    if (!current) co_return false;
+    const auto start = (*current)->toToolkit(range->location);
+    const auto end = (*current)->toToolkit(range->end());
+    if (range->length < 0 || !start || !end) co_return false;
+    done = co_await objects->select(element.path, {*start, *end});
+  } else if (name == "AXSelectedText" && text) {
+    auto selected = co_await selectedRange(element, true);
+    if (!selected) co_return false;
+    const auto span = std::get<TextRange>(*selected);
+    const auto& current = texts_.at(keyOf(element));
+    done = co_await objects->replace(element.path, {*current.toToolkit(span.location), *current.toToolkit(span.end())},
+                                    *text);
+  }
+  forgetText(element);
+  co_return done.has_value();
+}
+
+}  // namespace quellmar::platform

@@ -1,0 +1,442 @@
+#include "platform/accessibility/linux/AtspiTree.h"
+
+#include "platform/accessibility/linux/DBusCall.h"
+
+#include <QDBusArgument>
+#include <QDBusError>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QStringList>
+
+#include <climits>
+#include <set>
+
+namespace quellmar::platform {
+
+namespace {
+
+constexpr const char* accessibleInterface = "org.a11y.atspi.Accessible";
+constexpr const char* textInterface = "org.a11y.atspi.Text";
+constexpr const char* editableTextInterface = "org.a11y.atspi.EditableText";
+constexpr const char* componentInterface = "org.a11y.atspi.Component";
+constexpr const char* collectionInterface = "org.a11y.atspi.Collection";
+constexpr const char* applicationRoot = "/org/a11y/atspi/accessible/root";
+constexpr const char* nullPath = "/org/a11y/atspi/null";
+
+// The focus walk's bounds, for trees without Collection (Qt, GTK 4).
+constexpr int walkDepth = 40;
+constexpr std::size_t walkNodes = 2000;
+
+AccessibilityError errorOf(const QDBusMessage& reply) {
+  switch (QDBusError(reply).type()) {
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut: return AccessibilityError::timedOut;
+    case QDBusError::ServiceUnknown:
+    case QDBusError::UnknownObject:
+    case QDBusError::Disconnected: return AccessibilityError::gone;
+    case QDBusError::UnknownMethod:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownProperty:
+    case QDBusError::NotSupported: return AccessibilityError::notSupported;
+    default: return AccessibilityError::failed;
+  }
+}
+
+std::optional<std::vector<AccessibleElement>> objectsOf(const QVariant& value) {
+  const auto argument = qvariant_cast<QDBusArgument>(value);
+  if (argument.currentSignature() != QLatin1String("a(so)")) return std::nullopt;
+  std::vector<AccessibleElement> objects;
+  argument.beginArray();
+  while (!argument.atEnd()) {
+    QString application;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> application >> path;
+    argument.endStructure();
+    if (path.path() == QLatin1String(nullPath) || application.isEmpty()) continue;
+    objects.push_back({application.toStdString(), path.path().toStdString(), std::nullopt});
+  }
+  argument.endArray();
+  return objects;
+}
+
+std::optional<atspi::States> statesOf(const QVariant& value) {
+  const auto argument = qvariant_cast<QDBusArgument>(value);
+  if (argument.currentSignature() != QLatin1String("au")) return std::nullopt;
+  QList<uint> words;
+  argument >> words;
+  atspi::States states;
+  for (qsizetype index = 0; index < words.size() && index < 2; ++index)
+    states.bits |= std::uint64_t{words[index]} << (32 * index);
+  return states;
+}
+
+std::optional<QStringList> stringsOf(const QVariant& value) {
+  if (value.typeId() == QMetaType::QStringList) return value.toStringList();
+  const auto argument = qvariant_cast<QDBusArgument>(value);
+  if (argument.currentSignature() != QLatin1String("as")) return std::nullopt;
+  QStringList strings;
+  argument >> strings;
+  return strings;
+}
+
+// x, y, width, height, as four arguments or one structure of four.
+std::optional<std::array<int, 4>> fourIntegersOf(const QDBusMessage& reply) {
+  const auto arguments = reply.arguments();
+  std::array<int, 4> values{};
+  if (reply.signature() == QLatin1String("iiii")) {
+    for (int index = 0; index < 4; ++index) values[static_cast<std::size_t>(index)] = arguments[index].toInt();
+    return values;
+  }
+  if (reply.signature() == QLatin1String("(iiii)")) {
+    const auto argument = qvariant_cast<QDBusArgument>(arguments.first());
+    argument.beginStructure();
+    argument >> values[0] >> values[1] >> values[2] >> values[3];
+    argument.endStructure();
+    return values;
+  }
+  return std::nullopt;
+}
+
+QString utf16(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+}  // namespace
+
+AtspiTree::AtspiTree(QDBusConnection bus, QString application, std::chrono::milliseconds timeout,
+                     std::function<std::optional<Point>()> windowOrigin)
+    : bus_(std::move(bus)),
+      application_(std::move(application)),
+      timeout_(timeout),
+      windowOrigin_(std::move(windowOrigin)) {}
+
+QDBusMessage AtspiTree::message(const std::string& path, const char* interface, const char* method) const {
+  return QDBusMessage::createMethodCall(application_, QString::fromStdString(path), QString::fromLatin1(interface),
+                                        QString::fromLatin1(method));
+}
+
+QDBusPendingCall AtspiTree::send(const QDBusMessage& message) {
+  return bus_.asyncCall(message, static_cast<int>(timeout_.count()));
+}
+
+asio::awaitable<TreeResult<QDBusMessage>> AtspiTree::reply(QDBusPendingCall pending, const char* signature) {
+  auto answer = co_await dbusReply(std::move(pending));
+  if (!responding_) co_return std::unexpected(AccessibilityError::notResponding);
+  if (answer.type() != QDBusMessage::ReplyMessage) {
+    const auto error = errorOf(answer);
+    if (error == AccessibilityError::timedOut) responding_ = false;
+    co_return std::unexpected(error);
+  }
+  if (signature && answer.signature() != QLatin1String(signature) &&
+      !(QLatin1String(signature) == QLatin1String("iiii") && answer.signature() == QLatin1String("(iiii)")))
+    co_return std::unexpected(AccessibilityError::failed);
+  co_return answer;
+}
+
+asio::awaitable<TreeResult<QDBusMessage>> AtspiTree::call(QDBusMessage message, const char* signature) {
+  if (!responding_) co_return std::unexpected(AccessibilityError::notResponding);
+  co_return co_await reply(send(message), signature);
+}
+
+asio::awaitable<TreeResult<QVariant>> AtspiTree::property(const std::string& path, const char* interface,
+                                                         const char* name) {
+  auto get = message(path, "org.freedesktop.DBus.Properties", "Get");
+  get << QString::fromLatin1(interface) << QString::fromLatin1(name);
+  auto answer = co_await call(std::move(get), "v");
+  if (!answer) co_return std::unexpected(answer.error());
+  co_return qvariant_cast<QDBusVariant>(answer->arguments().first()).variant();
+}
+
+asio::awaitable<TreeResult<bool>> AtspiTree::succeeded(QDBusMessage message) {
+  auto answer = co_await call(std::move(message), "b");
+  if (!answer) co_return std::unexpected(answer.error());
+  co_return answer->arguments().first().toBool();
+}
+
+asio::awaitable<TreeResult<std::optional<std::string>>> AtspiTree::activeFrame() {
+  if (activeFrame_) co_return activeFrame_;
+  auto frames = co_await children(applicationRoot);
+  if (!frames) co_return std::unexpected(frames.error());
+  for (const auto& frame : *frames) {
+    if (frame.application != application_.toStdString()) continue;
+    auto frameInfo = co_await info(frame.path);
+    if (!frameInfo) {
+      if (frameInfo.error() == AccessibilityError::notResponding) co_return std::unexpected(frameInfo.error());
+      continue;
+    }
+    if (frameInfo->states.has(atspi::State::active)) {
+      activeFrame_ = frame.path;
+      break;
+    }
+  }
+  co_return activeFrame_;
+}
+
+asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::focused() {
+  auto frame = co_await activeFrame();
+  if (!frame) co_return std::unexpected(frame.error());
+  if (!*frame) co_return std::nullopt;
+  // Qt and GTK 4 lack Collection (Qt answers as if the object were not
+  // there): those are walked.
+  auto matched = co_await matchFocused(**frame);
+  if (matched || matched.error() == AccessibilityError::timedOut || matched.error() == AccessibilityError::notResponding)
+    co_return matched;
+  co_return co_await walkForFocus(**frame);
+}
+
+asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::matchFocused(const std::string& frame) {
+  atspi::States focusedState;
+  focusedState.add(atspi::State::focused);
+  QDBusArgument rule;
+  rule.beginStructure();
+  rule << QList<int>{static_cast<int>(focusedState.bits & 0xffffffffU), static_cast<int>(focusedState.bits >> 32)}
+       << 1;  // every listed state
+  rule.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
+  rule.endMap();
+  // Every other criterion empty, matched as "all of none": GTK's bridge
+  // matches nothing for an empty criterion of no match type.
+  rule << 1 << QList<int>{} << 1 << QStringList{} << 1 << false;
+  rule.endStructure();
+  auto match = message(frame, collectionInterface, "GetMatches");
+  match << QVariant::fromValue(rule) << 1U /* canonical order */ << 1 << true;
+  auto answer = co_await call(std::move(match), "a(so)");
+  if (!answer) co_return std::unexpected(answer.error());
+  auto objects = objectsOf(answer->arguments().first());
+  if (!objects) co_return std::unexpected(AccessibilityError::failed);
+  if (objects->empty()) co_return std::nullopt;
+  co_return objects->front();
+}
+
+asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::walkForFocus(const std::string& frame) {
+  // Level by level, each level's calls sent together, so a level costs two
+  // round trips however wide it is. A child that is its own ancestor is
+  // seen once.
+  std::set<std::string> seen{frame};
+  std::vector<std::string> level{frame};
+  std::size_t visited = 1;
+  for (int depth = 0; depth <= walkDepth && !level.empty(); ++depth) {
+    std::vector<QDBusPendingCall> states;
+    for (const auto& path : level) states.push_back(send(message(path, accessibleInterface, "GetState")));
+    for (std::size_t index = 0; index < level.size(); ++index) {
+      auto answer = co_await reply(states[index], "au");
+      if (!answer) {
+        if (answer.error() == AccessibilityError::notResponding || answer.error() == AccessibilityError::timedOut)
+          co_return std::unexpected(AccessibilityError::notResponding);
+        continue;
+      }
+      const auto set = statesOf(answer->arguments().first());
+      if (depth > 0 && set && set->has(atspi::State::focused))
+        co_return AccessibleElement{application_.toStdString(), level[index], std::nullopt};
+    }
+    std::vector<QDBusPendingCall> lists;
+    for (const auto& path : level) lists.push_back(send(message(path, accessibleInterface, "GetChildren")));
+    std::vector<std::string> next;
+    for (auto& pending : lists) {
+      auto answer = co_await reply(pending, "a(so)");
+      if (!answer) continue;
+      for (auto& child : objectsOf(answer->arguments().first()).value_or(std::vector<AccessibleElement>{})) {
+        if (child.application != application_.toStdString() || visited >= walkNodes) continue;
+        if (!seen.insert(child.path).second) continue;
+        ++visited;
+        next.push_back(std::move(child.path));
+      }
+    }
+    level = std::move(next);
+  }
+  co_return std::nullopt;
+}
+
+asio::awaitable<TreeResult<ObjectInfo>> AtspiTree::info(const std::string& path) {
+  if (auto known = infos_.find(path); known != infos_.end()) co_return known->second;
+  if (!responding_) co_return std::unexpected(AccessibilityError::notResponding);
+  auto role = send(message(path, accessibleInterface, "GetRole"));
+  auto state = send(message(path, accessibleInterface, "GetState"));
+  auto interfaces = send(message(path, accessibleInterface, "GetInterfaces"));
+  auto nameGet = message(path, "org.freedesktop.DBus.Properties", "Get");
+  nameGet << QString::fromLatin1(accessibleInterface) << QStringLiteral("Name");
+  auto name = send(nameGet);
+
+  auto roleAnswer = co_await reply(role, "u");
+  auto stateAnswer = co_await reply(state, "au");
+  auto interfacesAnswer = co_await reply(interfaces, "as");
+  auto nameAnswer = co_await reply(name, "v");
+  if (!roleAnswer) co_return std::unexpected(roleAnswer.error());
+  if (!stateAnswer) co_return std::unexpected(stateAnswer.error());
+  if (!interfacesAnswer) co_return std::unexpected(interfacesAnswer.error());
+
+  ObjectInfo result;
+  result.role = static_cast<atspi::Role>(roleAnswer->arguments().first().toUInt());
+  const auto states = statesOf(stateAnswer->arguments().first());
+  const auto names = stringsOf(interfacesAnswer->arguments().first());
+  if (!states || !names) co_return std::unexpected(AccessibilityError::failed);
+  result.states = *states;
+  result.hasText = names->contains(QLatin1String(textInterface));
+  result.hasEditableText = names->contains(QLatin1String(editableTextInterface));
+  if (nameAnswer) {
+    const auto value = qvariant_cast<QDBusVariant>(nameAnswer->arguments().first()).variant();
+    if (value.typeId() == QMetaType::QString) result.name = value.toString().toStdU16String();
+  }
+  infos_.emplace(path, result);
+  co_return result;
+}
+
+asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::children(const std::string& path) {
+  auto answer = co_await call(message(path, accessibleInterface, "GetChildren"), "a(so)");
+  if (!answer) co_return std::unexpected(answer.error());
+  auto objects = objectsOf(answer->arguments().first());
+  if (!objects) co_return std::unexpected(AccessibilityError::failed);
+  co_return std::move(*objects);
+}
+
+asio::awaitable<TreeResult<ReportedText>> AtspiTree::text(const std::string& path) {
+  // The count first: GTK 4.8 entries answer "" to GetText(0, -1).
+  auto count = co_await property(path, textInterface, "CharacterCount");
+  if (!count) co_return std::unexpected(count.error());
+  if (count->typeId() != QMetaType::Int || count->toInt() < 0) co_return std::unexpected(AccessibilityError::failed);
+  auto get = message(path, textInterface, "GetText");
+  get << 0 << count->toInt();
+  auto answer = co_await call(std::move(get), "s");
+  if (!answer) co_return std::unexpected(answer.error());
+  co_return ReportedText{answer->arguments().first().toString().toStdU16String(), count->toInt()};
+}
+
+asio::awaitable<TreeResult<std::optional<TextSpan>>> AtspiTree::selection(const std::string& path) {
+  auto first = message(path, textInterface, "GetSelection");
+  first << 0;
+  auto count = send(message(path, textInterface, "GetNSelections"));
+  auto span = send(first);
+  auto countAnswer = co_await reply(count, "i");
+  auto spanAnswer = co_await reply(span, "ii");
+  if (!countAnswer) co_return std::unexpected(countAnswer.error());
+  if (countAnswer->arguments().first().toInt() < 1) co_return std::nullopt;
+  if (!spanAnswer) co_return std::unexpected(spanAnswer.error());
+  const auto start = spanAnswer->arguments()[0].toInt();
+  const auto end = spanAnswer->arguments()[1].toInt();
+  if (start < 0 || end < start) co_return std::unexpected(AccessibilityError::failed);
+  if (start == end) co_return std::nullopt;
+  co_return TextSpan{start, end};
+}
+
+asio::awaitable<TreeResult<std::int64_t>> AtspiTree::caret(const std::string& path) {
+  auto offset = co_await property(path, textInterface, "CaretOffset");
+  if (!offset) co_return std::unexpected(offset.error());
+  if (offset->typeId() != QMetaType::Int) co_return std::unexpected(AccessibilityError::failed);
+  if (offset->toInt() < 0) co_return std::unexpected(AccessibilityError::noValue);
+  co_return offset->toInt();
+}
+
+asio::awaitable<TreeResult<TextSpan>> AtspiTree::line(const std::string& path, std::int64_t offset) {
+  auto get = message(path, textInterface, "GetStringAtOffset");
+  get << static_cast<int>(offset) << atspi::lineGranularity;
+  auto answer = co_await call(std::move(get), "sii");
+  // Qt 6.4 has only the older call, by boundary (and answers as if the
+  // object were not there).
+  if (!answer && (answer.error() == AccessibilityError::notSupported || answer.error() == AccessibilityError::gone)) {
+    auto older = message(path, textInterface, "GetTextAtOffset");
+    older << static_cast<int>(offset) << atspi::lineStartBoundary;
+    answer = co_await call(std::move(older), "sii");
+  }
+  if (!answer) co_return std::unexpected(answer.error());
+  const auto start = answer->arguments()[1].toInt();
+  const auto end = answer->arguments()[2].toInt();
+  if (start < 0 || end < start) co_return std::unexpected(AccessibilityError::failed);
+  co_return TextSpan{start, end};
+}
+
+asio::awaitable<TreeResult<AtspiTree::Coordinates>> AtspiTree::coordinates() {
+  if (coordinates_) co_return *coordinates_;
+  auto toolkit = co_await property(applicationRoot, "org.a11y.atspi.Application", "ToolkitName");
+  auto version = co_await property(applicationRoot, "org.a11y.atspi.Application", "Version");
+  const auto name = toolkit ? toolkit->toString() : QString();
+  // GTK 4 has no screen coordinates (it refuses them for text); it counts
+  // from its window's top-left corner.
+  if (name.compare("GTK", Qt::CaseInsensitive) == 0 && version && version->toString().startsWith(QLatin1String("4."))) {
+    auto window = windowOrigin_ ? windowOrigin_() : std::nullopt;
+    if (!window) co_return std::unexpected(AccessibilityError::failed);
+    coordinates_ = Coordinates{atspi::windowCoordinates, *window};
+    co_return *coordinates_;
+  }
+  coordinates_ = Coordinates{atspi::screenCoordinates, {}};
+  co_return *coordinates_;
+}
+
+asio::awaitable<TreeResult<Rect>> AtspiTree::screenRect(QDBusMessage request, const char* signature,
+                                                        const Coordinates& space) {
+  auto answer = co_await call(std::move(request), signature);
+  if (!answer) co_return std::unexpected(answer.error());
+  const auto values = fourIntegersOf(*answer);
+  if (!values) co_return std::unexpected(AccessibilityError::failed);
+  const auto [x, y, width, height] = *values;
+  if (width < 0 || height < 0 || x == INT_MIN || y == INT_MIN) co_return std::unexpected(AccessibilityError::failed);
+  co_return Rect{{x + space.origin.x, y + space.origin.y}, {static_cast<double>(width), static_cast<double>(height)}};
+}
+
+asio::awaitable<TreeResult<Rect>> AtspiTree::extents(const std::string& path) {
+  auto space = co_await coordinates();
+  if (!space) co_return std::unexpected(space.error());
+  auto get = message(path, componentInterface, "GetExtents");
+  get << space->type;
+  co_return co_await screenRect(std::move(get), "(iiii)", *space);
+}
+
+asio::awaitable<TreeResult<Rect>> AtspiTree::characterExtents(const std::string& path, std::int64_t offset) {
+  auto space = co_await coordinates();
+  if (!space) co_return std::unexpected(space.error());
+  auto get = message(path, textInterface, "GetCharacterExtents");
+  get << static_cast<int>(offset) << space->type;
+  co_return co_await screenRect(std::move(get), "iiii", *space);
+}
+
+asio::awaitable<TreeResult<void>> AtspiTree::select(const std::string& path, TextSpan span) {
+  QDBusMessage set;
+  if (span.start == span.end) {
+    set = message(path, textInterface, "SetCaretOffset");
+    set << static_cast<int>(span.start);
+  } else {
+    auto count = co_await call(message(path, textInterface, "GetNSelections"), "i");
+    if (!count) co_return std::unexpected(count.error());
+    if (count->arguments().first().toInt() > 0) {
+      set = message(path, textInterface, "SetSelection");
+      set << 0;
+    } else {
+      set = message(path, textInterface, "AddSelection");
+    }
+    set << static_cast<int>(span.start) << static_cast<int>(span.end);
+  }
+  auto done = co_await succeeded(std::move(set));
+  if (!done) co_return std::unexpected(done.error());
+  if (!*done) co_return std::unexpected(AccessibilityError::failed);
+  co_return TreeResult<void>{};
+}
+
+asio::awaitable<TreeResult<void>> AtspiTree::replace(const std::string& path, TextSpan span,
+                                                     const std::u16string& text) {
+  if (span.end > span.start) {
+    auto erase = message(path, editableTextInterface, "DeleteText");
+    erase << static_cast<int>(span.start) << static_cast<int>(span.end);
+    auto erased = co_await succeeded(std::move(erase));
+    if (!erased) co_return std::unexpected(erased.error());
+    if (!*erased) co_return std::unexpected(AccessibilityError::failed);
+  }
+  if (text.empty()) co_return TreeResult<void>{};
+  // The length is in UTF-8 bytes for GTK; it is never less than the
+  // character count others may read it as.
+  const auto inserted = utf16(text);
+  auto insert = message(path, editableTextInterface, "InsertText");
+  insert << static_cast<int>(span.start) << inserted << static_cast<int>(inserted.toUtf8().size());
+  auto done = co_await succeeded(std::move(insert));
+  if (!done) co_return std::unexpected(done.error());
+  if (!*done) co_return std::unexpected(AccessibilityError::failed);
+  co_return TreeResult<void>{};
+}
+
+asio::awaitable<TreeResult<void>> AtspiTree::setText(const std::string& path, const std::u16string& text) {
+  auto set = message(path, editableTextInterface, "SetTextContents");
+  set << utf16(text);
+  auto done = co_await succeeded(std::move(set));
+  if (!done) co_return std::unexpected(done.error());
+  if (!*done) co_return std::unexpected(AccessibilityError::failed);
+  co_return TreeResult<void>{};
+}
+
+}  // namespace quellmar::platform

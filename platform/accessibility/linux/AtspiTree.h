@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/accessibility/linux/AccessibleTree.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace quellmar::platform {
+
+// Another application's objects over the accessibility bus. Every call is
+// asynchronous and bounded by the session's timeout; once one has timed out
+// the application counts as not responding and every further call fails at
+// once. Answers of the wrong D-Bus type count as failures.
+class AtspiTree final : public AccessibleTree {
+ public:
+  // `windowOrigin` gives the screen position of the application's active
+  // window, for toolkits that report window-relative coordinates.
+  AtspiTree(QDBusConnection bus, QString application, std::chrono::milliseconds timeout,
+            std::function<std::optional<Point>()> windowOrigin);
+
+  asio::awaitable<TreeResult<std::optional<AccessibleElement>>> focused() override;
+  asio::awaitable<TreeResult<ObjectInfo>> info(const std::string& path) override;
+  asio::awaitable<TreeResult<std::vector<AccessibleElement>>> children(const std::string& path) override;
+  asio::awaitable<TreeResult<ReportedText>> text(const std::string& path) override;
+  asio::awaitable<TreeResult<std::optional<TextSpan>>> selection(const std::string& path) override;
+  asio::awaitable<TreeResult<std::int64_t>> caret(const std::string& path) override;
+  asio::awaitable<TreeResult<TextSpan>> line(const std::string& path, std::int64_t offset) override;
+  asio::awaitable<TreeResult<Rect>> extents(const std::string& path) override;
+  asio::awaitable<TreeResult<Rect>> characterExtents(const std::string& path, std::int64_t offset) override;
+  asio::awaitable<TreeResult<void>> select(const std::string& path, TextSpan span) override;
+  asio::awaitable<TreeResult<void>> replace(const std::string& path, TextSpan span,
+                                            const std::u16string& text) override;
+  asio::awaitable<TreeResult<void>> setText(const std::string& path, const std::u16string& text) override;
+
+ private:
+  QDBusMessage message(const std::string& path, const char* interface, const char* method) const;
+  // Sends at once; the reply is awaited with `reply`.
+  QDBusPendingCall send(const QDBusMessage& message);
+  asio::awaitable<TreeResult<QDBusMessage>> reply(QDBusPendingCall pending, const char* signature);
+  asio::awaitable<TreeResult<QDBusMessage>> call(QDBusMessage message, const char* signature);
+  asio::awaitable<TreeResult<QVariant>> property(const std::string& path, const char* interface, const char* name);
+  asio::awaitable<TreeResult<bool>> succeeded(QDBusMessage message);
+  // The application's frame with the ACTIVE state.
+  asio::awaitable<TreeResult<std::optional<std::string>>> activeFrame();
+  asio::awaitable<TreeResult<std::optional<AccessibleElement>>> walkForFocus(const std::string& frame);
+  asio::awaitable<TreeResult<std::optional<AccessibleElement>>> matchFocused(const std::string& frame);
+  // The coordinate type to ask for and the offset that turns its answers
+  // into screen pixels (the window's origin for toolkits that count from
+  // their window).
+  struct Coordinates {
+    std::uint32_t type = 0;
+    Point origin;
+  };
+  asio::awaitable<TreeResult<Coordinates>> coordinates();
+  asio::awaitable<TreeResult<Rect>> screenRect(QDBusMessage request, const char* signature, const Coordinates& space);
+
+  QDBusConnection bus_;
+  QString application_;
+  std::chrono::milliseconds timeout_;
+  std::function<std::optional<Point>()> windowOrigin_;
+  bool responding_ = true;
+  std::optional<Coordinates> coordinates_;
+  std::optional<std::string> activeFrame_;
+  std::map<std::string, ObjectInfo, std::less<>> infos_;
+};
+
+}  // namespace quellmar::platform

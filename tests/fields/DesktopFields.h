@@ -1,0 +1,89 @@
+#pragma once
+
+// The real desktop a field read or write goes through: the AT-SPI
+// accessibility layer, the X11 workspace, pasteboard and synthetic keys,
+// with field host programs in other processes.
+#include "FieldHost.h"
+#include "QtAwait.h"
+#include "desktop/FieldAccess.h"
+#include "desktop/TextTarget.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/concurrency/SystemClock.h"
+#include "platform/input/fake/FakeSyntheticKeys.h"
+#include "platform/log/fake/LogCapture.h"
+#include "platform/pasteboard/fake/FakePasteboard.h"
+#include "platform/workspace/Workspace.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+namespace quellmar::desktop::testing {
+
+using namespace std::chrono_literals;
+using quellmar::testing::FieldHost;
+using quellmar::testing::FieldHostLaunch;
+using quellmar::testing::FieldKind;
+using quellmar::testing::Toolkit;
+
+// One Qt application for the whole program: our own windows' fields live
+// in it, and Qt keeps per-process state that outlives a test.
+inline QApplication& application() {
+  static int argc = 1;
+  static char name[] = "tests_fields";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+class DesktopFields : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DESKTOP_SESSION_LOG_DIR")) GTEST_SKIP() << "needs tests/support/desktop-session";
+    application();
+    loop_ = std::make_unique<platform::QtEventLoop>();
+    auto workspace = platform::makeX11Workspace();
+    ASSERT_TRUE(workspace) << workspace.error();
+    workspace_ = std::move(*workspace);
+    auto accessibility = platform::AtspiAccessibility::create(*workspace_);
+    ASSERT_TRUE(accessibility) << accessibility.error();
+    accessibility_ = std::move(*accessibility);
+    access_ = std::make_unique<FieldAccess>(
+        FieldAccess{*accessibility_, *workspace_, pasteboard_, keys_, clock_, getpid()});
+  }
+
+  std::unique_ptr<FieldHost> startHost(const FieldHostLaunch& launch) {
+    auto host = FieldHost::start(launch);
+    EXPECT_TRUE(host) << host.error();
+    return host ? std::move(*host) : nullptr;
+  }
+
+  template <class T>
+  T await(asio::awaitable<T> body) {
+    auto result = quellmar::testing::awaitOnQt(*loop_, std::move(body));
+    if (!result) throw std::runtime_error("the call did not end within 20 s");
+    return std::move(*result);
+  }
+
+  std::expected<TextTarget, TextTargetError> resolve() { return await(TextTarget::resolve(*access_, {}, {})); }
+
+  std::unique_ptr<platform::QtEventLoop> loop_;
+  std::unique_ptr<platform::Workspace> workspace_;
+  std::unique_ptr<platform::AtspiAccessibility> accessibility_;
+  platform::FakePasteboard pasteboard_;
+  platform::FakeSyntheticKeys keys_;
+  platform::SystemClock clock_;
+  std::unique_ptr<FieldAccess> access_;
+  platform::LogCapture logs_;
+
+  bool logged(std::string_view message) const {
+    const auto messages = logs_.messages();
+    return std::ranges::find(messages, message) != messages.end();
+  }
+};
+
+}  // namespace quellmar::desktop::testing

@@ -1,0 +1,251 @@
+#include "FieldHost.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace quellmar::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
+
+const char* hostProgram(Toolkit toolkit) {
+  switch (toolkit) {
+    case Toolkit::gtk3: return QUELLMAR_FIELD_HOST_GTK3;
+    case Toolkit::gtk4: return QUELLMAR_FIELD_HOST_GTK4;
+    case Toolkit::qt: return QUELLMAR_FIELD_HOST_QT;
+  }
+  return "";
+}
+
+const char* kindName(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::entry: return "entry";
+    case FieldKind::view: return "view";
+    case FieldKind::password: return "password";
+    case FieldKind::readOnly: return "readonly";
+  }
+  return "";
+}
+
+std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argv,
+                                        const std::vector<std::pair<std::string, std::string>>& environment) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable; ++variable) {
+    const std::string entry = *variable;
+    const auto name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& [extra, _] : environment) replaced = replaced || extra == name;
+    if (!replaced) variables.push_back(entry);
+  }
+  for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
+  std::vector<char*> arguments;
+  for (const auto& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+  arguments.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, arguments[0], nullptr, nullptr, arguments.data(), envp.data());
+  if (failed) return std::unexpected(argv[0] + ": " + std::strerror(failed));
+  return pid;
+}
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  for (auto deadline = Clock::now() + 2s; Clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+  }
+  ::kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+bool exited(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
+
+// Waits for `condition` until `timeout`; false when it never held.
+template <class Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds timeout) {
+  for (auto deadline = Clock::now() + timeout; Clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
+    if (condition()) return true;
+  }
+  return condition();
+}
+
+bool onAccessibilityDesktop(pid_t pid) {
+  auto ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+  const auto address = QDBusConnection::sessionBus().call(ask, QDBus::Block, 1000);
+  if (address.type() != QDBusMessage::ReplyMessage) return false;
+  auto bus = QDBusConnection::connectToBus(address.arguments().first().toString(), QStringLiteral("field-host-check"));
+  auto list = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
+                                             QStringLiteral("/org/a11y/atspi/accessible/root"),
+                                             QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+  const auto children = bus.call(list, QDBus::Block, 1000);
+  bool found = false;
+  if (children.type() == QDBusMessage::ReplyMessage && children.signature() == QLatin1String("a(so)")) {
+    const auto argument = qvariant_cast<QDBusArgument>(children.arguments().first());
+    argument.beginArray();
+    while (!argument.atEnd()) {
+      QString name;
+      QDBusObjectPath path;
+      argument.beginStructure();
+      argument >> name >> path;
+      argument.endStructure();
+      auto owner = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                  QStringLiteral("/org/freedesktop/DBus"),
+                                                  QStringLiteral("org.freedesktop.DBus"),
+                                                  QStringLiteral("GetConnectionUnixProcessID"));
+      owner << name;
+      const auto answer = bus.call(owner, QDBus::Block, 1000);
+      found = found || (answer.type() == QDBusMessage::ReplyMessage &&
+                        answer.arguments().first().toUInt() == static_cast<uint>(pid));
+    }
+    argument.endArray();
+  }
+  return found;
+}
+
+}  // namespace
+
+const char* toolkitName(Toolkit toolkit) {
+  switch (toolkit) {
+    case Toolkit::gtk3: return "GTK3";
+    case Toolkit::gtk4: return "GTK4";
+    case Toolkit::qt: return "Qt";
+  }
+  return "";
+}
+
+std::optional<pid_t> activeWindowProcess() {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen("xdotool getactivewindow getwindowpid 2>/dev/null", "r"), pclose);
+  if (!pipe) return std::nullopt;
+  long pid = 0;
+  if (std::fscanf(pipe.get(), "%ld", &pid) != 1 || pid <= 0) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+std::optional<std::array<int, 4>> activeWindowGeometry() {
+  // xwininfo, not xdotool, whose position counts a reparented window's
+  // offset in its frame twice.
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen("xwininfo -id \"$(xdotool getactivewindow)\" 2>/dev/null", "r"),
+                                             pclose);
+  if (!pipe) return std::nullopt;
+  std::array<int, 4> geometry{};
+  int found = 0;
+  char line[128];
+  while (std::fgets(line, sizeof line, pipe.get())) {
+    static constexpr std::array<const char*, 4> formats{" Absolute upper-left X: %d", " Absolute upper-left Y: %d",
+                                                        " Width: %d", " Height: %d"};
+    for (std::size_t index = 0; index < formats.size(); ++index)
+      found += std::sscanf(line, formats[index], &geometry[index]) == 1 ? 1 : 0;
+  }
+  if (found != 4) return std::nullopt;
+  return geometry;
+}
+
+std::expected<std::unique_ptr<FieldHost>, std::string> FieldHost::start(const FieldHostLaunch& launch) {
+  std::unique_ptr<FieldHost> host(new FieldHost);
+  const auto fifo = (host->folder_.path() / "control").string();
+  const auto ready = (host->folder_.path() / "ready").string();
+  const auto text = (host->folder_.path() / "text").string();
+  if (mkfifo(fifo.c_str(), 0600) != 0) return std::unexpected(std::string("mkfifo: ") + std::strerror(errno));
+  writeFileAtomically(text, utf8(launch.text));
+
+  std::vector<std::string> argv{hostProgram(launch.toolkit), "--kind", kindName(launch.kind), "--control", fifo,
+                                "--ready", ready, "--text-file", text};
+  if (launch.terminalRole) argv.push_back("--terminal-role");
+  auto pid = spawn(argv, launch.environment);
+  if (!pid) return std::unexpected(pid.error());
+  host->pid_ = *pid;
+  host->fifo_ = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+
+  const std::string name = std::string(toolkitName(launch.toolkit)) + " " + kindName(launch.kind);
+  if (!waitFor([&] { return std::filesystem::exists(ready) || exited(host->pid_); }, startTimeout) ||
+      !std::filesystem::exists(ready)) {
+    host->pid_ = -1;
+    return std::unexpected(name + " host did not come up");
+  }
+  if (!waitFor([&] { return activeWindowProcess() == host->pid_; }, startTimeout))
+    return std::unexpected(name + " host's window never became active");
+  if (launch.accessible && !waitFor([&] { return onAccessibilityDesktop(host->pid_); }, startTimeout))
+    return std::unexpected(name + " host never joined the accessibility desktop");
+  return host;
+}
+
+FieldHost::~FieldHost() {
+  if (fifo_ >= 0) ::close(fifo_);
+  stop(pid_);
+}
+
+void FieldHost::send(const std::string& line) {
+  const auto whole = line + "\n";
+  [[maybe_unused]] const auto written = ::write(fifo_, whole.data(), whole.size());
+}
+
+std::optional<FieldHost::State> FieldHost::state() {
+  const auto path = (folder_.path() / ("dump-" + std::to_string(++dumps_))).string();
+  send("dump " + path);
+  if (!waitFor([&] { return std::filesystem::exists(path); }, 5s)) return std::nullopt;
+  const auto contents = readFile(path);
+  State state;
+  const auto newline = contents.find('\n');
+  if (newline == std::string::npos ||
+      std::sscanf(contents.c_str(), "%ld %ld", &state.selectionStart, &state.selectionEnd) != 2)
+    return std::nullopt;
+  state.text = QString::fromStdString(contents.substr(newline + 1)).toStdU16String();
+  return state;
+}
+
+bool FieldHost::setText(const std::u16string& text) {
+  const auto path = (folder_.path() / ("text-" + std::to_string(++dumps_))).string();
+  writeFileAtomically(path, utf8(text));
+  send("text " + path);
+  return state().has_value();
+}
+
+bool FieldHost::select(std::int64_t start, std::int64_t end) {
+  send("select " + std::to_string(start) + " " + std::to_string(end));
+  return state().has_value();
+}
+
+void FieldHost::freeze(std::chrono::milliseconds duration) { send("freeze " + std::to_string(duration.count())); }
+
+void FieldHost::suspend() { ::kill(pid_, SIGSTOP); }
+
+void FieldHost::resume() { ::kill(pid_, SIGCONT); }
+
+std::expected<std::unique_ptr<DesktopProcess>, std::string> DesktopProcess::start(
+    const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment) {
+  std::unique_ptr<DesktopProcess> process(new DesktopProcess);
+  auto pid = spawn(argv, environment);
+  if (!pid) return std::unexpected(pid.error());
+  process->pid_ = *pid;
+  if (!waitFor([&] { return activeWindowProcess() == process->pid_; }, FieldHost::startTimeout))
+    return std::unexpected(argv[0] + "'s window never became active");
+  return process;
+}
+
+DesktopProcess::~DesktopProcess() { stop(pid_); }
+
+}  // namespace quellmar::testing

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "TemporaryFolder.h"
+#include "hosts/FieldHostControl.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace quellmar::testing {
+
+enum class Toolkit { gtk3, gtk4, qt };
+
+const char* toolkitName(Toolkit toolkit);
+
+struct FieldHostLaunch {
+  Toolkit toolkit = Toolkit::gtk3;
+  FieldKind kind = FieldKind::entry;
+  std::u16string text;
+  bool terminalRole = false;
+  // Extra environment, such as NO_AT_BRIDGE=1.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // Whether to wait for the host on the accessibility desktop.
+  bool accessible = true;
+};
+
+// A field host program (tests/support/hosts) running in the test's desktop
+// session, its window active and its field focused. Every control call but
+// freeze() returns once the host has done it. Stopped with the object.
+class FieldHost {
+ public:
+  // The most a host may take to come up.
+  static constexpr std::chrono::seconds startTimeout{10};
+
+  static std::expected<std::unique_ptr<FieldHost>, std::string> start(const FieldHostLaunch& launch);
+  ~FieldHost();
+
+  pid_t pid() const { return pid_; }
+
+  struct State {
+    std::u16string text;
+    std::int64_t selectionStart = 0;
+    std::int64_t selectionEnd = 0;
+  };
+  // What the host itself shows; none when it did not answer in 5 s.
+  std::optional<State> state();
+  bool setText(const std::u16string& text);
+  // UTF-16 offsets; equal ones place the caret.
+  bool select(std::int64_t start, std::int64_t end);
+  // Blocks the host's main loop; returns at once.
+  void freeze(std::chrono::milliseconds duration);
+  // SIGSTOP and SIGCONT.
+  void suspend();
+  void resume();
+
+ private:
+  FieldHost() = default;
+  void send(const std::string& line);
+
+  TemporaryFolder folder_;
+  pid_t pid_ = -1;
+  int fifo_ = -1;
+  int dumps_ = 0;
+};
+
+// Starts `argv` in the session and waits (≤ 10 s) until a window of its
+// process is the active one; stopped with the object.
+class DesktopProcess {
+ public:
+  static std::expected<std::unique_ptr<DesktopProcess>, std::string> start(
+      const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment = {});
+  ~DesktopProcess();
+  pid_t pid() const { return pid_; }
+
+ private:
+  DesktopProcess() = default;
+  pid_t pid_ = -1;
+};
+
+// The process that owns the active X window, or none.
+std::optional<pid_t> activeWindowProcess();
+
+// The active window's x, y, width and height on the screen, or none.
+std::optional<std::array<int, 4>> activeWindowGeometry();
+
+}  // namespace quellmar::testing
