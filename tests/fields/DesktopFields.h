@@ -15,6 +15,7 @@
 #include "platform/workspace/Workspace.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,21 +31,10 @@ using quellmar::testing::FieldHostLaunch;
 using quellmar::testing::FieldKind;
 using quellmar::testing::Toolkit;
 
-// One Qt application for the whole program: our own windows' fields live
-// in it, and Qt keeps per-process state that outlives a test.
-inline QApplication& application() {
-  static int argc = 1;
-  static char name[] = "tests_fields";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 class DesktopFields : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DESKTOP_SESSION_LOG_DIR")) GTEST_SKIP() << "needs tests/support/desktop-session";
-    application();
     loop_ = std::make_unique<platform::QtEventLoop>();
     auto workspace = platform::makeX11Workspace();
     ASSERT_TRUE(workspace) << workspace.error();
@@ -67,6 +57,15 @@ class DesktopFields : public ::testing::Test {
     auto result = quellmar::testing::awaitOnQt(*loop_, std::move(body));
     if (!result) throw std::runtime_error("the call did not end within 20 s");
     return std::move(*result);
+  }
+
+  // Processes Qt events until `condition` holds (at most 10 s).
+  template <class Condition>
+  bool waitUntil(Condition condition) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
   }
 
   std::expected<TextTarget, TextTargetError> resolve() { return await(TextTarget::resolve(*access_, {}, {})); }

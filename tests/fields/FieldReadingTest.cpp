@@ -3,6 +3,10 @@
 #include "TestCaseName.h"
 
 #include "platform/text/Utf.h"
+#include "BusMonitor.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace quellmar::desktop::testing {
 namespace {
@@ -91,9 +95,15 @@ TEST_P(FieldRefusal, RefusesWhatCannotBeCorrected) {
   const auto& given = GetParam();
   auto host = startHost({given.toolkit, given.kind, given.text});
   ASSERT_TRUE(host);
+  auto textCalls = quellmar::testing::BusMonitor::start("org.a11y.atspi.Text");
+  ASSERT_TRUE(textCalls) << textCalls.error();
   auto target = resolve();
   ASSERT_FALSE(target);
   EXPECT_EQ(target.error().kind, given.expected) << target.error().description();
+  // A password's text is never asked for, not even its length.
+  if (given.expected == Kind::secureField) {
+    EXPECT_EQ((*textCalls)->calls(), "");
+  }
   if (given.expected == Kind::tooLong) {
     EXPECT_EQ(target.error().count, static_cast<std::int64_t>(given.text.size()));
   }
@@ -110,6 +120,50 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Gtk3TooLong", Toolkit::gtk3, FieldKind::view, std::u16string(20000, u'a'),
                                   Kind::tooLong}),
     caseName<::testing::TestParamInfo<RefusalCase>>);
+
+// Applications that are not on the accessibility bus have no focused field.
+TEST_F(DesktopFields, FindsNoFieldInApplicationsOffTheBus) {
+  {
+    auto terminal = quellmar::testing::DesktopProcess::start({"xterm"});
+    ASSERT_TRUE(terminal) << terminal.error();
+    auto target = resolve();
+    ASSERT_FALSE(target);
+    EXPECT_EQ(target.error().kind, Kind::noFocusedElement) << target.error().description();
+  }
+  auto host = startHost({Toolkit::gtk3, FieldKind::entry, u"no bridge", false, {{"NO_AT_BRIDGE", "1"}}, false});
+  ASSERT_TRUE(host);
+  auto target = resolve();
+  ASSERT_FALSE(target);
+  EXPECT_EQ(target.error().kind, Kind::noFocusedElement) << target.error().description();
+}
+
+// Our own windows are read in process, without a call to ourselves.
+TEST_F(DesktopFields, ReadsAndWritesAFieldOfItsOwnWindows) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* field = new QLineEdit(QStringLiteral("Our own fiedl 😀 here"));
+  layout->addWidget(field);
+  window.resize(480, 120);
+  window.show();
+  window.activateWindow();
+  field->setFocus();
+  field->setSelection(4, 3);
+  ASSERT_TRUE(waitUntil([&] { return quellmar::testing::activeWindowProcess() == getpid() && field->hasFocus(); }));
+
+  auto target = resolve();
+  ASSERT_TRUE(target) << target.error().description();
+  EXPECT_EQ(target->element.application, "");
+  EXPECT_EQ(target->text, u"Our own fiedl 😀 here");
+  EXPECT_EQ(target->range, (TextRange{4, 3}));
+  EXPECT_TRUE(target->isUserSelection);
+
+  TextTarget::WriteRequest request{{{{8, 5}, u"field"}}, target->element, target->rawValue, false, {0, 21},
+                                   u"Our own field 😀 here", false};
+  auto written = await(TextTarget::write(*access_, request));
+  ASSERT_TRUE(written) << rawValue(written.error());
+  EXPECT_EQ(*written, TextWriteMethod::edits);
+  EXPECT_EQ(field->text().toStdU16String(), u"Our own field 😀 here");
+}
 
 }  // namespace
 }  // namespace quellmar::desktop::testing

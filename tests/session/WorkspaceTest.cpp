@@ -136,9 +136,15 @@ TEST_F(X11WorkspaceTest, TellsWhenAnotherProcessComesToTheFront) {
   EXPECT_NE(std::ranges::find(activated, terminal), activated.end()) << "the other process's window came to the front";
   kill(terminal, SIGSTOP);
   activated.clear();
-  window.activate();
+  // Asked again now and then: a busy window manager may pass over a request.
   waited.restart();
-  while (activated.empty() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  for (qint64 asked = -1000; activated.empty() && waited.elapsed() < 5000;) {
+    if (waited.elapsed() - asked >= 500) {
+      window.activate();
+      asked = waited.elapsed();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
   EXPECT_EQ(activated, std::vector<pid_t>{getpid()});
   kill(terminal, SIGKILL);
   waitpid(terminal, nullptr, 0);

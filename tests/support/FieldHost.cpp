@@ -1,9 +1,9 @@
 #include "FieldHost.h"
 
-#include <QDBusArgument>
+#include "platform/accessibility/linux/AtspiObjects.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
 
 #include <array>
 #include <cerrno>
@@ -102,28 +102,19 @@ bool onAccessibilityDesktop(pid_t pid) {
                                              QStringLiteral("/org/a11y/atspi/accessible/root"),
                                              QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
   const auto children = bus.call(list, QDBus::Block, 1000);
-  bool found = false;
-  if (children.type() == QDBusMessage::ReplyMessage && children.signature() == QLatin1String("a(so)")) {
-    const auto argument = qvariant_cast<QDBusArgument>(children.arguments().first());
-    argument.beginArray();
-    while (!argument.atEnd()) {
-      QString name;
-      QDBusObjectPath path;
-      argument.beginStructure();
-      argument >> name >> path;
-      argument.endStructure();
-      auto owner = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                  QStringLiteral("/org/freedesktop/DBus"),
-                                                  QStringLiteral("org.freedesktop.DBus"),
-                                                  QStringLiteral("GetConnectionUnixProcessID"));
-      owner << name;
-      const auto answer = bus.call(owner, QDBus::Block, 1000);
-      found = found || (answer.type() == QDBusMessage::ReplyMessage &&
-                        answer.arguments().first().toUInt() == static_cast<uint>(pid));
-    }
-    argument.endArray();
+  if (children.type() != QDBusMessage::ReplyMessage) return false;
+  for (const auto& application :
+       platform::atspiObjectsOf(children.arguments().first()).value_or(std::vector<platform::AccessibleElement>{})) {
+    auto owner = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                QStringLiteral("/org/freedesktop/DBus"),
+                                                QStringLiteral("org.freedesktop.DBus"),
+                                                QStringLiteral("GetConnectionUnixProcessID"));
+    owner << QString::fromStdString(application.application);
+    const auto answer = bus.call(owner, QDBus::Block, 1000);
+    if (answer.type() == QDBusMessage::ReplyMessage && answer.arguments().first().toUInt() == static_cast<uint>(pid))
+      return true;
   }
-  return found;
+  return false;
 }
 
 }  // namespace

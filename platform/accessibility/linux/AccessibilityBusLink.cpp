@@ -24,7 +24,7 @@ asio::awaitable<std::optional<QDBusConnection>> AccessibilityBusLink::connection
   if (!address) co_return std::nullopt;
   if (name_) co_return QDBusConnection(*name_);  // connected by another caller meanwhile
   const auto name = QStringLiteral("quellmar-accessibility-%1").arg(++made_);
-  auto made = QDBusConnection::connectToBus(*address, name);
+  auto made = QDBusConnection::connectToBus(QString::fromStdString(*address), name);
   if (!made.isConnected()) {
     Logger::app().error("Could not connect to the accessibility bus: {}", made.lastError().message().toStdString());
     QDBusConnection::disconnectFromBus(name);

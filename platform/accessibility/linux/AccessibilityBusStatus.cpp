@@ -36,13 +36,13 @@ asio::awaitable<bool> AccessibilityBusStatus::enable(std::chrono::milliseconds t
   co_return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-asio::awaitable<std::optional<QString>> AccessibilityBusStatus::address(std::chrono::milliseconds timeout) {
+asio::awaitable<std::optional<std::string>> AccessibilityBusStatus::address(std::chrono::milliseconds timeout) {
   auto message = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
   const auto reply = co_await dbusCall(QDBusConnection::sessionBus(), std::move(message), timeout);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) co_return std::nullopt;
   const auto address = reply.arguments().first();
   if (address.typeId() != QMetaType::QString || address.toString().isEmpty()) co_return std::nullopt;
-  co_return address.toString();
+  co_return address.toString().toStdString();
 }
 
 Subscription AccessibilityBusStatus::observe(std::function<void()> onChange) {

@@ -7,8 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-
-#include <QString>
+#include <string>
 
 namespace quellmar::platform {
 
@@ -25,7 +24,7 @@ class AccessibilityBusStatus {
 
   // The address of the accessibility bus itself; none when the session bus
   // has no accessibility service or it did not answer within `timeout`.
-  static asio::awaitable<std::optional<QString>> address(std::chrono::milliseconds timeout);
+  static asio::awaitable<std::optional<std::string>> address(std::chrono::milliseconds timeout);
 
   // Calls `onChange` whenever the status's properties change.
   static Subscription observe(std::function<void()> onChange);

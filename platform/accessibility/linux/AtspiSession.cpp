@@ -1,11 +1,9 @@
 #include "platform/accessibility/linux/AtspiSession.h"
 
+#include "platform/accessibility/linux/AtspiObjects.h"
 #include "platform/accessibility/linux/AtspiTree.h"
 #include "platform/accessibility/linux/DBusCall.h"
 #include "platform/accessibility/linux/QtAccessibleTree.h"
-
-#include <QDBusArgument>
-#include <QDBusObjectPath>
 
 #include <algorithm>
 #include <array>
@@ -116,17 +114,8 @@ asio::awaitable<std::optional<std::string>> AtspiSession::applicationOf(pid_t pr
   if (answer.type() != QDBusMessage::ReplyMessage || answer.signature() != QLatin1String("a(so)")) co_return std::nullopt;
 
   std::vector<QString> applications;
-  const auto argument = qvariant_cast<QDBusArgument>(answer.arguments().first());
-  argument.beginArray();
-  while (!argument.atEnd()) {
-    QString name;
-    QDBusObjectPath path;
-    argument.beginStructure();
-    argument >> name >> path;
-    argument.endStructure();
-    if (!name.isEmpty()) applications.push_back(name);
-  }
-  argument.endArray();
+  for (const auto& application : atspiObjectsOf(answer.arguments().first()).value_or(std::vector<AccessibleElement>{}))
+    applications.push_back(QString::fromStdString(application.application));
 
   // The bus daemon answers these itself, so they cost no application time.
   std::vector<QDBusPendingCall> owners;

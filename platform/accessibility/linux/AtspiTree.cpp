@@ -1,5 +1,6 @@
 #include "platform/accessibility/linux/AtspiTree.h"
 
+#include "platform/accessibility/linux/AtspiObjects.h"
 #include "platform/accessibility/linux/DBusCall.h"
 
 #include <QDBusArgument>
@@ -21,7 +22,6 @@ constexpr const char* editableTextInterface = "org.a11y.atspi.EditableText";
 constexpr const char* componentInterface = "org.a11y.atspi.Component";
 constexpr const char* collectionInterface = "org.a11y.atspi.Collection";
 constexpr const char* applicationRoot = "/org/a11y/atspi/accessible/root";
-constexpr const char* nullPath = "/org/a11y/atspi/null";
 
 // The focus walk's bounds, for trees without Collection (Qt, GTK 4).
 constexpr int walkDepth = 40;
@@ -41,24 +41,6 @@ AccessibilityError errorOf(const QDBusMessage& reply) {
     case QDBusError::NotSupported: return AccessibilityError::notSupported;
     default: return AccessibilityError::failed;
   }
-}
-
-std::optional<std::vector<AccessibleElement>> objectsOf(const QVariant& value) {
-  const auto argument = qvariant_cast<QDBusArgument>(value);
-  if (argument.currentSignature() != QLatin1String("a(so)")) return std::nullopt;
-  std::vector<AccessibleElement> objects;
-  argument.beginArray();
-  while (!argument.atEnd()) {
-    QString application;
-    QDBusObjectPath path;
-    argument.beginStructure();
-    argument >> application >> path;
-    argument.endStructure();
-    if (path.path() == QLatin1String(nullPath) || application.isEmpty()) continue;
-    objects.push_back({application.toStdString(), path.path().toStdString(), std::nullopt});
-  }
-  argument.endArray();
-  return objects;
 }
 
 std::optional<atspi::States> statesOf(const QVariant& value) {
@@ -201,7 +183,7 @@ asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::matchFo
   match << QVariant::fromValue(rule) << 1U /* canonical order */ << 1 << true;
   auto answer = co_await call(std::move(match), "a(so)");
   if (!answer) co_return std::unexpected(answer.error());
-  auto objects = objectsOf(answer->arguments().first());
+  auto objects = atspiObjectsOf(answer->arguments().first());
   if (!objects) co_return std::unexpected(AccessibilityError::failed);
   if (objects->empty()) co_return std::nullopt;
   co_return objects->front();
@@ -234,7 +216,7 @@ asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::walkFor
     for (auto& pending : lists) {
       auto answer = co_await reply(pending, "a(so)");
       if (!answer) continue;
-      for (auto& child : objectsOf(answer->arguments().first()).value_or(std::vector<AccessibleElement>{})) {
+      for (auto& child : atspiObjectsOf(answer->arguments().first()).value_or(std::vector<AccessibleElement>{})) {
         if (child.application != application_.toStdString() || visited >= walkNodes) continue;
         if (!seen.insert(child.path).second) continue;
         ++visited;
@@ -283,7 +265,7 @@ asio::awaitable<TreeResult<ObjectInfo>> AtspiTree::info(const std::string& path)
 asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::children(const std::string& path) {
   auto answer = co_await call(message(path, accessibleInterface, "GetChildren"), "a(so)");
   if (!answer) co_return std::unexpected(answer.error());
-  auto objects = objectsOf(answer->arguments().first());
+  auto objects = atspiObjectsOf(answer->arguments().first());
   if (!objects) co_return std::unexpected(AccessibilityError::failed);
   co_return std::move(*objects);
 }
@@ -388,24 +370,33 @@ asio::awaitable<TreeResult<Rect>> AtspiTree::characterExtents(const std::string&
 }
 
 asio::awaitable<TreeResult<void>> AtspiTree::select(const std::string& path, TextSpan span) {
-  QDBusMessage set;
   if (span.start == span.end) {
-    set = message(path, textInterface, "SetCaretOffset");
+    auto set = message(path, textInterface, "SetCaretOffset");
     set << static_cast<int>(span.start);
-  } else {
-    auto count = co_await call(message(path, textInterface, "GetNSelections"), "i");
-    if (!count) co_return std::unexpected(count.error());
-    if (count->arguments().first().toInt() > 0) {
-      set = message(path, textInterface, "SetSelection");
-      set << 0;
-    } else {
-      set = message(path, textInterface, "AddSelection");
-    }
-    set << static_cast<int>(span.start) << static_cast<int>(span.end);
+    auto done = co_await succeeded(std::move(set));
+    if (!done) co_return std::unexpected(done.error());
+    if (!*done) co_return std::unexpected(AccessibilityError::failed);
+    co_return TreeResult<void>{};
   }
-  auto done = co_await succeeded(std::move(set));
-  if (!done) co_return std::unexpected(done.error());
-  if (!*done) co_return std::unexpected(AccessibilityError::failed);
+  auto count = co_await call(message(path, textInterface, "GetNSelections"), "i");
+  if (!count) co_return std::unexpected(count.error());
+  if (count->arguments().first().toInt() > 0) {
+    auto set = message(path, textInterface, "SetSelection");
+    set << 0 << static_cast<int>(span.start) << static_cast<int>(span.end);
+    auto done = co_await succeeded(std::move(set));
+    if (!done) co_return std::unexpected(done.error());
+    if (!*done) co_return std::unexpected(AccessibilityError::failed);
+    co_return TreeResult<void>{};
+  }
+  // GTK 4.8 text views select but never answer AddSelection (their reply
+  // has the wrong type): send it without waiting and read the selection
+  // back, which the bus delivers after it.
+  auto add = message(path, textInterface, "AddSelection");
+  add << static_cast<int>(span.start) << static_cast<int>(span.end);
+  if (!bus_.send(add)) co_return std::unexpected(AccessibilityError::gone);
+  auto now = co_await selection(path);
+  if (!now) co_return std::unexpected(now.error());
+  if (*now != span) co_return std::unexpected(AccessibilityError::failed);
   co_return TreeResult<void>{};
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/accessibility/AccessibleElement.h"
+
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+namespace quellmar::platform {
+
+// The objects of an AT-SPI reply of type a(so) (bus name, object path),
+// null objects left out; none when the value has another type.
+std::optional<std::vector<AccessibleElement>> atspiObjectsOf(const QVariant& value);
+
+}  // namespace quellmar::platform
