@@ -34,10 +34,11 @@ class EmbeddedModelOnDictionaries : public testing::Test {
   }
 
   test::InstalledDictionaries dictionaries;
+  // Made before the pool, so that the pool's thread has let go of it when it ends.
+  asio::io_context io;
   platform::BlockingPool blocking{1};
   SystemLanguageModel model{std::make_shared<EmbeddedOnDeviceModel>(blocking), SystemLanguageModel::UseCase::general,
                             SystemLanguageModel::Guardrails::permissiveContentTransformations};
-  asio::io_context io;
 };
 
 TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapital) {
