@@ -9,6 +9,9 @@ pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+# Updates: Ed25519 signatures, and the archives they come in.
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_package(LibArchive 3 REQUIRED)
 # Qt 6: the main thread's event loop, the accessibility bus (QtDBus), the
 # windows (with SVG for their symbols).
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core DBus Gui Widgets Svg)

@@ -1,6 +1,7 @@
 #include "platform/bundle/InfoDictionary.h"
 
 #include "platform/bundle/BuildInfo.h"
+#include "platform/updates/UpdateBundleKeys.h"
 
 namespace quellmar::platform {
 
@@ -11,6 +12,8 @@ const nlohmann::json& mainBundleInfo() {
       {"CFBundleDisplayName", build_info::displayName},
       {"CFBundleShortVersionString", build_info::version},
       {"CFBundleVersion", build_info::build},
+      {updateFeedKey, build_info::updateFeedURL},
+      {updatePublicKeyKey, build_info::updatePublicKey},
   };
   return info;
 }
