@@ -76,9 +76,11 @@ std::expected<void, UpdateError> unpackUpdateArchive(const std::filesystem::path
   if (!reader || !writer) return Failure(UpdateError::installFailed);
   archive_read_support_filter_all(reader.get());
   archive_read_support_format_tar(reader.get());
-  // Permissions without set-id bits; never through a link, never "..", never absolute.
+  // Permissions without set-id bits; never through a link, never "..". The
+  // paths written are absolute (the staging folder's, which has no link on
+  // the way), so libarchive's own refusal of absolute paths cannot be used.
   archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                   ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_NO_OVERWRITE);
+                                                   ARCHIVE_EXTRACT_NO_OVERWRITE);
   if (archive_read_open_filename(reader.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
     return Failure(UpdateError::installFailed);
   for (;;) {
