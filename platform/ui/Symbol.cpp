@@ -17,19 +17,23 @@ namespace {
 
 struct SymbolSource {
   std::string_view name;
-  // The freedesktop icon name; our SVG is ":/symbols/<name>.svg".
+  // The freedesktop icon name (empty: ours only); our SVG is ":/symbols/<name>.svg".
   std::string_view themeName;
 };
 
 // To add a symbol: a line here and resources/icons/<name>.svg, drawn in one
 // colour on a 16 × 16 grid.
 constexpr std::array symbols{
+    SymbolSource{"MenuBarIcon", ""},
+    SymbolSource{"arrow.down.circle", ""},
     SymbolSource{"checkmark.circle.fill", "emblem-default-symbolic"},
     SymbolSource{"chevron.up.chevron.down", "pan-down-symbolic"},
     SymbolSource{"clock.arrow.circlepath", "document-open-recent-symbolic"},
     SymbolSource{"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     SymbolSource{"minus.circle", "action-unavailable-symbolic"},
+    SymbolSource{"pause.circle", ""},
     SymbolSource{"questionmark.app", "dialog-question-symbolic"},
+    SymbolSource{"sparkles", ""},
 };
 
 const SymbolSource* findSymbol(std::string_view name) {

@@ -1,0 +1,137 @@
+#include "app/MessagePanel.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "platform/concurrency/Cancelled.h"
+#include "platform/display/Compositor.h"
+#include "platform/ui/Appearance.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/SafeText.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/TextStyle.h"
+
+namespace quellmar {
+
+MessageView::MessageView() : label_(new QLabel(this)) {
+  // A tool tip window: override-redirect on X11, so the window manager
+  // neither focuses it nor keeps it to one desktop.
+  setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                 Qt::WindowTransparentForInput);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  label_->setWordWrap(true);
+  label_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+  label_->setFixedWidth(textWidth);
+  ui::setTextStyle(label_, ui::TextStyle::callout, ui::ColorRole::primary);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+  layout->addWidget(label_);
+  ui::followAppearance(this, [this] { update(); });
+}
+
+void MessageView::setText(const std::u16string& text) {
+  ui::setPlainText(label_, ui::toQString(text));
+  updateGeometry();
+}
+
+QSize MessageView::sizeHint() const {
+  return {textWidth + 2 * horizontalPadding, label_->heightForWidth(textWidth) + 2 * verticalPadding};
+}
+
+void MessageView::setTranslucent(bool translucent) {
+  translucent_ = translucent;
+  setAttribute(Qt::WA_TranslucentBackground, translucent);
+  if (translucent) clearMask();
+}
+
+void MessageView::resizeEvent(QResizeEvent*) {
+  if (translucent_) return;
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+  setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void MessageView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QColor fill = palette().color(QPalette::Window);
+  if (translucent_) fill.setAlphaF(0.94);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  painter.setPen(QPen(ui::color(ui::ColorRole::separator), 1));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(box, cornerRadius, cornerRadius);
+}
+
+MessagePanel::MessagePanel(asio::any_io_executor main, platform::Clock& clock)
+    : main_(std::move(main)), clock_(clock), panel_(std::make_unique<MessageView>()),
+      life_(std::make_shared<MessagePanel*>(this)) {}
+
+MessagePanel::~MessagePanel() {
+  if (dismissal_) dismissal_->cancel();
+}
+
+QRect MessagePanel::fallbackAnchor() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  const QRect available = screen->availableGeometry();
+  return {available.right(), available.top(), 0, 0};
+}
+
+QRect MessagePanel::placement(QSize size, QRect anchor, std::optional<QRect> available) {
+  int x = anchor.x() + anchor.width() / 2 - size.width() / 2;
+  int y = anchor.y() + anchor.height() + gap;
+  if (available) {
+    x = std::max(x, available->left() + margin);
+    // When the panel is wider than the room, the right margin wins.
+    x = std::min(x, available->left() + available->width() - size.width() - margin);
+    if (y + size.height() > available->top() + available->height()) y = anchor.y() - gap - size.height();
+  }
+  return {QPoint(x, y), size};
+}
+
+void MessagePanel::show(const std::u16string& text, std::optional<QRect> anchor) {
+  const QRect at = anchor.value_or(fallbackAnchor());
+  panel_->setTranslucent(platform::isCompositorRunning());
+  panel_->setText(text);
+  panel_->ensurePolished();
+  const QSize size = panel_->sizeHint();
+  std::optional<QRect> available;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->geometry().intersects(at) || screen->geometry().contains(at.topLeft())) {
+      available = screen->availableGeometry();
+      break;
+    }
+  }
+  panel_->setGeometry(placement(size, at, available));
+  panel_->show();
+  panel_->raise();
+  panel_->update();
+
+  if (dismissal_) dismissal_->cancel();
+  auto wait = [](std::weak_ptr<MessagePanel*> life, platform::Clock& clock) -> asio::awaitable<void> {
+    try {
+      co_await clock.sleepFor(duration);
+    } catch (const platform::Cancelled&) {
+      co_return;
+    }
+    if (const auto alive = life.lock()) (*alive)->panel_->hide();
+  };
+  dismissal_ = platform::spawn(main_, wait(life_, clock_));
+}
+
+void MessagePanel::hide() {
+  if (dismissal_) dismissal_->cancel();
+  dismissal_.reset();
+  panel_->hide();
+}
+
+bool MessagePanel::isVisible() const { return panel_->isVisible(); }
+QWidget* MessagePanel::window() const { return panel_.get(); }
+
+}  // namespace quellmar
