@@ -1,6 +1,5 @@
 #pragma once
 
-// asio before Qt: Qt's "emit" keyword would break asio's signal emit().
 #include <asio/any_io_executor.hpp>
 
 #include "platform/concurrency/Clock.h"

@@ -18,6 +18,26 @@
 
 namespace quellmar::testing {
 
+namespace {
+
+// Writes `picture` as <state>-<scale>x-<appearance>.png into the folder.
+void writePicture(const QImage& picture, long scale, std::string_view state) {
+  const char* folder = std::getenv("QUELLMAR_SCREENSHOTS");
+  ASSERT_FALSE(picture.isNull()) << "could not photograph " << state;
+  const std::string name = std::string(state) + "-" + std::to_string(scale) + "x-" +
+                           std::string(appearanceName(currentAppearance())) + ".png";
+  ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(folder)));
+  const QString path = QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromStdString(name));
+  ASSERT_TRUE(picture.save(path)) << "could not write " << path.toStdString();
+}
+
+bool screenshotsWanted() {
+  const char* folder = std::getenv("QUELLMAR_SCREENSHOTS");
+  return folder && *folder;
+}
+
+}  // namespace
+
 void saveScreenshot(QWidget* window, std::string_view state) {
   const char* folder = std::getenv("QUELLMAR_SCREENSHOTS");
   if (!folder || !*folder) return;
@@ -30,13 +50,21 @@ void saveScreenshot(QWidget* window, std::string_view state) {
   QScreen* screen = window->screen();
   area &= screen->geometry();
   const QPixmap picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-  ASSERT_FALSE(picture.isNull()) << "could not photograph " << state;
-  const long scale = std::lround(screen->devicePixelRatio());
-  const std::string name = std::string(state) + "-" + std::to_string(scale) + "x-" +
-                           std::string(appearanceName(currentAppearance())) + ".png";
-  ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(folder)));
-  const QString path = QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromStdString(name));
-  ASSERT_TRUE(picture.save(path)) << "could not write " << path.toStdString();
+  writePicture(picture.toImage(), std::lround(screen->devicePixelRatio()), state);
+}
+
+void saveScreenArea(const QRect& area, std::string_view state) {
+  if (!screenshotsWanted()) return;
+  QTest::qWait(150);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect inside = area & screen->geometry();
+  const QPixmap picture = screen->grabWindow(0, inside.x(), inside.y(), inside.width(), inside.height());
+  writePicture(picture.toImage(), std::lround(screen->devicePixelRatio()), state);
+}
+
+void saveImage(const QImage& image, std::string_view state) {
+  if (!screenshotsWanted()) return;
+  writePicture(image, std::lround(QGuiApplication::primaryScreen()->devicePixelRatio()), state);
 }
 
 }  // namespace quellmar::testing

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+class QImage;
+class QRect;
 class QWidget;
 
 namespace quellmar::testing {
@@ -12,5 +14,9 @@ namespace quellmar::testing {
 // does nothing when that is not set. Fails the test when the picture
 // cannot be taken or written.
 void saveScreenshot(QWidget* window, std::string_view state);
+// The same for a part of the primary screen given in device-independent
+// pixels (a tray and what shows beside it), and for a picture made in memory.
+void saveScreenArea(const QRect& area, std::string_view state);
+void saveImage(const QImage& image, std::string_view state);
 
 }  // namespace quellmar::testing

@@ -1,0 +1,151 @@
+#include "app/StatusItemController.h"
+
+#include <asio/post.hpp>
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include "app/StatusIcon.h"
+#include "platform/ui/Appearance.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/SafeText.h"
+
+namespace quellmar {
+namespace {
+
+// The sizes trays ask for, in device-independent pixels.
+constexpr int iconSizes[] = {16, 22, 24, 32, 48};
+
+QColor iconTint() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
+
+}  // namespace
+
+StatusItemController::StatusItemController(Model model, asio::any_io_executor main, platform::Clock& clock)
+    : model_(std::move(model)),
+      main_(std::move(main)),
+      messages_(main_, clock),
+      menu_(std::make_unique<QMenu>()),
+      tray_(std::make_unique<QSystemTrayIcon>()),
+      life_(std::make_shared<StatusItemController*>(this)) {
+  menu_->setToolTipsVisible(true);
+  tray_->setContextMenu(menu_.get());
+  QObject::connect(menu_.get(), &QMenu::aboutToShow, [this] {
+    messages_.hide();
+    rebuildMenu();
+  });
+  // XEmbed trays leave the left click to the application: it opens the menu too.
+  QObject::connect(tray_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason != QSystemTrayIcon::Trigger) return;
+    const QRect icon = tray_->geometry();
+    menu_->popup(icon.isValid() ? icon.bottomLeft() + QPoint(0, 1) : QCursor::pos());
+  });
+  // The icon is drawn in the palette's text colour, so it follows the palette.
+  ui::followAppearance(menu_.get(), [this] { scheduleRefresh(); });
+  refreshIcon();
+  rebuildMenu();
+  tray_->show();
+  watches_ = model_.observe([weak = std::weak_ptr(life_)] {
+    if (const auto self = weak.lock()) (*self)->scheduleRefresh();
+  });
+  messageWatch_ = model_.observeMessage([this, weak = std::weak_ptr(life_)] {
+    // The value is read in a task after the change is in place.
+    asio::post(main_, [weak] {
+      if (const auto self = weak.lock()) (*self)->showLastMessage();
+    });
+  });
+}
+
+StatusItemController::~StatusItemController() { tray_->hide(); }
+
+QSystemTrayIcon& StatusItemController::tray() const { return *tray_; }
+QMenu& StatusItemController::menu() const { return *menu_; }
+
+void StatusItemController::scheduleRefresh() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  asio::post(main_, [weak = std::weak_ptr(life_)] {
+    const auto self = weak.lock();
+    if (!self) return;
+    auto& controller = **self;
+    controller.refreshPending_ = false;
+    controller.refreshIcon();
+    // A D-Bus tray host may show the menu without asking first.
+    if (!controller.menu_->isVisible()) controller.rebuildMenu();
+  });
+}
+
+QImage StatusItemController::iconImage(QSize size, qreal devicePixelRatio) const {
+  QImage image = status_icon::symbol(shown_.symbol, size, devicePixelRatio, iconTint());
+  // The badge tints the whole picture, so the ring goes on after it.
+  if (shown_.updateWaiting) image = status_icon::badged(image, iconTint());
+  if (shown_.downloadProgress) image = status_icon::withProgressRing(image, *shown_.downloadProgress);
+  return image;
+}
+
+void StatusItemController::refreshIcon() {
+  shown_ = model_.icon();
+  QIcon icon;
+  const qreal ratio = qApp->devicePixelRatio();
+  for (const int size : iconSizes) {
+    const QImage image = iconImage(QSize(size, size), ratio);
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
+  tray_->setIcon(icon);
+  tray_->setToolTip(ui::toQString(shown_.title));
+  if (headerItem_ || stopDownloadItem_) {
+    const StatusMenuState state = model_.menu();
+    if (headerItem_) headerItem_->setText(ui::literalMenuText(ui::toQString(state.header)));
+    if (stopDownloadItem_) stopDownloadItem_->setVisible(state.leadingDownload.has_value());
+  }
+}
+
+void StatusItemController::rebuildMenu() {
+  menu_->clear();
+  headerItem_ = nullptr;
+  stopDownloadItem_ = nullptr;
+  fill(*menu_, statusMenuEntries(model_.menu()));
+}
+
+void StatusItemController::fill(QMenu& menu, const std::vector<StatusMenuEntry>& entries) {
+  for (const StatusMenuEntry& entry : entries) {
+    if (entry.kind == StatusMenuEntry::Kind::separator) {
+      menu.addSeparator()->setVisible(entry.visible);
+      continue;
+    }
+    const QString title = ui::literalMenuText(ui::toQString(entry.title));
+    if (entry.kind == StatusMenuEntry::Kind::submenu) {
+      fill(*menu.addMenu(title), entry.submenu);
+      continue;
+    }
+    QAction* action = menu.addAction(title);
+    action->setEnabled(entry.enabled);
+    action->setVisible(entry.visible);
+    action->setCheckable(entry.checkable);
+    action->setChecked(entry.checked);
+    if (!entry.shortcut.empty()) {
+      action->setShortcut(QKeySequence(ui::toQString(entry.shortcut), QKeySequence::PortableText));
+      action->setShortcutVisibleInContextMenu(true);
+    }
+    if (entry.badge) action->setIcon(QPixmap::fromImage(status_icon::updateBadgeImage(menu.devicePixelRatioF())));
+    if (entry.role == StatusMenuEntry::Role::header) headerItem_ = action;
+    if (entry.role == StatusMenuEntry::Role::stopDownload) stopDownloadItem_ = action;
+    if (entry.action) {
+      QObject::connect(action, &QAction::triggered, [this, what = *entry.action, choice = entry.choice] {
+        model_.perform(what, choice);
+      });
+    }
+  }
+}
+
+void StatusItemController::showLastMessage() {
+  const auto message = model_.lastMessage();
+  if (!message) return;
+  // XEmbed trays report the icon's place; without a tray, or with a host
+  // that tells none, the message shows at the top right corner.
+  const QRect icon = QSystemTrayIcon::isSystemTrayAvailable() ? tray_->geometry() : QRect();
+  messages_.show(*message, icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt);
+}
+
+}  // namespace quellmar

@@ -1,0 +1,153 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/StatusMenu.h"
+#include "platform/text/Utf.h"
+
+namespace quellmar {
+namespace {
+
+using Kind = StatusMenuEntry::Kind;
+
+// The menu as one line per visible entry: "-" for a separator, "[x]" for a
+// checked entry, "(off)" for a disabled one, "> " for a submenu's entries.
+std::vector<std::string> outline(const std::vector<StatusMenuEntry>& entries, const std::string& indent = "") {
+  std::vector<std::string> lines;
+  for (const auto& entry : entries) {
+    if (!entry.visible) continue;
+    if (entry.kind == Kind::separator) {
+      lines.push_back(indent + "-");
+      continue;
+    }
+    std::string line = indent + text::toUtf8(entry.title);
+    if (entry.checked) line += " [x]";
+    if (!entry.enabled && entry.kind != Kind::label) line += " (off)";
+    if (entry.badge) line += " (badge)";
+    if (!entry.shortcut.empty()) line += " " + text::toUtf8(entry.shortcut);
+    lines.push_back(line);
+    for (auto& sub : outline(entry.submenu, indent + "> ")) lines.push_back(sub);
+  }
+  return lines;
+}
+
+StatusMenuState readyState() {
+  return StatusMenuState{.updatesConfigured = true,
+                         .hasUpdater = true,
+                         .canCheckForUpdates = true,
+                         .header = u"Quellmar is ready",
+                         .isReady = true,
+                         .triggerHint = u"Double-tap ⌃ Control to fix"};
+}
+
+TEST(StatusMenuTest, TheMenuOfEachStateInOrder) {
+  const std::vector<std::string> models = {
+      "Models", "> Use Default Model (Apple on-device) [x]", "> -", "> Apple on-device", "> Qwen3.5 2B (1.6 GB)",
+      "> Gemma 4 E2B (3.3 GB)"};
+  auto menuWith = [&](std::vector<std::string> top, std::vector<std::string> middle, std::vector<std::string> end) {
+    std::vector<std::string> all = std::move(top);
+    all.insert(all.end(), {"-", "Undo (off)", "History…", "-"});
+    all.insert(all.end(), middle.begin(), middle.end());
+    all.insert(all.end(), end.begin(), end.end());
+    return all;
+  };
+  const std::vector<std::string> tail = {"-", "Settings… Ctrl+,", "-", "Report a Problem…", "About Quellmar",
+                                         "Check for Updates…", "Quit Quellmar Ctrl+Q"};
+  auto withTail = [&](std::vector<std::string> before) {
+    before.insert(before.end(), tail.begin(), tail.end());
+    return before;
+  };
+
+  StatusMenuState notReady = readyState();
+  notReady.isReady = false;
+  notReady.header = u"Quellmar needs setup";
+  StatusMenuState pausedNotReady = notReady;
+  pausedNotReady.isPaused = true;
+  StatusMenuState paused = readyState();
+  paused.isPaused = true;
+  StatusMenuState triggersOff = readyState();
+  triggersOff.triggerHint.reset();
+  StatusMenuState updateWaiting = readyState();
+  updateWaiting.updateWaiting = true;
+  StatusMenuState notConfigured = readyState();
+  notConfigured.updatesConfigured = false;
+  notConfigured.hasUpdater = false;
+  StatusMenuState checking = readyState();
+  checking.canCheckForUpdates = false;
+  StatusMenuState undoable = readyState();
+  undoable.canRevert = true;
+
+  const struct {
+    const char* what;
+    StatusMenuState state;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"ready", readyState(),
+       menuWith({"Quellmar is ready", "Double-tap ⌃ Control to fix"}, models, withTail({"Pause"}))},
+      {"not ready", notReady, menuWith({"Quellmar needs setup", "Finish Setup…"}, models, withTail({"Pause (off)"}))},
+      {"paused before the permission was lost", pausedNotReady,
+       menuWith({"Quellmar needs setup", "Finish Setup…"}, models, withTail({"Resume"}))},
+      {"paused", paused, menuWith({"Quellmar is ready"}, models, withTail({"Resume"}))},
+      {"both triggers off", triggersOff, menuWith({"Quellmar is ready"}, models, withTail({"Pause"}))},
+      {"an update waiting", updateWaiting,
+       menuWith({"A new update is available… (badge)", "-", "Quellmar is ready", "Double-tap ⌃ Control to fix"},
+                models, withTail({"Pause"}))},
+      {"a check running", checking, [&] {
+         auto menu = menuWith({"Quellmar is ready", "Double-tap ⌃ Control to fix"}, models, withTail({"Pause"}));
+         std::replace(menu.begin(), menu.end(), std::string("Check for Updates…"),
+                      std::string("Check for Updates… (off)"));
+         return menu;
+       }()},
+      {"no update keys", notConfigured, [&] {
+         auto menu = menuWith({"Quellmar is ready", "Double-tap ⌃ Control to fix"}, models, withTail({"Pause"}));
+         std::erase(menu, std::string("Check for Updates…"));
+         return menu;
+       }()},
+      {"something to undo", undoable, [&] {
+         auto menu = menuWith({"Quellmar is ready", "Double-tap ⌃ Control to fix"}, models, withTail({"Pause"}));
+         std::replace(menu.begin(), menu.end(), std::string("Undo (off)"), std::string("Undo"));
+         return menu;
+       }()},
+  };
+  for (const auto& test : cases) EXPECT_EQ(outline(statusMenuEntries(test.state)), test.expected) << test.what;
+}
+
+TEST(StatusMenuTest, TheModelsMenuFollowsTheOverrideTheDefaultAndTheLeadingDownload) {
+  StatusMenuState state = readyState();
+  state.defaultModel = ModelChoice::local(LocalModel::gemma4_e2b);
+  state.modelOverride = ModelChoice::local(LocalModel::qwen35_2b);
+  state.leadingDownload = std::pair{LocalModel::gemma4_e2b, 0.05};
+  const auto entries = statusMenuEntries(state);
+  const auto models = std::ranges::find(entries, std::u16string(u"Models"), &StatusMenuEntry::title);
+  ASSERT_NE(models, entries.end());
+  EXPECT_THAT(outline(models->submenu),
+              ::testing::ElementsAre("Use Default Model (Gemma 4 E2B)", "-", "Apple on-device",
+                                     "Qwen3.5 2B (1.6 GB) [x]", "Gemma 4 E2B, downloading"));
+  EXPECT_EQ(models->submenu[3].choice, ModelChoice::local(LocalModel::qwen35_2b));
+  EXPECT_EQ(models->submenu[3].action, StatusAction::overrideModel);
+  const auto stop = std::ranges::find(entries, StatusMenuEntry::Role::stopDownload, &StatusMenuEntry::role);
+  ASSERT_NE(stop, entries.end());
+  EXPECT_TRUE(stop->visible);
+}
+
+TEST(StatusMenuTest, TheHeaderNamesTheDownloadOrTheLastMessage) {
+  const struct {
+    std::optional<std::pair<LocalModel, double>> download;
+    std::optional<std::u16string> message;
+    std::optional<std::u16string> beta;
+    std::u16string expected;
+  } cases[] = {
+      {std::pair{LocalModel::gemma4_e2b, 0.05}, u"Fixed 3 mistakes.", std::nullopt, u"Downloading Gemma 4 E2B, 5%"},
+      {std::pair{LocalModel::qwen35_2b, 0.0005}, std::nullopt, u"Beta", u"Downloading Qwen3.5 2B, starting…"},
+      {std::pair{LocalModel::qwen35_2b, 0.999}, std::nullopt, std::nullopt, u"Downloading Qwen3.5 2B, 99%"},
+      {std::nullopt, u"Fixed 3 mistakes.", std::nullopt, u"Fixed 3 mistakes."},
+      {std::nullopt, std::nullopt, u"Beta", u"Quellmar is ready · Beta"},
+  };
+  for (const auto& test : cases)
+    EXPECT_EQ(statusHeaderText(test.download, test.message, u"Quellmar is ready", test.beta), test.expected)
+        << text::toUtf8(test.expected);
+  EXPECT_EQ(statusTriggerHint(u"Press Ctrl+Shift+F"), u"Press Ctrl+Shift+F to fix");
+  EXPECT_EQ(statusTriggerHint(std::nullopt), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quellmar

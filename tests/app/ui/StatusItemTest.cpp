@@ -1,0 +1,175 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/StatusIcon.h"
+#include "app/StatusItemController.h"
+#include "platform/concurrency/EventLoopExecutor.h"
+#include "platform/concurrency/fake/TestClock.h"
+#include "platform/concurrency/linux/QtEventLoop.h"
+#include "platform/observation/Observable.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include "Appearance.h"
+#include "Screenshot.h"
+
+namespace quellmar {
+namespace {
+
+using ::testing::ElementsAre;
+
+// A model whose every input is an observable the test sets.
+struct FakeStatusModel {
+  platform::Observable<StatusIconState> icon{StatusIconState{"MenuBarIcon", u"Quellmar is ready"}};
+  platform::Observable<StatusMenuState> menu{StatusMenuState{.header = u"Quellmar is ready",
+                                                             .isReady = true,
+                                                             .triggerHint = u"Press Ctrl+Shift+F to fix"}};
+  platform::Observable<std::optional<std::u16string>> lastMessage;
+  std::vector<StatusAction> performed;
+
+  StatusItemController::Model model() {
+    return {
+        .icon = [this] { return icon.get(); },
+        .menu = [this] { return menu.get(); },
+        .observe =
+            [this](std::function<void()> changed) {
+              std::vector<platform::Subscription> watches;
+              watches.push_back(icon.observe([changed](const auto&) { changed(); }));
+              watches.push_back(menu.observe([changed](const auto&) { changed(); }));
+              return watches;
+            },
+        .observeMessage = [this](std::function<void()> changed) {
+          return lastMessage.observe([changed](const auto&) { changed(); });
+        },
+        .lastMessage = [this] { return lastMessage.get(); },
+        .perform = [this](StatusAction action, std::optional<ModelChoice>) { performed.push_back(action); },
+    };
+  }
+};
+
+class StatusItemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the session has no tray host";
+    QTRY_VERIFY_WITH_TIMEOUT(controller.tray().geometry().isValid(), 5000);
+    // Until the tray has embedded the icon, its geometry is the window's own at 0,0.
+    QTRY_VERIFY_WITH_TIMEOUT(controller.tray().geometry().topLeft() != QPoint(0, 0), 5000);
+  }
+
+  QRect icon() const { return controller.tray().geometry(); }
+  // The tray's corner of the screen, with room for the menu or message below.
+  QRect trayArea() const {
+    return QRect(icon().topLeft() - QPoint(300, 0), QSize(icon().width() + 340, icon().height() + 8)) &
+           QGuiApplication::primaryScreen()->geometry();
+  }
+
+  void settle() { QTest::qWait(80); }
+
+  platform::QtEventLoop loop;
+  platform::TestClock clock;
+  FakeStatusModel fake;
+  StatusItemController controller{fake.model(), asio::any_io_executor(platform::EventLoopExecutor(loop)), clock};
+};
+
+TEST_F(StatusItemTest, EachStatusHasItsPictureAndTooltip) {
+  const struct {
+    const char* state;
+    StatusIconState icon;
+  } cases[] = {
+      {"icon-ready", {"MenuBarIcon", u"Quellmar is ready"}},
+      {"icon-correcting", {"sparkles", u"Quellmar is correcting"}},
+      {"icon-paused", {"pause.circle", u"Quellmar is paused"}},
+      {"icon-needs-setup", {"exclamationmark.triangle.fill", u"Quellmar needs setup"}},
+      {"icon-downloading", {"arrow.down.circle", u"Downloading model, 42%", 0.42}},
+      {"icon-update-waiting", {"MenuBarIcon", u"Quellmar is ready", std::nullopt, true}},
+      {"icon-downloading-update-waiting", {"arrow.down.circle", u"Downloading model, 70%", 0.7, true}},
+  };
+  for (const auto appearance : testing::allAppearances) {
+    testing::useAppearance(appearance);
+    for (const auto& test : cases) {
+      fake.icon.set(test.icon);
+      settle();
+      EXPECT_EQ(controller.tray().toolTip(), QString::fromStdU16String(test.icon.title)) << test.state;
+      const QImage picture = controller.iconImage(QSize(22, 22), 1);
+      ASSERT_FALSE(picture.isNull()) << test.state;
+      const QColor corner = picture.pixelColor(picture.width() - 3, 2);
+      EXPECT_EQ(corner == status_icon::accentColor(), test.icon.updateWaiting) << test.state << ": the update dot";
+      testing::saveScreenArea(trayArea(), test.state);
+      QImage large = controller.iconImage(QSize(64, 64), 1);
+      testing::saveImage(large, std::string(test.state) + "-enlarged");
+    }
+  }
+}
+
+TEST_F(StatusItemTest, AClickOnTheIconOpensTheMenuWhichHidesTheMessage) {
+  fake.menu.update([](StatusMenuState& state) { state.updatesConfigured = true; });
+  fake.lastMessage.set(u"Fixed 3 mistakes.");
+  settle();
+  ASSERT_TRUE(controller.messages().isVisible());
+  const QRect panel = controller.messages().window()->geometry();
+  const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(panel.top() == icon().bottom() + 1 + MessagePanel::gap ||
+              panel.bottom() + 1 + MessagePanel::gap == icon().top())
+      << "6 px from the icon";
+  EXPECT_LE(panel.right(), visible.right() - MessagePanel::margin + 1);
+  testing::saveScreenArea(panel | trayArea(), "message-under-tray-icon");
+
+  const QPoint centre = icon().center() * qApp->devicePixelRatio();
+  QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
+                                                QString::number(centre.y()), QStringLiteral("click"),
+                                                QStringLiteral("1")});
+  QTRY_VERIFY_WITH_TIMEOUT(controller.menu().isVisible(), 3000);
+  EXPECT_FALSE(controller.messages().isVisible()) << "opening the menu takes the message away";
+  settle();
+  testing::saveScreenshot(&controller.menu(), "menu-open");
+  controller.menu().hide();
+  clock.advance(std::chrono::seconds(5));
+  settle();
+  EXPECT_FALSE(controller.messages().isVisible()) << "the old dismissal does nothing";
+}
+
+TEST_F(StatusItemTest, TheMenuFollowsEveryChangeAndItsChoicesReachTheModel) {
+  fake.menu.update([](StatusMenuState& state) { state.leadingDownload = std::pair{LocalModel::gemma4_e2b, 0.05}; });
+  settle();
+  QList<QAction*> actions = controller.menu().actions();
+  ASSERT_FALSE(actions.isEmpty());
+  fake.menu.update([](StatusMenuState& state) { state.header = u"Downloading Gemma 4 E2B, 5%"; });
+  settle();
+  actions = controller.menu().actions();
+  EXPECT_EQ(actions.front()->text(), QStringLiteral("Downloading Gemma 4 E2B, 5%"));
+  EXPECT_TRUE(actions.at(1)->isVisible()) << "Stop Downloading shows while a download runs";
+  for (QAction* action : actions) {
+    if (action->text() == QStringLiteral("Pause") || action->text() == QStringLiteral("Stop Downloading"))
+      action->trigger();
+    if (action->text() == QStringLiteral("Quit Quellmar")) {
+      EXPECT_EQ(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+      action->trigger();
+    }
+  }
+  EXPECT_THAT(fake.performed, ElementsAre(StatusAction::cancelDownload, StatusAction::togglePause, StatusAction::quit));
+}
+
+TEST_F(StatusItemTest, TheSameMessageTwiceShowsOnce) {
+  fake.lastMessage.set(u"Quellmar is paused.");
+  settle();
+  EXPECT_TRUE(controller.messages().isVisible());
+  controller.messages().hide();
+  fake.lastMessage.set(u"Quellmar is paused.");
+  settle();
+  EXPECT_FALSE(controller.messages().isVisible());
+  fake.lastMessage.set(std::nullopt);
+  settle();
+  EXPECT_FALSE(controller.messages().isVisible()) << "no message shows nothing";
+  fake.lastMessage.set(u"Quellmar is paused.");
+  settle();
+  EXPECT_TRUE(controller.messages().isVisible()) << "after it was cleared the same text shows again";
+  controller.messages().hide();
+}
+
+}  // namespace
+}  // namespace quellmar
