@@ -4,12 +4,9 @@
 #include <system_error>
 
 #include "app/OpenURL.h"
-#include "platform/bundle/AppDisplayName.h"
 #include "platform/bundle/InfoDictionary.h"
 #include "platform/log/Logger.h"
 #include "platform/process/RunningExecutable.h"
-#include "platform/text/Utf.h"
-#include "platform/util/UserFolders.h"
 #include "platform/workspace/ApplicationCopies.h"
 
 namespace quellmar {
@@ -28,16 +25,6 @@ fs::path resolved(const fs::path& path) {
   std::error_code error;
   fs::path canonical = fs::weakly_canonical(path, error);
   return error ? path.lexically_normal() : canonical;
-}
-
-// The path with the home folder written as "~".
-std::u16string abbreviated(const fs::path& path) {
-  const fs::path home = platform::homeFolder().lexically_normal();
-  const auto relative = path.lexically_normal().lexically_relative(home);
-  std::string shown = path.string();
-  if (!home.empty() && home != "/" && !relative.empty() && *relative.begin() != "..")
-    shown = relative == "." ? "~" : "~/" + relative.string();
-  return text::fromUtf8(shown);
 }
 
 }  // namespace
@@ -178,14 +165,9 @@ std::u16string PermissionsModel::modelAvailabilityText() const {
 }
 
 std::optional<std::u16string> PermissionsModel::otherCopiesMessage() const {
-  const auto& copies = otherCopies_.get();
-  if (trusted_.get() || copies.empty()) return std::nullopt;
-  std::u16string message = u"Another copy of " + platform::appDisplayName() + u" is at " + abbreviated(copies.front());
-  if (copies.size() >= 2) message += u", and " + text::fromUtf8(std::to_string(copies.size() - 1)) + u" more";
-  const auto& location = services_.installation.location;
-  message += u". Each copy has its own switch, so allow this one, at " +
-             (location ? abbreviated(*location) : std::u16string(u"an unknown place")) + u".";
-  return message;
+  // The note would tell the user to allow this copy in particular, but the
+  // accessibility switch here is one for the whole session, not one per copy.
+  return std::nullopt;
 }
 
 }  // namespace quellmar

@@ -86,7 +86,8 @@ class PermissionsModel {
 
   bool isReady() const;
   std::u16string modelAvailabilityText() const;
-  // A note for the Accessibility row while untrusted with other copies.
+  // The Accessibility row's note on other copies: always none on this
+  // desktop, where one switch serves every copy.
   std::optional<std::u16string> otherCopiesMessage() const;
 
  private:

@@ -18,9 +18,13 @@ endfunction()
 function(quellmar_warnings target)
   # Designated initializers may leave defaulted members out. g++ is the
   # project's compiler; clang, which builds only the fuzz targets, warns of
-  # more, and those stay warnings.
-  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Werror>
-                                           -Wno-missing-field-initializers)
+  # more, and those stay warnings. Warnings stop the build only where asked
+  # (the dev and asan presets, so CI): at -O3 g++ 12 reports false ones, and
+  # a user's build of another type must not stop at them.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(QUELLMAR_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Werror>)
+  endif()
 endfunction()
 
 # The .cpp files below a folder, optionally limited to or excluding

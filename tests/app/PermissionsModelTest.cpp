@@ -13,7 +13,6 @@
 #include "platform/log/fake/LogCapture.h"
 #include "platform/systemmodel/fake/ScriptedOnDeviceModel.h"
 #include "platform/text/Utf.h"
-#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 namespace quellmar {
@@ -72,7 +71,6 @@ class PermissionsModelTest : public ::testing::Test {
   }
 
   TemporaryFolder root;
-  ScopedEnvironment home{"HOME", root.path().string()};
   asio::io_context io;
   platform::TestClock clock;
   platform::FakeAccessibility accessibility;
@@ -201,19 +199,20 @@ TEST_F(PermissionsModelTest, FindsOtherCopiesButNotThisOneOrDeletedOnes) {
   const auto model = make();
   model->findOtherCopies();
   EXPECT_EQ(model->otherCopies().get(), (std::vector<fs::path>{root.path() / "one" / "quellmar"}));
-  EXPECT_EQ(model->otherCopiesMessage(), u"Another copy of Quellmar is at ~/one/quellmar. Each copy has its own "
-                                         u"switch, so allow this one, at ~/here/quellmar.");
   EXPECT_EQ(logs.messages().back(), "Another copy of this app is installed at " +
                                         (root.path() / "one" / "quellmar").string() + ", of 1 in all");
 
   installed = {root.path() / "one" / "quellmar", root.path() / "two" / "quellmar", root.path() / "three" / "quellmar"};
   model->findOtherCopies();
-  EXPECT_EQ(model->otherCopiesMessage(), u"Another copy of Quellmar is at ~/one/quellmar, and 2 more. Each copy has "
-                                         u"its own switch, so allow this one, at ~/here/quellmar.");
-
-  accessibility.setTrusted(true);
-  run();
+  EXPECT_EQ(model->otherCopies().get().size(), 3u);
+  EXPECT_EQ(logs.messages().back(), "Another copy of this app is installed at " +
+                                        (root.path() / "one" / "quellmar").string() + ", of 3 in all");
+  // One switch serves every copy here: no note sends the user to this one.
   EXPECT_EQ(model->otherCopiesMessage(), std::nullopt);
+
+  const auto lines = logs.messages().size();
+  model->findOtherCopies();  // nothing changed: nothing logged
+  EXPECT_EQ(logs.messages().size(), lines);
 }
 
 TEST_F(PermissionsModelTest, WithoutAnIdentifierTheCopiesStayAsTheyWere) {
