@@ -89,6 +89,11 @@ asio::awaitable<void> LocalModelCorrector::cancelLoading() {
   co_await executor_.run(std::move(operation));
 }
 
+asio::awaitable<void> LocalModelCorrector::stopLoading() {
+  auto operation = stopLoadingHere();
+  co_await executor_.run(std::move(operation));
+}
+
 asio::awaitable<void> LocalModelCorrector::unloadAll() {
   auto operation = unloadAllHere();
   co_await executor_.run(std::move(operation));
@@ -227,6 +232,20 @@ asio::awaitable<void> LocalModelCorrector::cancelLoadingHere() {
   abandonLoads();
   Logger::app().info("Cancelled loading {}", displayName(model_));
   co_return;
+}
+
+asio::awaitable<void> LocalModelCorrector::stopLoadingHere() {
+  const auto self = shared_from_this();
+  std::vector<platform::Task<Container>> stopped;
+  for (const auto& [model, load] : loading_) stopped.push_back(load);
+  abandonLoads();
+  for (const auto& load : stopped) {
+    try {
+      co_await load.value();
+    } catch (...) {
+      // Only its end matters here.
+    }
+  }
 }
 
 asio::awaitable<void> LocalModelCorrector::unloadAllHere() {

@@ -85,6 +85,10 @@ class LocalModelCorrector final : public Corrector, public std::enable_shared_fr
 
   // Stops every load under way; what is loaded stays.
   asio::awaitable<void> cancelLoading();
+  // Stops every load under way as cancelLoading does, without its log
+  // line, and returns once each has ended: nothing it downloads is written
+  // any more.
+  asio::awaitable<void> stopLoading();
   // Stops every load under way and drops everything loaded.
   asio::awaitable<void> unloadAll();
 
@@ -106,6 +110,7 @@ class LocalModelCorrector final : public Corrector, public std::enable_shared_fr
   asio::awaitable<void> preloadHere(LocalModel model);
   asio::awaitable<Container> containerHere(LocalModel model);
   asio::awaitable<void> cancelLoadingHere();
+  asio::awaitable<void> stopLoadingHere();
   asio::awaitable<void> unloadAllHere();
   // Stops the loads under way and marks every load started so far unwanted.
   void abandonLoads();

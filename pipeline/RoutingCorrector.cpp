@@ -57,6 +57,11 @@ asio::awaitable<void> RoutingCorrector::cancelLocalLoading() {
   co_await executor_.run(std::move(operation));
 }
 
+asio::awaitable<void> RoutingCorrector::stopLocalLoading() {
+  auto operation = stopLocalLoadingHere();
+  co_await executor_.run(std::move(operation));
+}
+
 std::vector<ModelChoice> RoutingCorrector::choices(const LanguageSettingsMap& languages) const {
   std::vector<ModelChoice> all;
   for (const auto& [language, settings] : languages) all.push_back(settings.model.value_or(defaultChoice_));
@@ -145,6 +150,13 @@ asio::awaitable<void> RoutingCorrector::cancelLocalLoadingHere() {
   if (!local_) co_return;
   const auto local = local_;
   co_await local->cancelLoading();
+}
+
+asio::awaitable<void> RoutingCorrector::stopLocalLoadingHere() {
+  const auto self = shared_from_this();
+  if (!local_) co_return;
+  const auto local = local_;
+  co_await local->stopLoading();
 }
 
 }  // namespace quellmar

@@ -62,6 +62,8 @@ class RoutingCorrector final : public Corrector, public std::enable_shared_from_
   asio::awaitable<void> releaseLocal();
   // Stops the local-model corrector's loads; it and what it loaded stay.
   asio::awaitable<void> cancelLocalLoading();
+  // The same, returning once those loads have ended.
+  asio::awaitable<void> stopLocalLoading();
 
  private:
   RoutingCorrector(const asio::any_io_executor& executor, const platform::Clock& clock, ModelChoice defaultChoice,
@@ -74,6 +76,7 @@ class RoutingCorrector final : public Corrector, public std::enable_shared_from_
   asio::awaitable<void> preloadHere(LocalModel model);
   asio::awaitable<void> releaseLocalHere();
   asio::awaitable<void> cancelLocalLoadingHere();
+  asio::awaitable<void> stopLocalLoadingHere();
 
   // The chunk call of one run, which sees the run's settings and deadline.
   asio::awaitable<std::optional<std::u16string>> correctChunk(std::u16string chunk, CorrectionLanguage language,

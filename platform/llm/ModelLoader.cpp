@@ -19,4 +19,6 @@ FetchedModel fetchModel(Downloader& downloader, const TokenizerLoader& tokenizer
   return {std::move(folder), std::move(tokenizer)};
 }
 
+std::vector<std::filesystem::path> ModelLoader::derivedFiles(const std::filesystem::path&) const { return {}; }
+
 }  // namespace quellmar::platform

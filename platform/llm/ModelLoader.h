@@ -45,6 +45,10 @@ class ModelLoader {
   virtual std::shared_ptr<const ModelContainer> load(Downloader& downloader, const TokenizerLoader& tokenizers,
                                                      const ModelConfiguration& configuration, bool useLatest,
                                                      const ProgressHandler& progress, std::stop_token stop) = 0;
+
+  // The files of its own that the loader made from a model's files (a
+  // repacked model file, say), for a removal of `modelFolder` to take along.
+  virtual std::vector<std::filesystem::path> derivedFiles(const std::filesystem::path& modelFolder) const;
 };
 
 }  // namespace quellmar::platform

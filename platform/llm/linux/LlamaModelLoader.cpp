@@ -5,6 +5,7 @@
 
 #include "platform/llm/linux/LlamaModelContainer.h"
 #include "platform/llm/linux/LlamaModelFile.h"
+#include "platform/llm/linux/MlxRepack.h"
 
 namespace quellmar::platform {
 
@@ -18,6 +19,10 @@ std::shared_ptr<const ModelContainer> LlamaModelLoader::load(Downloader& downloa
   auto [folder, tokenizer] = fetchModel(downloader, tokenizers, configuration, useLatest, progress, stop);
   auto model = loadLlamaModel(findModelFile(folder, stop), LlamaWeights::load, stop);
   return std::make_shared<LlamaModelContainer>(configuration, std::move(model), std::move(tokenizer), threads_);
+}
+
+std::vector<std::filesystem::path> LlamaModelLoader::derivedFiles(const std::filesystem::path& modelFolder) const {
+  return repacksOf(modelFolder);
 }
 
 }  // namespace quellmar::platform

@@ -17,6 +17,8 @@ class LlamaModelLoader : public ModelLoader {
   std::shared_ptr<const ModelContainer> load(Downloader& downloader, const TokenizerLoader& tokenizers,
                                              const ModelConfiguration& configuration, bool useLatest,
                                              const ProgressHandler& progress, std::stop_token stop) override;
+  // The repacked model files of the model in `modelFolder`.
+  std::vector<std::filesystem::path> derivedFiles(const std::filesystem::path& modelFolder) const override;
 
  private:
   int threads_;

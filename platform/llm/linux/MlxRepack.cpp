@@ -91,6 +91,16 @@ void removeOtherRepacks(const std::filesystem::path& cache, const std::string& l
 
 }  // namespace
 
+std::vector<std::filesystem::path> repacksOf(const std::filesystem::path& modelFolder) {
+  // A snapshot's label is its model folder's: "<namespace>--<name>".
+  const auto label = labelOf(modelFolder);
+  std::vector<std::filesystem::path> repacks;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(repackCacheFolder(), error), end; !error && it != end; it.increment(error))
+    if (isRepackOf(it->path().filename().string(), label)) repacks.push_back(it->path());
+  return repacks;
+}
+
 std::filesystem::path repackCacheFolder() { return userCacheFolder() / "quellmar" / "models"; }
 
 std::filesystem::path repackedModelFile(const std::filesystem::path& modelFolder, std::stop_token stop) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <stop_token>
+#include <vector>
 
 namespace quellmar::platform {
 
@@ -17,6 +18,10 @@ std::filesystem::path repackCacheFolder();
 // architecture, tensor or element type it does not know, and Cancelled
 // when `stop` is requested before a repack starts (one that has started
 // is finished and kept for the next load).
+// Every repacked file in repackCacheFolder() made from a snapshot of the
+// hub cache's model folder `modelFolder`, whichever files it was made from.
+std::vector<std::filesystem::path> repacksOf(const std::filesystem::path& modelFolder);
+
 std::filesystem::path repackedModelFile(const std::filesystem::path& modelFolder, std::stop_token stop = {});
 
 }  // namespace quellmar::platform
