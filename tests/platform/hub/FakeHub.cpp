@@ -60,6 +60,11 @@ std::vector<FakeHub::Request> FakeHub::requests() const {
   return requests_;
 }
 
+bool FakeHub::isStalled() const {
+  std::lock_guard lock(mutex_);
+  return stalled_;
+}
+
 void FakeHub::releaseStall() {
   {
     std::lock_guard lock(mutex_);

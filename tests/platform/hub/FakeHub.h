@@ -69,6 +69,7 @@ class FakeHub {
   std::vector<Request> requests() const;
   // Blocks until a stalled download has sent its first bytes.
   void waitUntilStalled();
+  bool isStalled() const;
   // Lets a download stalled once until released go on.
   void releaseStall();
 
