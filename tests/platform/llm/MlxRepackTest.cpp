@@ -69,5 +69,19 @@ TEST_F(MlxRepackTest, AModelFileInTheFolderIsUsedAsItIs) {
               ThrowsMessage<ModelRuntimeError>(HasSubstr("more than one")));
 }
 
+TEST_F(MlxRepackTest, ARemovedModelFolderNamesTheRepacksOfEverySnapshot) {
+  const auto folder = cache.path() / "hub" / "models--org--tiny";
+  std::filesystem::create_directories(repackCacheFolder());
+  for (const char* name : {"org--tiny-0123456789abcdef.gguf", "org--tiny-fedcba9876543210.gguf",
+                           "org--tiny-0123456789abcdef.gguf.part", "org--tinier-0123456789abcdef.gguf",
+                           "org--tiny-not-a-fingerprint.gguf"})
+    std::ofstream(repackCacheFolder() / name) << "gguf";
+  auto repacks = repacksOf(folder);
+  std::ranges::sort(repacks);
+  EXPECT_EQ(repacks, (std::vector<std::filesystem::path>{repackCacheFolder() / "org--tiny-0123456789abcdef.gguf",
+                                                         repackCacheFolder() / "org--tiny-fedcba9876543210.gguf"}));
+  EXPECT_TRUE(repacksOf(cache.path() / "hub" / "models--org--absent").empty());
+}
+
 }  // namespace
 }  // namespace quellmar::platform
