@@ -87,11 +87,12 @@ class ApplicationProcessTest : public ::testing::Test {
 
 TEST_F(ApplicationProcessTest, QuitsOnTerminationSignalsWithStatusZero) {
   // Started with SIGINT ignored, as a shell starts a background job.
-  signal(SIGINT, SIG_IGN);
+  const auto previous = signal(SIGINT, SIG_IGN);
   for (const int signal : {SIGTERM, SIGINT}) {
     const Ended ended = runQuellmar({{"XDG_CONFIG_HOME", config.path().string()}}, signal, 300ms);
     EXPECT_EQ(ended.exitStatus, 0) << strsignal(signal) << ": " << ended.standardError;
   }
+  signal(SIGINT, previous);
 }
 
 TEST_F(ApplicationProcessTest, RefusesToStartWithoutADisplay) {
