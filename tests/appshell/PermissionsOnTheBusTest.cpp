@@ -14,33 +14,19 @@
 #include <cstdlib>
 
 #include "app/AccessibilityConsent.h"
-#include "platform/accessibility/linux/AccessibilityBusStatus.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/SystemClock.h"
 #include "platform/concurrency/linux/QtEventLoop.h"
 #include "platform/defaults/fake/InMemoryDefaults.h"
 #include "platform/log/fake/LogCapture.h"
 #include "platform/systemmodel/fake/ScriptedOnDeviceModel.h"
+#include "platform/workspace/fake/FakeWorkspace.h"
 
 namespace quellmar {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Trust as the desktop's bus tells it; this test reads no fields.
-class BusTrust final : public platform::Accessibility {
- public:
-  std::unique_ptr<platform::AccessibilitySession> session(std::chrono::milliseconds) override { return nullptr; }
-  asio::awaitable<bool> isProcessTrusted() override {
-    co_return co_await platform::AccessibilityBusStatus::isEnabled(trustTimeout);
-  }
-  asio::awaitable<bool> requestTrust() override {
-    co_return co_await platform::AccessibilityBusStatus::enable(trustTimeout);
-  }
-  platform::Subscription observeTrust(std::function<void()> onChange) override {
-    return platform::AccessibilityBusStatus::observe(std::move(onChange));
-  }
-};
 
 struct RecordingConsent final : AccessibilityConsent {
   void present(std::function<void()> onAllow) override { allow = std::move(onAllow); }
@@ -55,8 +41,11 @@ class PermissionsOnTheBusTest : public ::testing::Test {
                           "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled "
                           "variant:boolean:false >/dev/null"),
               0);
+    auto adapter = platform::AtspiAccessibility::create(workspace);
+    ASSERT_TRUE(adapter) << adapter.error();
+    accessibility = std::move(*adapter);
     model = std::make_unique<PermissionsModel>(PermissionsModel::Services{
-        platform::EventLoopExecutor(loop), clock, bus,
+        platform::EventLoopExecutor(loop), clock, *accessibility,
         platform::SystemLanguageModel(std::make_shared<platform::ScriptedOnDeviceModel>(clock),
                                       platform::SystemLanguageModel::UseCase::general,
                                       platform::SystemLanguageModel::Guardrails::permissiveContentTransformations),
@@ -84,7 +73,8 @@ class PermissionsOnTheBusTest : public ::testing::Test {
   QCoreApplication application{argc, argv};
   platform::QtEventLoop loop;
   platform::SystemClock clock;
-  BusTrust bus;
+  platform::FakeWorkspace workspace;  // trust needs no frontmost application
+  std::unique_ptr<platform::AtspiAccessibility> accessibility;
   platform::InMemoryDefaults defaults;
   RecordingConsent consent;
   platform::LogCapture logs;
