@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/hub/HubError.h"
 #include "platform/hub/SafeRelativePath.h"
@@ -29,37 +31,108 @@ std::string printable(std::string_view name) {
   return "\"" + out + "\"";
 }
 
+// Reads the listing as it is parsed, keeping only the commit and the file
+// names: "sha" and "siblings" of the top object, "rfilename" of each entry
+// (the last of a key that is repeated). A building of the whole document
+// would take twice as long.
+class ListingReader final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool isObject = false;
+  std::optional<std::string> sha;
+  // An entry without a name as none.
+  std::optional<std::vector<std::optional<std::string>>> siblings;
+  bool tooMany = false;
+
+  bool null() override { return value(Kind::scalar, nullptr); }
+  bool boolean(bool) override { return value(Kind::scalar, nullptr); }
+  bool number_integer(number_integer_t) override { return value(Kind::scalar, nullptr); }
+  bool number_unsigned(number_unsigned_t) override { return value(Kind::scalar, nullptr); }
+  bool number_float(number_float_t, const string_t&) override { return value(Kind::scalar, nullptr); }
+  bool string(string_t& text) override { return value(Kind::scalar, &text); }
+  bool binary(binary_t&) override { return value(Kind::scalar, nullptr); }
+  bool start_object(std::size_t) override {
+    value(Kind::object, nullptr);
+    ++depth_;
+    return isObject;
+  }
+  bool start_array(std::size_t) override {
+    value(Kind::array, nullptr);
+    ++depth_;
+    return isObject;
+  }
+  bool key(string_t& key) override {
+    if (depth_ == 1) topKey_ = std::move(key);
+    if (depth_ == 3) entryKey_ = std::move(key);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  enum class Kind { scalar, object, array };
+
+  // A value begins at the current depth (before a container's own level).
+  bool value(Kind kind, std::string* text) {
+    if (depth_ == 0) {
+      isObject = kind == Kind::object;
+    } else if (depth_ == 1 && topKey_ == "sha") {
+      sha = text ? std::optional(std::move(*text)) : std::nullopt;
+    } else if (depth_ == 1 && topKey_ == "siblings") {
+      inSiblings_ = kind == Kind::array;
+      siblings = inSiblings_ ? std::optional(std::vector<std::optional<std::string>>()) : std::nullopt;
+      tooMany = false;
+    } else if (depth_ == 2 && inSiblings_) {
+      inEntry_ = kind == Kind::object;
+      entryKey_.clear();
+      if (siblings->size() == RevisionListing::maximumFiles) tooMany = true;
+      if (!tooMany) siblings->emplace_back();
+    } else if (depth_ == 3 && inEntry_ && entryKey_ == "rfilename" && !tooMany) {
+      siblings->back() = text ? std::optional(std::move(*text)) : std::nullopt;
+    }
+    return true;
+  }
+
+  bool close() {
+    --depth_;
+    if (depth_ == 1) inSiblings_ = false;
+    if (depth_ == 2) inEntry_ = false;
+    return true;
+  }
+
+  int depth_ = 0;
+  std::string topKey_;
+  std::string entryKey_;
+  bool inSiblings_ = false;
+  bool inEntry_ = false;
+};
+
 }  // namespace
 
 RevisionListing RevisionListing::parse(std::string_view json) {
-  const auto document = nlohmann::json::parse(json, nullptr, false);
-  if (document.is_discarded() || !document.is_object())
+  ListingReader reader;
+  if (!nlohmann::json::sax_parse(json, &reader) || !reader.isObject)
     throw HubError(HubErrorKind::invalidListing, "the file listing is not a JSON object");
-  const auto sha = document.find("sha");
-  const auto siblings = document.find("siblings");
-  if (sha == document.end() || !sha->is_string())
-    throw HubError(HubErrorKind::invalidListing, "the file listing names no commit");
-  if (siblings == document.end() || !siblings->is_array())
-    throw HubError(HubErrorKind::invalidListing, "the file listing has no file list");
-
-  if (siblings->size() > maximumFiles)
+  if (!reader.sha) throw HubError(HubErrorKind::invalidListing, "the file listing names no commit");
+  if (!reader.siblings) throw HubError(HubErrorKind::invalidListing, "the file listing has no file list");
+  if (reader.tooMany)
     throw HubError(HubErrorKind::invalidListing,
                    fmt::format("the file listing names more than {} files", maximumFiles));
 
   RevisionListing listing;
-  listing.commit = sha->get<std::string>();
+  listing.commit = std::move(*reader.sha);
   if (!isCommitHash(listing.commit))
     throw HubError(HubErrorKind::unsafeName, "the listing's commit " + printable(listing.commit) + " is no commit hash");
-  // Views into the document, which outlives the loop.
+  // Views into the listing's files, which the reservation keeps in place.
   std::unordered_set<std::string_view> seen;
-  seen.reserve(siblings->size());
-  for (const auto& sibling : *siblings) {
-    const auto name = sibling.is_object() ? sibling.find("rfilename") : sibling.end();
-    if (!sibling.is_object() || name == sibling.end() || !name->is_string())
-      throw HubError(HubErrorKind::invalidListing, "a file entry has no name");
-    const std::string& file = name->get_ref<const std::string&>();
-    if (!isSafeRelativePath(file)) throw HubError(HubErrorKind::unsafeName, "refused the file name " + printable(file));
-    if (seen.insert(file).second) listing.files.push_back(file);
+  seen.reserve(reader.siblings->size());
+  listing.files.reserve(reader.siblings->size());
+  for (auto& name : *reader.siblings) {
+    if (!name) throw HubError(HubErrorKind::invalidListing, "a file entry has no name");
+    if (!isSafeRelativePath(*name)) throw HubError(HubErrorKind::unsafeName, "refused the file name " + printable(*name));
+    if (seen.contains(*name)) continue;
+    listing.files.push_back(std::move(*name));
+    seen.insert(listing.files.back());
   }
   return listing;
 }
