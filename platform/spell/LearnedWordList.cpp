@@ -34,14 +34,15 @@ LearnedWordChange LearnedWordList::add(std::u16string_view word) {
   loadOnce();
   if (word.empty() || text::anyCharacter(word, text::is::lineBreak) || !text::isWellFormed(word))
     return LearnedWordChange::refused;
-  if (!index_.emplace(word).second) return LearnedWordChange::unchanged;
+  if (!index_.emplace(word).second) return inFile_ ? LearnedWordChange::unchanged : LearnedWordChange::unsaved;
   words_.emplace_back(word);
   return save();
 }
 
 LearnedWordChange LearnedWordList::remove(std::u16string_view word) {
   loadOnce();
-  if (index_.erase(std::u16string(word)) == 0) return LearnedWordChange::unchanged;
+  if (index_.erase(std::u16string(word)) == 0)
+    return inFile_ ? LearnedWordChange::unchanged : LearnedWordChange::unsaved;
   std::erase(words_, word);
   return save();
 }
@@ -72,7 +73,8 @@ void LearnedWordList::loadOnce() {
     if (index_.insert(word).second) words_.push_back(std::move(word));
 }
 
-LearnedWordChange LearnedWordList::save() const {
+LearnedWordChange LearnedWordList::save() {
+  inFile_ = false;
   if (readFailed_) {
     Logger::app().error("Did not save the learned words in {}: the file could not be read", file_.string());
     return LearnedWordChange::unsaved;
@@ -92,6 +94,7 @@ LearnedWordChange LearnedWordList::save() const {
     Logger::app().error("Could not save the learned words in {}: {}", file_.string(), error.message());
     return LearnedWordChange::unsaved;
   }
+  inFile_ = true;
   return LearnedWordChange::saved;
 }
 

@@ -10,10 +10,10 @@ namespace quellmar::platform {
 
 // What a change of the learned words came to.
 enum class LearnedWordChange {
-  unchanged,  // the word was there already, or (removing) was not
+  unchanged,  // the word was there already, or (removing) was not, and the file says so
   refused,    // not a word that can be kept: empty, a line break, ill-formed UTF-16
   saved,      // changed and written to the file
-  unsaved,    // changed for this run only: the file could not be written, or read
+  unsaved,    // so for this run only: the file could not be written, or read
 };
 
 // The user's learned words: one list for every language, kept in a UTF-8
@@ -38,11 +38,13 @@ class LearnedWordList {
 
  private:
   void loadOnce();
-  LearnedWordChange save() const;
+  LearnedWordChange save();
 
   std::filesystem::path file_;
   bool loaded_ = false;
   bool readFailed_ = false;
+  // Whether the file holds the list as it is here.
+  bool inFile_ = true;
   std::vector<std::u16string> words_;
   std::unordered_set<std::u16string> index_;
 };

@@ -99,6 +99,7 @@ TEST(LearnedWordList, ChangesThatCannotBeSavedAreReported) {
     LearnedWordList list(file);
     EXPECT_EQ(list.add(u"word"), LearnedWordChange::unsaved) << file;
     EXPECT_TRUE(list.contains(u"word"));
+    EXPECT_EQ(list.add(u"word"), LearnedWordChange::unsaved) << "learned again, still only until quit";
     EXPECT_EQ(list.remove(u"word"), LearnedWordChange::unsaved) << file;
   }
   EXPECT_TRUE(std::filesystem::is_symlink(dangling));
