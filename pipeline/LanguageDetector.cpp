@@ -1,6 +1,7 @@
 #include "pipeline/LanguageDetector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ranges>
 #include <string>
 
@@ -18,6 +19,17 @@ std::optional<double> probabilityOf(CorrectionLanguage language,
   for (const auto& hypothesis : hypotheses)
     if (hypothesis.language == nlLanguage(language)) return hypothesis.probability;
   return std::nullopt;
+}
+
+// How likely the word is in the language, as the log of its frequency: a
+// word of the dictionary without a count is taken as rare, an unknown word as
+// rarer still.
+double logFrequency(std::u16string_view word, CorrectionLanguage language) {
+  // Per million words: the counts stop near one in a million.
+  constexpr double knownButRare = 0.2;
+  constexpr double unknown = 0.002;
+  const double perMillion = wordFrequency(word, language);
+  return std::log10(perMillion > 0 ? perMillion : isKnownWord(word, language) ? knownButRare : unknown);
 }
 
 }  // namespace
@@ -69,18 +81,24 @@ LanguageDetection LanguageDetector::detect(std::u16string_view text, std::option
 std::optional<CorrectionLanguage> LanguageDetector::knownWordsChoice(
     std::u16string_view text, std::optional<CorrectionLanguage> read,
     const std::vector<platform::LanguageHypothesis>& hypotheses) const {
-  // Links, addresses and code say nothing of the language around them.
-  std::u16string words;
-  for (const std::u16string& word : EditGuardrail::letterWords(text)) words += word + u' ';
+  // Links, addresses and code say nothing of the language around them. The
+  // word counts hold no words of one letter.
+  std::vector<std::u16string> words;
+  for (const std::u16string& piece : EditGuardrail::letterWords(text)) {
+    std::u16string word = trimmingNonAlphanumerics(piece);
+    if (!word.empty()) words.push_back(std::move(word));
+  }
+  if (words.empty()) return std::nullopt;
   std::optional<CorrectionLanguage> best;
-  std::pair<double, double> bestEvidence{0, 0};  // known share, then the recogniser's probability
+  std::pair<double, double> bestEvidence{0, 0};  // likelihood, then the recogniser's probability
   for (CorrectionLanguage language : enabled) {
-    const auto fraction = knownWordFraction(words, language);
-    if (!fraction) continue;
-    // On equal shares the recogniser's reading wins, then its likelier
+    if (!spellCheckerLanguage(language)) continue;
+    double likelihood = 0;
+    for (const std::u16string& word : words) likelihood += logFrequency(word, language);
+    // On equal evidence the recogniser's reading wins, then its likelier
     // hypothesis, then the earlier enabled language.
     const double probability = language == read ? 1.0 : probabilityOf(language, hypotheses).value_or(0);
-    const std::pair evidence{*fraction, probability};
+    const std::pair evidence{likelihood, probability};
     if (!best || evidence > bestEvidence) {
       best = language;
       bestEvidence = evidence;

@@ -33,9 +33,11 @@ struct LanguageDetector {
   // spell checker cannot tell.
   std::optional<CorrectionLanguage> wordBasedChoice(std::u16string_view text, CorrectionLanguage read) const;
 
-  // When the recogniser is unsure or reads nothing: the enabled language
-  // that knows the greatest share of the text's words, the recogniser's
-  // reading `read` on equal shares and then the likelier hypothesis; none
+  // When the recogniser is unsure or reads nothing: the enabled language in
+  // which the text's words are likeliest (the product of their frequencies,
+  // so that the common words of a language, its articles and prepositions,
+  // outweigh the names and code words a line borrows), the recogniser's
+  // reading `read` on equal evidence and then the likelier hypothesis; none
   // when the spell checker knows no enabled language or no word has a letter.
   std::optional<CorrectionLanguage> knownWordsChoice(std::u16string_view text, std::optional<CorrectionLanguage> read,
                                                      const std::vector<platform::LanguageHypothesis>& hypotheses) const;

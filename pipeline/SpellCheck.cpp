@@ -79,6 +79,24 @@ std::vector<std::u16string> spellingSuggestions(std::u16string_view word, Correc
   return SpellChecker::shared().suggestions(word, *name);
 }
 
+double wordFrequency(std::u16string_view word, CorrectionLanguage language) {
+  if (word.empty()) return 0;
+  const auto name = spellCheckerLanguage(language);
+  if (!name) return 0;
+  std::vector<std::u16string> forms{std::u16string(word)};
+  // Capitals may start a sentence or shout; a capital left out is no form
+  // of the word ("not" is no German "Not").
+  if (text::anyCharacter(word, text::isUppercaseCharacter)) {
+    forms.push_back(text::lowercased(word));
+    forms.push_back(capitalisedForm(word));
+  }
+  std::scoped_lock lock(spellCheckerLock());
+  SpellChecker& checker = SpellChecker::shared();
+  double highest = 0;
+  for (const std::u16string& form : forms) highest = std::max(highest, checker.frequency(form, *name));
+  return highest;
+}
+
 bool hasLearnedWord(std::u16string_view word) {
   const std::u16string trimmed = trimmingNonAlphanumerics(word);
   if (trimmed.empty()) return false;

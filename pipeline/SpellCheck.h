@@ -38,6 +38,12 @@ bool isKnownAsWritten(std::u16string_view word, CorrectionLanguage language);
 // language is not offered.
 std::vector<std::u16string> spellingSuggestions(std::u16string_view word, CorrectionLanguage language);
 
+// How common the word is in everyday text of the language, in the likeliest
+// of its forms (as written; a word with a capital also in lower case and
+// capitalised): occurrences per million words; 0 for a rare word or a
+// language without word counts.
+double wordFrequency(std::u16string_view word, CorrectionLanguage language);
+
 // Whether the word, trimmed, is among the user's learned words as written,
 // in lower case or capitalised.
 bool hasLearnedWord(std::u16string_view word);

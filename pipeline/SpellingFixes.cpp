@@ -25,6 +25,15 @@ constexpr double fixLimit = 1.0;
 constexpr double nameLimit = 0.55;
 constexpr double compoundLimit = 0.8;
 constexpr double margin = 0.2;
+// Between candidates that close, the one written at least `moreCommon` times
+// as often wins; a candidate up to `doubtMargin` dearer written
+// `farMoreCommon` times as often as the cheapest leaves the fix in doubt.
+// Words the counts do not hold count as written `rareWord` times in a
+// million (the counts stop near one in a million).
+constexpr double moreCommon = 10;
+constexpr double farMoreCommon = 100;
+constexpr double doubtMargin = 0.35;
+constexpr double rareWord = 0.1;
 // Costs are sums of a few fractions: compare them with room for rounding.
 constexpr double rounding = 1e-9;
 // A candidate the text itself uses elsewhere is that much likelier.
@@ -170,6 +179,7 @@ struct Candidate {
   std::u16string word;
   double cost;
   std::size_t rank;
+  double frequency = 0;  // per million words
 };
 
 // The word with an apostrophe put in where the dictionary then knows it
@@ -182,7 +192,9 @@ std::vector<Candidate> apostropheForms(std::u16string_view word, CorrectionLangu
     form.insert(at, 1, apostrophe);
     if (!isKnownAsWritten(form, language)) continue;
     const bool beforeFinalS = at + 1 == word.size() && (word.back() == u's' || word.back() == u'S');
-    found.push_back({std::move(form), beforeFinalS ? possessiveLeftOut : *typoCost(word, form, language), 0});
+    // One slip: an apostrophe left out.
+    const double cost = beforeFinalS ? possessiveLeftOut : *typoCost(word, form, language);
+    found.push_back({std::move(form), cost, 0});
   }
   return found;
 }
@@ -256,8 +268,29 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
     const bool apostropheOnly = joiners(best.word).size() > joiners(word).size();
     if (!apostropheOnly) return std::nullopt;
   }
-  if (candidates.size() > 1 && candidates[1].cost - best.cost < margin - rounding) return std::nullopt;
-  return best.word;
+  for (Candidate& candidate : candidates) candidate.frequency = wordFrequency(candidate.word, context.language);
+  auto outnumbers = [](const Candidate& common, const Candidate& rare, double ratio) {
+    return common.frequency >= ratio * std::max(rare.frequency, rareWord);
+  };
+  std::vector<const Candidate*> close;
+  for (const Candidate& candidate : candidates)
+    if (candidate.cost < best.cost + margin - rounding) close.push_back(&candidate);
+  if (close.size() == 1) {
+    // A slip a little less likely into a far more common word ("naat": nat
+    // or naar) leaves the cheapest slip in doubt.
+    const bool doubted = std::ranges::any_of(candidates, [&](const Candidate& other) {
+      return other.cost < best.cost + doubtMargin - rounding && outnumbers(other, best, farMoreCommon);
+    });
+    return doubted ? std::nullopt : std::optional(best.word);
+  }
+  // The typed word may be a short form of a close candidate on purpose
+  // ("unterschreib"): no other candidate can be sure then.
+  if (std::ranges::any_of(close, [&](const Candidate* c) { return c->word.size() == word.size() + 1 && c->word.starts_with(word); }))
+    return std::nullopt;
+  // Between slips about as likely, the word people write far more often.
+  std::ranges::stable_sort(close, std::ranges::greater{}, &Candidate::frequency);
+  if (close[0]->cost > limit + rounding || !outnumbers(*close[0], *close[1], moreCommon)) return std::nullopt;
+  return close[0]->word;
 }
 
 std::optional<std::u16string> fixedWord(std::u16string_view word, const Context& context) {

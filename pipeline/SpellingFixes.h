@@ -13,7 +13,9 @@ namespace quellmar {
 // else changed. A word is fixed only when the spell checker does not know
 // it in any language, and one known word of `language` stands out as the
 // slip it was: the spell checker's candidates ranked by typoCost, the best
-// clearly ahead of the next, closer still for what may be a name. Left as
+// clearly ahead of the next (closer still for what may be a name), or, among
+// slips about as likely, one word written far more often than the others;
+// never when a slightly less likely slip gives a far more common word. Left as
 // written: tokens with digits, dots, slashes, "@" or "_", inner capitals or
 // all capitals; words next to protected text; short words (but two letters
 // swapped into the checker's first candidate, "teh"); and every word of a

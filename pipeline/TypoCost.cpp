@@ -23,6 +23,7 @@ constexpr double accentedLetterLeftOut = 0.4;
 constexpr double apostropheLeftOut = 0.3;
 constexpr double neighbourKey = 0.7;
 constexpr double letterLeftOut = 0.8;
+constexpr double vowelLeftOut = 0.5;
 constexpr double otherSlip = 1.0;
 constexpr double firstLetterChanged = 0.8;
 constexpr int maxSlips = 2;
@@ -71,6 +72,9 @@ std::vector<Unit> units(std::u16string_view word) {
 }
 
 bool isAccented(const Unit& c) { return c.scalar > 0x7F && u_isalpha(static_cast<UChar32>(c.scalar)) && c.base != c.text; }
+bool isVowel(const Unit& c) {
+  return c.base.size() == 1 && std::u16string_view(u"aeiou").find(c.base[0]) != std::u16string_view::npos;
+}
 bool isApostrophe(const Unit& c) { return c.scalar == U'\'' || c.scalar == U'\u2019'; }
 
 struct Step {
@@ -102,6 +106,9 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
     // A doubled letter typed once, or the last letter not typed (often a
     // short form on purpose, "hab", "unterschreib").
     else if ((j > 0 && intended[j - 1] == c) || (j + 1 < m && intended[j + 1] == c) || j + 1 == m) cost = doubling;
+    // A vowel between consonants is what fast typing drops most ("Termn").
+    else if (isVowel(c) && j > 0 && j + 1 < m && !isVowel(intended[j - 1]) && !isVowel(intended[j + 1]))
+      cost = vowelLeftOut;
     return cost + extra(j);
   };
   // The typed character at i, which was not intended.

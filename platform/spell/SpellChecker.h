@@ -38,6 +38,11 @@ class SpellChecker {
   // a language not on offer.
   virtual std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) = 0;
 
+  // How common `word`, written exactly as it is, is in everyday text of
+  // `language`: its occurrences per million words; 0 for a rare word, one
+  // the checker has no count of, or a language without counts.
+  virtual double frequency(std::u16string_view word, std::string_view language) = 0;
+
   // Whether `word` is, exactly, one of the user's learned words.
   virtual bool hasLearnedWord(std::u16string_view word) = 0;
   // Whether the word is learned (or forgotten) beyond this run: false when

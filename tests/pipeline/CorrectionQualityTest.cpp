@@ -103,9 +103,9 @@ struct Bars {
 };
 
 constexpr Bars bars[] = {
-    {CorrectionLanguage::english, 0.68}, {CorrectionLanguage::german, 0.66},  {CorrectionLanguage::french, 0.58},
-    {CorrectionLanguage::spanish, 0.62}, {CorrectionLanguage::italian, 0.62}, {CorrectionLanguage::dutch, 0.62},
-    {CorrectionLanguage::portuguese, 0.59},
+    {CorrectionLanguage::english, 0.71}, {CorrectionLanguage::german, 0.72},  {CorrectionLanguage::french, 0.68},
+    {CorrectionLanguage::spanish, 0.76}, {CorrectionLanguage::italian, 0.68}, {CorrectionLanguage::dutch, 0.74},
+    {CorrectionLanguage::portuguese, 0.70},
 };
 
 TEST_P(CorrectionQuality, LeavesCorrectTextAloneAndFixesOnlyTheTypos) {
@@ -192,7 +192,7 @@ TEST_P(CorrectionQuality, ReadsSentencesOfThreeWordsOrMoreAsTheirLanguage) {
                            100.0 * read / sentences);
   // Mixed lines ("Lance npm install puis npm run build.") and sign-offs with
   // a name ("Hasta pronto, Tom") are what remains read as another language.
-  EXPECT_GE(static_cast<double>(read) / sentences, 0.96);
+  EXPECT_GE(static_cast<double>(read) / sentences, 0.97);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CorrectionQuality, testing::ValuesIn(allCases<CorrectionLanguage>()),

@@ -75,7 +75,11 @@ TEST_F(LanguageDetectorOnFakes, FollowsTheReadingTheHintAndTheEnabledLanguages) 
   EXPECT_THAT(log.messages(), IsEmpty());
 }
 
-TEST_F(LanguageDetectorOnFakes, UnsureOrNoReadingGoesToTheLanguageThatKnowsMostWords) {
+TEST_F(LanguageDetectorOnFakes, UnsureOrNoReadingGoesToTheLanguageWhoseWordsAreLikeliest) {
+  spell.setFrequency("de_DE", u"das", 20000);
+  spell.setFrequency("de_DE", u"ist", 10000);
+  spell.setFrequency("en_US", u"hello", 50);
+  spell.setFrequency("en_US", u"house", 200);
   struct Case {
     const char* name;
     FakeLanguageRecognition::Answer answer;
@@ -87,10 +91,14 @@ TEST_F(LanguageDetectorOnFakes, UnsureOrNoReadingGoesToTheLanguageThatKnowsMostW
       {"unsure of English, the words are German", {"en", {{"en", 0.45}}}, u"das ist haus", std::nullopt, {G, false}},
       {"nothing read, the words are German", {}, u"hallo das haus", std::nullopt, {G, false}},
       {"an enabled hint still wins", {"en", {{"en", 0.45}}}, u"das ist haus", E, {E, false}},
-      {"equal shares keep the reading", {"de", {{"de", 0.3}}}, u"hello haus", std::nullopt, {G, false}},
-      {"equal shares, then the likelier hypothesis", {"fr", {{"fr", 0.4}, {"en", 0.2}}}, u"hello haus",
+      {"equal evidence keeps the reading", {"de", {{"de", 0.3}}}, u"world haus", std::nullopt, {G, false}},
+      {"equal evidence, then the likelier hypothesis", {"fr", {{"fr", 0.4}, {"en", 0.2}}}, u"world haus",
        std::nullopt, {E, false}},
       {"a link's words do not count", {"en", {{"en", 0.45}}}, u"das ist https://the.house.example.com/hello",
+       std::nullopt, {G, false}},
+      {"common words outweigh as many borrowed ones", {"en", {{"en", 0.45}}}, u"das ist hello house",
+       std::nullopt, {G, false}},
+      {"a capital at the start counts as the word", {"en", {{"en", 0.45}}}, u"Das Ist hello house",
        std::nullopt, {G, false}},
   };
   for (const Case& c : cases) {

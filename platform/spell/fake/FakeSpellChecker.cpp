@@ -27,6 +27,11 @@ void FakeSpellChecker::setSuggestions(const std::string& language, std::u16strin
   suggestions_[{language, std::u16string(word)}] = std::move(suggestions);
 }
 
+void FakeSpellChecker::setFrequency(const std::string& language, std::u16string_view word, double perMillion) {
+  std::scoped_lock lock(mutex_);
+  frequencies_[{language, std::u16string(word)}] = perMillion;
+}
+
 std::vector<FakeSpellChecker::Call> FakeSpellChecker::calls() const {
   std::scoped_lock lock(mutex_);
   return calls_;
@@ -92,6 +97,13 @@ std::vector<std::u16string> FakeSpellChecker::suggestions(std::u16string_view wo
   std::scoped_lock lock(mutex_);
   const auto found = suggestions_.find({std::string(language), std::u16string(word)});
   return found != suggestions_.end() ? found->second : std::vector<std::u16string>{};
+}
+
+double FakeSpellChecker::frequency(std::u16string_view word, std::string_view language) {
+  record(Operation::frequency, word, language);
+  std::scoped_lock lock(mutex_);
+  const auto found = frequencies_.find({std::string(language), std::u16string(word)});
+  return found != frequencies_.end() ? found->second : 0;
 }
 
 bool FakeSpellChecker::hasLearnedWord(std::u16string_view word) {

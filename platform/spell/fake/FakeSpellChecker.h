@@ -14,7 +14,16 @@ namespace quellmar::platform {
 // every call it receives. Words are split as the real checker splits them.
 class FakeSpellChecker final : public SpellChecker {
  public:
-  enum class Operation { availableLanguages, checkSpelling, isWord, suggestions, hasLearnedWord, learnWord, unlearnWord };
+  enum class Operation {
+    availableLanguages,
+    checkSpelling,
+    isWord,
+    suggestions,
+    frequency,
+    hasLearnedWord,
+    learnWord,
+    unlearnWord
+  };
 
   struct Call {
     Operation operation;
@@ -31,6 +40,8 @@ class FakeSpellChecker final : public SpellChecker {
   void addLearnedWords(std::initializer_list<std::u16string_view> words);
   // What suggestions() gives for `word` in `language`.
   void setSuggestions(const std::string& language, std::u16string_view word, std::vector<std::u16string> suggestions);
+  // What frequency() gives for `word` in `language` (else 0).
+  void setFrequency(const std::string& language, std::u16string_view word, double perMillion);
 
   std::vector<Call> calls() const;
   // The strings handed to checkSpelling, in order.
@@ -44,6 +55,7 @@ class FakeSpellChecker final : public SpellChecker {
                                            std::string_view language) override;
   bool isWord(std::u16string_view word, std::string_view language) override;
   std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) override;
+  double frequency(std::u16string_view word, std::string_view language) override;
   bool hasLearnedWord(std::u16string_view word) override;
   bool learnWord(std::u16string_view word) override;
   bool unlearnWord(std::u16string_view word) override;
@@ -57,6 +69,7 @@ class FakeSpellChecker final : public SpellChecker {
   std::map<std::string, std::set<std::u16string, std::less<>>, std::less<>> known_;
   std::set<std::u16string, std::less<>> learned_;
   std::map<std::pair<std::string, std::u16string>, std::vector<std::u16string>> suggestions_;
+  std::map<std::pair<std::string, std::u16string>, double> frequencies_;
   std::vector<Call> calls_;
 };
 

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/locale/PreferredLanguages.h"
+#include "platform/spell/WordFrequencyList.h"
 #include "platform/spell/linux/AspellSuggester.h"
 #include "platform/text/Charset.h"
 #include "platform/text/Transform.h"
@@ -27,19 +28,21 @@ struct Offered {
   // The Aspell dictionary of its suggestions; for "en" and "pt" the default
   // of the variants a preferred locale may choose.
   std::string_view suggestions;
+  // The word counts of that default (a chosen variant has its own).
+  std::string_view frequencies;
 };
 
 constexpr std::array<Offered, 10> offered{{
-    {"en", {"en_US", ""}, "en_GB", "en_US"},
-    {"en_US", {"en_US", ""}, "", "en_US"},
-    {"de_DE", {"de_DE", ""}, "", "de_DE"},
-    {"fr", {"fr", "fr_FR"}, "", "fr"},
-    {"es_ES", {"es_ES", "es"}, "", "es"},
-    {"it_IT", {"it_IT", "it"}, "", "it"},
-    {"nl", {"nl", "nl_NL"}, "", "nl"},
-    {"pt", {"pt_PT", ""}, "pt_BR", "pt_PT"},
-    {"pt_BR", {"pt_BR", ""}, "", "pt_BR"},
-    {"pt_PT", {"pt_PT", ""}, "", "pt_PT"},
+    {"en", {"en_US", ""}, "en_GB", "en_US", "en_US"},
+    {"en_US", {"en_US", ""}, "", "en_US", "en_US"},
+    {"de_DE", {"de_DE", ""}, "", "de_DE", "de_DE"},
+    {"fr", {"fr", "fr_FR"}, "", "fr", "fr_FR"},
+    {"es_ES", {"es_ES", "es"}, "", "es", "es_ES"},
+    {"it_IT", {"it_IT", "it"}, "", "it", "it_IT"},
+    {"nl", {"nl", "nl_NL"}, "", "nl", "nl_NL"},
+    {"pt", {"pt_PT", ""}, "pt_BR", "pt_PT", "pt_PT"},
+    {"pt_BR", {"pt_BR", ""}, "", "pt_BR", "pt_BR"},
+    {"pt_PT", {"pt_PT", ""}, "", "pt_PT", "pt_PT"},
 }};
 
 // The Aspell variants a preferred locale's region may choose.
@@ -79,12 +82,17 @@ struct HunspellSpellChecker::Dictionary {
   std::string suggestionLanguage;
   bool suggesterOpened = false;
   std::unique_ptr<AspellSuggester> suggester;
+  std::string frequencyList;
+  bool frequenciesRead = false;
+  std::optional<WordFrequencyList> frequencies;
 };
 
 HunspellSpellChecker::HunspellSpellChecker(std::filesystem::path dictionaryFolder,
                                            std::filesystem::path learnedWordsFile,
-                                           std::vector<std::string> preferredLocales)
+                                           std::vector<std::string> preferredLocales,
+                                           std::filesystem::path frequencyFolder)
     : folder_(std::move(dictionaryFolder)),
+      frequencyFolder_(std::move(frequencyFolder)),
       preferredLocales_(std::move(preferredLocales)),
       learned_(std::move(learnedWordsFile)) {}
 
@@ -99,6 +107,8 @@ void HunspellSpellChecker::scanOnce() {
     dictionary->name = language.name;
     dictionary->suggestionLanguage = suggestionVariant(language.name, language.suggestions, preferredLocales_);
     dictionary->variantLanguage = language.variant;
+    dictionary->frequencyList =
+        dictionary->suggestionLanguage != language.suggestions ? dictionary->suggestionLanguage : language.frequencies;
     for (std::string_view file : language.source) {
       if (file.empty()) continue;
       const std::filesystem::path base = folder_ / file;
@@ -178,6 +188,17 @@ std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_vie
     if (auto decoded = text::decoded(suggestion, dictionary->encoding)) found.push_back(std::move(*decoded));
   }
   return found;
+}
+
+double HunspellSpellChecker::frequency(std::u16string_view word, std::string_view language) {
+  std::scoped_lock lock(mutex_);
+  Dictionary* dictionary = loadedDictionary(language);
+  if (!dictionary) return 0;
+  if (!dictionary->frequenciesRead) {
+    dictionary->frequenciesRead = true;
+    dictionary->frequencies = WordFrequencyList::read(frequencyFolder_ / (dictionary->frequencyList + ".lm"));
+  }
+  return dictionary->frequencies ? dictionary->frequencies->perMillion(word) : 0;
 }
 
 // Called with mutex_ held.

@@ -11,6 +11,9 @@
 namespace quellmar::platform {
 
 inline const std::filesystem::path systemDictionaryFolder = "/usr/share/hunspell";
+// Word counts per language (<locale>.lm), from the word prediction of an
+// on-screen keyboard.
+inline const std::filesystem::path systemFrequencyFolder = "/usr/share/onboard/models";
 
 // The spell checker on Hunspell dictionaries (<name>.aff and <name>.dic in
 // one folder), with GNU Aspell's suggestions. It offers, in this order, en
@@ -21,15 +24,17 @@ inline const std::filesystem::path systemDictionaryFolder = "/usr/share/hunspell
 // variant of the first preferred locale of that language (en_GB, en_CA,
 // en_AU; pt_BR), else en_US and pt_PT, so that one variant's spelling is
 // never suggested for the other's; without that Aspell dictionary, from
-// Hunspell. Learned words are accepted in every language as Hunspell
-// accepts a word added to its dictionary: as written, in capitals, and with
+// Hunspell. Word frequencies come from the count list of the suggestions'
+// variant in `frequencyFolder`, read on the first question, once. Learned
+// words are accepted in every language as Hunspell accepts a word added to its dictionary: as written, in capitals, and with
 // a capital first letter when written in lower case.
 class HunspellSpellChecker final : public SpellChecker {
  public:
   // `preferredLocales`, most preferred first ("pt_BR.UTF-8"), choose the
   // suggestions' variants.
   HunspellSpellChecker(std::filesystem::path dictionaryFolder, std::filesystem::path learnedWordsFile,
-                       std::vector<std::string> preferredLocales = {});
+                       std::vector<std::string> preferredLocales = {},
+                       std::filesystem::path frequencyFolder = systemFrequencyFolder);
   ~HunspellSpellChecker() override;
 
   std::vector<std::string> availableLanguages() override;
@@ -37,6 +42,7 @@ class HunspellSpellChecker final : public SpellChecker {
                                            std::string_view language) override;
   bool isWord(std::u16string_view word, std::string_view language) override;
   std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) override;
+  double frequency(std::u16string_view word, std::string_view language) override;
   bool hasLearnedWord(std::u16string_view word) override;
   bool learnWord(std::u16string_view word) override;
   bool unlearnWord(std::u16string_view word) override;
@@ -55,6 +61,7 @@ class HunspellSpellChecker final : public SpellChecker {
 
   std::mutex mutex_;
   std::filesystem::path folder_;
+  std::filesystem::path frequencyFolder_;
   std::vector<std::string> preferredLocales_;
   std::vector<std::unique_ptr<Dictionary>> dictionaries_;
   bool scanned_ = false;

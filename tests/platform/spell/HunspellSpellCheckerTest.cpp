@@ -118,6 +118,31 @@ TEST(HunspellSpellChecker, SuggestsInTheVariantOfThePreferredLocale) {
   }
 }
 
+TEST(HunspellSpellChecker, CountsWordsInTheListOfTheSuggestionsVariant) {
+  TemporaryFolder data;
+  const auto lists = data.path() / "counts";
+  ASSERT_TRUE(writeFileAtomically(lists / "en_US.lm", "\\1-grams:\n3 color\n1 colour\n"));
+  ASSERT_TRUE(writeFileAtomically(lists / "en_GB.lm", "\\1-grams:\n1 color\n3 colour\n"));
+  ASSERT_TRUE(writeFileAtomically(lists / "de_DE.lm", "\\1-grams:\n1 Farbe\n"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> locales;
+    double colour;
+  };
+  const Case cases[] = {
+      {"no English locale", {"de_DE.UTF-8"}, 250000},
+      {"British", {"en_GB.UTF-8"}, 750000},
+  };
+  for (const Case& c : cases) {
+    HunspellSpellChecker checker(systemDictionaryFolder, data.path() / "learned-words", c.locales, lists);
+    EXPECT_DOUBLE_EQ(checker.frequency(u"colour", "en"), c.colour) << c.name;
+    EXPECT_DOUBLE_EQ(checker.frequency(u"colour", "en_US"), 250000) << c.name;
+    EXPECT_DOUBLE_EQ(checker.frequency(u"Farbe", "de_DE"), 1e6) << c.name;
+    EXPECT_EQ(checker.frequency(u"couleur", "fr"), 0) << "no list of the language";
+    EXPECT_EQ(checker.frequency(u"colour", "xx"), 0) << "no such language";
+  }
+}
+
 TEST_F(HunspellOnSystemDictionaries, LearnedWordsCountInEveryLanguageAndPersist) {
   EXPECT_FALSE(checker.hasLearnedWord(u"quellmar"));
   checker.learnWord(u"quellmar");

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quellmar::platform {
+
+// How often each word of a language occurs in a large body of its text:
+// the word counts (1-grams) of an n-gram count file, as word-prediction
+// keyboards ship them ("\data\", "\1-grams:", then one "count word" a line).
+// Kept compact (a few bytes a word), since one list is loaded per language.
+class WordFrequencyList {
+ public:
+  // The list in the file at `path`; none when it cannot be read or holds no
+  // word counts.
+  static std::optional<WordFrequencyList> read(const std::filesystem::path& path);
+  static std::optional<WordFrequencyList> parse(std::string_view contents);
+
+  // The word's occurrences per million words, written exactly as it is
+  // (the typographic apostrophe counts as the typewriter one); 0 for a word
+  // the list does not hold.
+  double perMillion(std::u16string_view word) const;
+
+  std::size_t size() const { return offsets_.empty() ? 0 : offsets_.size() - 1; }
+
+ private:
+  WordFrequencyList() = default;
+  std::string_view wordAt(std::size_t index) const;
+
+  std::string words_;                  // the words in UTF-8, sorted, one after the other
+  std::vector<std::uint32_t> offsets_;  // where each word starts; one past the last at the end
+  std::vector<float> perMillion_;
+};
+
+}  // namespace quellmar::platform

@@ -1,0 +1,68 @@
+#include "platform/spell/WordFrequencyList.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/util/FileContents.h"
+#include "support/TemporaryFolder.h"
+
+namespace quellmar::platform {
+namespace {
+
+// Counts of 1 000 000 words, so that a count is its frequency per million.
+constexpr std::string_view counts =
+    "\\data\\\n"
+    "ngram 1=7\n"
+    "ngram 2=1\n"
+    "\n"
+    "\\1-grams:\n"
+    "1 <unk>\n"
+    "1 <s>\n"
+    "500000 the\n"
+    "300000 The\n"
+    "150000 don't\n"
+    "49991 Termin\n"
+    "5 Termin\n"
+    "4 caf\xC3\xA9\n"
+    "\n"
+    "\\2-grams:\n"
+    "900000 the the\n"
+    "\n"
+    "\\end\\\n";
+
+TEST(WordFrequencyList, CountsEachWordAsWrittenPerMillionWords) {
+  const auto list = WordFrequencyList::parse(counts);
+  ASSERT_TRUE(list);
+  struct Case {
+    std::u16string word;
+    double perMillion;
+  };
+  const Case cases[] = {
+      {u"the", 500000},        {u"The", 300000},  {u"THE", 0},
+      {u"don't", 150000},      {u"don\u2019t", 150000},  // the typographic apostrophe is the same word
+      {u"Termin", 49996},                                // counted twice: the counts add up
+      {u"caf\u00E9", 4},       {u"cafe", 0},
+      {u"<s>", 0},             {u"the the", 0},  // markers and word pairs are no words
+      {u"", 0},                {u"zzz", 0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(list->perMillion(c.word), c.perMillion, 0.01) << c.perMillion;
+  EXPECT_EQ(list->size(), 5u);
+}
+
+TEST(WordFrequencyList, NoListWithoutWordCounts) {
+  EXPECT_FALSE(WordFrequencyList::parse(""));
+  EXPECT_FALSE(WordFrequencyList::parse("\\data\\\nngram 1=0\n\n\\1-grams:\n1 <unk>\nnot-a-count word\n-3 word\n"));
+  EXPECT_FALSE(WordFrequencyList::parse("\\2-grams:\n5 two words\n"));
+  EXPECT_FALSE(WordFrequencyList::read("/nonexistent/en_US.lm"));
+}
+
+TEST(WordFrequencyList, ReadsAFileWithWindowsLineEnds) {
+  TemporaryFolder folder;
+  ASSERT_TRUE(writeFileAtomically(folder.path() / "counts.lm", "\\1-grams:\r\n3 one\r\n1 two\r\n"));
+  const auto list = WordFrequencyList::read(folder.path() / "counts.lm");
+  ASSERT_TRUE(list);
+  EXPECT_NEAR(list->perMillion(u"one"), 750000, 0.01);
+  EXPECT_NEAR(list->perMillion(u"two"), 250000, 0.01);
+}
+
+}  // namespace
+}  // namespace quellmar::platform
