@@ -1,5 +1,6 @@
 #include "platform/workspace/Workspace.h"
 
+#include "platform/util/linux/X11Display.h"
 #include "platform/workspace/linux/DesktopEntryDirectory.h"
 
 #include <QSocketNotifier>
@@ -15,19 +16,9 @@ namespace quellmar::platform {
 
 namespace {
 
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
-
-struct Disconnect {
-  void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-
 class X11Workspace final : public Workspace {
  public:
-  X11Workspace(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {
+  explicit X11Workspace(X11Display display) : connection_(std::move(display.connection)), root_(display.root) {
     activeWindow_ = atom("_NET_ACTIVE_WINDOW");
     wmPid_ = atom("_NET_WM_PID");
     gtkApplicationId_ = atom("_GTK_APPLICATION_ID");
@@ -55,22 +46,18 @@ class X11Workspace final : public Workspace {
   }
 
   std::optional<Point> rootPosition(std::uint32_t window) override {
-    Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+    XcbPtr<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
         connection_.get(), xcb_translate_coordinates(connection_.get(), window, root_, 0, 0), nullptr));
     if (!reply) return std::nullopt;
     return Point{static_cast<double>(reply->dst_x), static_cast<double>(reply->dst_y)};
   }
 
  private:
-  xcb_atom_t atom(std::string_view name) {
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection_.get(), xcb_intern_atom(connection_.get(), 0, static_cast<std::uint16_t>(name.size()), name.data()),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  }
+  xcb_atom_t atom(std::string_view name) { return internAtom(connection_.get(), name); }
+
 
   std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection_.get(), xcb_get_property(connection_.get(), 0, window, name, type, 0, 1024), nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE) return {};
     const auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
@@ -82,7 +69,7 @@ class X11Workspace final : public Workspace {
     if (pid.size() >= 4) return static_cast<pid_t>(*reinterpret_cast<const std::uint32_t*>(pid.data()));
     // Without _NET_WM_PID, ask the server which local process owns the window.
     xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
+    XcbPtr<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
         connection_.get(), xcb_res_query_client_ids(connection_.get(), 1, &spec), nullptr));
     if (!reply) return std::nullopt;
     for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
@@ -138,7 +125,7 @@ class X11Workspace final : public Workspace {
   }
 
   using Observers = std::map<int, std::function<void(const std::optional<RunningApplication>&)>>;
-  std::unique_ptr<xcb_connection_t, Disconnect> connection_;
+  XcbConnectionPtr connection_;
   xcb_window_t root_;
   xcb_atom_t activeWindow_, wmPid_, gtkApplicationId_, utf8String_;
   DesktopEntryDirectory entries_;
@@ -148,28 +135,13 @@ class X11Workspace final : public Workspace {
   int nextObserver_ = 0;
 };
 
-bool isWaylandSession() {
-  const char* type = std::getenv("XDG_SESSION_TYPE");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (type && std::string_view(type) == "wayland") || (wayland && *wayland);
-}
 
 }  // namespace
 
 std::expected<std::unique_ptr<Workspace>, std::string> makeX11Workspace() {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return std::unexpected("Quellmar needs an X11 display (DISPLAY is not set).");
-  if (isWaylandSession())
-    return std::unexpected("This is a Wayland session: Quellmar can follow only X11 windows, not the desktop's own.");
-  int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(display, &screenNumber);
-  if (xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
-    return std::unexpected(std::string("Could not open the X11 display ") + display + ".");
-  }
-  auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-  return std::make_unique<X11Workspace>(connection, screens.data->root);
+  auto display = openX11Display("follow windows");
+  if (!display) return std::unexpected(display.error());
+  return std::make_unique<X11Workspace>(std::move(*display));
 }
 
 }  // namespace quellmar::platform

@@ -1,0 +1,530 @@
+#include "platform/pasteboard/linux/X11Pasteboard.h"
+
+#include "platform/concurrency/Resumption.h"
+#include "platform/log/Logger.h"
+#include "platform/text/Utf.h"
+#include "platform/util/linux/X11Display.h"
+
+#include <asio/async_result.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <thread>
+#include <unistd.h>
+
+namespace quellmar::platform {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+template <class T>
+using Answer = std::move_only_function<void(T)>;
+// What runs on the selection's thread; it answers once.
+template <class T>
+using Operation = std::move_only_function<void(Answer<T>)>;
+
+// Types every owner answers that say nothing about the contents.
+constexpr std::array<std::string_view, 7> metaTargets{"TARGETS",         "TIMESTAMP",        "MULTIPLE", "SAVE_TARGETS",
+                                                      "INSERT_SELECTION", "INSERT_PROPERTY", "DELETE"};
+
+// Data above this goes out in INCR chunks of this size.
+constexpr std::size_t chunkBytes = 256 * 1024;
+// A reader that stops taking chunks is dropped after this.
+constexpr auto transferLifetime = 5s;
+
+bool isMeta(std::string_view name) { return std::ranges::find(metaTargets, name) != metaTargets.end(); }
+
+// The text types a plain string is offered as (STRING only when Latin-1
+// can carry it).
+PasteboardItemData stringItem(const std::u16string& text) {
+  const auto utf8 = text::toUtf8(text);
+  PasteboardItemData item{{"UTF8_STRING", utf8}, {"text/plain;charset=utf-8", utf8}, {"text/plain", utf8}};
+  std::string latin1;
+  for (const char16_t unit : text) {
+    if (unit > 0xFF) return item;
+    latin1.push_back(static_cast<char>(unit));
+  }
+  item.emplace("STRING", std::move(latin1));
+  return item;
+}
+
+}  // namespace
+
+// Everything here but ask() and holdsString() runs on the selection's
+// own thread.
+class X11Pasteboard::Selection {
+ public:
+  static std::expected<std::unique_ptr<Selection>, std::string> open() {
+    auto display = openX11Display("use the clipboard");
+    if (!display) return std::unexpected(display.error());
+    return std::unique_ptr<Selection>(new Selection(std::move(*display)));
+  }
+
+  ~Selection() {
+    asio::post(io_, [this] {
+      events_.release();
+      work_.reset();
+      io_.stop();
+    });
+    thread_.join();
+    xcb_destroy_window(connection_.get(), window_);
+    xcb_flush(connection_.get());
+  }
+
+  // Runs `operation` on the selection's thread after the ones before it;
+  // it answers once, through the function it is given.
+  template <class T>
+  asio::awaitable<T> ask(Operation<T> operation) {
+    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(T)>(
+        [this, &operation](auto handler) {
+          Answer<T> answer = detail::resumption<T>(std::move(handler));
+          asio::post(io_, [this, operation = std::move(operation), answer = std::move(answer)]() mutable {
+            enqueue([this, operation = std::move(operation), answer = std::move(answer)]() mutable {
+              operation(std::move(answer));
+            });
+          });
+        },
+        asio::use_awaitable);
+  }
+
+  bool holdsString() const { return holdsString_.load(); }
+
+  void types(Answer<std::vector<std::vector<std::string>>> answer) {
+    if (owning_) {
+      std::vector<std::string> names;
+      for (const auto& [type, _] : owned_) names.push_back(type);
+      answer({std::move(names)});
+      return finished();
+    }
+    fetch(atoms_.targets, 64 * 1024, [this, answer = std::move(answer)](std::optional<std::string> data) mutable {
+      std::vector<std::string> names;
+      if (data) {
+        std::vector<xcb_get_atom_name_cookie_t> cookies;
+        for (std::size_t offset = 0; offset + 4 <= data->size(); offset += 4) {
+          xcb_atom_t atom = 0;
+          std::memcpy(&atom, data->data() + offset, 4);
+          cookies.push_back(xcb_get_atom_name(connection_.get(), atom));
+        }
+        for (const auto cookie : cookies) {
+          XcbPtr<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(connection_.get(), cookie, nullptr));
+          if (!reply) continue;
+          std::string name(xcb_get_atom_name_name(reply.get()),
+                           static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+          if (!isMeta(name) && std::ranges::find(names, name) == names.end()) names.push_back(std::move(name));
+        }
+      }
+      if (names.empty()) answer({});
+      else answer({std::move(names)});
+    });
+  }
+
+  void read(std::string type, std::size_t maxBytes, Answer<std::optional<std::string>> answer) {
+    if (owning_) {
+      const auto found = owned_.find(type);
+      if (found == owned_.end() || found->second.size() > maxBytes) answer(std::nullopt);
+      else answer(found->second);
+      return finished();
+    }
+    fetch(atom(type), maxBytes, std::move(answer));
+  }
+
+  void own(PasteboardItemData contents, bool isString, Answer<bool> answer) {
+    holdsString_ = false;
+    if (contents.empty()) {
+      xcb_set_selection_owner(connection_.get(), XCB_WINDOW_NONE, atoms_.clipboard, XCB_CURRENT_TIME);
+      xcb_flush(connection_.get());
+      owning_ = false;
+      owned_.clear();
+      answer(true);
+      return finished();
+    }
+    // The server's time for the claim, from a change of our own property.
+    xcb_change_property(connection_.get(), XCB_PROP_MODE_APPEND, window_, atoms_.timestampProperty, XCB_ATOM_STRING,
+                        8, 0, nullptr);
+    xcb_flush(connection_.get());
+    claim_ = Claim{std::move(contents), isString, std::move(answer)};
+    armDeadline([this] {
+      if (claim_) endClaim(false);
+    });
+    drain();
+  }
+
+ private:
+  struct Atoms {
+    xcb_atom_t clipboard, targets, timestamp, incr, property, timestampProperty;
+  };
+  struct Fetch {
+    xcb_atom_t target;
+    std::size_t maxBytes;
+    std::string data;
+    bool incremental = false;
+    Answer<std::optional<std::string>> answer;
+  };
+  struct Claim {
+    PasteboardItemData contents;
+    bool isString;
+    Answer<bool> answer;
+  };
+  // One INCR transfer of what we own to a reader.
+  struct Transfer {
+    xcb_window_t requestor;
+    xcb_atom_t property;
+    xcb_atom_t type;
+    std::string data;
+    std::size_t sent = 0;
+    std::chrono::steady_clock::time_point started;
+  };
+
+  explicit Selection(X11Display display)
+      : connection_(std::move(display.connection)), events_(io_), deadline_(io_), work_(io_.get_executor()) {
+    auto* c = connection_.get();
+    window_ = xcb_generate_id(c);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, display.root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    atoms_ = {internAtom(c, "CLIPBOARD"),          internAtom(c, "TARGETS"), internAtom(c, "TIMESTAMP"),
+              internAtom(c, "INCR"),               internAtom(c, "QUELLMAR_SELECTION"),
+              internAtom(c, "QUELLMAR_TIMESTAMP")};
+    xcb_flush(c);
+    events_.assign(xcb_get_file_descriptor(c));
+    waitForEvents();
+    thread_ = std::thread([this] { io_.run(); });
+  }
+
+  // Ends the running operation with `expire` unless it ends first; a
+  // deadline that fired as it ended never reaches the next one.
+  void armDeadline(std::move_only_function<void()> expire) {
+    deadline_.expires_after(Pasteboard::typeTimeout);
+    deadline_.async_wait([this, operation = operations_, expire = std::move(expire)](std::error_code error) mutable {
+      if (!error && operation == operations_) expire();
+    });
+  }
+
+  void enqueue(std::move_only_function<void()> operation) {
+    queue_.push_back(std::move(operation));
+    if (!busy_) runNext();
+  }
+
+  void runNext() {
+    if (queue_.empty()) return;
+    busy_ = true;
+    ++operations_;
+    auto operation = std::move(queue_.front());
+    queue_.pop_front();
+    operation();
+  }
+
+  // Replies read since the last wait may have queued events inside xcb,
+  // where the descriptor no longer tells of them.
+  void finished() {
+    busy_ = false;
+    asio::post(io_, [this] {
+      drain();
+      if (!busy_) runNext();
+    });
+  }
+
+  xcb_atom_t atom(const std::string& name) {
+    auto found = atomsByName_.find(name);
+    if (found == atomsByName_.end()) found = atomsByName_.emplace(name, internAtom(connection_.get(), name)).first;
+    return found->second;
+  }
+
+  std::optional<std::string> nameOf(xcb_atom_t atom) {
+    for (const auto& [name, known] : atomsByName_)
+      if (known == atom) return name;
+    XcbPtr<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(connection_.get(), xcb_get_atom_name(connection_.get(), atom), nullptr));
+    if (!reply) return std::nullopt;
+    std::string name(xcb_get_atom_name_name(reply.get()),
+                     static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+    atomsByName_.emplace(name, atom);
+    return name;
+  }
+
+  void waitForEvents() {
+    events_.async_wait(asio::posix::descriptor_base::wait_read, [this](std::error_code error) {
+      if (error) return;
+      drain();
+      if (xcb_connection_has_error(connection_.get())) {
+        Logger::app().error("The clipboard's X11 connection was lost");
+        return;
+      }
+      waitForEvents();
+    });
+  }
+
+  void drain() {
+    while (auto* event = xcb_poll_for_event(connection_.get())) {
+      handle(*event);
+      std::free(event);
+    }
+    xcb_flush(connection_.get());
+  }
+
+  void handle(const xcb_generic_event_t& event) {
+    switch (event.response_type & 0x7F) {
+      case XCB_SELECTION_REQUEST: serve(reinterpret_cast<const xcb_selection_request_event_t&>(event)); break;
+      case XCB_SELECTION_CLEAR: {
+        const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
+        if (clear.selection == atoms_.clipboard && clear.owner == window_) {
+          owning_ = false;
+          owned_.clear();
+          holdsString_ = false;
+        }
+        break;
+      }
+      case XCB_SELECTION_NOTIFY: received(reinterpret_cast<const xcb_selection_notify_event_t&>(event)); break;
+      case XCB_PROPERTY_NOTIFY: propertyChanged(reinterpret_cast<const xcb_property_notify_event_t&>(event)); break;
+      default: break;
+    }
+  }
+
+  // Asks the owner for `target`, bounded by the type timeout and maxBytes.
+  void fetch(xcb_atom_t target, std::size_t maxBytes, Answer<std::optional<std::string>> answer) {
+    XcbPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        connection_.get(), xcb_get_selection_owner(connection_.get(), atoms_.clipboard), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE || target == XCB_ATOM_NONE) {
+      answer(std::nullopt);
+      return finished();
+    }
+    xcb_delete_property(connection_.get(), window_, atoms_.property);
+    xcb_convert_selection(connection_.get(), window_, atoms_.clipboard, target, atoms_.property, XCB_CURRENT_TIME);
+    fetch_ = Fetch{target, maxBytes, {}, false, std::move(answer)};
+    armDeadline([this] {
+      if (fetch_) endFetch(std::nullopt);
+    });
+    drain();
+  }
+
+  void endFetch(std::optional<std::string> data) {
+    deadline_.cancel();
+    auto answer = std::move(fetch_->answer);
+    fetch_.reset();
+    // A transfer given up on leaves nothing for late chunks to land on.
+    xcb_delete_property(connection_.get(), window_, atoms_.property);
+    xcb_flush(connection_.get());
+    answer(std::move(data));
+    finished();
+  }
+
+  // Takes our transfer property (deleting it, which asks an INCR sender
+  // for more); none when it is missing or larger than `maxBytes`.
+  std::optional<std::string> takeProperty(std::size_t maxBytes, xcb_atom_t& type) {
+    const auto units = static_cast<std::uint32_t>(std::min<std::size_t>(maxBytes / 4 + 1, UINT32_MAX / 4));
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_.get(),
+        xcb_get_property(connection_.get(), 1, window_, atoms_.property, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
+        nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
+    const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+    if (reply->bytes_after > 0 || length > maxBytes) return std::nullopt;
+    type = reply->type;
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+  }
+
+  void received(const xcb_selection_notify_event_t& notice) {
+    if (!fetch_ || notice.requestor != window_ || notice.selection != atoms_.clipboard ||
+        notice.target != fetch_->target)
+      return;
+    if (notice.property == XCB_ATOM_NONE) return endFetch(std::nullopt);
+    xcb_atom_t type = XCB_ATOM_NONE;
+    auto data = takeProperty(fetch_->maxBytes, type);
+    if (!data) return endFetch(std::nullopt);
+    if (type == atoms_.incr) {
+      fetch_->incremental = true;
+      xcb_flush(connection_.get());
+      return;
+    }
+    endFetch(std::move(data));
+  }
+
+  void propertyChanged(const xcb_property_notify_event_t& change) {
+    if (change.window == window_) {
+      if (change.atom == atoms_.timestampProperty && claim_) return claimAt(change.time);
+      if (change.atom == atoms_.property && change.state == XCB_PROPERTY_NEW_VALUE && fetch_ && fetch_->incremental) {
+        xcb_atom_t type = XCB_ATOM_NONE;
+        auto chunk = takeProperty(fetch_->maxBytes - fetch_->data.size(), type);
+        if (!chunk) return endFetch(std::nullopt);
+        if (chunk->empty()) return endFetch(std::move(fetch_->data));
+        fetch_->data += *chunk;
+      }
+      return;
+    }
+    if (change.state == XCB_PROPERTY_DELETE) sendNextChunk(change.window, change.atom);
+  }
+
+  void claimAt(xcb_timestamp_t time) {
+    xcb_set_selection_owner(connection_.get(), window_, atoms_.clipboard, time);
+    XcbPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        connection_.get(), xcb_get_selection_owner(connection_.get(), atoms_.clipboard), nullptr));
+    if (!owner || owner->owner != window_) return endClaim(false);
+    owned_ = std::move(claim_->contents);
+    owning_ = true;
+    ownedSince_ = time;
+    holdsString_ = claim_->isString;
+    endClaim(true);
+  }
+
+  void endClaim(bool taken) {
+    deadline_.cancel();
+    auto answer = std::move(claim_->answer);
+    claim_.reset();
+    answer(taken);
+    finished();
+  }
+
+  void serve(const xcb_selection_request_event_t& request) {
+    const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+    bool served = false;
+    if (owning_ && request.selection == atoms_.clipboard) {
+      auto* c = connection_.get();
+      if (request.target == atoms_.targets) {
+        std::vector<xcb_atom_t> targets{atoms_.targets, atoms_.timestamp};
+        for (const auto& [type, _] : owned_) targets.push_back(atom(type));
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(targets.size()), targets.data());
+        served = true;
+      } else if (request.target == atoms_.timestamp) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1,
+                            &ownedSince_);
+        served = true;
+      } else if (const auto name = nameOf(request.target)) {
+        if (const auto found = owned_.find(*name); found != owned_.end()) {
+          served = true;
+          const auto& data = found->second;
+          if (data.size() <= chunkBytes) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
+                                static_cast<std::uint32_t>(data.size()), data.data());
+          } else {
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c, request.requestor, XCB_CW_EVENT_MASK, &mask);
+            const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(data.size(), UINT32_MAX));
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, atoms_.incr, 32, 1, &size);
+            dropStaleTransfers();
+            transfers_.push_back({request.requestor, property, request.target, data, 0, std::chrono::steady_clock::now()});
+          }
+        }
+      }
+    }
+    xcb_selection_notify_event_t notice{};
+    notice.response_type = XCB_SELECTION_NOTIFY;
+    notice.time = request.time;
+    notice.requestor = request.requestor;
+    notice.selection = request.selection;
+    notice.target = request.target;
+    notice.property = served ? property : xcb_atom_t{XCB_ATOM_NONE};
+    // The request carries 32 bytes, more than the event's own fields.
+    std::array<char, 32> event{};
+    std::memcpy(event.data(), &notice, sizeof notice);
+    xcb_send_event(connection_.get(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, event.data());
+  }
+
+  void dropStaleTransfers() {
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(transfers_, [now](const Transfer& transfer) { return now - transfer.started > transferLifetime; });
+  }
+
+  // The reader took the last chunk: the next one, or the empty one that
+  // ends the transfer.
+  void sendNextChunk(xcb_window_t requestor, xcb_atom_t property) {
+    const auto transfer = std::ranges::find_if(transfers_, [&](const Transfer& candidate) {
+      return candidate.requestor == requestor && candidate.property == property;
+    });
+    if (transfer == transfers_.end()) return;
+    const auto size = std::min(chunkBytes, transfer->data.size() - transfer->sent);
+    xcb_change_property(connection_.get(), XCB_PROP_MODE_REPLACE, requestor, property, transfer->type, 8,
+                        static_cast<std::uint32_t>(size), transfer->data.data() + transfer->sent);
+    transfer->sent += size;
+    if (size == 0) transfers_.erase(transfer);
+  }
+
+  asio::io_context io_;
+  XcbConnectionPtr connection_;
+  xcb_window_t window_ = XCB_WINDOW_NONE;
+  Atoms atoms_{};
+  asio::posix::stream_descriptor events_;
+  asio::steady_timer deadline_;
+  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  std::thread thread_;
+
+  std::deque<std::move_only_function<void()>> queue_;
+  bool busy_ = false;
+  std::uint64_t operations_ = 0;
+  std::optional<Fetch> fetch_;
+  std::optional<Claim> claim_;
+  std::vector<Transfer> transfers_;
+  std::map<std::string, xcb_atom_t> atomsByName_;
+
+  bool owning_ = false;
+  PasteboardItemData owned_;
+  xcb_timestamp_t ownedSince_ = XCB_CURRENT_TIME;
+  std::atomic<bool> holdsString_ = false;
+};
+
+std::expected<std::unique_ptr<X11Pasteboard>, std::string> X11Pasteboard::create() {
+  auto selection = Selection::open();
+  if (!selection) return std::unexpected(selection.error());
+  return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(std::move(*selection)));
+}
+
+X11Pasteboard::X11Pasteboard(std::unique_ptr<Selection> selection) : selection_(std::move(selection)) {}
+
+X11Pasteboard::~X11Pasteboard() = default;
+
+// Each operation is a named local before it is awaited: g++ 12 destroys a
+// temporary's captures twice when it lives in a co_await expression.
+asio::awaitable<std::vector<std::vector<std::string>>> X11Pasteboard::itemTypes() {
+  Operation<std::vector<std::vector<std::string>>> operation = [this](auto answer) {
+    selection_->types(std::move(answer));
+  };
+  co_return co_await selection_->ask(std::move(operation));
+}
+
+asio::awaitable<std::optional<std::string>> X11Pasteboard::read(std::size_t item, std::string type,
+                                                                std::size_t maxBytes) {
+  // The X clipboard holds one item.
+  if (item != 0) co_return std::nullopt;
+  Operation<std::optional<std::string>> operation = [this, type = std::move(type), maxBytes](auto answer) mutable {
+    selection_->read(std::move(type), maxBytes, std::move(answer));
+  };
+  co_return co_await selection_->ask(std::move(operation));
+}
+
+asio::awaitable<bool> X11Pasteboard::write(std::vector<PasteboardItemData> items) {
+  written_.reset();
+  // Only the first item has a place on the X clipboard.
+  PasteboardItemData first = items.empty() ? PasteboardItemData{} : std::move(items.front());
+  Operation<bool> operation = [this, first = std::move(first)](auto answer) mutable {
+    selection_->own(std::move(first), false, std::move(answer));
+  };
+  co_return co_await selection_->ask(std::move(operation));
+}
+
+asio::awaitable<bool> X11Pasteboard::writeString(std::u16string text) {
+  written_.reset();
+  Operation<bool> operation = [this, item = stringItem(text)](auto answer) mutable {
+    selection_->own(std::move(item), true, std::move(answer));
+  };
+  const bool taken = co_await selection_->ask(std::move(operation));
+  if (taken) written_ = std::move(text);
+  co_return taken;
+}
+
+bool X11Pasteboard::stillHolds(std::u16string_view text) {
+  return selection_->holdsString() && written_ && *written_ == text;
+}
+
+}  // namespace quellmar::platform
