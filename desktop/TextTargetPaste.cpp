@@ -16,11 +16,20 @@ platform::KeyChord controlChord(char32_t character) {
   return {character, platform::CarbonModifier::control};
 }
 
+// Terminals take Ctrl+V as a character for the program in them, and Ctrl+A
+// too (it selects nothing): they paste with Ctrl+Shift+V.
+constexpr platform::KeyChord terminalPaste{U'v', platform::CarbonModifier::control | platform::CarbonModifier::shift};
+
 }  // namespace
 
 asio::awaitable<bool> TextTarget::paste(FieldAccess& access, AccessibilitySession& session, bool selectAll,
                                         const std::u16string& text, const std::u16string& oldValue,
                                         const AccessibleElement& element) {
+  const bool terminal = co_await stringAttribute(session, "AXRole", element) == u"AXTerminal";
+  if (terminal && selectAll) {
+    platform::Logger::app().info("Declined to paste over a whole terminal, which cannot select it");
+    co_return false;
+  }
   const platform::ClipboardLoan loan;  // until the snapshot is back: quitting waits for it
   auto snapshot = co_await PasteboardSnapshot::capture(access.pasteboard, access.clock);
   const bool put = co_await access.pasteboard.writeString(text);
@@ -33,7 +42,7 @@ asio::awaitable<bool> TextTarget::paste(FieldAccess& access, AccessibilitySessio
   // (quitting mid-write) must not cut the waits short.
   co_await sleepIgnoringCancellation(access.clock, pasteboardSettle);
   if (selectAll) (void)access.keys.press(controlChord(U'a'));
-  (void)access.keys.press(controlChord(U'v'));
+  (void)access.keys.press(terminal ? terminalPaste : controlChord(U'v'));
   const bool changed =
       co_await waitForValueChange(session, access.clock, oldValue, element, OnCancelledSleep::sleepOn);
   // Someone who copied meanwhile keeps what they copied.

@@ -28,7 +28,8 @@ using AttributeResult = std::expected<AttributeValue, AccessibilityError>;
 // "AXValue", "AXSelectedTextRange", "AXSelectedText", "AXChildren",
 // "AXDescription", "AXPosition", "AXSize"; parameterised: "AXBoundsForRange"
 // (TextRange -> Rect), "AXLineForIndex" (int64 -> int64), "AXRangeForLine"
-// (int64 -> TextRange). Ranges are UTF-16 offsets, whatever unit the
+// (int64 -> TextRange). A terminal's "AXRole" is "AXTerminal" (a role of
+// this port: terminals paste with Ctrl+Shift+V). Ranges are UTF-16 offsets, whatever unit the
 // application counts in; a range that splits a character the application
 // counts as one does not fit. Geometry is in screen pixels.
 class AccessibilitySession {

@@ -172,6 +172,27 @@ TEST(FieldWriting, AFailedPasteOverTheWholeFieldCollapsesTheSelection) {
   EXPECT_EQ(w.accessibility.node(w.field).attributes["AXSelectedTextRange"], AttributeValue(TextRange{3, 0}));
 }
 
+TEST(FieldWriting, TerminalsPasteWithShiftAndNeverOverTheirWholeText) {
+  Writer w;
+  w.makeField(u"ls -l teh").settable = {"AXSelectedTextRange"};
+  w.accessibility.node(w.field).attributes["AXRole"] = u"AXTerminal";
+  w.pasteTakes();
+  auto request = w.request({edit(6, 3, u"the")}, u"ls -l teh", u"the");
+  request.range = {6, 3};
+  request.isUserSelection = true;
+  EXPECT_EQ(w.write(request), TextWriteMethod::paste);
+  EXPECT_EQ(w.keys.pressed(), (std::vector<KeyChord>{{U'v', Modifier::control | Modifier::shift}}));
+
+  Writer whole;
+  whole.makeField(u"teh").settable = {"AXSelectedTextRange"};
+  whole.accessibility.node(whole.field).attributes["AXRole"] = u"AXTerminal";
+  EXPECT_EQ(whole.write(whole.request({edit(0, 3, u"the")}, u"teh", u"the")),
+            std::unexpected(TextWriteError::ineffective));
+  EXPECT_TRUE(whole.keys.pressed().empty()) << "Ctrl+A would reach the shell";
+  EXPECT_TRUE(whole.pasteboard.log.empty());
+  EXPECT_TRUE(whole.logged("Declined to paste over a whole terminal, which cannot select it"));
+}
+
 TEST(FieldWriting, ApplyEditFitsOnlyWholeCharactersOfTheText) {
   const std::u16string text = u"a😀b";  // the emoji is two units
   EXPECT_EQ(TextTarget::applyEdit(u"x", text, {0, 1}), u"x😀b");
