@@ -137,6 +137,16 @@ TEST_F(DesktopFields, FindsNoFieldInApplicationsOffTheBus) {
   EXPECT_EQ(target.error().kind, Kind::noFocusedElement) << target.error().description();
 }
 
+// A terminal says so, for the paste to use the terminal's own chord.
+TEST_F(DesktopFields, TellsATerminalByItsRole) {
+  auto host = startHost({Toolkit::gtk3, FieldKind::view, u"ls -l", true});
+  ASSERT_TRUE(host);
+  auto target = resolve();
+  ASSERT_TRUE(target) << target.error().description();
+  auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
+  EXPECT_EQ(await(TextTarget::stringAttribute(*session, "AXRole", target->element)), u"AXTerminal");
+}
+
 // Our own windows are read in process, without a call to ourselves.
 TEST_F(DesktopFields, ReadsAndWritesAFieldOfItsOwnWindows) {
   QWidget window;

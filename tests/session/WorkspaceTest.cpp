@@ -2,6 +2,7 @@
 // tests/support/desktop-session).
 #include "platform/workspace/Workspace.h"
 
+#include "support/CommandOutput.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QCoreApplication>
@@ -21,13 +22,7 @@
 namespace quellmar::platform {
 namespace {
 
-std::string commandOutput(const std::string& command) {
-  std::string output;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  char buffer[256];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
-  return output;
-}
+using quellmar::testing::commandOutput;
 
 // A top-level window of this process, mapped and made active.
 class OwnWindow {

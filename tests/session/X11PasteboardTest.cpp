@@ -1,6 +1,7 @@
 // The X11 clipboard against xclip, another client of the session's display.
 #include "platform/pasteboard/linux/X11Pasteboard.h"
 
+#include "support/CommandOutput.h"
 #include "support/QtAwait.h"
 
 #include <QCoreApplication>
@@ -24,13 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string commandOutput(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string output;
-  char buffer[65536];
-  while (const auto got = std::fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, got);
-  return output;
-}
+using quellmar::testing::commandOutput;
 
 // xclip owning the clipboard with `data` as `type`, in the background until
 // another client takes it (or the test stops it).

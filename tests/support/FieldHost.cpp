@@ -227,13 +227,16 @@ void FieldHost::suspend() { ::kill(pid_, SIGSTOP); }
 void FieldHost::resume() { ::kill(pid_, SIGCONT); }
 
 std::expected<std::unique_ptr<DesktopProcess>, std::string> DesktopProcess::start(
-    const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment) {
+    const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment,
+    bool accessible) {
   std::unique_ptr<DesktopProcess> process(new DesktopProcess);
   auto pid = spawn(argv, environment);
   if (!pid) return std::unexpected(pid.error());
   process->pid_ = *pid;
   if (!waitFor([&] { return activeWindowProcess() == process->pid_; }, FieldHost::startTimeout))
     return std::unexpected(argv[0] + "'s window never became active");
+  if (accessible && !waitFor([&] { return onAccessibilityDesktop(process->pid_); }, FieldHost::startTimeout))
+    return std::unexpected(argv[0] + " never joined the accessibility desktop");
   return process;
 }
 

@@ -71,11 +71,13 @@ class FieldHost {
 };
 
 // Starts `argv` in the session and waits (≤ 10 s) until a window of its
-// process is the active one; stopped with the object.
+// process is the active one, and, when `accessible`, until the process is
+// on the accessibility desktop; stopped with the object.
 class DesktopProcess {
  public:
   static std::expected<std::unique_ptr<DesktopProcess>, std::string> start(
-      const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment = {});
+      const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment = {},
+      bool accessible = false);
   ~DesktopProcess();
   pid_t pid() const { return pid_; }
 

@@ -32,6 +32,7 @@ struct ObjectInfo {
   atspi::States states;
   bool hasText = false;
   bool hasEditableText = false;
+  bool hasHypertext = false;
   std::u16string name;
 };
 
@@ -60,6 +61,10 @@ class AccessibleTree {
   virtual asio::awaitable<TreeResult<std::optional<AccessibleElement>>> focused() = 0;
   virtual asio::awaitable<TreeResult<ObjectInfo>> info(const std::string& path) = 0;
   virtual asio::awaitable<TreeResult<std::vector<AccessibleElement>>> children(const std::string& path) = 0;
+
+  // The objects embedded in a hypertext (one per U+FFFC of its text), in
+  // text order.
+  virtual asio::awaitable<TreeResult<std::vector<AccessibleElement>>> embedded(const std::string& path) = 0;
 
   virtual asio::awaitable<TreeResult<ReportedText>> text(const std::string& path) = 0;
   // The first selection; none when nothing is selected.

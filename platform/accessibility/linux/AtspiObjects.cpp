@@ -29,4 +29,15 @@ std::optional<std::vector<AccessibleElement>> atspiObjectsOf(const QVariant& val
   return objects;
 }
 
+std::optional<AccessibleElement> atspiObjectOf(const QVariant& value) {
+  const auto argument = qvariant_cast<QDBusArgument>(value);
+  if (argument.currentSignature() != QLatin1String("(so)")) return std::nullopt;
+  QString application;
+  QDBusObjectPath path;
+  argument.beginStructure();
+  argument >> application >> path;
+  argument.endStructure();
+  return AccessibleElement{application.toStdString(), path.path().toStdString(), std::nullopt};
+}
+
 }  // namespace quellmar::platform

@@ -13,4 +13,7 @@ namespace quellmar::platform {
 // null objects left out; none when the value has another type.
 std::optional<std::vector<AccessibleElement>> atspiObjectsOf(const QVariant& value);
 
+// The object of a reply of type (so); none when it has another type.
+std::optional<AccessibleElement> atspiObjectOf(const QVariant& value);
+
 }  // namespace quellmar::platform

@@ -261,7 +261,7 @@ asio::awaitable<AttributeResult> AtspiSession::parts(const AccessibleElement& el
   const auto embedded = std::ranges::count(whole, objectReplacement);
   std::vector<AccessibleElement> embeddedObjects;
   if (embedded > 0) {
-    auto children = co_await objects->children(element.path);
+    auto children = co_await objects->embedded(element.path);
     if (!children) co_return missing(children.error());
     if (static_cast<std::ptrdiff_t>(children->size()) != embedded) co_return missing(AccessibilityError::failed);
     embeddedObjects = std::move(*children);

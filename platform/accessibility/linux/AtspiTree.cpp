@@ -5,7 +5,6 @@
 
 #include <QDBusArgument>
 #include <QDBusError>
-#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QStringList>
 
@@ -20,12 +19,17 @@ constexpr const char* accessibleInterface = "org.a11y.atspi.Accessible";
 constexpr const char* textInterface = "org.a11y.atspi.Text";
 constexpr const char* editableTextInterface = "org.a11y.atspi.EditableText";
 constexpr const char* componentInterface = "org.a11y.atspi.Component";
+constexpr const char* hypertextInterface = "org.a11y.atspi.Hypertext";
 constexpr const char* collectionInterface = "org.a11y.atspi.Collection";
 constexpr const char* applicationRoot = "/org/a11y/atspi/accessible/root";
 
 // The focus walk's bounds, for trees without Collection (Qt, GTK 4).
 constexpr int walkDepth = 40;
 constexpr std::size_t walkNodes = 2000;
+// More embedded objects than a field's parts could ever be read from.
+constexpr int maximumLinks = 4096;
+// Frames asked for a focused object when none is marked active.
+constexpr std::size_t maximumShowingFrames = 8;
 
 AccessibilityError errorOf(const QDBusMessage& reply) {
   switch (QDBusError(reply).type()) {
@@ -135,35 +139,39 @@ asio::awaitable<TreeResult<bool>> AtspiTree::succeeded(QDBusMessage message) {
   co_return answer->arguments().first().toBool();
 }
 
-asio::awaitable<TreeResult<std::optional<std::string>>> AtspiTree::activeFrame() {
-  if (activeFrame_) co_return activeFrame_;
-  auto frames = co_await children(applicationRoot);
-  if (!frames) co_return std::unexpected(frames.error());
-  for (const auto& frame : *frames) {
+asio::awaitable<TreeResult<std::vector<std::string>>> AtspiTree::frames() {
+  auto all = co_await children(applicationRoot);
+  if (!all) co_return std::unexpected(all.error());
+  std::vector<std::string> active;
+  std::vector<std::string> showing;
+  for (const auto& frame : *all) {
     if (frame.application != application_.toStdString()) continue;
     auto frameInfo = co_await info(frame.path);
     if (!frameInfo) {
       if (frameInfo.error() == AccessibilityError::notResponding) co_return std::unexpected(frameInfo.error());
       continue;
     }
-    if (frameInfo->states.has(atspi::State::active)) {
-      activeFrame_ = frame.path;
-      break;
-    }
+    if (frameInfo->states.has(atspi::State::active)) active.push_back(frame.path);
+    else if (frameInfo->states.has(atspi::State::showing) && showing.size() < maximumShowingFrames)
+      showing.push_back(frame.path);
   }
-  co_return activeFrame_;
+  // Chromium never marks its windows active: then the shown ones are asked.
+  co_return active.empty() ? showing : active;
 }
 
 asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::focused() {
-  auto frame = co_await activeFrame();
-  if (!frame) co_return std::unexpected(frame.error());
-  if (!*frame) co_return std::nullopt;
-  // Qt and GTK 4 lack Collection (Qt answers as if the object were not
-  // there): those are walked.
-  auto matched = co_await matchFocused(**frame);
-  if (matched || matched.error() == AccessibilityError::timedOut || matched.error() == AccessibilityError::notResponding)
-    co_return matched;
-  co_return co_await walkForFocus(**frame);
+  auto candidates = co_await frames();
+  if (!candidates) co_return std::unexpected(candidates.error());
+  for (const auto& frame : *candidates) {
+    // Qt and GTK 4 lack Collection (Qt answers as if the object were not
+    // there): those are walked.
+    auto found = co_await matchFocused(frame);
+    if (!found && found.error() != AccessibilityError::timedOut && found.error() != AccessibilityError::notResponding)
+      found = co_await walkForFocus(frame);
+    if (!found) co_return found;
+    if (*found) co_return found;
+  }
+  co_return std::nullopt;
 }
 
 asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::matchFocused(const std::string& frame) {
@@ -180,13 +188,15 @@ asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::matchFo
   rule << 1 << QList<int>{} << 1 << QStringList{} << 1 << false;
   rule.endStructure();
   auto match = message(frame, collectionInterface, "GetMatches");
-  match << QVariant::fromValue(rule) << 1U /* canonical order */ << 1 << true;
+  // Every focused object (Chromium marks its document too): the last in
+  // canonical order is the innermost.
+  match << QVariant::fromValue(rule) << 1U /* canonical order */ << 0 << true;
   auto answer = co_await call(std::move(match), "a(so)");
   if (!answer) co_return std::unexpected(answer.error());
   auto objects = atspiObjectsOf(answer->arguments().first());
   if (!objects) co_return std::unexpected(AccessibilityError::failed);
   if (objects->empty()) co_return std::nullopt;
-  co_return objects->front();
+  co_return objects->back();
 }
 
 asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::walkForFocus(const std::string& frame) {
@@ -254,6 +264,7 @@ asio::awaitable<TreeResult<ObjectInfo>> AtspiTree::info(const std::string& path)
   result.states = *states;
   result.hasText = names->contains(QLatin1String(textInterface));
   result.hasEditableText = names->contains(QLatin1String(editableTextInterface));
+  result.hasHypertext = names->contains(QLatin1String(hypertextInterface));
   if (nameAnswer) {
     const auto value = qvariant_cast<QDBusVariant>(nameAnswer->arguments().first()).variant();
     if (value.typeId() == QMetaType::QString) result.name = value.toString().toStdU16String();
@@ -268,6 +279,45 @@ asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::children(
   auto objects = atspiObjectsOf(answer->arguments().first());
   if (!objects) co_return std::unexpected(AccessibilityError::failed);
   co_return std::move(*objects);
+}
+
+asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::embedded(const std::string& path) {
+  auto known = co_await info(path);
+  if (!known) co_return std::unexpected(known.error());
+  if (!known->hasHypertext) co_return co_await children(path);
+  // Each link stands for one embedded object (Chromium lists only some of
+  // them among its children).
+  auto count = co_await call(message(path, hypertextInterface, "GetNLinks"), "i");
+  if (!count) co_return std::unexpected(count.error());
+  const int links = count->arguments().first().toInt();
+  if (links < 0 || links > maximumLinks) co_return std::unexpected(AccessibilityError::failed);
+  std::vector<QDBusPendingCall> pending;
+  for (int index = 0; index < links; ++index) {
+    auto get = message(path, hypertextInterface, "GetLink");
+    get << index;
+    pending.push_back(send(get));
+  }
+  std::vector<QDBusPendingCall> targets;
+  for (auto& link : pending) {
+    auto answer = co_await reply(link, "(so)");
+    if (!answer) co_return std::unexpected(answer.error());
+    const auto hyperlink = atspiObjectOf(answer->arguments().first());
+    if (!hyperlink) co_return std::unexpected(AccessibilityError::failed);
+    auto get = QDBusMessage::createMethodCall(QString::fromStdString(hyperlink->application),
+                                              QString::fromStdString(hyperlink->path),
+                                              QStringLiteral("org.a11y.atspi.Hyperlink"), QStringLiteral("GetObject"));
+    get << 0;
+    targets.push_back(send(get));
+  }
+  std::vector<AccessibleElement> objects;
+  for (auto& target : targets) {
+    auto answer = co_await reply(target, "(so)");
+    if (!answer) co_return std::unexpected(answer.error());
+    auto object = atspiObjectOf(answer->arguments().first());
+    if (!object) co_return std::unexpected(AccessibilityError::failed);
+    objects.push_back(std::move(*object));
+  }
+  co_return objects;
 }
 
 asio::awaitable<TreeResult<ReportedText>> AtspiTree::text(const std::string& path) {

@@ -27,6 +27,7 @@ class AtspiTree final : public AccessibleTree {
   asio::awaitable<TreeResult<std::optional<AccessibleElement>>> focused() override;
   asio::awaitable<TreeResult<ObjectInfo>> info(const std::string& path) override;
   asio::awaitable<TreeResult<std::vector<AccessibleElement>>> children(const std::string& path) override;
+  asio::awaitable<TreeResult<std::vector<AccessibleElement>>> embedded(const std::string& path) override;
   asio::awaitable<TreeResult<ReportedText>> text(const std::string& path) override;
   asio::awaitable<TreeResult<std::optional<TextSpan>>> selection(const std::string& path) override;
   asio::awaitable<TreeResult<std::int64_t>> caret(const std::string& path) override;
@@ -46,8 +47,8 @@ class AtspiTree final : public AccessibleTree {
   asio::awaitable<TreeResult<QDBusMessage>> call(QDBusMessage message, const char* signature);
   asio::awaitable<TreeResult<QVariant>> property(const std::string& path, const char* interface, const char* name);
   asio::awaitable<TreeResult<bool>> succeeded(QDBusMessage message);
-  // The application's frame with the ACTIVE state.
-  asio::awaitable<TreeResult<std::optional<std::string>>> activeFrame();
+  // The frames to look for the focus in: the ACTIVE one, else those shown.
+  asio::awaitable<TreeResult<std::vector<std::string>>> frames();
   asio::awaitable<TreeResult<std::optional<AccessibleElement>>> walkForFocus(const std::string& frame);
   asio::awaitable<TreeResult<std::optional<AccessibleElement>>> matchFocused(const std::string& frame);
   // The coordinate type to ask for and the offset that turns its answers
@@ -66,7 +67,6 @@ class AtspiTree final : public AccessibleTree {
   std::function<std::optional<Point>()> windowOrigin_;
   bool responding_ = true;
   std::optional<Coordinates> coordinates_;
-  std::optional<std::string> activeFrame_;
   std::map<std::string, ObjectInfo, std::less<>> infos_;
 };
 

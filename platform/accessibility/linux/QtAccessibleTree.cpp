@@ -119,6 +119,10 @@ asio::awaitable<TreeResult<std::vector<AccessibleElement>>> QtAccessibleTree::ch
   co_return children;
 }
 
+asio::awaitable<TreeResult<std::vector<AccessibleElement>>> QtAccessibleTree::embedded(const std::string& path) {
+  co_return co_await children(path);
+}
+
 asio::awaitable<TreeResult<ReportedText>> QtAccessibleTree::text(const std::string& path) {
   auto text = textOf(path);
   if (!text) co_return missing<ReportedText>(text.error());

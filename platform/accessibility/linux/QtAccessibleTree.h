@@ -15,6 +15,7 @@ class QtAccessibleTree final : public AccessibleTree {
   asio::awaitable<TreeResult<std::optional<AccessibleElement>>> focused() override;
   asio::awaitable<TreeResult<ObjectInfo>> info(const std::string& path) override;
   asio::awaitable<TreeResult<std::vector<AccessibleElement>>> children(const std::string& path) override;
+  asio::awaitable<TreeResult<std::vector<AccessibleElement>>> embedded(const std::string& path) override;
   asio::awaitable<TreeResult<ReportedText>> text(const std::string& path) override;
   asio::awaitable<TreeResult<std::optional<TextSpan>>> selection(const std::string& path) override;
   asio::awaitable<TreeResult<std::int64_t>> caret(const std::string& path) override;

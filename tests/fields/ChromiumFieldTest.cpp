@@ -1,0 +1,177 @@
+// Chromium's fields: a textarea without EditableText, written by a paste
+// through the real clipboard and synthetic keys, and a contenteditable
+// whose image is one of its parts.
+#include "DesktopFields.h"
+#include "support/CommandOutput.h"
+
+#include "platform/input/linux/X11Input.h"
+#include "platform/pasteboard/linux/X11Pasteboard.h"
+#include "platform/text/Utf.h"
+
+#include <csignal>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fstream>
+
+extern char** environ;
+
+namespace quellmar::desktop::testing {
+namespace {
+
+using quellmar::testing::commandOutput;
+
+// A one-pixel image that stands for an emoji, as chat applications draw them.
+constexpr const char* pixel = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
+
+class ChromiumFields : public DesktopFields {
+ protected:
+  void SetUp() override {
+    DesktopFields::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (std::system("command -v chromium >/dev/null") != 0) GTEST_SKIP() << "chromium is not installed";
+    auto input = platform::X11Input::create();
+    ASSERT_TRUE(input) << input.error().description();
+    input_ = std::move(*input);
+    auto pasteboard = platform::X11Pasteboard::create();
+    ASSERT_TRUE(pasteboard) << pasteboard.error();
+    pasteboard_ = std::move(*pasteboard);
+    access_ = std::make_unique<FieldAccess>(
+        FieldAccess{*accessibility_, *workspace_, *pasteboard_, input_->syntheticKeys(), clock_, getpid()});
+  }
+
+  // Chromium showing `body` with the element of id "field" focused.
+  std::unique_ptr<quellmar::testing::DesktopProcess> openPage(const std::string& body) {
+    const auto page = (folder_.path() / "page.html").string();
+    std::ofstream(page) << "<!doctype html><html><body>" << body
+                        << "<script>document.getElementById('field').focus()</script></body></html>";
+    auto browser = quellmar::testing::DesktopProcess::start(
+        {"chromium", "--no-sandbox", "--force-renderer-accessibility", "--no-first-run", "--disable-gpu",
+         "--user-data-dir=" + (folder_.path() / "profile").string(), "--app=file://" + page},
+        {}, true);
+    EXPECT_TRUE(browser) << browser.error();
+    if (!browser) return nullptr;
+    // The page's tree comes a moment after the window.
+    EXPECT_TRUE(waitUntil([&] { return resolve().has_value(); })) << "the page's field never came up";
+    return std::move(*browser);
+  }
+
+  TextTarget::WriteRequest requestFor(const TextTarget& target, FieldEdit edit) {
+    auto replacement = *TextTarget::applyEdit(edit.replacement, target.text, edit.range);
+    return {{std::move(edit)}, target.element, target.rawValue, false, target.range, replacement, false};
+  }
+
+  TemporaryFolder folder_;
+  std::unique_ptr<platform::X11Input> input_;
+  std::unique_ptr<platform::X11Pasteboard> pasteboard_;
+};
+
+// What the clipboard holds when the paste starts.
+enum class Clipboard { html, huge, silent };
+
+struct PasteCase {
+  const char* name;
+  const char* layout;  // setxkbmap -layout, the first group active
+  Clipboard clipboard;
+};
+
+void PrintTo(const PasteCase& given, std::ostream* out) { *out << given.name; }
+
+class ChromiumPaste : public ChromiumFields, public ::testing::WithParamInterface<PasteCase> {
+ protected:
+  void TearDown() override {
+    if (owner_ > 0) {
+      ::kill(owner_, SIGKILL);
+      waitpid(owner_, nullptr, 0);
+    }
+    [[maybe_unused]] const int restored = std::system("setxkbmap -layout us");
+  }
+  // xclip owning the clipboard with `file` as `type`, in the background.
+  void own(const std::string& type, const std::string& file) {
+    const char* argv[] = {"sh", "-c", "exec xclip -quiet -selection clipboard -t \"$0\" -i \"$1\" >/dev/null 2>&1",
+                          type.c_str(), file.c_str(), nullptr};
+    posix_spawnp(&owner_, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+    ASSERT_TRUE(waitUntil([] { return !commandOutput("xclip -selection clipboard -o -t TARGETS 2>/dev/null").empty(); }));
+  }
+  pid_t owner_ = -1;
+};
+
+// The textarea lacks EditableText, so the correction is pasted: the
+// clipboard is put back afterwards, and a clipboard that cannot be kept
+// whole (too large, or its owner silent) costs misses, not the paste.
+TEST_P(ChromiumPaste, PastesIntoATextareaAndPutsTheClipboardBack) {
+  const auto& given = GetParam();
+  ASSERT_EQ(std::system(("setxkbmap -layout " + std::string(given.layout)).c_str()), 0);
+  auto browser = openPage("<textarea id=field rows=4 cols=40>Hello wrold from Chromium</textarea>");
+  ASSERT_TRUE(browser);
+  auto target = resolve();
+  ASSERT_TRUE(target) << target.error().description();
+  EXPECT_EQ(target->text, u"Hello wrold from Chromium");
+
+  const auto html = std::string("<b>kept</b> \xc3\xa9");
+  const auto file = (folder_.path() / "clipboard").string();
+  if (given.clipboard == Clipboard::huge) {
+    // More than the snapshot keeps in all.
+    std::ofstream(file, std::ios::binary) << std::string((64 << 20) + 1, 'x');
+    own("image/png", file);
+  } else {
+    std::ofstream(file, std::ios::binary) << html;
+    own("text/html", file);
+    if (given.clipboard == Clipboard::silent) ::kill(owner_, SIGSTOP);
+  }
+
+  auto written = await(TextTarget::write(*access_, requestFor(*target, {{6, 5}, u"world"})));
+  ASSERT_TRUE(written) << rawValue(written.error());
+  EXPECT_EQ(*written, TextWriteMethod::paste);
+  auto after = resolve();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->text, u"Hello world from Chromium");
+  switch (given.clipboard) {
+    case Clipboard::html:
+      EXPECT_EQ(commandOutput("xclip -selection clipboard -o -t text/html"), html) << "restored byte for byte";
+      break;
+    case Clipboard::huge: EXPECT_TRUE(logged("Could not preserve 1 clipboard representations")); break;
+    case Clipboard::silent: break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clipboards, ChromiumPaste,
+                         ::testing::Values(PasteCase{"HtmlUs", "us", Clipboard::html},
+                                           PasteCase{"HtmlFrench", "fr", Clipboard::html},
+                                           PasteCase{"HtmlRussianFirst", "ru,us", Clipboard::html},
+                                           PasteCase{"TooLargeToKeep", "us", Clipboard::huge},
+                                           PasteCase{"SilentOwner", "us", Clipboard::silent}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChromiumFields, RebuildsAContentEditableFromItsTextAndImage) {
+  auto browser = openPage(std::string("<div id=field contenteditable=true>Hi <img alt='Grinning Face Emoji' src='") +
+                          pixel + "' width=16 height=16> there</div>");
+  ASSERT_TRUE(browser);
+  auto target = resolve();
+  ASSERT_TRUE(target) << target.error().description();
+  EXPECT_EQ(text::toUtf8(target->text), "Hi :Grinning Face: there");
+  EXPECT_NE(target->rawValue, target->text);
+  EXPECT_TRUE(logged("Rebuilt the field from its parts, which its value does not carry whole"));
+}
+
+TEST_F(ChromiumFields, PastesNothingOnceTheFocusMoved) {
+  auto browser = openPage("<textarea id=field>teh first</textarea><textarea id=second>second</textarea>");
+  ASSERT_TRUE(browser);
+  auto target = resolve();
+  ASSERT_TRUE(target) << target.error().description();
+  ASSERT_EQ(std::system("xdotool key Tab"), 0);
+  ASSERT_TRUE(waitUntil([&] {
+    auto now = resolve();
+    return now && now->text == u"second";
+  }));
+  ASSERT_EQ(std::system("printf 'mine' | xclip -selection clipboard -i"), 0);
+
+  auto written = await(TextTarget::write(*access_, requestFor(*target, {{0, 3}, u"the"})));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), TextWriteError::focusMoved);
+  EXPECT_EQ(commandOutput("xclip -selection clipboard -o"), "mine");
+  EXPECT_EQ(resolve()->text, u"second");
+}
+
+}  // namespace
+}  // namespace quellmar::desktop::testing
