@@ -47,7 +47,9 @@ class OwnWindow {
 
   void activate() const {
     const auto id = std::to_string(window_);
-    std::system(("xdotool windowactivate --sync " + id + " >/dev/null 2>&1").c_str());
+    // Asked of the window manager, and the focus given too: openbox may
+    // pass over a request while another client's window is newer.
+    std::system(("xdotool windowactivate " + id + " windowfocus --sync " + id + " >/dev/null 2>&1").c_str());
   }
   std::uint32_t id() const { return window_; }
 
@@ -114,33 +116,37 @@ TEST_F(X11WorkspaceTest, TellsWhenAnotherProcessComesToTheFront) {
   auto watch = workspace_->observeActivation([&](const std::optional<RunningApplication>& app) {
     activated.push_back(app ? app->processID : 0);
   });
-  // Another process with a window of its own, which it brings to the front.
+  // Another process with a window of its own, which it brings to the front
+  // and then leaves there: it never ends before the test stops it.
   const pid_t terminal = fork();
   if (terminal == 0) {
     OwnWindow other(400, 400);
-    for (int i = 0; i < 100; ++i) {
+    const auto id = std::to_string(other.id());
+    for (int i = 0; i < 100 && commandOutput("xdotool getactivewindow").find(id) != 0; ++i) {
       other.activate();
       usleep(100'000);
     }
-    _exit(0);
+    for (;;) pause();
   }
   QElapsedTimer waited;
   waited.start();
   while (std::ranges::find(activated, terminal) == activated.end() && waited.elapsed() < 10000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_NE(std::ranges::find(activated, terminal), activated.end()) << "the other process's window came to the front";
-  kill(terminal, SIGSTOP);
   activated.clear();
-  // Asked again now and then: a busy window manager may pass over a request.
+  // The other window's last activation may still land first, and a busy
+  // window manager may pass over a request: asked again now and then, what
+  // counts is that coming back to the front is told.
   waited.restart();
-  for (qint64 asked = -1000; activated.empty() && waited.elapsed() < 5000;) {
+  for (qint64 asked = -1000; (activated.empty() || activated.back() != getpid()) && waited.elapsed() < 5000;) {
     if (waited.elapsed() - asked >= 500) {
       window.activate();
       asked = waited.elapsed();
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
-  EXPECT_EQ(activated, std::vector<pid_t>{getpid()});
+  ASSERT_FALSE(activated.empty());
+  EXPECT_EQ(activated.back(), getpid());
   kill(terminal, SIGKILL);
   waitpid(terminal, nullptr, 0);
 }
