@@ -42,13 +42,14 @@ void UpdateDialogs::ensureWindow() {
   body_->setWordWrap(true);
   notes_ = new QPlainTextEdit;
   notes_->setReadOnly(true);
-  notes_->setMinimumHeight(120);
+  // Seven lines of notes; longer notes scroll.
+  notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 7 + 2 * notes_->frameWidth() + 8);
   progress_ = new QProgressBar;
   buttons_ = new QDialogButtonBox;
   auto* column = new QVBoxLayout;
   column->addWidget(title_);
   column->addWidget(body_);
-  column->addWidget(notes_, 1);
+  column->addWidget(notes_);
   column->addWidget(progress_);
   column->addWidget(buttons_);
   auto* row = new QHBoxLayout(window_.get());
