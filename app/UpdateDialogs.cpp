@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "platform/bundle/AppDisplayName.h"
 #include "platform/ui/Appearance.h"
@@ -24,7 +25,11 @@ QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
 }  // namespace
 
 UpdateDialogs::UpdateDialogs(std::string runningVersion) : runningVersion_(std::move(runningVersion)) {}
-UpdateDialogs::~UpdateDialogs() = default;
+// A question still open is answered as a closed window would answer it, so
+// the check waiting for it ends.
+UpdateDialogs::~UpdateDialogs() {
+  if (auto close = std::exchange(onClose_, nullptr)) close();
+}
 
 QDialog* UpdateDialogs::window() const { return window_.get(); }
 
