@@ -89,5 +89,14 @@ TEST(UpdateDialogsTest, EachStepShowsItsTextAndAnswersWithItsButtons) {
   }
 }
 
+TEST(UpdateDialogsTest, DialogsThatGoAwayAnswerTheOpenQuestion) {
+  std::optional<Choice> choice;
+  {
+    UpdateDialogs dialogs("0.1.0");
+    dialogs.showUpdateFound({"0.9.0", u"", true}, [&](Choice c) { choice = c; });
+  }
+  EXPECT_EQ(choice, Choice::later);
+}
+
 }  // namespace
 }  // namespace quellmar
