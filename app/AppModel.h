@@ -23,6 +23,7 @@
 #include "app/PermissionsModel.h"
 #include "app/Preferences.h"
 #include "app/SettingsTab.h"
+#include "app/UpdateController.h"
 #include "desktop/HotKeyMonitor.h"
 #include "desktop/ModifierTapMonitor.h"
 #include "desktop/OverlayController.h"
@@ -86,6 +87,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     // Why the keyboard and mouse cannot be had, for the user; none when
     // they can. The triggers then never arm, and say why.
     std::optional<std::u16string> inputProblem;
+    // The updater's dialogs and what installs an update's executable; no
+    // update checks without the dialogs.
+    platform::UpdateUserDriver* updateDialogs;
+    std::function<void(const std::filesystem::path& executable)> relaunch;
   };
 
   // Builds and wires every part, arms the triggers and installs the first
@@ -100,6 +105,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   OverlayController& overlay() { return overlay_; }
   CorrectionHistory& history() { return history_; }
   UnknownWords& unknownWords() { return unknownWords_; }
+  // None unless the bundle names an update feed and its key.
+  UpdateController* updates() { return updates_.get(); }
   CorrectionEngine& engine() { return *engine_; }
   const CorrectionEngine& engine() const { return *engine_; }
 
@@ -189,6 +196,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   OverlayController overlay_;
   CorrectionHistory history_;
   UnknownWords unknownWords_;
+  std::unique_ptr<UpdateController> updates_;
   std::shared_ptr<CorrectionEngine> engine_;
   platform::Observable<bool> isPaused_{false};
   platform::Observable<Downloads> downloads_;

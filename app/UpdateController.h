@@ -21,10 +21,11 @@
 
 namespace quellmar {
 
-using Date = platform::DefaultsValue::Date;
-
 // What an UpdateController runs on; the application's is standard().
 struct UpdateEnvironment {
+  // A stored time, as the defaults keep it.
+  using Date = platform::DefaultsValue::Date;
+
   platform::UserDefaults& defaults;
   platform::Clock& clock;     // the probe loop's sleeps
   std::function<Date()> now;  // the time recorded under "lastUpdateCheck"
@@ -39,6 +40,8 @@ struct UpdateEnvironment {
 // version of a waiting update. Exists only when isConfigured(). Main thread.
 class UpdateController {
  public:
+  using Date = UpdateEnvironment::Date;
+
   explicit UpdateController(UpdateEnvironment environment);
   ~UpdateController();
   UpdateController(const UpdateController&) = delete;

@@ -71,7 +71,9 @@ struct AppModelBench : LocalModelTestRuntime {
                               {std::nullopt, std::nullopt, {}},
                               [this](const std::filesystem::path& item) { return trash(item); },
                               100,
-                              inputProblem});
+                              inputProblem,
+                              nullptr,
+                              {}});
     settle();
     return model;
   }

@@ -18,6 +18,8 @@ using platform::DefaultsValue;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+using Date = UpdateController::Date;
+
 const Date launch = std::chrono::sys_days{std::chrono::year{2026} / 3 / 14} + 9h;
 
 class UpdateControllerTest : public ::testing::Test {
