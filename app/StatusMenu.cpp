@@ -1,6 +1,6 @@
 #include "app/StatusMenu.h"
 
-#include <cmath>
+#include "app/AppStatus.h"
 
 #include "platform/text/Utf.h"
 
@@ -97,10 +97,7 @@ std::u16string statusHeaderText(const std::optional<std::pair<LocalModel, double
                                 const std::optional<std::u16string>& betaSuffix) {
   if (leadingDownload) {
     const auto [model, progress] = *leadingDownload;
-    const std::u16string percent =
-        progress > 0.001 ? text::fromUtf8(std::to_string(static_cast<int>(std::trunc(progress * 100)))) + u"%"
-                         : u"starting…";
-    return u"Downloading " + text::fromUtf8(displayName(model)) + u", " + percent;
+    return u"Downloading " + text::fromUtf8(displayName(model)) + u", " + percentText(progress).value_or(u"starting…");
   }
   std::u16string header = lastMessage.value_or(statusTitle);
   if (betaSuffix) header += u" · " + *betaSuffix;
