@@ -107,30 +107,40 @@ TEST_F(StatusItemTest, EachStatusHasItsPictureAndTooltip) {
 }
 
 TEST_F(StatusItemTest, AClickOnTheIconOpensTheMenuWhichHidesTheMessage) {
-  fake.menu.update([](StatusMenuState& state) { state.updatesConfigured = true; });
-  fake.lastMessage.set(u"Fixed 3 mistakes.");
-  settle();
-  ASSERT_TRUE(controller.messages().isVisible());
-  const QRect panel = controller.messages().window()->geometry();
-  const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_TRUE(panel.top() == icon().bottom() + 1 + MessagePanel::gap ||
-              panel.bottom() + 1 + MessagePanel::gap == icon().top())
-      << "6 px from the icon";
-  EXPECT_LE(panel.right(), visible.right() - MessagePanel::margin + 1);
-  testing::saveScreenArea(panel | trayArea(), "message-under-tray-icon");
+  const std::u16string messages[] = {u"Fixed 3 mistakes.", u"Fixed 1 mistake."};
+  for (std::size_t pass = 0; pass < std::size(testing::allAppearances); ++pass) {
+    testing::useAppearance(testing::allAppearances[pass]);
+    // The second pass has an update waiting, with a check possible.
+    fake.menu.update([pass](StatusMenuState& state) {
+      state.updatesConfigured = true;
+      state.hasUpdater = pass == 1;
+      state.updateWaiting = pass == 1;
+      state.canCheckForUpdates = pass == 1;
+    });
+    fake.lastMessage.set(messages[pass]);
+    settle();
+    ASSERT_TRUE(controller.messages().isVisible());
+    const QRect panel = controller.messages().window()->geometry();
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(panel.top() == icon().bottom() + 1 + MessagePanel::gap ||
+                panel.bottom() + 1 + MessagePanel::gap == icon().top())
+        << "6 px from the icon";
+    EXPECT_LE(panel.right(), visible.right() - MessagePanel::margin + 1);
+    testing::saveScreenArea(panel | trayArea(), "message-under-tray-icon");
 
-  const QPoint centre = icon().center() * qApp->devicePixelRatio();
-  QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
-                                                QString::number(centre.y()), QStringLiteral("click"),
-                                                QStringLiteral("1")});
-  QTRY_VERIFY_WITH_TIMEOUT(controller.menu().isVisible(), 3000);
-  EXPECT_FALSE(controller.messages().isVisible()) << "opening the menu takes the message away";
-  settle();
-  testing::saveScreenshot(&controller.menu(), "menu-open");
-  controller.menu().hide();
-  clock.advance(std::chrono::seconds(5));
-  settle();
-  EXPECT_FALSE(controller.messages().isVisible()) << "the old dismissal does nothing";
+    const QPoint centre = icon().center() * qApp->devicePixelRatio();
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
+                                                  QString::number(centre.y()), QStringLiteral("click"),
+                                                  QStringLiteral("1")});
+    QTRY_VERIFY_WITH_TIMEOUT(controller.menu().isVisible(), 3000);
+    EXPECT_FALSE(controller.messages().isVisible()) << "opening the menu takes the message away";
+    settle();
+    testing::saveScreenshot(&controller.menu(), pass == 1 ? "menu-open-update-waiting" : "menu-open");
+    controller.menu().hide();
+    clock.advance(std::chrono::seconds(5));
+    settle();
+    EXPECT_FALSE(controller.messages().isVisible()) << "the old dismissal does nothing";
+  }
 }
 
 TEST_F(StatusItemTest, TheMenuFollowsEveryChangeAndItsChoicesReachTheModel) {

@@ -58,6 +58,8 @@ void saveScreenArea(const QRect& area, std::string_view state) {
   QTest::qWait(150);
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect inside = area & screen->geometry();
+  ASSERT_FALSE(inside.isEmpty()) << state << ": the area " << area.x() << "," << area.y() << " " << area.width() << "x"
+                                 << area.height() << " is not on the screen";
   const QPixmap picture = screen->grabWindow(0, inside.x(), inside.y(), inside.width(), inside.height());
   writePicture(picture.toImage(), std::lround(screen->devicePixelRatio()), state);
 }
