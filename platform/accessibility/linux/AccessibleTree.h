@@ -70,10 +70,13 @@ class AccessibleTree {
   // The first selection; none when nothing is selected.
   virtual asio::awaitable<TreeResult<std::optional<TextSpan>>> selection(const std::string& path) = 0;
   virtual asio::awaitable<TreeResult<std::int64_t>> caret(const std::string& path) = 0;
-  // The line that holds `offset`.
-  virtual asio::awaitable<TreeResult<TextSpan>> line(const std::string& path, std::int64_t offset) = 0;
+  // The line that holds each offset, asked all at once.
+  virtual asio::awaitable<std::vector<TreeResult<TextSpan>>> lines(const std::string& path,
+                                                                  const std::vector<std::int64_t>& offsets) = 0;
   virtual asio::awaitable<TreeResult<Rect>> extents(const std::string& path) = 0;
-  virtual asio::awaitable<TreeResult<Rect>> characterExtents(const std::string& path, std::int64_t offset) = 0;
+  // Each offset's character rectangle, asked all at once.
+  virtual asio::awaitable<std::vector<TreeResult<Rect>>> characterExtents(const std::string& path,
+                                                                          const std::vector<std::int64_t>& offsets) = 0;
 
   // An empty span puts the caret there.
   virtual asio::awaitable<TreeResult<void>> select(const std::string& path, TextSpan span) = 0;

@@ -280,31 +280,54 @@ asio::awaitable<AttributeResult> AtspiSession::parts(const AccessibleElement& el
   co_return parts;
 }
 
-asio::awaitable<TreeResult<std::vector<TextSpan>*>> AtspiSession::lines(const AccessibleElement& element,
-                                                                         std::int64_t untilOffset,
-                                                                         std::int64_t untilLine) {
+asio::awaitable<TreeResult<const std::vector<TextSpan>*>> AtspiSession::lines(const AccessibleElement& element) {
+  const auto key = keyOf(element);
+  if (auto known = lines_.find(key); known != lines_.end()) co_return &known->second;
   auto text = co_await offsets(element, false);
   if (!text) co_return std::unexpected(text.error());
-  const auto count = *(*text)->toToolkit(static_cast<std::int64_t>((*text)->text().size()));
   auto* objects = co_await tree(element.application);
   if (!objects) co_return std::unexpected(AccessibilityError::gone);
-  auto& known = lines_[keyOf(element)];
-  // Lines are walked from the start once per session, each from where the
-  // last one ended: AT-SPI has no line numbers.
-  while (known.size() < lineLimit) {
-    const std::int64_t next = known.empty() ? 0 : known.back().end;
-    const bool reached = !known.empty() && (known.back().end > untilOffset ||
-                                            static_cast<std::int64_t>(known.size()) > untilLine);
-    if (reached || (!known.empty() && next >= count)) break;
-    auto line = co_await objects->line(element.path, next);
-    if (!line) co_return std::unexpected(line.error());
-    if (line->start > next || line->end <= next) {
-      if (known.empty()) known.push_back({0, count});
-      break;
-    }
-    known.push_back({next, line->end});
+
+  // AT-SPI has no line numbers: lines are walked from each paragraph's
+  // start, every paragraph at once, so the walk costs as many rounds as the
+  // longest paragraph has lines.
+  struct Paragraph {
+    std::int64_t next;
+    std::int64_t end;
+  };
+  std::vector<Paragraph> open;
+  const auto& whole = (*text)->text();
+  for (std::size_t start = 0; start < whole.size();) {
+    auto stop = whole.find(u'\n', start);
+    stop = stop == std::u16string::npos ? whole.size() : stop + 1;
+    open.push_back({*(*text)->toToolkit(static_cast<std::int64_t>(start)),
+                    *(*text)->toToolkit(static_cast<std::int64_t>(stop))});
+    start = stop;
   }
-  co_return &known;
+  std::vector<TextSpan> found;
+  while (!open.empty() && found.size() < lineLimit) {
+    std::vector<std::int64_t> starts;
+    for (const auto& paragraph : open) starts.push_back(paragraph.next);
+    auto answers = co_await objects->lines(element.path, starts);
+    std::vector<Paragraph> still;
+    for (std::size_t index = 0; index < open.size(); ++index) {
+      auto& paragraph = open[index];
+      const auto& line = answers[index];
+      if (!line && (line.error() == AccessibilityError::notResponding || line.error() == AccessibilityError::timedOut))
+        co_return std::unexpected(line.error());
+      // A line that does not start the rest of its paragraph, or leaves
+      // it, ends the paragraph: its lines are not to be told apart.
+      const bool fits = line && line->start <= paragraph.next && line->end > paragraph.next &&
+                        line->end <= paragraph.end;
+      const auto end = fits ? line->end : paragraph.end;
+      found.push_back({paragraph.next, end});
+      if (end < paragraph.end) still.push_back({end, paragraph.end});
+    }
+    open = std::move(still);
+  }
+  std::ranges::sort(found, {}, &TextSpan::start);
+  auto [stored, _] = lines_.insert_or_assign(key, std::move(found));
+  co_return &stored->second;
 }
 
 asio::awaitable<AttributeResult> AtspiSession::lineForIndex(const AccessibleElement& element, std::int64_t index) {
@@ -312,19 +335,17 @@ asio::awaitable<AttributeResult> AtspiSession::lineForIndex(const AccessibleElem
   if (!text) co_return missing(text.error());
   const auto offset = (*text)->toToolkit(index);
   if (!offset) co_return missing(AccessibilityError::failed);
-  auto table = co_await lines(element, *offset, lineLimit);
+  auto table = co_await lines(element);
   if (!table) co_return missing(table.error());
-  for (std::size_t line = 0; line < (*table)->size(); ++line)
-    if ((**table)[line].end > *offset) co_return static_cast<std::int64_t>(line);
   if ((*table)->empty()) co_return std::int64_t{0};
-  co_return static_cast<std::int64_t>((*table)->size() - 1);
+  const auto after = std::ranges::upper_bound(**table, *offset, {}, &TextSpan::start);
+  co_return static_cast<std::int64_t>(std::max<std::ptrdiff_t>(after - (*table)->begin() - 1, 0));
 }
 
 asio::awaitable<AttributeResult> AtspiSession::rangeForLine(const AccessibleElement& element, std::int64_t line) {
-  if (line < 0) co_return missing(AccessibilityError::failed);
-  auto table = co_await lines(element, std::numeric_limits<std::int64_t>::max(), line);
+  auto table = co_await lines(element);
   if (!table) co_return missing(table.error());
-  if (line >= static_cast<std::int64_t>((*table)->size())) co_return missing(AccessibilityError::failed);
+  if (line < 0 || line >= static_cast<std::int64_t>((*table)->size())) co_return missing(AccessibilityError::failed);
   auto text = co_await offsets(element, false);
   if (!text) co_return missing(text.error());
   const auto span = (**table)[static_cast<std::size_t>(line)];
@@ -339,40 +360,44 @@ asio::awaitable<AttributeResult> AtspiSession::boundsForRange(const AccessibleEl
   if (!objects) co_return missing(AccessibilityError::gone);
   auto text = co_await offsets(element, false);
   if (!text) co_return missing(text.error());
-  const auto& whole = (*text)->text();
   const auto start = (*text)->toToolkit(range.location);
   const auto end = (*text)->toToolkit(range.end());
   if (range.length < 0 || !start || !end) co_return missing(AccessibilityError::failed);
   if (*start == *end) {
-    auto caret = co_await objects->characterExtents(element.path, *start);
-    if (!caret) co_return missing(caret.error());
-    co_return Rect{caret->origin, {0, caret->size.height}};
+    const std::vector<std::int64_t> at{*start};
+    auto caret = co_await objects->characterExtents(element.path, at);
+    if (!caret.front()) co_return missing(caret.front().error());
+    co_return Rect{caret.front()->origin, {0, caret.front()->size.height}};
   }
+  auto table = co_await lines(element);
+  if (!table) co_return missing(table.error());
 
-  // Each line's first and last character span it; line breaks at a line's
-  // end have no useful extents.
-  std::optional<Rect> united;
-  auto widen = [&](std::int64_t offset) -> asio::awaitable<void> {
-    auto extents = co_await objects->characterExtents(element.path, offset);
-    if (extents) united = unite(united, *extents);
-  };
+  // Each line's first and last character span it (line breaks at a line's
+  // end have no useful extents), over the first lines; the range's last
+  // character stands for the rest.
+  const auto& whole = (*text)->text();
   auto lastVisible = [&](std::int64_t from, std::int64_t to) {
-    auto last = (*text)->fromToolkit(to).value_or(from);
+    auto last = (*text)->fromToolkit(to).value_or(0);
     const auto first = (*text)->fromToolkit(from).value_or(last);
     while (last > first && isLineBreak(whole[static_cast<std::size_t>(last - 1)])) --last;
     return last > first ? (*text)->toToolkit(last).value_or(to) - 1 : from;
   };
-  co_await widen(*start);
-  std::int64_t offset = *start;
-  for (int traced = 0; traced < boundsLines && offset < *end; ++traced) {
-    auto line = co_await objects->line(element.path, offset);
-    if (!line || line->end <= offset) break;
-    const auto stop = std::min(line->end, *end);
-    if (offset != *start) co_await widen(offset);
-    co_await widen(lastVisible(offset, stop));
-    offset = stop;
+  std::vector<std::int64_t> corners;
+  for (const auto& line : **table) {
+    if (line.end <= *start || line.start >= *end) continue;
+    if (corners.size() >= 2 * boundsLines) {
+      corners.push_back(lastVisible(std::max(line.start, *start), *end));
+      break;
+    }
+    const auto from = std::max(line.start, *start);
+    corners.push_back(from);
+    corners.push_back(lastVisible(from, std::min(line.end, *end)));
   }
-  if (offset < *end) co_await widen(lastVisible(offset, *end));
+  if (corners.empty()) corners = {*start, lastVisible(*start, *end)};
+  std::optional<Rect> united;
+  const auto rects = co_await objects->characterExtents(element.path, corners);
+  for (const auto& extents : rects)
+    if (extents) united = unite(united, *extents);
   if (!united) co_return missing(AccessibilityError::failed);
   co_return *united;
 }

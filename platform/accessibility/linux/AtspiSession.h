@@ -43,8 +43,8 @@ class AtspiSession final : public AccessibilitySession {
   asio::awaitable<std::optional<std::string>> applicationOf(pid_t processID);
   // The text with its offsets: the one read last in this session, or read now.
   asio::awaitable<TreeResult<const ToolkitOffsets*>> offsets(const AccessibleElement& element, bool fresh);
-  asio::awaitable<TreeResult<std::vector<TextSpan>*>> lines(const AccessibleElement& element,
-                                                            std::int64_t untilOffset, std::int64_t untilLine);
+  // The element's lines in its own offsets, in order, walked once per session.
+  asio::awaitable<TreeResult<const std::vector<TextSpan>*>> lines(const AccessibleElement& element);
   asio::awaitable<AttributeResult> selectedRange(const AccessibleElement& element, bool fresh);
   asio::awaitable<AttributeResult> parts(const AccessibleElement& element, const ObjectInfo& info);
   asio::awaitable<AttributeResult> boundsForRange(const AccessibleElement& element, TextRange range);

@@ -357,22 +357,44 @@ asio::awaitable<TreeResult<std::int64_t>> AtspiTree::caret(const std::string& pa
   co_return offset->toInt();
 }
 
-asio::awaitable<TreeResult<TextSpan>> AtspiTree::line(const std::string& path, std::int64_t offset) {
-  auto get = message(path, textInterface, "GetStringAtOffset");
-  get << static_cast<int>(offset) << atspi::lineGranularity;
-  auto answer = co_await call(std::move(get), "sii");
+asio::awaitable<std::vector<TreeResult<TextSpan>>> AtspiTree::askLines(const std::string& path,
+                                                                       const std::vector<std::int64_t>& offsets,
+                                                                       bool older) {
+  std::vector<QDBusPendingCall> pending;
+  for (const auto offset : offsets) {
+    auto get = message(path, textInterface, older ? "GetTextAtOffset" : "GetStringAtOffset");
+    get << static_cast<int>(offset) << (older ? atspi::lineStartBoundary : atspi::lineGranularity);
+    pending.push_back(send(get));
+  }
+  std::vector<TreeResult<TextSpan>> lines;
+  for (auto& call : pending) {
+    auto answer = co_await reply(call, "sii");
+    if (!answer) {
+      lines.push_back(std::unexpected(answer.error()));
+      continue;
+    }
+    const auto start = answer->arguments()[1].toInt();
+    const auto end = answer->arguments()[2].toInt();
+    if (start < 0 || end < start) lines.push_back(std::unexpected(AccessibilityError::failed));
+    else lines.push_back(TextSpan{start, end});
+  }
+  co_return lines;
+}
+
+asio::awaitable<std::vector<TreeResult<TextSpan>>> AtspiTree::lines(const std::string& path,
+                                                                    const std::vector<std::int64_t>& offsets) {
+  if (!responding_) co_return std::vector<TreeResult<TextSpan>>(offsets.size(), std::unexpected(AccessibilityError::notResponding));
+  auto lines = co_await askLines(path, offsets, olderLines_);
   // Qt 6.4 has only the older call, by boundary (and answers as if the
   // object were not there).
-  if (!answer && (answer.error() == AccessibilityError::notSupported || answer.error() == AccessibilityError::gone)) {
-    auto older = message(path, textInterface, "GetTextAtOffset");
-    older << static_cast<int>(offset) << atspi::lineStartBoundary;
-    answer = co_await call(std::move(older), "sii");
+  const bool refused = !lines.empty() && !lines.front() &&
+                       (lines.front().error() == AccessibilityError::notSupported ||
+                        lines.front().error() == AccessibilityError::gone);
+  if (refused && !olderLines_) {
+    olderLines_ = true;
+    lines = co_await askLines(path, offsets, true);
   }
-  if (!answer) co_return std::unexpected(answer.error());
-  const auto start = answer->arguments()[1].toInt();
-  const auto end = answer->arguments()[2].toInt();
-  if (start < 0 || end < start) co_return std::unexpected(AccessibilityError::failed);
-  co_return TextSpan{start, end};
+  co_return lines;
 }
 
 asio::awaitable<TreeResult<AtspiTree::Coordinates>> AtspiTree::coordinates() {
@@ -392,9 +414,9 @@ asio::awaitable<TreeResult<AtspiTree::Coordinates>> AtspiTree::coordinates() {
   co_return *coordinates_;
 }
 
-asio::awaitable<TreeResult<Rect>> AtspiTree::screenRect(QDBusMessage request, const char* signature,
+asio::awaitable<TreeResult<Rect>> AtspiTree::screenRect(QDBusPendingCall pending, const char* signature,
                                                         const Coordinates& space) {
-  auto answer = co_await call(std::move(request), signature);
+  auto answer = co_await reply(std::move(pending), signature);
   if (!answer) co_return std::unexpected(answer.error());
   const auto values = fourIntegersOf(*answer);
   if (!values) co_return std::unexpected(AccessibilityError::failed);
@@ -406,17 +428,27 @@ asio::awaitable<TreeResult<Rect>> AtspiTree::screenRect(QDBusMessage request, co
 asio::awaitable<TreeResult<Rect>> AtspiTree::extents(const std::string& path) {
   auto space = co_await coordinates();
   if (!space) co_return std::unexpected(space.error());
+  if (!responding_) co_return std::unexpected(AccessibilityError::notResponding);
   auto get = message(path, componentInterface, "GetExtents");
   get << space->type;
-  co_return co_await screenRect(std::move(get), "(iiii)", *space);
+  co_return co_await screenRect(send(get), "(iiii)", *space);
 }
 
-asio::awaitable<TreeResult<Rect>> AtspiTree::characterExtents(const std::string& path, std::int64_t offset) {
+asio::awaitable<std::vector<TreeResult<Rect>>> AtspiTree::characterExtents(const std::string& path,
+                                                                          const std::vector<std::int64_t>& offsets) {
   auto space = co_await coordinates();
-  if (!space) co_return std::unexpected(space.error());
-  auto get = message(path, textInterface, "GetCharacterExtents");
-  get << static_cast<int>(offset) << space->type;
-  co_return co_await screenRect(std::move(get), "iiii", *space);
+  if (!space || !responding_)
+    co_return std::vector<TreeResult<Rect>>(
+        offsets.size(), std::unexpected(space ? AccessibilityError::notResponding : space.error()));
+  std::vector<QDBusPendingCall> pending;
+  for (const auto offset : offsets) {
+    auto get = message(path, textInterface, "GetCharacterExtents");
+    get << static_cast<int>(offset) << space->type;
+    pending.push_back(send(get));
+  }
+  std::vector<TreeResult<Rect>> rects;
+  for (auto& call : pending) rects.push_back(co_await screenRect(call, "iiii", *space));
+  co_return rects;
 }
 
 asio::awaitable<TreeResult<void>> AtspiTree::select(const std::string& path, TextSpan span) {

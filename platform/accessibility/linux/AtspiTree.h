@@ -31,9 +31,11 @@ class AtspiTree final : public AccessibleTree {
   asio::awaitable<TreeResult<ReportedText>> text(const std::string& path) override;
   asio::awaitable<TreeResult<std::optional<TextSpan>>> selection(const std::string& path) override;
   asio::awaitable<TreeResult<std::int64_t>> caret(const std::string& path) override;
-  asio::awaitable<TreeResult<TextSpan>> line(const std::string& path, std::int64_t offset) override;
+  asio::awaitable<std::vector<TreeResult<TextSpan>>> lines(const std::string& path,
+                                                          const std::vector<std::int64_t>& offsets) override;
   asio::awaitable<TreeResult<Rect>> extents(const std::string& path) override;
-  asio::awaitable<TreeResult<Rect>> characterExtents(const std::string& path, std::int64_t offset) override;
+  asio::awaitable<std::vector<TreeResult<Rect>>> characterExtents(const std::string& path,
+                                                                  const std::vector<std::int64_t>& offsets) override;
   asio::awaitable<TreeResult<void>> select(const std::string& path, TextSpan span) override;
   asio::awaitable<TreeResult<void>> replace(const std::string& path, TextSpan span,
                                             const std::u16string& text) override;
@@ -59,7 +61,10 @@ class AtspiTree final : public AccessibleTree {
     Point origin;
   };
   asio::awaitable<TreeResult<Coordinates>> coordinates();
-  asio::awaitable<TreeResult<Rect>> screenRect(QDBusMessage request, const char* signature, const Coordinates& space);
+  asio::awaitable<TreeResult<Rect>> screenRect(QDBusPendingCall pending, const char* signature,
+                                               const Coordinates& space);
+  asio::awaitable<std::vector<TreeResult<TextSpan>>> askLines(const std::string& path,
+                                                             const std::vector<std::int64_t>& offsets, bool older);
 
   QDBusConnection bus_;
   QString application_;
@@ -67,6 +72,8 @@ class AtspiTree final : public AccessibleTree {
   std::function<std::optional<Point>()> windowOrigin_;
   bool responding_ = true;
   std::optional<Coordinates> coordinates_;
+  // Qt 6.4 answers only the older line call.
+  bool olderLines_ = false;
   std::map<std::string, ObjectInfo, std::less<>> infos_;
 };
 

@@ -147,14 +147,22 @@ asio::awaitable<TreeResult<std::int64_t>> QtAccessibleTree::caret(const std::str
   co_return (*text)->cursorPosition();
 }
 
-asio::awaitable<TreeResult<TextSpan>> QtAccessibleTree::line(const std::string& path, std::int64_t offset) {
-  auto text = textOf(path);
-  if (!text) co_return missing<TextSpan>(text.error());
-  int start = -1;
-  int end = -1;
-  (*text)->textAtOffset(static_cast<int>(offset), QAccessible::LineBoundary, &start, &end);
-  if (start < 0 || end < start) co_return missing<TextSpan>(AccessibilityError::failed);
-  co_return TextSpan{start, end};
+asio::awaitable<std::vector<TreeResult<TextSpan>>> QtAccessibleTree::lines(
+    const std::string& path, const std::vector<std::int64_t>& offsets) {
+  std::vector<TreeResult<TextSpan>> lines;
+  for (const auto offset : offsets) {
+    auto text = textOf(path);
+    if (!text) {
+      lines.push_back(std::unexpected(text.error()));
+      continue;
+    }
+    int start = -1;
+    int end = -1;
+    (*text)->textAtOffset(static_cast<int>(offset), QAccessible::LineBoundary, &start, &end);
+    if (start < 0 || end < start) lines.push_back(std::unexpected(AccessibilityError::failed));
+    else lines.push_back(TextSpan{start, end});
+  }
+  co_return lines;
 }
 
 asio::awaitable<TreeResult<Rect>> QtAccessibleTree::extents(const std::string& path) {
@@ -163,10 +171,15 @@ asio::awaitable<TreeResult<Rect>> QtAccessibleTree::extents(const std::string& p
   co_return devicePixels(interface, interface->rect());
 }
 
-asio::awaitable<TreeResult<Rect>> QtAccessibleTree::characterExtents(const std::string& path, std::int64_t offset) {
-  auto text = textOf(path);
-  if (!text) co_return missing<Rect>(text.error());
-  co_return devicePixels(interfaceAt(path), (*text)->characterRect(static_cast<int>(offset)));
+asio::awaitable<std::vector<TreeResult<Rect>>> QtAccessibleTree::characterExtents(
+    const std::string& path, const std::vector<std::int64_t>& offsets) {
+  std::vector<TreeResult<Rect>> rects;
+  for (const auto offset : offsets) {
+    auto text = textOf(path);
+    if (!text) rects.push_back(std::unexpected(text.error()));
+    else rects.push_back(devicePixels(interfaceAt(path), (*text)->characterRect(static_cast<int>(offset))));
+  }
+  co_return rects;
 }
 
 asio::awaitable<TreeResult<void>> QtAccessibleTree::select(const std::string& path, TextSpan span) {

@@ -19,9 +19,11 @@ class QtAccessibleTree final : public AccessibleTree {
   asio::awaitable<TreeResult<ReportedText>> text(const std::string& path) override;
   asio::awaitable<TreeResult<std::optional<TextSpan>>> selection(const std::string& path) override;
   asio::awaitable<TreeResult<std::int64_t>> caret(const std::string& path) override;
-  asio::awaitable<TreeResult<TextSpan>> line(const std::string& path, std::int64_t offset) override;
+  asio::awaitable<std::vector<TreeResult<TextSpan>>> lines(const std::string& path,
+                                                          const std::vector<std::int64_t>& offsets) override;
   asio::awaitable<TreeResult<Rect>> extents(const std::string& path) override;
-  asio::awaitable<TreeResult<Rect>> characterExtents(const std::string& path, std::int64_t offset) override;
+  asio::awaitable<std::vector<TreeResult<Rect>>> characterExtents(const std::string& path,
+                                                                  const std::vector<std::int64_t>& offsets) override;
   asio::awaitable<TreeResult<void>> select(const std::string& path, TextSpan span) override;
   asio::awaitable<TreeResult<void>> replace(const std::string& path, TextSpan span,
                                             const std::u16string& text) override;

@@ -1,0 +1,318 @@
+// Reading and writing real fields over AT-SPI (run inside
+// tests/support/desktop-session): the raw calls the adapter is built on,
+// next to the resolve, the in-place edit, the whole-value write and the
+// paste the correction run waits for.
+#include "FieldHost.h"
+#include "QtAwait.h"
+#include "desktop/FieldAccess.h"
+#include "desktop/FieldSettling.h"
+#include "desktop/TextTarget.h"
+#include "platform/accessibility/linux/AccessibilityBusStatus.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/accessibility/linux/DBusCall.h"
+#include "platform/concurrency/SystemClock.h"
+#include "platform/input/ModifierBits.h"
+#include "platform/input/linux/X11Input.h"
+#include "platform/pasteboard/linux/X11Pasteboard.h"
+#include "platform/workspace/Workspace.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace quellmar;
+using namespace std::chrono_literals;
+using desktop::TextTarget;
+using platform::AccessibleElement;
+using platform::TextRange;
+using testing::FieldHost;
+using testing::FieldKind;
+using testing::Toolkit;
+
+// The process-wide parts: Qt, the main executor and the real adapters.
+struct Desktop {
+  Desktop() {
+    static int argc = 1;
+    static char name[] = "bench_fields";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QCoreApplication>(argc, argv);
+    loop = std::make_unique<platform::QtEventLoop>();
+    workspace = std::move(*platform::makeX11Workspace());
+    accessibility = std::move(*platform::AtspiAccessibility::create(*workspace));
+    pasteboard = std::move(*platform::X11Pasteboard::create());
+    input = std::move(*platform::X11Input::create());
+    access = std::make_unique<desktop::FieldAccess>(
+        desktop::FieldAccess{*accessibility, *workspace, *pasteboard, input->syntheticKeys(), clock, getpid()});
+    const auto address = testing::awaitOnQt(*loop, platform::AccessibilityBusStatus::address(1s));
+    bus = QDBusConnection::connectToBus(QString::fromStdString(address.value().value_or("")),
+                                        QStringLiteral("bench-raw-calls"));
+  }
+
+  template <class T>
+  T await(asio::awaitable<T> body) {
+    return testing::awaitOnQt(*loop, std::move(body)).value();
+  }
+
+  std::unique_ptr<QCoreApplication> app;
+  std::unique_ptr<platform::QtEventLoop> loop;
+  std::unique_ptr<platform::Workspace> workspace;
+  std::unique_ptr<platform::AtspiAccessibility> accessibility;
+  std::unique_ptr<platform::X11Pasteboard> pasteboard;
+  std::unique_ptr<platform::X11Input> input;
+  platform::SystemClock clock;
+  std::unique_ptr<desktop::FieldAccess> access;
+  // A connection of its own for the raw calls.
+  QDBusConnection bus{QString()};
+};
+
+Desktop& desktopOnce() {
+  static Desktop desktop;
+  return desktop;
+}
+
+// Words in lines of about 80 characters, `length` UTF-16 units in all.
+std::u16string prose(std::size_t length) {
+  static const std::u16string words = u"the quick brown fox jumps over a lazy dog while ";
+  std::u16string text;
+  while (text.size() < length) {
+    text += words;
+    if (text.size() % 88 < words.size()) text += u'\n';
+  }
+  text.resize(length);
+  return text;
+}
+
+struct Field {
+  std::unique_ptr<FieldHost> host;
+  std::unique_ptr<testing::DesktopProcess> browser;
+  AccessibleElement element;
+};
+
+// The focused field of process `pid` once it holds `text` (≤ 10 s): a page
+// focuses its document before its field.
+std::optional<AccessibleElement> focusedField(pid_t pid, const std::u16string& text) {
+  auto& desktop = desktopOnce();
+  for (int tries = 0; tries < 100; ++tries) {
+    auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
+    if (auto element = desktop.await(session->focusedElement(pid))) {
+      if (desktop.await(TextTarget::stringAttribute(*session, "AXValue", *element)) == text) return element;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return std::nullopt;
+}
+
+// Chromium showing a focused textarea holding `text`.
+std::optional<Field> openChromium(benchmark::State& state, const std::string& text) {
+  // A profile of its own each time: a second Chromium on one profile hands
+  // its page to the first and ends.
+  static std::vector<std::unique_ptr<TemporaryFolder>> folders;
+  const auto& folder = *folders.emplace_back(std::make_unique<TemporaryFolder>());
+  const auto page = (folder.path() / "page.html").string();
+  std::ofstream(page) << "<!doctype html><textarea id=field>" << text
+                      << "</textarea><script>document.getElementById('field').focus()</script>";
+  auto browser = testing::DesktopProcess::start(
+      {"chromium", "--no-sandbox", "--force-renderer-accessibility", "--no-first-run", "--disable-gpu",
+       "--user-data-dir=" + (folder.path() / "profile").string(), "--app=file://" + page},
+      {}, true);
+  if (!browser) {
+    state.SkipWithError(browser.error().c_str());
+    return std::nullopt;
+  }
+  auto element = focusedField((*browser)->pid(), QString::fromStdString(text).toStdU16String());
+  if (!element) {
+    state.SkipWithError("no focused field");
+    return std::nullopt;
+  }
+  return Field{nullptr, std::move(*browser), *element};
+}
+
+std::optional<Field> openField(benchmark::State& state, Toolkit toolkit, const std::u16string& text) {
+  desktopOnce();
+  auto host = FieldHost::start({toolkit, FieldKind::view, text});
+  if (!host) {
+    state.SkipWithError(host.error().c_str());
+    return std::nullopt;
+  }
+  auto element = focusedField((*host)->pid(), text);
+  if (!element) {
+    state.SkipWithError("no focused field");
+    return std::nullopt;
+  }
+  return Field{std::move(*host), nullptr, *element};
+}
+
+// One raw AT-SPI call on `element`, awaited.
+QDBusMessage rawCall(const AccessibleElement& element, const char* interface, const char* method,
+                     const QList<QVariant>& arguments) {
+  auto& desktop = desktopOnce();
+  auto message = QDBusMessage::createMethodCall(QString::fromStdString(element.application),
+                                                QString::fromStdString(element.path), QString::fromLatin1(interface),
+                                                QString::fromLatin1(method));
+  message.setArguments(arguments);
+  return desktop.await(platform::dbusCall(desktop.bus, message, 5s));
+}
+
+Toolkit toolkitOf(benchmark::State& state) { return static_cast<Toolkit>(state.range(0)); }
+
+void nameToolkit(benchmark::State& state) { state.SetLabel(testing::toolkitName(toolkitOf(state))); }
+
+// Reference: GetText of 8,000 characters.
+void BM_RawGetText8000(benchmark::State& state) {
+  nameToolkit(state);
+  auto field = openField(state, toolkitOf(state), prose(8000));
+  if (!field) return;
+  for (auto _ : state) benchmark::DoNotOptimize(rawCall(field->element, "org.a11y.atspi.Text", "GetText", {0, 8000}));
+}
+BENCHMARK(BM_RawGetText8000)->Arg(int(Toolkit::gtk3))->Arg(int(Toolkit::qt))->Arg(int(Toolkit::gtk4))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: GTK 3's own GetRangeExtents over 8,000 characters, which the
+// adapter never asks for.
+void BM_RawRangeExtents8000(benchmark::State& state) {
+  auto field = openField(state, Toolkit::gtk3, prose(8000));
+  if (!field) return;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        rawCall(field->element, "org.a11y.atspi.Text", "GetRangeExtents", {0, 8000, QVariant::fromValue(0U)}));
+}
+BENCHMARK(BM_RawRangeExtents8000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: SetTextContents of 8,000 characters and reading it back.
+void BM_RawSetTextAndReadBack(benchmark::State& state) {
+  nameToolkit(state);
+  auto field = openField(state, toolkitOf(state), prose(8000));
+  if (!field) return;
+  const std::array<QString, 2> values{QString::fromStdU16String(prose(8000)),
+                                      QString::fromStdU16String(u"x" + prose(7999))};
+  int next = 0;
+  for (auto _ : state) {
+    const auto& value = values[static_cast<std::size_t>(next++ % 2)];
+    rawCall(field->element, "org.a11y.atspi.EditableText", "SetTextContents", {value});
+    for (int tries = 0; tries < 1000; ++tries) {
+      const auto read = rawCall(field->element, "org.a11y.atspi.Text", "GetText", {0, 8000});
+      if (!read.arguments().isEmpty() && read.arguments().first().toString() == value) break;
+    }
+  }
+}
+BENCHMARK(BM_RawSetTextAndReadBack)->Arg(int(Toolkit::gtk3))->Arg(int(Toolkit::qt))->Arg(int(Toolkit::gtk4))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Chromium stands beside the toolkits as a range of its own.
+constexpr int chromium = 3;
+
+// Reference: Ctrl+V until the field's value changed.
+void BM_RawCtrlVToChangedValue(benchmark::State& state) {
+  const bool browser = state.range(0) == chromium;
+  if (browser) state.SetLabel("Chromium");
+  else nameToolkit(state);
+  auto& desktop = desktopOnce();
+  auto field = browser ? openChromium(state, "pasted: ") : openField(state, toolkitOf(state), u"pasted: ");
+  if (!field) return;
+  desktop.await(desktop.pasteboard->writeString(u"x"));
+  auto value = [&] {
+    return rawCall(field->element, "org.a11y.atspi.Text", "GetText", {0, -1}).arguments().value(0).toString();
+  };
+  auto pasteOnce = [&] {
+    const auto before = value();
+    (void)desktop.input->syntheticKeys().press({U'v', platform::CarbonModifier::control});
+    for (int tries = 0; tries < 10000 && value() == before; ++tries) {
+    }
+  };
+  // The first paste into a fresh page also wakes its clipboard code.
+  pasteOnce();
+  for (auto _ : state) pasteOnce();
+}
+BENCHMARK(BM_RawCtrlVToChangedValue)->Arg(int(Toolkit::gtk3))->Arg(int(Toolkit::qt))->Arg(chromium)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Target ≤ 30 ms: the resolve of a focused GtkTextView, caret placed and
+// the overlay's rectangles traced (8,000 characters; 2,000 in 23 lines).
+void BM_ResolveFocusedTextView(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  auto text = prose(length);
+  if (length == 2000) {
+    text = prose(1977);
+    for (std::size_t at = 86; at < text.size(); at += 87) text[at] = u'\n';
+    text.resize(2000, u'a');
+  }
+  auto field = openField(state, Toolkit::gtk3, text);
+  if (!field) return;
+  field->host->select(40, 40);
+  auto& desktop = desktopOnce();
+  for (auto _ : state) {
+    auto target = desktop.await(TextTarget::resolve(*desktop.access, {}, {}));
+    if (!target) state.SkipWithError(target.error().description().c_str());
+  }
+}
+BENCHMARK(BM_ResolveFocusedTextView)->Arg(8000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Target ≤ 5 ms: one in-place edit, confirmed by reading the field back.
+void BM_InPlaceEditConfirmed(benchmark::State& state) {
+  const std::u16string wrong = u"Hello wrold, written in place";
+  const std::u16string right = u"Hello world, written in place";
+  auto field = openField(state, Toolkit::gtk3, wrong);
+  if (!field) return;
+  auto& desktop = desktopOnce();
+  bool fixed = false;
+  for (auto _ : state) {
+    auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
+    const auto& from = fixed ? right : wrong;
+    const auto* to = fixed ? u"wrold" : u"world";
+    auto applied = desktop.await(TextTarget::writeInPlace(*desktop.access, *session, {{{6, 5}, to}},
+                                                          field->element, from));
+    if (!applied || !*applied) state.SkipWithError("the edit did not take");
+    fixed = !fixed;
+  }
+}
+BENCHMARK(BM_InPlaceEditConfirmed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Target ≤ 20 ms: a whole value of 8,000 characters, confirmed.
+void BM_WholeValueConfirmed(benchmark::State& state) {
+  nameToolkit(state);
+  auto field = openField(state, toolkitOf(state), prose(8000));
+  if (!field) return;
+  auto& desktop = desktopOnce();
+  const std::array<std::u16string, 2> values{prose(8000), u"x" + prose(7999)};
+  int next = 1;
+  for (auto _ : state) {
+    auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
+    const auto& value = values[static_cast<std::size_t>(next % 2)];
+    const auto& old = values[static_cast<std::size_t>((next + 1) % 2)];
+    ++next;
+    desktop.await(session->setAttribute(field->element, "AXValue", value));
+    if (!desktop.await(desktop::waitForValueChange(*session, desktop.clock, old, field->element)))
+      state.SkipWithError("the value did not change");
+  }
+}
+BENCHMARK(BM_WholeValueConfirmed)->Arg(int(Toolkit::gtk3))->Arg(int(Toolkit::gtk4))->Arg(int(Toolkit::qt))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Target ≤ 150 ms: the paste fallback with a text clipboard captured and
+// put back: snapshot, our text, the 60 ms settle, Ctrl+V, the value's
+// change and the restore (GTK 3, Chromium).
+void BM_PasteWithClipboardRestored(benchmark::State& state) {
+  const bool browser = state.range(0) == chromium;
+  state.SetLabel(browser ? "Chromium" : "GTK3");
+  auto field = browser ? openChromium(state, "pasted: ") : openField(state, Toolkit::gtk3, u"pasted: ");
+  if (!field) return;
+  auto& desktop = desktopOnce();
+  desktop.await(desktop.pasteboard->write({{{"UTF8_STRING", "the user's copy"}, {"text/plain", "the user's copy"}}}));
+  for (auto _ : state) {
+    auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
+    const auto before =
+        desktop.await(TextTarget::stringAttribute(*session, "AXValue", field->element)).value_or(std::u16string());
+    if (!desktop.await(TextTarget::paste(*desktop.access, *session, false, u"x", before, field->element)))
+      state.SkipWithError("the paste did not change the field");
+  }
+}
+BENCHMARK(BM_PasteWithClipboardRestored)->Arg(int(Toolkit::gtk3))->Arg(chromium)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
