@@ -23,12 +23,29 @@ Rect inset(const Rect& rect, double by) {
   return {{rect.minX() + by, rect.minY() + by}, {rect.size.width - 2 * by, rect.size.height - 2 * by}};
 }
 
+// The screen that shows most of `area`; the first when none shows any.
+const OverlayScreen* screenShowing(const Rect& area, const std::vector<OverlayScreen>& screens) {
+  const OverlayScreen* best = screens.empty() ? nullptr : &screens.front();
+  double shown = 0;
+  for (const auto& screen : screens) {
+    const auto common = intersection(area, screen.pixels);
+    const double size = common ? common->size.width * common->size.height : 0;
+    if (size > shown) {
+      shown = size;
+      best = &screen;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
-Rect flipToScreenCoordinates(const Rect& rect, double devicePixelRatio) {
-  if (devicePixelRatio <= 0) return rect;
-  return {{rect.minX() / devicePixelRatio, rect.minY() / devicePixelRatio},
-          {rect.size.width / devicePixelRatio, rect.size.height / devicePixelRatio}};
+Rect flipToScreenCoordinates(const Rect& rect, const OverlayScreen& screen) {
+  if (!(screen.pixels.size.width > 0) || !(screen.logical.size.width > 0)) return rect;
+  const double ratio = screen.pixels.size.width / screen.logical.size.width;
+  return {{screen.logical.minX() + (rect.minX() - screen.pixels.minX()) / ratio,
+           screen.logical.minY() + (rect.minY() - screen.pixels.minY()) / ratio},
+          {rect.size.width / ratio, rect.size.height / ratio}};
 }
 
 OverlayController::OverlayController(OverlayDesktop& desktop, platform::Workspace* workspace)
@@ -49,23 +66,30 @@ void OverlayController::show(const std::vector<Rect>& rects, OverlayStyle style)
   // Another application's bounds may be anything: only what lies on the
   // screens is drawn, so the panel never outgrows them.
   const auto screens = desktop_.screens();
-  const auto desktopArea = unionRect(screens);
+  std::vector<Rect> pixelAreas, logicalAreas;
+  for (const auto& screen : screens) {
+    pixelAreas.push_back(screen.pixels);
+    logicalAreas.push_back(screen.logical);
+  }
+  const auto desktopArea = unionRect(pixelAreas);
   std::vector<Rect> kept;
   for (const Rect& rect : rects) {
     if (!(rect.size.width > 0) || !(rect.size.height > 0)) continue;
     const auto visible = desktopArea ? intersection(rect, *desktopArea) : std::optional(rect);
     if (visible) kept.push_back(*visible);
   }
-  const double ratio = desktop_.devicePixelRatio();
-  for (Rect& rect : kept) rect = flipToScreenCoordinates(rect, ratio);
+  // One panel has one scale: the screen showing most of it decides.
+  if (const auto pixels = unionRect(kept))
+    if (const OverlayScreen* screen = screenShowing(*pixels, screens))
+      for (Rect& rect : kept) rect = flipToScreenCoordinates(rect, *screen);
   const auto joined = unionRect(kept);
   if (!joined) {
     platform::Logger::overlay().error("Refusing to show overlay with no usable rects");
     return;
   }
   Rect frame = inset(*joined, -padding);
-  if (desktopArea)
-    frame = intersection(frame, flipToScreenCoordinates(*desktopArea, ratio)).value_or(*joined);
+  if (const auto logicalDesktop = unionRect(logicalAreas))
+    frame = intersection(frame, *logicalDesktop).value_or(*joined);
 
   OverlayView view{.style = style};
   for (const Rect& rect : kept)

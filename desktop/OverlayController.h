@@ -12,9 +12,10 @@
 namespace quellmar {
 
 // From the accessibility layer's screen pixels (top-left origin) to the
-// windows' logical coordinates: both share the origin, so only the scale
-// differs (identity at a ratio of 1).
-platform::Rect flipToScreenCoordinates(const platform::Rect& rect, double devicePixelRatio);
+// windows' logical coordinates, through the screen the rectangle is on:
+// both are top-left-origin, so only the screen's origin and scale differ
+// (identity on an unscaled desktop).
+platform::Rect flipToScreenCoordinates(const platform::Rect& rect, const OverlayScreen& screen);
 
 // The owner of the one overlay panel, made on the first show and kept.
 // Main thread only.

@@ -33,6 +33,15 @@ class OverlaySurface {
   virtual void orderOut() = 0;
 };
 
+// A screen where the accessibility layer's screen pixels and the windows'
+// logical coordinates see it; they differ when the desktop is scaled.
+struct OverlayScreen {
+  platform::Rect pixels;
+  platform::Rect logical;
+
+  friend bool operator==(const OverlayScreen&, const OverlayScreen&) = default;
+};
+
 // The screens, and the panel the overlay makes on its first show.
 class OverlayDesktop {
  public:
@@ -41,11 +50,8 @@ class OverlayDesktop {
   OverlayDesktop& operator=(const OverlayDesktop&) = delete;
   virtual ~OverlayDesktop() = default;
 
-  // The screens' rectangles in the accessibility layer's screen pixels;
-  // empty when none is known.
-  virtual std::vector<platform::Rect> screens() const = 0;
-  // Screen pixels per logical pixel of the windows.
-  virtual double devicePixelRatio() const = 0;
+  // The screens, the primary one first; empty when none is known.
+  virtual std::vector<OverlayScreen> screens() const = 0;
   virtual std::unique_ptr<OverlaySurface> makePanel() = 0;
 };
 

@@ -35,7 +35,7 @@ QPainterPath roundedShape(const QRectF& rect, double radius) {
 // The outlines alone, for a panel whose fills would show opaque.
 QRegion outlines(const OverlayView& view) {
   QPainterPathStroker stroker;
-  stroker.setWidth(3);
+  stroker.setWidth(2);
   QRegion region;
   for (const auto& rect : view.rects) {
     QRectF r = toQt(rect);
@@ -45,7 +45,7 @@ QRegion outlines(const OverlayView& view) {
   return region;
 }
 
-void paintScanning(QPainter& painter, const OverlayView& view, double width, double seconds, bool fills) {
+void paintScanning(QPainter& painter, const OverlayView& view, double width, double seconds) {
   const QColor accent = ui::color(ui::ColorRole::accent);
   const double phase = std::fmod(seconds, view.sweepDuration) / view.sweepDuration;
   const double band = std::max(0.28 * width, 48.0);
@@ -57,22 +57,20 @@ void paintScanning(QPainter& painter, const OverlayView& view, double width, dou
   for (const auto& rect : view.rects) {
     const QRectF r = toQt(rect);
     const QPainterPath shape = roundedShape(r, view.cornerRadius);
-    if (fills) {
-      painter.fillPath(shape, withAlpha(accent, 0.16));
-      painter.save();
-      painter.setClipPath(shape);
-      painter.fillRect(QRectF(centre - band / 2, r.top(), band, r.height()), gradient);
-      painter.restore();
-    }
+    painter.fillPath(shape, withAlpha(accent, 0.16));
+    painter.save();
+    painter.setClipPath(shape);
+    painter.fillRect(QRectF(centre - band / 2, r.top(), band, r.height()), gradient);
+    painter.restore();
     painter.strokePath(shape, QPen(withAlpha(accent, 0.4), 1));
   }
 }
 
-void paintSettled(QPainter& painter, const OverlayView& view, bool fills) {
+void paintSettled(QPainter& painter, const OverlayView& view) {
   const QColor green = ui::color(ui::ColorRole::green);
   for (const auto& rect : view.rects) {
     const QPainterPath shape = roundedShape(toQt(rect).adjusted(-2, -1, 2, 1), view.cornerRadius);
-    if (fills) painter.fillPath(shape, withAlpha(green, 0.28));
+    painter.fillPath(shape, withAlpha(green, 0.28));
     painter.strokePath(shape, QPen(withAlpha(green, 0.6), 1));
   }
 }
@@ -152,30 +150,39 @@ void OverlayPanel::paintEvent(QPaintEvent*) {
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.fillRect(rect(), Qt::transparent);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  const bool fills = composited_;
+  if (!composited_) {
+    // Unblended, a translucent pixel shows dark: the shape lets the outlines
+    // through, so they are drawn solid and steady.
+    painter.fillRect(rect(), ui::color(view_.style == OverlayStyle::scanning ? ui::ColorRole::accent
+                                                                             : ui::ColorRole::green));
+    return;
+  }
   if (view_.style == OverlayStyle::scanning) {
-    paintScanning(painter, view_, width(), clock_(), fills);
+    paintScanning(painter, view_, width(), clock_());
     // The band moves every frame while scanning.
     if (windowHandle()) windowHandle()->requestUpdate();
   } else {
     painter.setOpacity(pulse_);
-    paintSettled(painter, view_, fills);
+    paintSettled(painter, view_);
   }
 }
 
-std::vector<platform::Rect> QtOverlayDesktop::screens() const {
-  std::vector<platform::Rect> out;
-  for (const QScreen* screen : QGuiApplication::screens()) {
+std::vector<OverlayScreen> QtOverlayDesktop::screens() const {
+  std::vector<OverlayScreen> out;
+  QList<QScreen*> screens = QGuiApplication::screens();
+  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    screens.removeAll(primary);
+    screens.prepend(primary);
+  }
+  for (const QScreen* screen : screens) {
+    // A scaled screen keeps its corner where the X server has it and
+    // shrinks from there.
     const QRect g = screen->geometry();
     const double ratio = screen->devicePixelRatio();
-    out.push_back({{g.x() * ratio, g.y() * ratio}, {g.width() * ratio, g.height() * ratio}});
+    out.push_back({.pixels = {{double(g.x()), double(g.y())}, {g.width() * ratio, g.height() * ratio}},
+                   .logical = {{double(g.x()), double(g.y())}, {double(g.width()), double(g.height())}}});
   }
   return out;
-}
-
-double QtOverlayDesktop::devicePixelRatio() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->devicePixelRatio() : 1;
 }
 
 }  // namespace quellmar

@@ -16,7 +16,8 @@ double secondsSinceReferenceDate();
 
 // The overlay's borderless panel: above every window (override-redirect),
 // on every desktop, never focused, clicks passing through, translucent.
-// Without a compositor fills would turn opaque, so it then draws strokes.
+// Without a compositor translucent pixels would show dark, so it then draws
+// solid outlines through a shape.
 class OverlayPanel final : public QWidget, public OverlaySurface {
  public:
   explicit OverlayPanel(OverlayClock clock = secondsSinceReferenceDate);
@@ -45,8 +46,7 @@ class QtOverlayDesktop final : public OverlayDesktop {
  public:
   explicit QtOverlayDesktop(OverlayClock clock = secondsSinceReferenceDate) : clock_(std::move(clock)) {}
 
-  std::vector<platform::Rect> screens() const override;
-  double devicePixelRatio() const override;
+  std::vector<OverlayScreen> screens() const override;
   std::unique_ptr<OverlaySurface> makePanel() override { return std::make_unique<OverlayPanel>(clock_); }
 
  private:

@@ -82,14 +82,24 @@ TEST(OverlayController, ClipsHugeBoundsToTheScreens) {
 }
 
 TEST(OverlayController, ScalesScreenPixelsToLogicalCoordinates) {
-  EXPECT_EQ(flipToScreenCoordinates(rect(10, -20, 30, 40), 1), rect(10, -20, 30, 40));
-  EXPECT_EQ(flipToScreenCoordinates(rect(10, -20, 30, 40), 2), rect(5, -10, 15, 20));
+  const OverlayScreen unscaled{rect(0, 0, 1280, 1024), rect(0, 0, 1280, 1024)};
+  const OverlayScreen doubled{rect(2560, 0, 2560, 2048), rect(2560, 0, 1280, 1024)};
+  EXPECT_EQ(flipToScreenCoordinates(rect(10, -20, 30, 40), unscaled), rect(10, -20, 30, 40));
+  EXPECT_EQ(flipToScreenCoordinates(rect(2570, -20, 30, 40), doubled), rect(2565, -10, 15, 20));
+
   Fixture f;
   f.desktop.ratio = 2;
-  f.desktop.screenRects = {rect(0, 0, 2560, 2048)};
+  f.desktop.screenRects = {rect(0, 0, 2560, 2048), rect(2560, 0, 2560, 2048)};
   f.overlay.show({rect(200, 400, 100, 40)}, OverlayStyle::scanning);
   EXPECT_EQ(f.desktop.shown[0].frame, rect(96, 196, 58, 28));
   EXPECT_THAT(f.desktop.shown[0].view.rects, ElementsAre(rect(4, 4, 50, 20)));
+  // On the second screen, from its own corner: halving the pixels alone would
+  // put the panel on the first.
+  f.overlay.show({rect(2760, 400, 100, 40)}, OverlayStyle::scanning);
+  EXPECT_EQ(f.desktop.shown[1].frame, rect(2656, 196, 58, 28));
+  // Lines across both screens follow the one showing most of them.
+  f.overlay.show({rect(2500, 400, 100, 40)}, OverlayStyle::scanning);
+  EXPECT_EQ(f.desktop.shown[2].frame, rect(1246, 196, 58, 28));
 }
 
 TEST(OverlayController, UnionOfRects) {

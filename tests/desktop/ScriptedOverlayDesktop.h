@@ -26,8 +26,13 @@ class ScriptedDesktop final : public OverlayDesktop {
   int orderedOut = 0;
   const platform::Clock* clock = nullptr;
 
-  std::vector<platform::Rect> screens() const override { return screenRects; }
-  double devicePixelRatio() const override { return ratio; }
+  // Scaled as Qt scales a screen: its corner stays, its size shrinks.
+  std::vector<OverlayScreen> screens() const override {
+    std::vector<OverlayScreen> out;
+    for (const auto& pixels : screenRects)
+      out.push_back({pixels, {pixels.origin, {pixels.size.width / ratio, pixels.size.height / ratio}}});
+    return out;
+  }
   std::unique_ptr<OverlaySurface> makePanel() override {
     ++panelsMade;
     return std::make_unique<Panel>(*this);
