@@ -10,7 +10,14 @@
 #include "platform/input/ModifierBits.h"
 #include "platform/input/VirtualKeyTable.h"
 #include "platform/log/fake/LogCapture.h"
+#include "support/FieldHost.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
+
+#include <QProcess>
+
+#include <fstream>
+#include <iterator>
 
 namespace quellmar {
 namespace {
@@ -21,7 +28,7 @@ namespace EventFlag = platform::EventFlag;
 using platform::InputUnavailable;
 using platform::RawEventKind;
 using platform::X11Input;
-using testing::ElementsAre;
+using ::testing::ElementsAre;
 
 std::unique_ptr<X11Input> connect() {
   ensureEventLoop();
@@ -51,6 +58,42 @@ TEST(X11Input, RefusesSessionsItCannotServe) {
     EXPECT_EQ(input.error().reason, c.reason) << input.error().description();
     EXPECT_FALSE(input.error().message().empty());
   }
+}
+
+// The display server goes away under a running app (a crashed session):
+// everything stops, said once, and nothing is left to crash on.
+TEST(X11Input, ALostDisplayEndsTheMonitorsAndIsLogged) {
+  ensureEventLoop();
+  QProcess server;
+  server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24", "+extension", "XTEST"});
+  std::string number;
+  ASSERT_TRUE(pumpUntil([&] {
+    number += server.readAllStandardOutput().toStdString();
+    return number.find('\n') != std::string::npos;
+  }, 10s)) << "the private X server did not start";
+  ScopedEnvironment display("DISPLAY", ":" + number.substr(0, number.find('\n')));
+  auto created = X11Input::create();
+  ASSERT_TRUE(created) << created.error().description();
+  auto& input = **created;
+  CarbonHotKey hotKey(1, input.hotKeys());
+  ASSERT_TRUE(hotKey.registerHotKey(49, 6400, [] {}));
+  ModifierTapMonitor detector(input.rawMonitor());
+  detector.addMonitors(maskOf(RawEventKind::flagsChanged), detector.flagsChangedHandler());
+  detector.addMonitors(maskOf(RawEventKind::mouseDown), detector.interruptionHandler());
+  ASSERT_EQ(detector.monitors().size(), 2u);
+
+  platform::LogCapture log;
+  server.kill();
+  ASSERT_TRUE(server.waitForFinished(5000));
+  ASSERT_TRUE(pumpUntil([&] { return !input.isConnected(); }));
+  EXPECT_THAT(log.messages(), ElementsAre("Lost the X display: the shortcut and the double tap stop working"));
+  CarbonHotKey cancel(2, input.hotKeys());
+  EXPECT_FALSE(cancel.registerHotKey(53, 0, [] {}));
+  EXPECT_FALSE(input.rawMonitor().addMonitor(maskOf(RawEventKind::flagsChanged), [](const auto&) {}));
+  EXPECT_FALSE(input.syntheticKeys().press({U'a', CarbonModifier::control}));
+  detector.stop();
+  hotKey.unregister();
+  created->reset();
 }
 
 TEST(X11KeyboardMap, EveryVirtualKeyCodeNamesAKeyOfThisKeymap) {
@@ -143,25 +186,56 @@ TEST(X11HotKeys, ACombinationAnotherClientHoldsIsRefused) {
   EXPECT_TRUE(another.registerHotKey(49, 6400 | CarbonModifier::shift, [] {}));
 }
 
+// Escape, the cancel key, reaches a focused GTK 3 field except while a
+// correction holds it.
 TEST(X11HotKeys, TheCancelKeyIsTakenOnlyWhileRegistered) {
   const auto input = connect();
   ASSERT_TRUE(input);
-  OtherClient field;
-  field.showFocusedWindow();
-  const xcb_keycode_t escape = field.keycodeOf("ESC");
+  TemporaryFolder folder;
+  const auto keys = (folder.path() / "keys").string();
+  auto field = quellmar::testing::DesktopProcess::start({QUELLMAR_EVENT_HOST_GTK3, keys});
+  ASSERT_TRUE(field) << field.error();
+  const auto escapes = [&] {
+    std::ifstream log(keys);
+    int count = 0;
+    for (std::string line; std::getline(log, line);) count += line == "key Escape";
+    return count;
+  };
   CarbonHotKey cancel(2, input->hotKeys());
   int pressed = 0;
   ASSERT_TRUE(cancel.registerHotKey(53, 0, [&] { ++pressed; }));
   xdotool({"key", "Escape"});
   EXPECT_EQ(pressed, 1);
-  EXPECT_TRUE(field.takePresses().empty());
+  xdotool({"type", "x"});
+  ASSERT_TRUE(pumpUntil([&] {
+    std::ifstream log(keys);
+    return std::string(std::istreambuf_iterator<char>(log), {}).find("key x") != std::string::npos;
+  })) << "the field never had the keyboard";
+  EXPECT_EQ(escapes(), 0);
 
   cancel.unregister();
   xdotool({"key", "Escape"});
+  EXPECT_TRUE(pumpUntil([&] { return escapes() == 1; }));
   EXPECT_EQ(pressed, 1);
-  const auto presses = field.takePresses();
-  ASSERT_EQ(presses.size(), 1u);
-  EXPECT_EQ(presses[0].keycode, escape);
+}
+
+// Another program moves Super to another modifier: the shortcut is taken
+// again with the new mask, and the old one is let go.
+TEST(X11HotKeys, FollowsSuperWhenTheModifierMapMovesIt) {
+  const auto input = connect();
+  ASSERT_TRUE(input);
+  UsLayoutAfterwards restore;
+  CarbonHotKey hotKey(1, input->hotKeys());
+  int fired = 0;
+  ASSERT_TRUE(hotKey.registerHotKey(49, 6400, [&] { ++fired; }));
+  runTool("xmodmap", {"-e", "remove mod4 = Super_L Super_R", "-e", "add mod3 = Super_L Super_R"});
+  pumpFor(200ms);
+  OtherClient other;
+  const xcb_keycode_t space = other.keycodeOf("SPCE");
+  EXPECT_FALSE(other.grabKey(space, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_3)) << "not taken anew";
+  EXPECT_TRUE(other.grabKey(space, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4)) << "the old mask is kept";
+  xdotool({"key", "ctrl+alt+super+space"});
+  EXPECT_EQ(fired, 1);
 }
 
 TEST(X11HotKeys, KeysArePositionalOnEveryLayout) {

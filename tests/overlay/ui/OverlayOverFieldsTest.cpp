@@ -249,7 +249,7 @@ TEST_F(OverlayOverFields, LeavesKeysClicksAndTheActiveWindowAlone) {
 
   TemporaryFolder folder;
   const auto clicks = (folder.path() / "clicks").string();
-  auto buttons = DesktopProcess::start({QUELLMAR_BUTTON_HOST_GTK3, clicks});
+  auto buttons = DesktopProcess::start({QUELLMAR_EVENT_HOST_GTK3, clicks});
   ASSERT_TRUE(buttons) << buttons.error();
   ASSERT_TRUE(toldOfActivation((*buttons)->pid()));
   const auto geometry = quellmar::testing::activeWindowGeometry();
@@ -266,8 +266,9 @@ TEST_F(OverlayOverFields, LeavesKeysClicksAndTheActiveWindowAlone) {
   QProcess::execute("xdotool", {"mousemove", QString::number(target.x()), QString::number(target.y()), "click", "1"});
   const auto clicked = [&] {
     std::ifstream log(clicks);
-    std::string line;
-    return std::getline(log, line) && line == "clicked";
+    for (std::string line; std::getline(log, line);)
+      if (line == "clicked") return true;
+    return false;
   };
   EXPECT_TRUE(QTest::qWaitFor(clicked, 3000)) << "the click did not reach the button";
   EXPECT_TRUE(overlay_->isVisible().get());
