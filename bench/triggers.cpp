@@ -13,11 +13,22 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "FieldHost.h"
+#include "QtAwait.h"
 #include "desktop/CarbonHotKey.h"
 #include "desktop/ModifierTapMonitor.h"
 #include "desktop/OverlayController.h"
 #include "desktop/OverlayPanel.h"
+#include "desktop/TextTarget.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/concurrency/SystemClock.h"
+#include "platform/input/fake/FakeSyntheticKeys.h"
 #include "platform/input/linux/X11Input.h"
+#include "platform/pasteboard/fake/FakePasteboard.h"
+#include "platform/workspace/Workspace.h"
+
+#include <QProcess>
+#include <unistd.h>
 
 namespace quellmar {
 namespace {
@@ -150,6 +161,60 @@ void OverlayRepeatShow(benchmark::State& state) {
   }
 }
 BENCHMARK(OverlayRepeatShow)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// The lines of a real GTK 3 text view, traced by the field reader as a
+// correction run traces them; empty when the view could not be read.
+std::vector<platform::Rect> tracedGtkView(platform::QtEventLoop& loop, std::unique_ptr<testing::FieldHost>& host) {
+  auto workspace = platform::makeX11Workspace();
+  if (!workspace) return {};
+  auto accessibility = platform::AtspiAccessibility::create(**workspace);
+  if (!accessibility) return {};
+  platform::FakePasteboard pasteboard;
+  platform::FakeSyntheticKeys keys;
+  platform::SystemClock clock;
+  desktop::FieldAccess access{**accessibility, **workspace, pasteboard, keys, clock, getpid()};
+  std::u16string text;
+  for (int line = 1; line <= 40; ++line)
+    text += u"Line " + QString::number(line).toStdU16String() + u" of the view, " +
+            std::u16string(std::size_t(4 + (line * 7) % 23), u'w') + (line < 40 ? u"\n" : u"");
+  auto started = testing::FieldHost::start({testing::Toolkit::gtk3, testing::FieldKind::view, text});
+  if (!started) return {};
+  host = std::move(*started);
+  // Tall enough to show every line.
+  QProcess::execute("xdotool", {"getactivewindow", "windowsize", "640", "900"});
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const auto target = testing::awaitOnQt(loop, desktop::TextTarget::resolve(access, {}, {}));
+    if (target && *target && (*target)->rects.size() == 40) return (*target)->rects;
+    QElapsedTimer waited;
+    waited.start();
+    pumpUntil([&] { return waited.elapsed() > 100; });
+  }
+  return {};
+}
+
+void OverlayRepeatShowOverTracedGtkView(benchmark::State& state) {
+  application();
+  platform::QtEventLoop loop;
+  std::unique_ptr<testing::FieldHost> host;
+  const auto rects = tracedGtkView(loop, host);
+  if (rects.empty()) {
+    state.SkipWithError("the GTK 3 view was not traced to 40 lines");
+    return;
+  }
+  QtOverlayDesktop desktop;
+  OverlayController overlay(desktop, nullptr);
+  OverlayPanel* panel = nullptr;
+  showAndSync(overlay, panel, rects);
+  for (auto _ : state) {
+    state.PauseTiming();
+    overlay.hide();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    showAndSync(overlay, panel, rects);
+  }
+  state.counters["rects"] = double(rects.size());
+}
+BENCHMARK(OverlayRepeatShowOverTracedGtkView)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void ScanningFrameOf40Lines(benchmark::State& state) {
   application();
