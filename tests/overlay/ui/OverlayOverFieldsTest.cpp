@@ -45,6 +45,13 @@ QRect pixels(const platform::Rect& rect) {
                static_cast<int>(std::lround(rect.size.width)), static_cast<int>(std::lround(rect.size.height)));
 }
 
+// The pixels of every rectangle, and a margin of the field around them.
+QRect around(const std::vector<platform::Rect>& rects, int dx, int dy) {
+  QRect area;
+  for (const auto& rect : rects) area |= pixels(rect);
+  return area.adjusted(-dx, -dy, dx, dy);
+}
+
 // A monitor's rectangle in screen pixels: scaled, it keeps its corner.
 QRect monitor(const QScreen* screen) {
   const QRect g = screen->geometry();
@@ -208,9 +215,7 @@ TEST_F(OverlayOverFields, CoversFortyTracedLinesOfATextView) {
   ASSERT_TRUE(quellmar::testing::placeActiveWindow(QRect(primary.topLeft() + QPoint(60, 40), QSize(640, 900))));
   const auto rects = tracedRects(40);
   ASSERT_EQ(rects.size(), 40u);
-  QRect area;
-  for (const auto& rect : rects) area |= pixels(rect);
-  area.adjust(-30, -20, 30, 20);
+  const QRect area = around(rects, 30, 20);
   const QImage before = grabScreen(area);
 
   show(rects, OverlayStyle::scanning, 0.5);
@@ -339,9 +344,7 @@ TEST_F(OverlayWithoutCompositor, DrawsOutlinesOnly) {
   ASSERT_TRUE(host);
   const auto rects = tracedRects(3);
   ASSERT_EQ(rects.size(), 3u);
-  QRect area;
-  for (const auto& rect : rects) area |= pixels(rect);
-  area.adjust(-40, -20, 40, 20);
+  const QRect area = around(rects, 40, 20);
   const QImage before = grabScreen(area);
   const QRect first = pixels(rects[0]);
 
