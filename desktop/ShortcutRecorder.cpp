@@ -51,7 +51,7 @@ std::uint32_t carbonModifiers(Qt::KeyboardModifiers modifiers) {
 }
 
 ShortcutRecorder::ShortcutRecorder(Binding shortcut, AllowUnmodifiedKeys allowsUnmodifiedKeys, Shortcut fallback,
-                                   platform::KeyboardMap* layout, QWidget* parent)
+                                   const platform::KeyboardMap* layout, QWidget* parent)
     : QWidget(parent),
       shortcut_(std::move(shortcut)),
       allowsUnmodifiedKeys_(allowsUnmodifiedKeys == AllowUnmodifiedKeys::yes),

@@ -33,7 +33,7 @@ class ShortcutRecorder final : public QWidget {
   enum class AllowUnmodifiedKeys { no, yes };
 
   ShortcutRecorder(Binding shortcut, AllowUnmodifiedKeys allowsUnmodifiedKeys, Shortcut fallback,
-                   platform::KeyboardMap* layout, QWidget* parent = nullptr);
+                   const platform::KeyboardMap* layout, QWidget* parent = nullptr);
   ~ShortcutRecorder() override;
 
   void toggleRecording();
@@ -54,7 +54,7 @@ class ShortcutRecorder final : public QWidget {
   Binding shortcut_;
   bool allowsUnmodifiedKeys_;
   Shortcut fallback_;
-  platform::KeyboardMap* layout_;
+  const platform::KeyboardMap* layout_;
   bool isRecording_ = false;
   const Uuid token_ = Uuid::random();
   QPushButton* button_;

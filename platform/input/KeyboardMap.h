@@ -30,7 +30,7 @@ class KeyboardMap {
   virtual std::string keyText(std::uint32_t virtualKeyCode) const = 0;
 
   // Tells `observer` after every change of the keymap or of the active group.
-  virtual Subscription observeLayoutChanges(std::function<void()> observer) = 0;
+  virtual Subscription observeLayoutChanges(std::function<void()> observer) const = 0;
 
  protected:
   KeyboardMap() = default;

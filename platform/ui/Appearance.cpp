@@ -81,19 +81,21 @@ bool FontWatcher::eventFilter(QObject* watched, QEvent* event) {
 
 void followAppearance(QWidget* widget, std::function<void()> apply) { new AppearanceFollower(widget, std::move(apply)); }
 
+void applyTextStyle(QWidget* widget, TextStyle style, ColorRole role, std::optional<QFont::Weight> weight) {
+  QFont styled = font(style);
+  if (weight) styled.setWeight(*weight);
+  widget->setFont(styled);
+  QPalette palette = widget->palette();
+  // The palette the widget would have without its own colours.
+  const QPalette inherited = widget->parentWidget() ? widget->parentWidget()->palette() : QGuiApplication::palette();
+  const QColor text = color(role, inherited);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Text, text);
+  widget->setPalette(palette);
+}
+
 void setTextStyle(QWidget* widget, TextStyle style, ColorRole role, std::optional<QFont::Weight> weight) {
-  followAppearance(widget, [widget, style, role, weight] {
-    QFont styled = font(style);
-    if (weight) styled.setWeight(*weight);
-    widget->setFont(styled);
-    QPalette palette = widget->palette();
-    // The palette the widget would have without its own colours.
-    const QPalette inherited = widget->parentWidget() ? widget->parentWidget()->palette() : QGuiApplication::palette();
-    const QColor text = color(role, inherited);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    widget->setPalette(palette);
-  });
+  followAppearance(widget, [widget, style, role, weight] { applyTextStyle(widget, style, role, weight); });
 }
 
 }  // namespace quellmar::ui

@@ -17,6 +17,12 @@ namespace quellmar::ui {
 // palette change from the event loop, so `apply` runs there for it.
 void followAppearance(QWidget* widget, std::function<void()> apply);
 
+// Gives `widget` the font of `style` and draws its text in `role`, as the
+// desktop looks now; for widgets whose style changes while they follow the
+// desktop through followAppearance.
+void applyTextStyle(QWidget* widget, TextStyle style, ColorRole role = ColorRole::primary,
+                    std::optional<QFont::Weight> weight = std::nullopt);
+
 // Gives `widget` the font of `style` (in `weight`, when given, instead of
 // the style's) and draws its text in `role`, and keeps both up to date with
 // the desktop.

@@ -28,6 +28,8 @@ QColor color(ColorRole role, const QPalette& palette) {
     case ColorRole::accent: return palette.color(QPalette::Highlight);
     case ColorRole::green: return dark ? QColor(50, 215, 75) : QColor(30, 160, 60);
     case ColorRole::red: return dark ? QColor(255, 69, 58) : QColor(225, 40, 35);
+    case ColorRole::orange: return dark ? QColor(255, 159, 10) : QColor(235, 130, 0);
+    case ColorRole::yellow: return dark ? QColor(255, 214, 10) : QColor(225, 175, 0);
   }
   return text;
 }

@@ -18,9 +18,12 @@ enum class ColorRole {
   separator,
   textBackground,
   accent,
-  // The system's green and red, brightened a little on a dark palette.
+  // The system's green, red, orange and yellow, brightened a little on a
+  // dark palette.
   green,
   red,
+  orange,
+  yellow,
 };
 
 QColor color(ColorRole role, const QPalette& palette = QGuiApplication::palette());

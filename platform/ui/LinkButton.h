@@ -2,6 +2,9 @@
 
 #include <QPushButton>
 
+#include <string>
+#include <string_view>
+
 namespace quellmar::ui {
 
 // A button drawn as a link: text in the accent colour without a frame,
@@ -13,11 +16,20 @@ class LinkButton : public QPushButton {
  public:
   explicit LinkButton(const QString& text, QWidget* parent = nullptr);
 
+  // A symbol after the text, 3 apart, at the caption size ("arrow.up.forward"
+  // for a link that leaves the application).
+  void setTrailingSymbol(std::string_view name);
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  qreal symbolSide() const;
+
+  std::string trailingSymbol_;
 };
 
 }  // namespace quellmar::ui

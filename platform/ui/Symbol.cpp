@@ -23,17 +23,30 @@ struct SymbolSource {
 
 // To add a symbol: a line here and resources/icons/<name>.svg, drawn in one
 // colour on a 16 × 16 grid.
+// An empty theme name: no freedesktop icon looks like it, ours is drawn.
 constexpr std::array symbols{
     SymbolSource{"MenuBarIcon", ""},
     SymbolSource{"arrow.down.circle", ""},
+    SymbolSource{"arrow.right", ""},
+    SymbolSource{"arrow.up.forward", ""},
+    SymbolSource{"checkmark.circle", ""},
     SymbolSource{"checkmark.circle.fill", "emblem-default-symbolic"},
+    SymbolSource{"chevron.right", "go-next-symbolic"},
     SymbolSource{"chevron.up.chevron.down", "pan-down-symbolic"},
+    SymbolSource{"circle", "radio-symbolic"},
     SymbolSource{"clock.arrow.circlepath", "document-open-recent-symbolic"},
+    SymbolSource{"cpu", ""},
     SymbolSource{"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
+    SymbolSource{"gearshape", "emblem-system-symbolic"},
+    SymbolSource{"globe", ""},
+    SymbolSource{"info.circle", "help-about-symbolic"},
+    SymbolSource{"info.circle.fill", ""},
+    SymbolSource{"largecircle.fill.circle", "radio-checked-symbolic"},
     SymbolSource{"minus.circle", "action-unavailable-symbolic"},
     SymbolSource{"pause.circle", ""},
     SymbolSource{"questionmark.app", "dialog-question-symbolic"},
     SymbolSource{"sparkles", ""},
+    SymbolSource{"square.grid.2x2", "view-app-grid-symbolic"},
 };
 
 const SymbolSource* findSymbol(std::string_view name) {
@@ -47,7 +60,7 @@ QSize devicePixels(QSizeF size, qreal devicePixelRatio) { return (size * deviceP
 
 // The symbol's shape at `pixels`, in whatever colours its source has.
 QImage symbolShape(const SymbolSource& symbol, QSize pixels) {
-  const QIcon themed = QIcon::fromTheme(qString(symbol.themeName));
+  const QIcon themed = symbol.themeName.empty() ? QIcon() : QIcon::fromTheme(qString(symbol.themeName));
   if (!themed.isNull()) {
     const QImage image = themed.pixmap(pixels, 1.0).toImage();
     if (!image.isNull()) return image;
@@ -99,6 +112,10 @@ void paintSymbol(QPainter& painter, const QRectF& rect, std::string_view name, c
   if (pixmap.isNull()) return;
   const QRectF target(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
   painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+}
+
+QIcon applicationIcon() {
+  return QIcon::fromTheme(QStringLiteral("quellmar"), QIcon(QStringLiteral(":/app/quellmar.svg")));
 }
 
 QPixmap appIconPixmap(const platform::AppIcon& icon, QSizeF size, qreal devicePixelRatio, const QColor& fallbackTint) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QRectF>
 #include <QSizeF>
@@ -29,6 +30,9 @@ QPixmap symbolPixmap(std::string_view name, const QColor& tint, QSizeF size, qre
 // Draws the symbol `name` in `tint`, centred in `rect`, at the ratio of the
 // painter's device.
 void paintSymbol(QPainter& painter, const QRectF& rect, std::string_view name, const QColor& tint);
+
+// Quellmar's own icon: "quellmar" from the icon theme, else the one built in.
+QIcon applicationIcon();
 
 // An application's icon from the icon theme or its file, in its own colours;
 // the symbol "questionmark.app" in `fallbackTint` when neither has it.

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/workspace/AppIcon.h"
 
@@ -27,6 +29,10 @@ class ApplicationDirectory {
   // The installed application with this identifier, read afresh; none when
   // no such application is installed.
   virtual std::optional<InstalledApplication> application(std::string_view identifier) const = 0;
+
+  // Every application the desktop offers in its menus, with its
+  // identifier, read afresh; in no particular order.
+  virtual std::vector<std::pair<std::string, InstalledApplication>> applications() const = 0;
 
  protected:
   ApplicationDirectory() = default;

@@ -59,7 +59,7 @@ std::string FakeKeyboardMap::keyText(std::uint32_t virtualKeyCode) const {
   return found == layout_.end() ? std::string() : found->second;
 }
 
-Subscription FakeKeyboardMap::observeLayoutChanges(std::function<void()> observer) {
+Subscription FakeKeyboardMap::observeLayoutChanges(std::function<void()> observer) const {
   return switches_.observe([observer = std::move(observer)](const std::uint64_t&) { observer(); });
 }
 

@@ -197,7 +197,7 @@ std::string XkbKeyboardMap::keyText(std::uint32_t virtualKeyCode) const {
   return utf8Of(firstKeysym(*keycode, xkb_state_key_get_layout(state_.get(), *keycode)));
 }
 
-Subscription XkbKeyboardMap::observeLayoutChanges(std::function<void()> observer) {
+Subscription XkbKeyboardMap::observeLayoutChanges(std::function<void()> observer) const {
   return layouts_.observe([observer = std::move(observer)](const std::uint64_t&) { observer(); });
 }
 

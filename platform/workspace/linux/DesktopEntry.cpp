@@ -28,10 +28,7 @@ AppIcon iconNamed(const std::string& icon) {
   return AppIcon::themed(icon);
 }
 
-}  // namespace
-
-std::optional<InstalledApplication> parseDesktopEntry(std::string_view contents) {
-  const auto keys = desktopEntryKeys(contents);
+std::optional<InstalledApplication> applicationOf(const std::map<std::string, std::string, std::less<>>& keys) {
   const auto name = keys.find("Name");
   const auto icon = keys.find("Icon");
   const auto hidden = keys.find("Hidden");
@@ -39,6 +36,21 @@ std::optional<InstalledApplication> parseDesktopEntry(std::string_view contents)
   std::u16string shown = shownName(name->second);
   if (shown.empty()) return std::nullopt;
   return InstalledApplication{std::move(shown), iconNamed(icon == keys.end() ? "" : icon->second)};
+}
+
+}  // namespace
+
+std::optional<InstalledApplication> parseDesktopEntry(std::string_view contents) {
+  return applicationOf(desktopEntryKeys(contents));
+}
+
+std::optional<InstalledApplication> parseMenuEntry(std::string_view contents) {
+  const auto keys = desktopEntryKeys(contents);
+  const auto noDisplay = keys.find("NoDisplay");
+  const auto type = keys.find("Type");
+  if ((noDisplay != keys.end() && noDisplay->second == "true") || (type != keys.end() && type->second != "Application"))
+    return std::nullopt;
+  return applicationOf(keys);
 }
 
 }  // namespace quellmar::platform

@@ -13,4 +13,9 @@ namespace quellmar::platform {
 // deleted application). Without an icon it gets the generic application icon.
 std::optional<InstalledApplication> parseDesktopEntry(std::string_view contents);
 
+// The application of an entry that the desktop's menus offer: as
+// parseDesktopEntry, and none for an entry marked NoDisplay or whose Type
+// is not Application.
+std::optional<InstalledApplication> parseMenuEntry(std::string_view contents);
+
 }  // namespace quellmar::platform

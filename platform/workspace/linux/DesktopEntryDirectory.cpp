@@ -1,5 +1,7 @@
 #include "platform/workspace/linux/DesktopEntryDirectory.h"
 
+#include <algorithm>
+#include <set>
 #include <system_error>
 
 #include "platform/util/FileContents.h"
@@ -14,6 +16,16 @@ namespace fs = std::filesystem;
 
 // Far above any real entry; a larger file is broken or hostile.
 constexpr std::size_t maximumEntry_bytes = 64 * 1024;
+// Subfolders below applications/ that a listing walks into.
+constexpr int maximumDepth = 3;
+
+// The id of an entry file below an applications folder: its path there
+// without ".desktop", "/" written "-".
+std::string identifierOf(const fs::path& root, const fs::path& file) {
+  std::string id = file.lexically_relative(root).replace_extension().generic_string();
+  std::ranges::replace(id, '/', '-');
+  return id;
+}
 
 // The file of the id below `folder`: "<id>.desktop" in it, or, since a
 // subfolder's "/" becomes "-" in an id, "<rest>" in a subfolder named by
@@ -50,6 +62,28 @@ std::optional<InstalledApplication> DesktopEntryDirectory::application(std::stri
     }
   }
   return std::nullopt;
+}
+
+std::vector<std::pair<std::string, InstalledApplication>> DesktopEntryDirectory::applications() const {
+  std::vector<std::pair<std::string, InstalledApplication>> out;
+  std::set<std::string, std::less<>> seen;
+  for (const fs::path& folder : dataFolders_ ? *dataFolders_ : dataSearchFolders()) {
+    const fs::path root = folder / "applications";
+    std::error_code error;
+    fs::recursive_directory_iterator walk(root, fs::directory_options::skip_permission_denied, error);
+    for (const fs::recursive_directory_iterator end; !error && walk != end; walk.increment(error)) {
+      if (walk.depth() >= maximumDepth) walk.disable_recursion_pending();
+      std::error_code kind;
+      if (walk->path().extension() != ".desktop" || !walk->is_regular_file(kind)) continue;
+      // The first file with the id decides, even one that hides the application.
+      std::string id = identifierOf(root, walk->path());
+      if (!seen.insert(id).second) continue;
+      const auto contents = readFileContents(walk->path(), maximumEntry_bytes);
+      if (!contents) continue;
+      if (auto application = parseMenuEntry(*contents)) out.emplace_back(std::move(id), std::move(*application));
+    }
+  }
+  return out;
 }
 
 const ApplicationDirectory& systemApplicationDirectory() {

@@ -20,6 +20,9 @@ class DesktopEntryDirectory final : public ApplicationDirectory {
   explicit DesktopEntryDirectory(std::vector<std::filesystem::path> dataFolders);
 
   std::optional<InstalledApplication> application(std::string_view identifier) const override;
+  // The entries the menus show; an id in an earlier folder hides the same
+  // id in later ones.
+  std::vector<std::pair<std::string, InstalledApplication>> applications() const override;
 
  private:
   std::optional<std::vector<std::filesystem::path>> dataFolders_;

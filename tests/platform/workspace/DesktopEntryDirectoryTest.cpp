@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/ScopedEnvironment.h"
 
 namespace quellmar::platform {
@@ -37,6 +39,23 @@ TEST(DesktopEntryDirectory, FindsEntriesByDesktopId) {
       {"", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(directory.application(c.id), c.expected) << c.id;
+}
+
+TEST(DesktopEntryDirectory, ListsWhatTheMenusOfferUnderTheIdsItFindsThemBy) {
+  const DesktopEntryDirectory directory({fixture / "home", fixture / "system"});
+  auto listed = directory.applications();
+  std::ranges::sort(listed, {}, &std::pair<std::string, InstalledApplication>::first);
+  // Not the removed one (hidden in the first folder), the nameless one, the
+  // one kept out of the menus (NoDisplay) or the link.
+  const std::vector<std::pair<std::string, InstalledApplication>> expected{
+      {"kde4-okular", InstalledApplication{u"Okular", {AppIcon::Source::filePath, "/opt/okular/share/okular.png"}}},
+      {"org.example.Editor", themed(u"Example Editor", "accessories-text-editor")},
+      {"org.example.NoIcon", themed(u"No Icon", "application-x-executable")},
+      {"org.gnome.TextEditor", themed(u"Text Editor", "org.gnome.TextEditor")},
+  };
+  EXPECT_EQ(listed, expected);
+  for (const auto& [id, application] : listed) EXPECT_EQ(directory.application(id), application) << id;
+  EXPECT_TRUE(DesktopEntryDirectory({fixture / "nowhere"}).applications().empty());
 }
 
 TEST(DesktopEntryDirectory, FollowsTheXdgDataFolders) {
