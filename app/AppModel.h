@@ -109,6 +109,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   UpdateController* updates() { return updates_.get(); }
   CorrectionEngine& engine() { return *engine_; }
   const CorrectionEngine& engine() const { return *engine_; }
+  // Names keys for the user; none without a keyboard.
+  const platform::KeyboardMap* keyboard() const { return services_.keyboard; }
+  const asio::any_io_executor& mainExecutor() const { return services_.mainExecutor; }
 
   // Pausing (and resuming) re-arms the triggers on every assignment.
   const platform::Observable<bool>& isPaused() const { return isPaused_; }

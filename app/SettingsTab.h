@@ -1,10 +1,13 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/util/CaseNames.h"
 
 namespace quellmar {
 
-// The tabs of the settings window, in toolbar order.
+// The settings window's tabs, in toolbar order. The case name is also the
+// identifier of the tab's toolbar item.
 enum class SettingsTab { general, models, languages, corrections, apps, about };
 
 template <>
@@ -18,5 +21,10 @@ struct CaseNameTable<SettingsTab> {
       {SettingsTab::about, "about"},
   }}};
 };
+
+// The window title and toolbar label: "General", "Models", ...
+std::string_view title(SettingsTab tab);
+// The toolbar item's symbol ("gearshape", "cpu", ...).
+std::string_view symbolName(SettingsTab tab);
 
 }  // namespace quellmar

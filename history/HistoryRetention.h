@@ -27,6 +27,10 @@ struct CaseNameTable<HistoryRetention> {
 // have no age limit (off keeps nothing at all).
 std::optional<std::chrono::seconds> ageLimit(HistoryRetention retention);
 
+// The retention pickers' text: "Keep nothing", "1 hour", "3 hours",
+// "8 hours", "Until Quellmar quits".
+std::string_view pickerLabel(HistoryRetention retention);
+
 // The history window's footer line, such as "History is off.".
 std::string_view summary(HistoryRetention retention);
 
