@@ -1,0 +1,171 @@
+#include "settings/GeneralSettingsView.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Preferences.h"
+#include "app/UpdateController.h"
+#include "desktop/KeyNames.h"
+#include "desktop/ShortcutRecorder.h"
+#include "platform/ui/Binding.h"
+#include "platform/ui/QtString.h"
+#include "settings/SettingsLine.h"
+#include "settings/SettingsNote.h"
+#include "settings/SettingsSection.h"
+#include "settings/SettingsSurface.h"
+#include "settings/SettingsSwitch.h"
+
+namespace quellmar::settings {
+
+namespace {
+
+constexpr Shortcut hotKeyFallback{49, 6400};
+constexpr Shortcut cancelKeyFallback{53, 0};
+
+std::optional<QString> launchAtLoginNote(LaunchAtLogin state) {
+  switch (state) {
+    case LaunchAtLogin::off:
+    case LaunchAtLogin::on: return std::nullopt;
+    case LaunchAtLogin::needsApproval:
+      return QStringLiteral("Waiting for your approval under Login Items in System Settings.");
+    case LaunchAtLogin::unavailable:
+      return QStringLiteral(
+          "macOS could not find Quellmar to register it. Move Quellmar to the Applications folder and try again.");
+  }
+  return std::nullopt;
+}
+
+QString doubleTapNote(TapModifier modifier) {
+  if (modifier == TapModifier::shift)
+    return QStringLiteral("You press Shift for every capital letter, so this fires by accident more often than the others.");
+  return QStringLiteral("Tap ") + ui::toQString(displaySymbol(modifier)) +
+         QStringLiteral(" twice, quickly, with no other key or click in between.");
+}
+
+// One key combination as its row shows it.
+QString keys(const Shortcut& shortcut, const platform::KeyboardMap* layout) {
+  return ui::toQString(shortcutDisplayString(shortcut, layout));
+}
+
+// The row's own note, or, after a refused recording, why it was refused (in red).
+void showNote(SettingsLine* line, const QString& note, const std::optional<QString>& refusal = std::nullopt) {
+  line->setNote(refusal.value_or(note));
+  line->note()->setRole(refusal ? ui::ColorRole::red : ui::ColorRole::secondary);
+}
+
+}  // namespace
+
+GeneralSettingsView::GeneralSettingsView(Preferences& preferences, UpdateController* updates,
+                                         const platform::KeyboardMap* layout, QWidget* parent)
+    : QWidget(parent), preferences_(preferences), updates_(updates), layout_(layout) {
+  auto* surface = new SettingsSurface(this);
+  surface->addSection(appSection());
+  surface->addSection(triggersSection());
+  surface->addSection(stoppingSection());
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(surface);
+}
+
+QWidget* GeneralSettingsView::appSection() {
+  auto* section = new SettingsSection(QStringLiteral("App"));
+  launchLine_ = new SettingsLine(QStringLiteral("Open at login"));
+  launchSwitch_ = new SettingsSwitch;
+  launchLine_->addControl(launchSwitch_);
+  section->addRow(launchLine_);
+  ui::observe(launchSwitch_, preferences_.launchAtLogin(), [this](const LaunchAtLogin& state) {
+    launchSwitch_->setChecked(state == LaunchAtLogin::on || state == LaunchAtLogin::needsApproval);
+    launchLine_->setNote(launchAtLoginNote(state));
+  });
+  // The switch then shows what the login item really is.
+  connect(launchSwitch_, &SettingsSwitch::clicked, this, [this](bool on) {
+    preferences_.setLaunchAtLogin(on);
+    const LaunchAtLogin state = preferences_.launchAtLogin().get();
+    const QSignalBlocker quiet(launchSwitch_);
+    launchSwitch_->setChecked(state == LaunchAtLogin::on || state == LaunchAtLogin::needsApproval);
+  });
+  if (updates_) {
+    auto* line = new SettingsLine(QStringLiteral("Automatically check for updates"));
+    auto* checks = new SettingsSwitch;
+    ui::bindToggle(checks, updates_->checksAutomatically(), [this](bool on) { updates_->setChecksAutomatically(on); });
+    line->addControl(checks);
+    section->addRow(line);
+  }
+  return section;
+}
+
+QWidget* GeneralSettingsView::triggersSection() {
+  auto* section = new SettingsSection(QStringLiteral("Triggers"));
+
+  doubleTapLine_ = new SettingsLine(QStringLiteral("Double-tap"));
+  auto* modifier = new QComboBox;
+  ui::bindChoice<TapModifier>(modifier, preferences_.doubleTapModifier(),
+                              {{TapModifier::command, QStringLiteral("⌘ Command")},
+                               {TapModifier::option, QStringLiteral("⌥ Option")},
+                               {TapModifier::control, QStringLiteral("⌃ Control")},
+                               {TapModifier::shift, QStringLiteral("⇧ Shift")}},
+                              [this](const TapModifier& chosen) { preferences_.setDoubleTapModifier(chosen); });
+  auto* doubleTap = new SettingsSwitch;
+  ui::bindToggle(doubleTap, preferences_.isDoubleTapEnabled(),
+                 [this](bool on) { preferences_.setDoubleTapEnabled(on); });
+  doubleTapLine_->addControl(modifier);
+  doubleTapLine_->addControl(doubleTap);
+  ui::observe(modifier, preferences_.isDoubleTapEnabled(), [modifier](const bool& on) { modifier->setEnabled(on); });
+  ui::observe(doubleTapLine_, preferences_.doubleTapModifier(),
+              [this](const TapModifier& now) { doubleTapLine_->setNote(doubleTapNote(now)); });
+  section->addRow(doubleTapLine_);
+
+  hotKeyLine_ = new SettingsLine(QStringLiteral("Keyboard shortcut"));
+  hotKeyRecorder_ = recorder({hotKeyLine_, preferences_.hotKey(), [this](Shortcut chosen) { preferences_.setHotKey(chosen); },
+                              preferences_.cancelKey(),
+                              [this](const QString& keys) { return QStringLiteral("Press ") + keys + "."; },
+                              QStringLiteral(" is the cancel key, so it cannot also start a correction."),
+                              ShortcutRecorder::AllowUnmodifiedKeys::no, hotKeyFallback});
+  auto* hotKey = new SettingsSwitch;
+  ui::bindToggle(hotKey, preferences_.isHotKeyEnabled(), [this](bool on) { preferences_.setHotKeyEnabled(on); });
+  hotKeyLine_->addControl(hotKey);
+  ui::observe(hotKeyRecorder_, preferences_.isHotKeyEnabled(), [this](const bool& on) { hotKeyRecorder_->setEnabled(on); });
+  section->addRow(hotKeyLine_);
+  return section;
+}
+
+QWidget* GeneralSettingsView::stoppingSection() {
+  auto* section = new SettingsSection(QStringLiteral("Stopping"));
+  cancelKeyLine_ = new SettingsLine(QStringLiteral("Cancel key"));
+  cancelKeyRecorder_ = recorder(
+      {cancelKeyLine_, preferences_.cancelKey(), [this](Shortcut chosen) { preferences_.setCancelKey(chosen); },
+       preferences_.hotKey(),
+       [](const QString& keys) {
+         return QStringLiteral("Press ") + keys +
+                QStringLiteral(" to cancel a running correction. Claimed only while a correction is running, so a bare "
+                               "key is safe here.");
+       },
+       QStringLiteral(" is the keyboard shortcut, so it cannot also cancel."), ShortcutRecorder::AllowUnmodifiedKeys::yes,
+       cancelKeyFallback});
+  section->addRow(cancelKeyLine_);
+  return section;
+}
+
+ShortcutRecorder* GeneralSettingsView::recorder(const Recorded& recorded) {
+  const auto note = [this, recorded] { return recorded.note(keys(recorded.value.get(), layout_)); };
+  auto* made = new ShortcutRecorder(
+      {[recorded] { return recorded.value.get(); },
+       [this, recorded, note](const Shortcut& chosen) {
+         if (chosen == recorded.other.get()) {
+           showNote(recorded.line, note(), keys(chosen, layout_) + recorded.refusal);
+           return;
+         }
+         recorded.store(chosen);
+         showNote(recorded.line, note());
+       }},
+      recorded.allowsUnmodifiedKeys, recorded.fallback, layout_);
+  recorded.line->addControl(made, made->findChild<QPushButton*>());
+  ui::observe(recorded.line, recorded.value, [made, recorded, note](const Shortcut&) {
+    showNote(recorded.line, note());
+    made->refresh();
+  });
+  return made;
+}
+
+}  // namespace quellmar::settings

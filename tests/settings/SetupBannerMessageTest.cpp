@@ -1,0 +1,44 @@
+#include "settings/SetupBanner.h"
+
+#include <gtest/gtest.h>
+
+namespace quellmar::settings {
+namespace {
+
+using Availability = platform::SystemLanguageModel::Availability;
+using Reason = Availability::UnavailableReason;
+
+constexpr std::u16string_view accessibilityText =
+    u"Quellmar cannot read or write text until you allow Accessibility. Nothing on this page has any effect until then.";
+
+struct BannerCase {
+  const char* name;
+  bool trusted;
+  Availability availability;
+  std::optional<SetupBannerMessage> expected;
+};
+
+class SetupBannerMessageTest : public ::testing::TestWithParam<BannerCase> {};
+
+TEST_P(SetupBannerMessageTest, SaysWhatIsMissingFirst) {
+  const BannerCase& c = GetParam();
+  EXPECT_EQ(setupBannerMessage(c.trusted, c.availability, u"Turn on Apple Intelligence in System Settings."),
+            c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetupBannerMessageTest,
+    ::testing::Values(
+        BannerCase{"UntrustedHidesTheModel", false, Availability::unavailable(Reason::appleIntelligenceNotEnabled),
+                   SetupBannerMessage{std::u16string(accessibilityText), true}},
+        BannerCase{"UntrustedWithTheModelReady", false, Availability::available(),
+                   SetupBannerMessage{std::u16string(accessibilityText), true}},
+        BannerCase{"ModelUnavailable", true, Availability::unavailable(Reason::appleIntelligenceNotEnabled),
+                   SetupBannerMessage{u"Apple's on-device model is not ready. Turn on Apple Intelligence in System "
+                                      u"Settings.",
+                                      false}},
+        BannerCase{"NothingMissing", true, Availability::available(), std::nullopt}),
+    [](const ::testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quellmar::settings

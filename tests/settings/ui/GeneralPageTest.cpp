@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include <fstream>
+
+#include "SettingsWindowFixture.h"
+#include "desktop/ShortcutRecorder.h"
+#include "settings/GeneralSettingsView.h"
+#include "settings/SettingsLine.h"
+#include "settings/SettingsNote.h"
+#include "settings/SettingsSection.h"
+#include "settings/SettingsSwitch.h"
+
+namespace quellmar::settings {
+namespace {
+
+constexpr std::uint32_t keyA = 0, keyS = 1, space = 49, escape = 53, f5 = 96;
+
+class GeneralPageTest : public SettingsWindowTest {
+ protected:
+  GeneralSettingsView& general() { return page<GeneralSettingsView>(SettingsTab::general); }
+  template <class Control>
+  Control* control(SettingsLine* line, int index = 0) {
+    return line->findChildren<Control*>().at(index);
+  }
+  // What the recorder does with a key pressed while it records.
+  void press(ShortcutRecorder* recorder, std::uint32_t virtualKey, Qt::KeyboardModifiers modifiers = {}) {
+    recorder->startRecording();
+    const QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, modifiers,
+                          platform::FakeKeyboardMap::nativeKeycodeOf(virtualKey), 0, 0);
+    recorder->handleKey(event);
+  }
+  static QString shown(ShortcutRecorder* recorder) { return recorder->findChild<QPushButton*>()->text(); }
+};
+
+TEST_F(GeneralPageTest, EverySwitchAndThePickerStoreTheirKeyAtOnce) {
+  showWindow();
+  struct Case {
+    SettingsLine* line;
+    const char* key;
+  };
+  const Case switches[] = {
+      {general().doubleTapLine(), "doubleTapEnabled"},
+      {general().hotKeyLine(), "hotKeyEnabled"},
+  };
+  for (const Case& c : switches) {
+    auto* toggle = control<SettingsSwitch>(c.line);
+    ASSERT_TRUE(toggle->isChecked()) << c.key;
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(stored(c.key), platform::DefaultsValue::boolean(false)) << c.key;
+    EXPECT_FALSE(toggle->isChecked());
+  }
+  // Off, the picker keeps and shows its modifier, and the note still names it.
+  auto* modifier = control<QComboBox>(general().doubleTapLine());
+  EXPECT_FALSE(modifier->isEnabled());
+  EXPECT_EQ(modifier->currentText(), QStringLiteral("⌘ Command"));
+  EXPECT_TRUE(general().doubleTapLine()->note()->text().startsWith(QStringLiteral("Tap ⌘ twice")));
+  // With the shortcut off the recorder is off too, its note kept.
+  EXPECT_FALSE(general().hotKeyRecorder()->isEnabled());
+  EXPECT_EQ(general().hotKeyLine()->note()->text(), QStringLiteral("Press ⌃⌥⌘Space."));
+
+  QTest::mouseClick(control<SettingsSwitch>(general().doubleTapLine()), Qt::LeftButton);
+  ASSERT_TRUE(modifier->isEnabled());
+  const std::pair<int, const char*> choices[] = {{1, "option"}, {3, "shift"}, {2, "control"}};
+  for (const auto& [index, name] : choices) {
+    modifier->setCurrentIndex(index);
+    Q_EMIT modifier->activated(index);
+    EXPECT_EQ(stored("doubleTapModifier"), platform::DefaultsValue::string(name));
+  }
+  EXPECT_EQ(general().doubleTapLine()->note()->text(),
+            QStringLiteral("Tap ⌃ twice, quickly, with no other key or click in between."));
+  modifier->setCurrentIndex(3);
+  Q_EMIT modifier->activated(3);
+  EXPECT_EQ(general().doubleTapLine()->note()->text(),
+            QStringLiteral("You press Shift for every capital letter, so this fires by accident more often than the "
+                           "others."));
+  photograph("general-shift");
+}
+
+TEST_F(GeneralPageTest, TheShortcutNeedsAModifierWhileTheCancelKeyTakesABareKey) {
+  showWindow();
+  ShortcutRecorder* shortcut = general().hotKeyRecorder();
+  ShortcutRecorder* cancel = general().cancelKeyRecorder();
+  press(shortcut, keyA);
+  EXPECT_TRUE(shortcut->isRecording()) << "a bare letter is ignored and the recording goes on";
+  EXPECT_EQ(preferences().hotKey().get(), (Shortcut{space, 6400}));
+  press(shortcut, escape);
+  EXPECT_FALSE(shortcut->isRecording()) << "Escape ends it";
+  EXPECT_EQ(preferences().hotKey().get(), (Shortcut{space, 6400}));
+  press(shortcut, keyS, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(preferences().hotKey().get(), (Shortcut{keyS, 4096 | 2048}));
+  EXPECT_EQ(stored("hotKeyCode"), platform::DefaultsValue::integer(keyS));
+  EXPECT_EQ(stored("hotKeyModifiers"), platform::DefaultsValue::integer(6144));
+  EXPECT_EQ(general().hotKeyLine()->note()->text(), QStringLiteral("Press ⌃⌥S."));
+
+  press(cancel, f5);
+  EXPECT_EQ(preferences().cancelKey().get(), (Shortcut{f5, 0}));
+  EXPECT_EQ(stored("cancelKeyCode"), platform::DefaultsValue::integer(f5));
+  EXPECT_EQ(general().cancelKeyLine()->note()->text(),
+            QStringLiteral("Press F5 to cancel a running correction. Claimed only while a correction is running, so a "
+                           "bare key is safe here."));
+  EXPECT_EQ(shown(cancel), QStringLiteral("F5"));
+  // Reset puts Escape back, and then offers itself no more.
+  auto* reset = cancel->findChildren<QPushButton*>().at(1);
+  ASSERT_TRUE(reset->isVisible());
+  QTest::mouseClick(reset, Qt::LeftButton);
+  EXPECT_EQ(preferences().cancelKey().get(), (Shortcut{escape, 0}));
+  EXPECT_FALSE(reset->isVisible());
+  photograph("general-shortcuts");
+}
+
+// A cancel key equal to the shortcut could never cancel: both claim one key.
+TEST_F(GeneralPageTest, NeitherRecorderTakesTheOthersCombination) {
+  showWindow();
+  press(general().hotKeyRecorder(), f5, Qt::ControlModifier);
+  ASSERT_EQ(preferences().hotKey().get(), (Shortcut{f5, 4096}));
+
+  press(general().cancelKeyRecorder(), f5, Qt::ControlModifier);
+  EXPECT_EQ(preferences().cancelKey().get(), (Shortcut{escape, 0})) << "refused";
+  EXPECT_EQ(shown(general().cancelKeyRecorder()), QStringLiteral("Escape"));
+  EXPECT_EQ(general().cancelKeyLine()->note()->text(),
+            QStringLiteral("⌃F5 is the keyboard shortcut, so it cannot also cancel."));
+  EXPECT_EQ(general().cancelKeyLine()->note()->role(), ui::ColorRole::red);
+  photograph("general-refused");
+
+  press(general().cancelKeyRecorder(), f5);
+  EXPECT_EQ(preferences().cancelKey().get(), (Shortcut{f5, 0})) << "another combination is taken";
+  EXPECT_EQ(general().cancelKeyLine()->note()->role(), ui::ColorRole::secondary) << "and the note is back";
+
+  // From the shortcut's side.
+  preferences().setCancelKey({keyS, 4096});
+  press(general().hotKeyRecorder(), keyS, Qt::ControlModifier);
+  EXPECT_EQ(preferences().hotKey().get(), (Shortcut{f5, 4096}));
+  EXPECT_EQ(general().hotKeyLine()->note()->text(),
+            QStringLiteral("⌃S is the cancel key, so it cannot also start a correction."));
+}
+
+TEST_F(GeneralPageTest, TheLoginSwitchShowsWhatTheAutostartFolderHolds) {
+  showWindow();
+  SettingsSwitch* login = general().launchAtLoginSwitch();
+  QTest::mouseClick(login, Qt::LeftButton);
+  const auto entry = home.path() / "autostart" / "dev.kestrov.quellmar.desktop";
+  EXPECT_TRUE(std::filesystem::exists(entry));
+  EXPECT_TRUE(login->isChecked());
+  QTest::mouseClick(login, Qt::LeftButton);
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  EXPECT_FALSE(login->isChecked());
+
+  // A folder that cannot be written: the switch falls back to what is on disk.
+  std::filesystem::remove_all(home.path() / "autostart");
+  std::ofstream(home.path() / "autostart") << "not a folder";
+  QTest::mouseClick(login, Qt::LeftButton);
+  EXPECT_FALSE(login->isChecked());
+  EXPECT_EQ(preferences().launchAtLogin().get(), LaunchAtLogin::off);
+}
+
+TEST_F(GeneralPageTest, WithoutUpdateChecksTheAppSectionHoldsOneRow) {
+  GeneralSettingsView without(preferences(), nullptr, &layout);
+  GeneralSettingsView with(preferences(), updates.get(), &layout);
+  const auto appSection = [](GeneralSettingsView& view) { return view.findChildren<SettingsSection*>().front(); };
+  EXPECT_EQ(appSection(without)->rows().size(), 1u);
+  EXPECT_TRUE(appSection(without)->visibleDividers().empty());
+  ASSERT_EQ(appSection(with)->rows().size(), 2u);
+  auto* checks = appSection(with)->rows()[1]->findChild<SettingsSwitch*>();
+  ASSERT_NE(checks, nullptr);
+  EXPECT_EQ(checks->isChecked(), updates->checksAutomatically().get());
+  checks->click();
+  EXPECT_EQ(updates->checksAutomatically().get(), checks->isChecked());
+  EXPECT_EQ(stored("checksForUpdates"), platform::DefaultsValue::boolean(checks->isChecked()));
+}
+
+}  // namespace
+}  // namespace quellmar::settings
