@@ -34,6 +34,8 @@ constexpr double moreCommon = 10;
 constexpr double farMoreCommon = 100;
 constexpr double doubtMargin = 0.35;
 constexpr double rareWord = 0.1;
+constexpr double commonWord = 1;
+constexpr double veryCommonWord = 100;
 // Costs are sums of a few fractions: compare them with room for rounding.
 constexpr double rounding = 1e-9;
 // A candidate the text itself uses elsewhere is that much likelier.
@@ -45,7 +47,6 @@ constexpr double possessiveLeftOut = 0.8;
 constexpr double nounInLowerCase = 0.4;
 constexpr std::size_t candidatesWeighed = 12;
 constexpr std::size_t shortWord = 3;
-constexpr double mostlyUnknown = 0.5;
 // A word with more spellings than this to try keeps its spelling.
 constexpr std::size_t maxUmlautSpellings = 6;
 
@@ -233,18 +234,38 @@ bool isUsedInText(std::u16string_view text, std::u16string_view word) {
   return false;
 }
 
-// Whether the spell checker's suggestions join the candidates found already.
-enum class Suggestions { none, asked };
+bool isShort(std::u16string_view word) { return text::countCharacters(word, text::is::letter) <= shortWord; }
+
+// Whether `intended` is `typed` with accents put on some of its bare
+// letters, and nothing else ("reunion": "réunion").
+bool isAccentsLeftOff(std::u16string_view typed, std::u16string_view intended) {
+  const std::u16string typedText = text::nfc(text::lowercased(typed));
+  const std::u16string intendedText = text::nfc(text::lowercased(intended));
+  const auto typedCharacters = text::characters(typedText);
+  const auto intendedCharacters = text::characters(intendedText);
+  if (typedCharacters.size() != intendedCharacters.size() || typedCharacters == intendedCharacters) return false;
+  for (std::size_t i = 0; i < typedCharacters.size(); ++i) {
+    const std::u16string_view a = typedCharacters[i];
+    const std::u16string_view b = intendedCharacters[i];
+    if (a != b && (text::folded(a, text::Folding::diacritics) != a || text::folded(b, text::Folding::diacritics) != a))
+      return false;
+  }
+  return true;
+}
+
+// Which of the spell checker's suggestions join the candidates found already.
+enum class Suggestions { none, accentsOnly, all };
 
 std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase wordCase, const Context& context,
                                             double limit, std::vector<Candidate> candidates,
                                             Suggestions suggestions) {
   const std::vector<std::u16string> suggested =
-      suggestions == Suggestions::asked ? spellingSuggestions(word, context.language) : std::vector<std::u16string>{};
+      suggestions != Suggestions::none ? spellingSuggestions(word, context.language) : std::vector<std::u16string>{};
   const std::u16string wordJoiners = joiners(word);
   for (std::size_t rank = 0; rank < std::min(suggested.size(), candidatesWeighed); ++rank) {
     std::u16string candidate = suggested[rank];
     if (text::anyCharacter(candidate, text::is::whitespace) || joiners(candidate) != wordJoiners) continue;
+    if (suggestions == Suggestions::accentsOnly && !isAccentsLeftOff(word, candidate)) continue;
     const LetterCase candidateCase = letterCase(candidate);
     if (wordCase == LetterCase::lower && candidateCase != LetterCase::lower) continue;
     if (wordCase == LetterCase::capitalised) {
@@ -252,6 +273,11 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
       else if (candidateCase != LetterCase::capitalised) continue;
     }
     if (!isKnownAsWritten(candidate, context.language)) continue;
+    // The other language's word may be meant, unless the accented one is
+    // common (and very common for a short word: "nao" is "não", "gre" no "gré").
+    if (suggestions == Suggestions::accentsOnly &&
+        wordFrequency(candidate, context.language) < (isShort(word) ? veryCommonWord : commonWord))
+      continue;
     const auto cost = typoCost(word, candidate, context.language);
     if (!cost) continue;
     const double bonus = isUsedInText(context.text, candidate) ? usedInText : 0;
@@ -261,12 +287,13 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
   std::ranges::stable_sort(candidates, {}, &Candidate::cost);
   const Candidate& best = candidates.front();
   if (best.cost > limit + rounding) return std::nullopt;
-  if (text::countCharacters(word, text::is::letter) <= shortWord) {
+  if (isShort(word)) {
     // Two letters swapped into the checker's first candidate is the one
     // slip a short word is fixed for, whatever else is near ("teh").
     if (best.rank == 0 && isTwoLettersSwapped(word, best.word)) return best.word;
-    const bool apostropheOnly = joiners(best.word).size() > joiners(word).size();
-    if (!apostropheOnly) return std::nullopt;
+    const bool apostropheOrAccentsOnly =
+        joiners(best.word).size() > joiners(word).size() || isAccentsLeftOff(word, best.word);
+    if (!apostropheOrAccentsOnly) return std::nullopt;
   }
   for (Candidate& candidate : candidates) candidate.frequency = wordFrequency(candidate.word, context.language);
   auto outnumbers = [](const Candidate& common, const Candidate& rare, double ratio) {
@@ -283,10 +310,11 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
     });
     return doubted ? std::nullopt : std::optional(best.word);
   }
-  // The typed word may be a short form of a close candidate on purpose
-  // ("unterschreib"): no other candidate can be sure then.
-  if (std::ranges::any_of(close, [&](const Candidate* c) { return c->word.size() == word.size() + 1 && c->word.starts_with(word); }))
-    return std::nullopt;
+  // German drops a final e in speech and chat ("hab", "unterschreib"): the
+  // typed word may be such a short form of a close candidate on purpose, and
+  // no other candidate can be sure then.
+  auto shortForm = [&](const Candidate* c) { return c->word.size() == word.size() + 1 && c->word.starts_with(word); };
+  if (context.language == CorrectionLanguage::german && std::ranges::any_of(close, shortForm)) return std::nullopt;
   // Between slips about as likely, the word people write far more often.
   std::ranges::stable_sort(close, std::ranges::greater{}, &Candidate::frequency);
   if (close[0]->cost > limit + rounding || !outnumbers(*close[0], *close[1], moreCommon)) return std::nullopt;
@@ -305,11 +333,12 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
     if (auto umlauts = knownUmlautForm(word)) return umlauts;
   }
   std::vector<Candidate> candidates = apostropheForms(word, language, context.apostrophe);
-  // Another language's word is left alone, but for an apostrophe put in:
-  // "dont" in English is far likelier "don't" than French.
+  // Another language's word is left alone, but for an apostrophe or accents
+  // put in: "dont" in English is far likelier "don't" than French, and
+  // "reunion" in French "réunion" than English.
   if (isKnownElsewhere(word, language)) {
-    if (known || candidates.empty()) return std::nullopt;
-    return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::none);
+    if (known) return std::nullopt;
+    return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);
   }
   if (known) {
     const bool lowerCaseNoun = language == CorrectionLanguage::german && wordCase == LetterCase::lower &&
@@ -332,7 +361,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
     }
   }
   const double limit = capitalisedInside ? nameLimit : partsKnown ? compoundLimit : fixLimit;
-  return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::asked);
+  return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::all);
 }
 
 }  // namespace
@@ -341,13 +370,17 @@ std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage langu
   const std::vector<Piece> all = pieces(text);
   std::size_t words = 0;
   std::size_t known = 0;
+  std::size_t foreign = 0;
   for (const Piece& piece : all) {
     const std::u16string_view core = text.substr(piece.coreStart, piece.coreEnd - piece.coreStart);
     if (!isPlainWord(core)) continue;
     ++words;
     if (isKnownWord(core, language)) ++known;
+    else if (isKnownElsewhere(core, language)) ++foreign;
   }
-  if (words == 0 || static_cast<double>(known) < mostlyUnknown * static_cast<double>(words)) return std::u16string(text);
+  // As many words of other languages as of this one: probably another
+  // language. Words unknown everywhere are typos or names, and say nothing.
+  if (words == 0 || (foreign > 0 && foreign >= known)) return std::u16string(text);
 
   Context context{text, language};
   if (text.find(u'\u2019') != std::u16string_view::npos) context.apostrophe = u'\u2019';

@@ -19,10 +19,13 @@ namespace quellmar {
 // written: tokens with digits, dots, slashes, "@" or "_", inner capitals or
 // all capitals; words next to protected text; short words (but two letters
 // swapped into the checker's first candidate, "teh"); and every word of a
-// chunk that is mostly unknown in `language` (it is probably another one).
-// Also fixed: a missing apostrophe the dictionary knows ("dont"), German ae,
-// oe, ue and ss written for umlauts and ß, and German nouns written in lower
-// case mid-sentence when only the capitalised form is a word.
+// chunk with as many words of other languages as of `language` (it is
+// probably another one).
+// Also fixed, even in a word another language knows: a missing apostrophe
+// the dictionary knows ("dont") and accents left off a common word
+// ("reunion"). And German ae, oe, ue and ss written for umlauts and ß, and
+// German nouns written in lower case mid-sentence when only the capitalised
+// form is a word.
 // Throws platform::Cancelled when `stop` is requested between two words.
 std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const std::stop_token& stop);
 

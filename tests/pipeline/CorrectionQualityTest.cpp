@@ -103,9 +103,9 @@ struct Bars {
 };
 
 constexpr Bars bars[] = {
-    {CorrectionLanguage::english, 0.71}, {CorrectionLanguage::german, 0.72},  {CorrectionLanguage::french, 0.68},
-    {CorrectionLanguage::spanish, 0.76}, {CorrectionLanguage::italian, 0.68}, {CorrectionLanguage::dutch, 0.74},
-    {CorrectionLanguage::portuguese, 0.70},
+    {CorrectionLanguage::english, 0.75}, {CorrectionLanguage::german, 0.78},  {CorrectionLanguage::french, 0.73},
+    {CorrectionLanguage::spanish, 0.79}, {CorrectionLanguage::italian, 0.76}, {CorrectionLanguage::dutch, 0.78},
+    {CorrectionLanguage::portuguese, 0.74},
 };
 
 TEST_P(CorrectionQuality, LeavesCorrectTextAloneAndFixesOnlyTheTypos) {
