@@ -7,8 +7,9 @@
 //   suggestions) into a fresh spell checker, with the resident memory that
 //   adds;
 // - suggesters/<language>/<engine>: the fixtures' mistyped words put to
-//   Hunspell's and Aspell's first suggestion and to the embedded model (in
-//   their sentences), with the exact fixes, wrong words and time per word.
+//   Hunspell's and Aspell's first suggestion (Aspell in its normal mode) and
+//   to the embedded model (in their sentences), with the exact fixes, wrong
+//   words and time per word.
 #include <benchmark/benchmark.h>
 
 #include <asio/io_context.hpp>
@@ -246,7 +247,7 @@ void hunspellFirst(benchmark::State& state, CorrectionLanguage language) {
 void aspellFirst(benchmark::State& state, CorrectionLanguage language) {
   const auto sentences = typos(language);
   const auto words = mistakes(sentences);
-  auto aspell = platform::AspellSuggester::open(enginesOf(language).aspell);
+  auto aspell = platform::AspellSuggester::open(enginesOf(language).aspell, platform::AspellSearch::normal);
   if (!aspell) throw std::runtime_error("no Aspell dictionary");
   for (auto _ : state) {
     Tally tally;

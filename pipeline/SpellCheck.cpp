@@ -57,8 +57,8 @@ bool isKnownWord(std::u16string_view word, CorrectionLanguage language) {
   if (!name) return false;
   std::vector<std::u16string> forms;
   if (!isTypedInCapitals(word)) forms.emplace_back(word);
-  forms.push_back(text::lowercased(word));
-  forms.push_back(capitalisedForm(word));
+  for (std::u16string form : {text::lowercased(word), capitalisedForm(word)})
+    if (std::ranges::find(forms, form) == forms.end()) forms.push_back(std::move(form));
   std::scoped_lock lock(spellCheckerLock());
   SpellChecker& checker = SpellChecker::shared();
   return std::ranges::any_of(forms, [&](const std::u16string& form) { return !checker.checkSpelling(form, 0, *name); });

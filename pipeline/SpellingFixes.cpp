@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "pipeline/SpellCheck.h"
@@ -124,11 +126,26 @@ bool isKnownWhole(std::u16string_view word, CorrectionLanguage language) {
          isKnownAsWritten(capitalised(word), language);
 }
 
-bool isKnownElsewhere(std::u16string_view word, CorrectionLanguage language) {
-  return std::ranges::any_of(allCases<CorrectionLanguage>(), [&](CorrectionLanguage other) {
-    return other != language && isKnownWord(word, other);
-  });
-}
+// isKnownWord's answers, asked once per word and language: a chunk's
+// unknown words are looked up in every language, and more than once.
+class Lexicon {
+ public:
+  bool knows(std::u16string_view word, CorrectionLanguage language) {
+    const auto key = std::pair{language, std::u16string(word)};
+    const auto found = known_.find(key);
+    if (found != known_.end()) return found->second;
+    return known_.emplace(key, isKnownWord(word, language)).first->second;
+  }
+
+  bool knowsElsewhere(std::u16string_view word, CorrectionLanguage language) {
+    return std::ranges::any_of(allCases<CorrectionLanguage>(), [&](CorrectionLanguage other) {
+      return other != language && knows(word, other);
+    });
+  }
+
+ private:
+  std::map<std::pair<CorrectionLanguage, std::u16string>, bool> known_;
+};
 
 struct Spelling {
   std::size_t at;             // UTF-16 offset in the word
@@ -221,17 +238,17 @@ bool isTwoLettersSwapped(std::u16string_view typed, std::u16string_view intended
 struct Context {
   std::u16string_view text;
   CorrectionLanguage language;
+  Lexicon& lexicon;
+  std::set<std::u16string> words;  // the text's words, in lower case
   bool startsSentence = false;
   char16_t apostrophe = u'\'';
 };
 
-bool isUsedInText(std::u16string_view text, std::u16string_view word) {
+std::set<std::u16string> lowerCaseWords(std::u16string_view text) {
+  std::set<std::u16string> words;
   const std::u16string lowerText = text::lowercased(text);
-  const std::u16string lowerWord = text::lowercased(word);
-  for (std::u16string_view piece : text::splitAtWhitespace(lowerText)) {
-    if (trimmingNonAlphanumerics(piece) == lowerWord) return true;
-  }
-  return false;
+  for (std::u16string_view piece : text::splitAtWhitespace(lowerText)) words.insert(trimmingNonAlphanumerics(piece));
+  return words;
 }
 
 bool isShort(std::u16string_view word) { return text::countCharacters(word, text::is::letter) <= shortWord; }
@@ -280,7 +297,7 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
       continue;
     const auto cost = typoCost(word, candidate, context.language);
     if (!cost) continue;
-    const double bonus = isUsedInText(context.text, candidate) ? usedInText : 0;
+    const double bonus = context.words.contains(text::lowercased(candidate)) ? usedInText : 0;
     candidates.push_back({std::move(candidate), *cost - bonus, rank});
   }
   if (candidates.empty()) return std::nullopt;
@@ -327,7 +344,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   const CorrectionLanguage language = context.language;
   // A compound is known only as a whole: its parts may all be words ("rendez-vus").
   const bool compound = !joiners(word).empty();
-  const bool known = compound ? isKnownWhole(word, language) : isKnownWord(word, language);
+  const bool known = compound ? isKnownWhole(word, language) : context.lexicon.knows(word, language);
   // Asked for by the German instructions, so ahead of every other evidence.
   if (language == CorrectionLanguage::german && !known) {
     if (auto umlauts = knownUmlautForm(word)) return umlauts;
@@ -336,7 +353,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   // Another language's word is left alone, but for an apostrophe or accents
   // put in: "dont" in English is far likelier "don't" than French, and
   // "reunion" in French "réunion" than English.
-  if (isKnownElsewhere(word, language)) {
+  if (context.lexicon.knowsElsewhere(word, language)) {
     if (known) return std::nullopt;
     return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);
   }
@@ -356,7 +373,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
     for (std::size_t at = 0; at <= word.size(); ++at) {
       if (at < word.size() && !isJoiner(word[at])) continue;
       const std::u16string_view part = word.substr(start, at - start);
-      partsKnown = partsKnown && (isKnownWord(part, language) || isKnownElsewhere(part, language));
+      partsKnown = partsKnown && (context.lexicon.knows(part, language) || context.lexicon.knowsElsewhere(part, language));
       start = at + 1;
     }
   }
@@ -368,6 +385,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
 
 std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const std::stop_token& stop) {
   const std::vector<Piece> all = pieces(text);
+  Lexicon lexicon;
   std::size_t words = 0;
   std::size_t known = 0;
   std::size_t foreign = 0;
@@ -375,14 +393,14 @@ std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage langu
     const std::u16string_view core = text.substr(piece.coreStart, piece.coreEnd - piece.coreStart);
     if (!isPlainWord(core)) continue;
     ++words;
-    if (isKnownWord(core, language)) ++known;
-    else if (isKnownElsewhere(core, language)) ++foreign;
+    if (lexicon.knows(core, language)) ++known;
+    else if (lexicon.knowsElsewhere(core, language)) ++foreign;
   }
   // As many words of other languages as of this one: probably another
   // language. Words unknown everywhere are typos or names, and say nothing.
   if (words == 0 || (foreign > 0 && foreign >= known)) return std::u16string(text);
 
-  Context context{text, language};
+  Context context{text, language, lexicon, lowerCaseWords(text)};
   if (text.find(u'\u2019') != std::u16string_view::npos) context.apostrophe = u'\u2019';
   std::u16string out;
   std::size_t copied = 0;

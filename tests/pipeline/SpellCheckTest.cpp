@@ -62,7 +62,7 @@ TEST_F(SpellCheckOnFake, LanguageIsTheCodeOrTheFirstRegionalName) {
   }
 }
 
-TEST_F(SpellCheckOnFake, KnownWordTriesTheFormsInOrder) {
+TEST_F(SpellCheckOnFake, KnownWordTriesEachFormOnceInOrder) {
   struct Case {
     std::u16string word;
     std::vector<std::u16string> formsTried;
@@ -70,8 +70,9 @@ TEST_F(SpellCheckOnFake, KnownWordTriesTheFormsInOrder) {
   const Case cases[] = {
       {u"HELLO", {u"hello", u"Hello"}},
       {u"iPhone", {u"iPhone", u"iphone", u"Iphone"}},
-      {u"\u00DF\u00DF", {u"\u00DF\u00DF", u"\u00DF\u00DF", u"SS\u00DF"}},
-      {u"4G", {u"4g", u"4g"}},
+      {u"hello", {u"hello", u"Hello"}},
+      {u"\u00DF\u00DF", {u"\u00DF\u00DF", u"SS\u00DF"}},
+      {u"4G", {u"4g"}},
       {u"STRA\u1E9EE!", {u"stra\u00DFe!", u"Stra\u00DFe!"}},
   };
   for (const Case& c : cases) {

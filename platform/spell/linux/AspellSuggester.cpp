@@ -6,11 +6,11 @@
 
 namespace quellmar::platform {
 
-std::unique_ptr<AspellSuggester> AspellSuggester::open(const std::string& language) {
+std::unique_ptr<AspellSuggester> AspellSuggester::open(const std::string& language, AspellSearch search) {
   AspellConfig* config = new_aspell_config();
   aspell_config_replace(config, "lang", language.c_str());
   aspell_config_replace(config, "encoding", "utf-8");
-  aspell_config_replace(config, "sug-mode", "normal");
+  aspell_config_replace(config, "sug-mode", search == AspellSearch::ultra ? "ultra" : "normal");
   AspellCanHaveError* made = new_aspell_speller(config);
   delete_aspell_config(config);
   if (aspell_error_number(made) != 0) {

@@ -9,14 +9,19 @@ struct AspellSpeller;
 
 namespace quellmar::platform {
 
+// How hard Aspell looks for suggestions: `ultra` tries the words one slip
+// away in sound or spelling, `normal` two (several times slower, and on our
+// typos no better once the suggestions are ranked by typoCost).
+enum class AspellSearch { ultra, normal };
+
 // One GNU Aspell dictionary, asked whether it knows a word and for
-// suggestions in its normal mode, words in UTF-8. Not safe to share between
-// threads without a lock.
+// suggestions, words in UTF-8. Not safe to share between threads without a
+// lock.
 class AspellSuggester {
  public:
   // The suggester of the dictionary `language` names ("en_US", "pt_PT"),
   // none when it is not installed.
-  static std::unique_ptr<AspellSuggester> open(const std::string& language);
+  static std::unique_ptr<AspellSuggester> open(const std::string& language, AspellSearch search = AspellSearch::ultra);
   ~AspellSuggester();
   AspellSuggester(const AspellSuggester&) = delete;
   AspellSuggester& operator=(const AspellSuggester&) = delete;

@@ -111,10 +111,10 @@ TEST(HunspellSpellChecker, SuggestsInTheVariantOfThePreferredLocale) {
   };
   for (const Case& c : cases) {
     HunspellSpellChecker checker(systemDictionaryFolder, data.path() / "learned-words", c.locales);
-    EXPECT_EQ(checker.suggestions(u"colourr", "en").at(0), c.english) << c.name;
-    EXPECT_THAT(checker.suggestions(u"conosko", "pt"), testing::Contains(c.portuguese)) << c.name;
+    EXPECT_EQ(checker.suggestions(u"colur", "en").at(0), c.english) << c.name;
+    EXPECT_THAT(checker.suggestions(u"conoosco", "pt"), testing::Contains(c.portuguese)) << c.name;
     const std::u16string other = c.portuguese == u"conosco" ? u"connosco" : u"conosco";
-    EXPECT_THAT(checker.suggestions(u"conosko", "pt"), testing::Not(testing::Contains(other))) << c.name;
+    EXPECT_THAT(checker.suggestions(u"conoosco", "pt"), testing::Not(testing::Contains(other))) << c.name;
   }
 }
 
