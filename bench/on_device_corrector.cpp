@@ -3,9 +3,10 @@
 // - correction/<language>: a whole correction of one 600-character chunk
 //   with five typos (from the quality fixtures), with its median and
 //   slowest run;
-// - firstUse/<language>: loading the language (its dictionary and its
-//   suggestions) into a fresh spell checker, with the resident memory that
-//   adds;
+// - firstUse/<language>: loading the language (its dictionary, its
+//   suggestions and its word counts) into a fresh spell checker, with the
+//   resident memory that adds, of it what Hunspell's checking takes and
+//   what are pages of mapped dictionary files;
 // - suggesters/<language>/<engine>: the fixtures' mistyped words put to
 //   Hunspell's and Aspell's first suggestion (Aspell in its normal mode) and
 //   to the embedded model (in their sentences), with the exact fixes, wrong
@@ -90,11 +91,17 @@ std::u16string chunkWithFiveTypos(CorrectionLanguage language) {
   return chunk;
 }
 
-double residentMegabytes() {
+struct Resident {
+  double megabytes = 0;
+  double fileBackedMegabytes = 0;  // pages of mapped files: shared, and the kernel may drop them
+};
+
+Resident resident() {
   std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  long pages = 0, resident = 0, shared = 0;
+  statm >> pages >> resident >> shared;
+  const double pageMegabytes = static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  return {static_cast<double>(resident) * pageMegabytes, static_cast<double>(shared) * pageMegabytes};
 }
 
 double milliseconds(Steady::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
@@ -151,17 +158,22 @@ void firstUse(benchmark::State& state, CorrectionLanguage language) {
     if (child == 0) {
       platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learnedWords());
       platform::SharedSpellCheckerOverride shared(checker);
-      const double before = residentMegabytes();
+      // What every language shares (ICU's word breaks) is not the language's.
+      benchmark::DoNotOptimize(checker.checkSpelling(u"warm up", 0, "none"));
+      const Resident before = resident();
       const auto started = Steady::now();
       benchmark::DoNotOptimize(isKnownWord(u"zzqxw", language));
-      const double checking = residentMegabytes();
+      const Resident checking = resident();
       benchmark::DoNotOptimize(spellingSuggestions(u"zzqxw", language));
-      const double figures[] = {milliseconds(Steady::now() - started), residentMegabytes() - before,
-                                checking - before};
+      benchmark::DoNotOptimize(wordFrequency(u"zzqxw", language));
+      const Resident loaded = resident();
+      const double figures[] = {milliseconds(Steady::now() - started), loaded.megabytes - before.megabytes,
+                                checking.megabytes - before.megabytes,
+                                loaded.fileBackedMegabytes - before.fileBackedMegabytes};
       const bool written = write(channel[1], figures, sizeof figures) == sizeof figures;
       _exit(written ? 0 : 1);
     }
-    double figures[3] = {};
+    double figures[4] = {};
     const bool read = ::read(channel[0], figures, sizeof figures) == sizeof figures;
     close(channel[0]);
     close(channel[1]);
@@ -170,6 +182,7 @@ void firstUse(benchmark::State& state, CorrectionLanguage language) {
     state.counters["load_ms"] = figures[0];
     state.counters["resident_added_mb"] = figures[1];
     state.counters["of_it_checking_mb"] = figures[2];
+    state.counters["of_it_file_backed_mb"] = figures[3];
   }
 }
 

@@ -6,9 +6,11 @@
 
 namespace quellmar::platform {
 
-std::unique_ptr<AspellSuggester> AspellSuggester::open(const std::string& language, AspellSearch search) {
+std::unique_ptr<AspellSuggester> AspellSuggester::open(const std::string& language, AspellSearch search,
+                                                       const std::string& size) {
   AspellConfig* config = new_aspell_config();
   aspell_config_replace(config, "lang", language.c_str());
+  if (!size.empty()) aspell_config_replace(config, "size", size.c_str());
   aspell_config_replace(config, "encoding", "utf-8");
   aspell_config_replace(config, "sug-mode", search == AspellSearch::ultra ? "ultra" : "normal");
   AspellCanHaveError* made = new_aspell_speller(config);

@@ -20,8 +20,11 @@ enum class AspellSearch { ultra, normal };
 class AspellSuggester {
  public:
   // The suggester of the dictionary `language` names ("en_US", "pt_PT"),
-  // none when it is not installed.
-  static std::unique_ptr<AspellSuggester> open(const std::string& language, AspellSearch search = AspellSearch::ultra);
+  // none when it is not installed. `size` picks one of the word lists of a
+  // language that has several ("40", the common words of "fr"); empty for
+  // Aspell's default.
+  static std::unique_ptr<AspellSuggester> open(const std::string& language, AspellSearch search = AspellSearch::ultra,
+                                               const std::string& size = {});
   ~AspellSuggester();
   AspellSuggester(const AspellSuggester&) = delete;
   AspellSuggester& operator=(const AspellSuggester&) = delete;

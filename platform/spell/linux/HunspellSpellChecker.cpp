@@ -30,13 +30,17 @@ struct Offered {
   std::string_view suggestions;
   // The word counts of that default (a chosen variant has its own).
   std::string_view frequencies;
+  // The size of Aspell's word list where there are several: French's
+  // common words ("40") suggest as well as its default list ("60"), in
+  // half the memory.
+  std::string_view suggestionSize = {};
 };
 
 constexpr std::array<Offered, 10> offered{{
     {"en", {"en_US", ""}, "en_GB", "en_US", "en_US"},
     {"en_US", {"en_US", ""}, "", "en_US", "en_US"},
     {"de_DE", {"de_DE", ""}, "", "de_DE", "de_DE"},
-    {"fr", {"fr", "fr_FR"}, "", "fr", "fr_FR"},
+    {"fr", {"fr", "fr_FR"}, "", "fr", "fr_FR", "40"},
     {"es_ES", {"es_ES", "es"}, "", "es", "es_ES"},
     {"it_IT", {"it_IT", "it"}, "", "it", "it_IT"},
     {"nl", {"nl", "nl_NL"}, "", "nl", "nl_NL"},
@@ -80,6 +84,7 @@ struct HunspellSpellChecker::Dictionary {
   std::string variantLanguage;
   std::unique_ptr<AspellSuggester> variant;
   std::string suggestionLanguage;
+  std::string suggestionSize;
   bool suggesterOpened = false;
   std::unique_ptr<AspellSuggester> suggester;
   std::string frequencyList;
@@ -107,6 +112,7 @@ void HunspellSpellChecker::scanOnce() {
     dictionary->name = language.name;
     dictionary->suggestionLanguage = suggestionVariant(language.name, language.suggestions, preferredLocales_);
     dictionary->variantLanguage = language.variant;
+    dictionary->suggestionSize = language.suggestionSize;
     dictionary->frequencyList =
         dictionary->suggestionLanguage != language.suggestions ? dictionary->suggestionLanguage : language.frequencies;
     for (std::string_view file : language.source) {
@@ -205,7 +211,8 @@ double HunspellSpellChecker::frequency(std::u16string_view word, std::string_vie
 AspellSuggester* HunspellSpellChecker::openedSuggester(Dictionary& dictionary) {
   if (!dictionary.suggesterOpened) {
     dictionary.suggesterOpened = true;
-    dictionary.suggester = AspellSuggester::open(dictionary.suggestionLanguage);
+    dictionary.suggester =
+        AspellSuggester::open(dictionary.suggestionLanguage, AspellSearch::ultra, dictionary.suggestionSize);
   }
   return dictionary.suggester.get();
 }

@@ -23,8 +23,8 @@ inline const std::filesystem::path systemFrequencyFolder = "/usr/share/onboard/m
 // the Aspell dictionary of the language's variant: for en and pt the
 // variant of the first preferred locale of that language (en_GB, en_CA,
 // en_AU; pt_BR), else en_US and pt_PT, so that one variant's spelling is
-// never suggested for the other's; without that Aspell dictionary, from
-// Hunspell. Word frequencies come from the count list of the suggestions'
+// never suggested for the other's (for French from its list of common
+// words); without that Aspell dictionary, from Hunspell. Word frequencies come from the count list of the suggestions'
 // variant in `frequencyFolder`, read on the first question, once. Learned
 // words are accepted in every language as Hunspell accepts a word added to its dictionary: as written, in capitals, and with
 // a capital first letter when written in lower case.
