@@ -38,12 +38,16 @@ std::optional<WordFrequencyList> WordFrequencyList::read(const std::filesystem::
 }
 
 std::optional<WordFrequencyList> WordFrequencyList::parse(std::string_view contents) {
-  std::vector<std::pair<std::string, double>> counts;
+  // Views into `contents` (with the typographic apostrophe where a word has
+  // one), so that the words are copied once, into the list.
+  const std::string typewriter = typewriterApostrophes(contents);
+  const std::string_view text = typewriter;
+  std::vector<std::pair<std::string_view, double>> counts;
   bool inWords = false;
-  for (std::size_t start = 0; start < contents.size();) {
-    std::size_t end = contents.find('\n', start);
-    if (end == std::string_view::npos) end = contents.size();
-    std::string_view line = contents.substr(start, end - start);
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.starts_with('\\')) {
@@ -59,16 +63,16 @@ std::optional<WordFrequencyList> WordFrequencyList::parse(std::string_view conte
     double count = 0;
     const auto [end_, error] = std::from_chars(line.data(), line.data() + space, count);
     if (error != std::errc() || end_ != line.data() + space || count <= 0) continue;
-    counts.emplace_back(typewriterApostrophes(word), count);
+    counts.emplace_back(word, count);
   }
   if (counts.empty()) return std::nullopt;
-  std::ranges::sort(counts, {}, &std::pair<std::string, double>::first);
+  std::ranges::sort(counts, {}, &std::pair<std::string_view, double>::first);
   const double total = std::accumulate(counts.begin(), counts.end(), 0.0,
                                        [](double sum, const auto& entry) { return sum + entry.second; });
   WordFrequencyList list;
   for (std::size_t i = 0; i < counts.size();) {
     double count = 0;
-    const std::string& word = counts[i].first;
+    const std::string_view word = counts[i].first;
     for (; i < counts.size() && counts[i].first == word; ++i) count += counts[i].second;
     list.offsets_.push_back(static_cast<std::uint32_t>(list.words_.size()));
     list.words_ += word;

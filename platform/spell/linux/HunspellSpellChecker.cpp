@@ -2,15 +2,21 @@
 
 #include <hunspell/hunspell.hxx>
 
+#include <malloc.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <array>
+#include <fstream>
 
 #include "platform/locale/PreferredLanguages.h"
+#include "platform/spell/HunspellFlagAliases.h"
 #include "platform/spell/WordFrequencyList.h"
 #include "platform/spell/linux/AspellSuggester.h"
 #include "platform/text/Charset.h"
 #include "platform/text/Transform.h"
 #include "platform/text/Words.h"
+#include "platform/util/FileContents.h"
 
 namespace quellmar::platform {
 
@@ -52,6 +58,9 @@ constexpr std::array<Offered, 10> offered{{
 // The Aspell variants a preferred locale's region may choose.
 constexpr std::array<std::string_view, 5> regionalVariants{"en_GB", "en_CA", "en_AU", "pt_BR", "pt_PT"};
 
+// The largest installed dictionary file is a few MB.
+constexpr std::size_t largestDictionary = 64 << 20;
+
 bool isFile(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
@@ -70,6 +79,35 @@ std::string suggestionVariant(std::string_view name, std::string_view fallback,
     break;
   }
   return std::string(fallback);
+}
+
+bool written(const std::filesystem::path& path, std::string_view contents) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  file.close();
+  return !file.fail();
+}
+
+// The dictionary, its flag sets written once each as aliases (a few MB less
+// for a large dictionary) where that can be done, else as installed. The
+// rewritten files live in a folder of their own only while Hunspell reads them.
+std::unique_ptr<Hunspell> loadedHunspell(const std::filesystem::path& aff, const std::filesystem::path& dic) {
+  auto asInstalled = [&] { return std::make_unique<Hunspell>(aff.c_str(), dic.c_str()); };
+  const auto affContents = readFileContents(aff, largestDictionary);
+  const auto dicContents = readFileContents(dic, largestDictionary);
+  if (!affContents || !dicContents) return asInstalled();
+  const auto aliased = withFlagAliases(*affContents, *dicContents);
+  std::error_code error;
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+  std::string folder = (temporary / "quellmar-dictionary-XXXXXX").string();
+  if (!aliased || error || !mkdtemp(folder.data())) return asInstalled();
+  const std::filesystem::path affCopy = std::filesystem::path(folder) / "dictionary.aff";
+  const std::filesystem::path dicCopy = std::filesystem::path(folder) / "dictionary.dic";
+  auto hunspell = written(affCopy, aliased->aff) && written(dicCopy, aliased->dic)
+                      ? std::make_unique<Hunspell>(affCopy.c_str(), dicCopy.c_str())
+                      : asInstalled();
+  std::filesystem::remove_all(folder, error);
+  return hunspell;
 }
 
 }  // namespace
@@ -150,7 +188,9 @@ HunspellSpellChecker::Dictionary* HunspellSpellChecker::loadedDictionary(std::st
         dictionary->present = false;
         return nullptr;
       }
-      dictionary->hunspell = std::make_unique<Hunspell>(dictionary->aff.c_str(), dictionary->dic.c_str());
+      dictionary->hunspell = loadedHunspell(dictionary->aff, dictionary->dic);
+      // The files read and written on the way are freed: give their pages back.
+      malloc_trim(0);
       const char* encoding = dictionary->hunspell->get_dic_encoding();
       dictionary->encoding = encoding ? encoding : "ISO8859-1";
       if (!dictionary->variantLanguage.empty()) dictionary->variant = AspellSuggester::open(dictionary->variantLanguage);
@@ -203,6 +243,8 @@ double HunspellSpellChecker::frequency(std::u16string_view word, std::string_vie
   if (!dictionary->frequenciesRead) {
     dictionary->frequenciesRead = true;
     dictionary->frequencies = WordFrequencyList::read(frequencyFolder_ / (dictionary->frequencyList + ".lm"));
+    // The file read on the way is freed: give its pages back.
+    malloc_trim(0);
   }
   return dictionary->frequencies ? dictionary->frequencies->perMillion(word) : 0;
 }
