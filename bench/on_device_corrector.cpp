@@ -17,6 +17,7 @@
 
 #include <hunspell/hunspell.hxx>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,8 +159,12 @@ void firstUse(benchmark::State& state, CorrectionLanguage language) {
     if (child == 0) {
       platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learnedWords());
       platform::SharedSpellCheckerOverride shared(checker);
-      // What every language shares (ICU's word breaks) is not the language's.
+      // What every language shares (ICU's word breaks and character sets) is not the language's,
+      // nor are the pages the parent had freed (the loader gives freed pages back).
       benchmark::DoNotOptimize(checker.checkSpelling(u"warm up", 0, "none"));
+      for (const char* encoding : {"UTF-8", "ISO8859-1", "ISO8859-15"})
+        benchmark::DoNotOptimize(text::encoded(u"warm up", encoding));
+      malloc_trim(0);
       const Resident before = resident();
       const auto started = Steady::now();
       benchmark::DoNotOptimize(isKnownWord(u"zzqxw", language));
