@@ -7,6 +7,7 @@
 
 #include "platform/text/Utf.h"
 #include "platform/util/FileContents.h"
+#include "platform/util/Lines.h"
 
 namespace quellmar::platform {
 
@@ -44,12 +45,7 @@ std::optional<WordFrequencyList> WordFrequencyList::parse(std::string_view conte
   const std::string_view text = typewriter;
   std::vector<std::pair<std::string_view, double>> counts;
   bool inWords = false;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (std::string_view line : lines(text)) {
     if (line.starts_with('\\')) {
       inWords = line == "\\1-grams:";
       continue;

@@ -44,16 +44,14 @@ TEST(HunspellFlagAliases, WritesEachFlagSetOnceAndRefersToItByNumber) {
             "SFX Aa 0 s/1 .\n"
             "SFX Aa\t0\ten\t.\tis:plural\n"
             "SFX Bb N 1\n"
-            "SFX Bb 0 je .\n"
-            "\n");
+            "SFX Bb 0 je .\n");
   EXPECT_EQ(aliased->dic,
             "5\n"
             "huis/2\n"
             "boom/2\tpo:noun\n"   // the morphology stays
             "a\\/b/3\n"           // an escaped slash is part of the word
             "plain\n"
-            "\tcomment line/AaBb\n"  // a comment is left as it is
-            "\n");
+            "\tcomment line/AaBb\n");  // a comment is left as it is
 }
 
 TEST(HunspellFlagAliases, NothingToDoWithAliasesAlreadyOrWithoutAffixRules) {
