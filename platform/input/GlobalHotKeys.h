@@ -35,8 +35,9 @@ enum class HotKeyHandlerRef : std::uint64_t {};
 // System-wide key combinations that reach this application whichever window
 // has the keyboard. A press runs the installed handlers, the most recently
 // installed first, until one answers other than eventNotHandled; each
-// physical press runs the chain once (auto-repeat does not). Main thread
-// only: handlers run there.
+// physical press runs the chain once (auto-repeat does not), on X11 when its
+// key is released and the keyboard is the focused application's again.
+// Main thread only: handlers run there.
 class GlobalHotKeys {
  public:
   using Handler = std::function<HotKeyStatus(const HotKeyId&)>;

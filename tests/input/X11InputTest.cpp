@@ -305,6 +305,38 @@ TEST(X11RawMonitor, DoubleTapsOfSuper) {
   locker.ungrabKeyboard();
 }
 
+TEST(X11Input, ADoubleTapRightAfterTheShortcutIsADoubleTap) {
+  const auto input = connect();
+  ASSERT_TRUE(input);
+  CarbonHotKey hotKey(1, input->hotKeys());
+  int shortcuts = 0;
+  ASSERT_TRUE(hotKey.registerHotKey(49, 6400, [&] { ++shortcuts; }));
+  ModifierTapMonitor detector(input->rawMonitor());
+  detector.addMonitors(maskOf(RawEventKind::flagsChanged), detector.flagsChangedHandler());
+  int taps = 0;
+  detector.onDoubleTap = [&] { ++taps; };
+  // The modifiers go up before Space, inside the shortcut's grab, when the
+  // server sends this client no raw events.
+  xdotool({"keydown", "ctrl+alt+super+space", "keyup", "ctrl", "keyup", "alt", "keyup", "super", "sleep", "0.2",
+           "keyup", "space"});
+  EXPECT_EQ(shortcuts, 1);
+  xdotool({"sleep", "0.45", "key", "--delay", "100", "super", "super"});
+  EXPECT_EQ(taps, 1) << "the modifiers of the shortcut still count as held";
+}
+
+TEST(X11HotKeys, TheShortcutFiresOnceItsKeyIsReleased) {
+  const auto input = connect();
+  ASSERT_TRUE(input);
+  CarbonHotKey hotKey(1, input->hotKeys());
+  int fired = 0;
+  ASSERT_TRUE(hotKey.registerHotKey(49, 6400, [&] { ++fired; }));
+  xdotool({"keydown", "ctrl+alt+super+space"});
+  pumpFor(200ms);
+  EXPECT_EQ(fired, 0) << "fired inside the grab, where the focused field reads as unfocused";
+  xdotool({"keyup", "ctrl+alt+super+space"});
+  EXPECT_TRUE(pumpUntil([&] { return fired == 1; }));
+}
+
 TEST(X11RawMonitor, CountsKeysAndFlagsModifiersHeldBeforeArming) {
   const auto input = connect();
   ASSERT_TRUE(input);

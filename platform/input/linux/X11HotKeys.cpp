@@ -122,9 +122,15 @@ void X11HotKeys::handle(const xcb_generic_event_t& event) {
   if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return;
   const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
   if (type == XCB_KEY_RELEASE) {
-    // Modifiers may be let go first: the key's release ends its press.
+    // Modifiers may be let go first: the key's release ends its press, and
+    // the grab. The press fires only now: while the grab lasts, the focused
+    // application holds itself unfocused (its window got a FocusOut), so its
+    // focused field could not be found.
+    std::optional<HotKeyId> released;
     for (auto& registration : registrations_)
-      if (registration.grab && registration.grab->keycode == key.detail) registration.isDown = false;
+      if (registration.grab && registration.grab->keycode == key.detail && std::exchange(registration.isDown, false))
+        released = registration.id;
+    if (released) runChain(*released);
     return;
   }
   const auto& masks = keyboard_.masks();
@@ -133,8 +139,10 @@ void X11HotKeys::handle(const xcb_generic_event_t& event) {
   const std::uint16_t held = key.state & 0xFF & ~locks;
   const auto found = std::ranges::find(registrations_, std::optional(Grab{key.detail, held}), &Registration::grab);
   if (found == registrations_.end()) return;
-  if (std::exchange(found->isDown, true)) return;
-  const HotKeyId id = found->id;
+  found->isDown = true;
+}
+
+void X11HotKeys::runChain(const HotKeyId& id) {
   // A copy: a handler may register, unregister or remove handlers.
   const auto chain = handlers_;
   for (const auto& [ref, handler] : std::views::reverse(chain))

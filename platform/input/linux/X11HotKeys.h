@@ -47,6 +47,7 @@ class X11HotKeys final : public GlobalHotKeys {
   std::vector<std::uint16_t> lockVariants() const;
   void regrabAll();
   void handle(const xcb_generic_event_t& event);
+  void runChain(const HotKeyId& id);
 
   XInputConnection& connection_;
   XkbKeyboardMap& keyboard_;

@@ -98,7 +98,17 @@ void X11RawMonitor::seedHeldKeys() {
 }
 
 void X11RawMonitor::handle(const xcb_generic_event_t& event) {
-  if ((event.response_type & 0x7f) != XCB_GE_GENERIC) return;
+  const std::uint8_t type = event.response_type & 0x7f;
+  if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+    // Core key events reach this connection only while one of its hot-key
+    // grabs is active, and then the server sends it no raw events: modifiers
+    // let go before the grabbed key would stay held for ever.
+    const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
+    if (keyboard_.role(key.detail) != XkbKeyboardMap::KeyRole::ordinary)
+      keyChanged(key.detail, type == XCB_KEY_PRESS, EventTime{key.time});
+    return;
+  }
+  if (type != XCB_GE_GENERIC) return;
   const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
   if (generic.extension != connection_.xinputOpcode()) return;
   if (keyStateQuery_) applyKeyState();
