@@ -1,0 +1,177 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "CorrectionDesktop.h"
+
+namespace quellmar::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+const std::u16string typed = u"The meeting is tomorow and teh room is booked.";
+const std::u16string corrected = u"The meeting is tomorrow and the room is booked.";
+
+// Three chunks of plain sentences, the last with a typo.
+std::u16string longText() {
+  std::u16string text;
+  for (int sentence = 0; sentence < 27; ++sentence) text += u"This sentence is long enough to fill a chunk with words. ";
+  return text + u"It ends with teh last one.";
+}
+
+class CorrectionRun : public CorrectionDesktop {
+ protected:
+  // The settings name the local Qwen model, which the launch fetches from
+  // the loopback hub.
+  void chooseLocalModel() {
+    defaults.set("correctorBackend", platform::DefaultsValue::string("local"));
+    defaults.set("localModel", platform::DefaultsValue::string("qwen35_2b"));
+    hub.addFile("config.json", {R"({"model_type": "tiny"})"});
+    hub.addFile("tokenizer.json", {"{}"});
+    hub.addFile("model.safetensors",
+                {platform::FakeHub::sampleBytes(2'000'000), true, platform::FakeHub::Serving::stallOnceUntilReleased});
+    replies = {{typed, corrected}, {u"It ends with teh last one.", u"It ends with the last one."}};
+  }
+
+  // Checks the corrected field, its one history entry, and undo with the
+  // refusal after typing.
+  void expectCorrectionAndUndo(FieldHost& host, const std::string& modelName) {
+    type(typed);
+    ASSERT_EQ(settledText(host, typed), typed);
+    correctWith(pressShortcut);
+    EXPECT_EQ(settledText(host, corrected), corrected);
+    const auto& entries = model->history().entries().get();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].before, typed);
+    EXPECT_EQ(entries[0].after, corrected);
+    EXPECT_EQ(entries[0].editCount, 2);
+    EXPECT_THAT(entries[0].models, ElementsAre(modelName));
+    EXPECT_THAT(entries[0].outcome.languages, ElementsAre(CorrectionLanguage::english));
+    ASSERT_TRUE(model->engine().canRevert().get());
+
+    revert();
+    EXPECT_EQ(settledText(host, typed), typed);
+    EXPECT_FALSE(model->engine().canRevert().get());
+
+    // The double tap corrects too; text typed afterwards makes undo refuse.
+    correctWith(doubleTapSuper);
+    ASSERT_EQ(settledText(host, corrected), corrected);
+    xdotool({"key", "End"});
+    type(u" Thanks.");
+    ASSERT_EQ(settledText(host, corrected + u" Thanks."), corrected + u" Thanks.");
+    revert();
+    EXPECT_EQ(model->engine().lastMessage().get(), u"That text has changed since Quellmar corrected it.");
+    EXPECT_FALSE(model->engine().canRevert().get());
+    EXPECT_EQ(settledText(host, corrected + u" Thanks."), corrected + u" Thanks.");
+  }
+
+  // A three-chunk run stopped by Escape while its second reply is held
+  // back writes nothing, and lets Escape go once it has ended.
+  void expectEscapeToCancel(FieldHost& host) {
+    host.setText(longText());
+    const auto entries = model->history().entries().get().size();
+    const int asked = gate.calls();
+    gate.holdAfter(asked + 1);
+    const int before = runsEnded;
+    pressShortcut();
+    ASSERT_TRUE(waitUntil([&] { return gate.calls() >= asked + 2; })) << "the second call was never made";
+    pressEscape();
+    ASSERT_TRUE(waitUntil([&] { return logged("Cancelled by Escape"); })) << "Escape did not reach the run";
+    gate.release();
+    ASSERT_TRUE(waitUntil([&] { return runsEnded > before; })) << "the run never ended";
+
+    EXPECT_EQ(countLogged("Cancel key pressed"), 1u);
+    EXPECT_TRUE(logged("Cancelled before anything was written"));
+    EXPECT_EQ(settledText(host, longText()), longText());
+    EXPECT_EQ(model->history().entries().get().size(), entries);
+    // The cancel key's grab is gone: anyone may take Escape now.
+    auto other = platform::X11Input::create();
+    ASSERT_TRUE(other);
+    const auto escape = (*other)->hotKeys().registerHotKey(53, 0, {0x54455354, 1});
+    EXPECT_TRUE(escape) << "Escape is still grabbed";
+    if (escape) (*other)->hotKeys().unregisterHotKey(*escape);
+  }
+};
+
+TEST_F(CorrectionRun, TheEmbeddedModelCorrectsTheFocusedField) {
+  const auto host = startField();
+  ASSERT_TRUE(host);
+  launch();
+  expectCorrectionAndUndo(*host, "Apple on-device");
+  expectEscapeToCancel(*host);
+}
+
+TEST_F(CorrectionRun, ALocalModelFetchedAtLaunchCorrectsTheFocusedField) {
+  chooseLocalModel();
+  const auto host = startField();
+  ASSERT_TRUE(host);
+  launch();
+  const auto qwen = LocalModel::qwen35_2b;
+  const auto fractionShown = [&] {
+    return std::ranges::any_of(downloadsSeen, [&](const auto& d) { return d.contains(qwen) && d.at(qwen) > 0; });
+  };
+  ASSERT_TRUE(waitUntil(fractionShown)) << "no fraction of the download was shown";
+  hub.releaseStall();
+  ASSERT_TRUE(waitUntil([&] { return model->downloads().get().empty() && model->loading().get().empty(); }))
+      << "the model never finished loading";
+  ASSERT_FALSE(downloadsSeen.empty());
+  EXPECT_EQ(downloadsSeen.front(), (AppModel::Downloads{{qwen, 0.0}}));
+  EXPECT_TRUE(downloadsSeen.back().empty());
+  EXPECT_TRUE(isDownloaded(LocalModel::qwen35_2b));
+
+  expectCorrectionAndUndo(*host, "Qwen3.5 2B");
+  expectEscapeToCancel(*host);
+}
+
+TEST_F(CorrectionRun, AFieldWhoseWindowClosesMidRunEndsTheRunWithoutAnEntry) {
+  auto host = startField();
+  ASSERT_TRUE(host);
+  launch();
+  type(typed);
+  ASSERT_EQ(settledText(*host, typed), typed);
+  const int asked = gate.calls();
+  gate.holdAfter(asked);
+  const int before = runsEnded;
+  pressShortcut();
+  ASSERT_TRUE(waitUntil([&] { return gate.calls() > asked; })) << "the model was never asked";
+  ASSERT_EQ(::kill(host->pid(), SIGKILL), 0);
+  gate.release();
+  ASSERT_TRUE(waitUntil([&] { return runsEnded > before; }, 10s)) << "the run did not end within 10 s";
+  EXPECT_TRUE(model->history().entries().get().empty());
+  EXPECT_FALSE(model->engine().canRevert().get());
+}
+
+TEST_F(CorrectionRun, AFieldEditedDuringTheRunKeepsItsText) {
+  const auto host = startField();
+  ASSERT_TRUE(host);
+  launch();
+  type(typed);
+  ASSERT_EQ(settledText(*host, typed), typed);
+  const int asked = gate.calls();
+  gate.holdAfter(asked);
+  const int before = runsEnded;
+  pressShortcut();
+  ASSERT_TRUE(waitUntil([&] { return gate.calls() > asked; })) << "the model was never asked";
+  type(u" Later.");
+  ASSERT_EQ(settledText(*host, typed + u" Later."), typed + u" Later.");
+  gate.release();
+  ASSERT_TRUE(waitUntil([&] { return runsEnded > before; })) << "the run never ended";
+  EXPECT_EQ(model->engine().lastMessage().get(),
+            u"Quellmar stopped because that field changed while it was being corrected.");
+  EXPECT_EQ(settledText(*host, typed + u" Later."), typed + u" Later.");
+}
+
+TEST_F(CorrectionRun, APasswordIsNeverRead) {
+  const auto host = startField(FieldKind::password);
+  ASSERT_TRUE(host);
+  launch();
+  type(u"hunter2 teh");
+  correctWith(pressShortcut);
+  EXPECT_TRUE(logged("Could not resolve a text target: secureField"));
+  EXPECT_EQ(model->engine().lastMessage().get(), std::nullopt);
+  EXPECT_EQ(gate.calls(), 0);
+}
+
+}  // namespace
+}  // namespace quellmar::testing
