@@ -1,15 +1,30 @@
 #include "app/AppDelegate.h"
 
+#include <QProcess>
+#include <QString>
+
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "app/AppModel.h"
+#include "app/CorrectorRuntime.h"
+#include "app/LinuxDesktop.h"
+#include "pipeline/SharedOnDeviceModel.h"
+#include "platform/bundle/BuildInfo.h"
 #include "platform/defaults/UserDefaults.h"
-#include "platform/input/linux/X11Input.h"
 #include "platform/log/Logger.h"
+#include "platform/loginitem/LoginItemService.h"
 #include "platform/text/Utf.h"
+#include "platform/workspace/LinkOpening.h"
 
 namespace quellmar {
 
-AppDelegate::AppDelegate(QuitSequence::Services quitServices) : quit_(std::move(quitServices)) {}
+AppDelegate::AppDelegate(QuitSequence::Services quitServices)
+    : main_(quitServices.mainExecutor),
+      clock_(quitServices.clock),
+      quit_(std::move(quitServices)),
+      updateDialogs_(platform::build_info::version) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -17,13 +32,53 @@ void AppDelegate::launch() {
   if (std::exchange(launched_, true)) return;
   // Opening the settings finds an unreadable file at once; it is reported then.
   platform::UserDefaults::standard().setProblemReporter([this](const std::u16string& message) { report(message); });
-  auto input = platform::X11Input::create();
-  if (input) {
-    input_ = std::move(*input);
-  } else {
-    platform::Logger::app().error("Triggers are unavailable: {}", input.error().description());
-    report(text::fromUtf8(input.error().message()));
+  auto desktop = LinuxDesktop::create();
+  if (!desktop) {
+    platform::Logger::app().error("Cannot correct in this session: {}", desktop.error());
+    report(u"Quellmar cannot reach the text fields of this session: " + text::fromUtf8(desktop.error()));
+    return;
   }
+  desktop_ = std::move(*desktop);
+  auto& runtime = CorrectorRuntime::shared();
+  model_ = AppModel::create({main_,
+                             clock_,
+                             platform::UserDefaults::standard(),
+                             platform::LoginItemService::mainApp(),
+                             desktop_->accessibility(),
+                             desktop_->workspace(),
+                             desktop_->pasteboard(),
+                             desktop_->hotKeys(),
+                             desktop_->rawInput(),
+                             desktop_->syntheticKeys(),
+                             desktop_->keyboard(),
+                             desktop_->overlay(),
+                             sharedOnDeviceModel(),
+                             runtime.pool(),
+                             runtime.localModelRuntime(),
+                             consent_,
+                             PermissionsModel::Installation::current(),
+                             platform::moveToTrash,
+                             getpid(),
+                             desktop_->inputProblem(),
+                             &updateDialogs_,
+                             [this](const std::filesystem::path& executable) { relaunch(executable); }});
+  const std::weak_ptr<AppModel> weak = model_;
+  quit_.setRunningCorrection({[weak] {
+                                const auto model = weak.lock();
+                                return model && model->engine().isRunning().get();
+                              },
+                              [weak] {
+                                if (const auto model = weak.lock()) model->engine().cancel();
+                              }});
+  messages_ = model_->engine().lastMessage().observe([this](const std::optional<std::u16string>& message) {
+    if (message) report(*message);
+  });
+}
+
+void AppDelegate::relaunch(const std::filesystem::path& executable) {
+  if (!QProcess::startDetached(QString::fromStdString(executable.string()), {}))
+    platform::Logger::app().error("Could not start {} after the update", executable.string());
+  requestQuit();
 }
 
 void AppDelegate::report(const std::u16string& message) {

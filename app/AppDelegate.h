@@ -1,15 +1,18 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/AccessibilityConsentDialog.h"
 #include "app/QuitSequence.h"
+#include "app/UpdateDialogs.h"
+#include "platform/observation/Subscription.h"
 
 namespace quellmar {
 
-namespace platform {
-class X11Input;
-}
+class AppModel;
+class LinuxDesktop;
 
 // The application's delegate: builds the long-lived parts on the first turn
 // of the event loop and answers every request to quit. The app model and
@@ -28,6 +31,9 @@ class AppDelegate {
   // SIGINT and the session manager all end here.
   void requestQuit() { quit_.requestQuit(); }
   QuitSequence& quitSequence() { return quit_; }
+  // The app model; none before the launch, or when the session gave no
+  // desktop to correct in.
+  AppModel* model() { return model_.get(); }
 
   // Tells the user `message`. The status item's message panel is not built
   // yet, so the message goes to standard error (its log line is written by
@@ -35,11 +41,18 @@ class AppDelegate {
   void report(const std::u16string& message);
 
  private:
+  // Starts the given executable on its own and quits this one.
+  void relaunch(const std::filesystem::path& executable);
+
+  asio::any_io_executor main_;
+  platform::Clock& clock_;
   QuitSequence quit_;
   bool launched_ = false;
-  // The keyboard and mouse for the triggers; none when the session has no
-  // usable X11 input.
-  std::unique_ptr<platform::X11Input> input_;
+  std::unique_ptr<LinuxDesktop> desktop_;
+  AccessibilityConsentDialog consent_;
+  UpdateDialogs updateDialogs_;
+  std::shared_ptr<AppModel> model_;
+  platform::Subscription messages_;
 };
 
 }  // namespace quellmar

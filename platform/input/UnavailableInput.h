@@ -13,7 +13,7 @@ class UnavailableInput final : public GlobalHotKeys, public RawInputMonitor, pub
  public:
   UnavailableInput() = default;
 
-  std::expected<HotKeyHandlerRef, HotKeyStatus> installHandler(Handler) override {
+  std::expected<HotKeyHandlerRef, HotKeyStatus> installHandler(GlobalHotKeys::Handler) override {
     return std::unexpected(HotKeyStatusCode::connectionLost);
   }
   void removeHandler(HotKeyHandlerRef) override {}

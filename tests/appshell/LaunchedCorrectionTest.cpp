@@ -1,0 +1,102 @@
+// The executable as a user starts it corrects the focused GTK field of
+// another process on the shortcut and on a double tap of Super.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "FieldHost.h"
+#include "platform/util/FileContents.h"
+#include "support/TemporaryFolder.h"
+
+namespace quellmar {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::FieldHost;
+
+// Runs a program to its end; its exit status, or none.
+std::optional<int> run(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
+}
+
+// The executable, running until the object goes; what it logs goes to a file.
+class Launched {
+ public:
+  Launched() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string program = QUELLMAR_EXECUTABLE;
+    char* arguments[] = {program.data(), nullptr};
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Launched() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  bool isRunning() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  std::string log() const { return platform::readFileContents(errors()).value_or(""); }
+
+ private:
+  fs::path errors() const { return output_.path() / "stderr"; }
+  TemporaryFolder output_;
+  pid_t pid_ = -1;
+};
+
+// Waits up to `limit` for `done`.
+template <class Done>
+bool waitFor(Done done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  return done();
+}
+
+TEST(LaunchedCorrection, TheShortcutAndADoubleTapCorrectTheFocusedField) {
+  if (!std::getenv("DESKTOP_SESSION_LOG_DIR")) GTEST_SKIP() << "needs tests/support/desktop-session";
+  auto host = FieldHost::start({testing::Toolkit::gtk3, testing::FieldKind::entry, u""});
+  ASSERT_TRUE(host) << host.error();
+  const Launched quellmar;
+  ASSERT_TRUE(waitFor([&] { return quellmar.log().find("Triggers armed: 3") != std::string::npos; }, 20s))
+      << quellmar.log();
+  const auto textIs = [&](const std::u16string& expected) {
+    return waitFor([&] {
+      const auto state = (*host)->state();
+      return state && state->text == expected;
+    }, 10s);
+  };
+
+  ASSERT_EQ(run({"xdotool", "type", "--delay", "1", "see you tomorow"}), 0);
+  ASSERT_TRUE(textIs(u"see you tomorow"));
+  ASSERT_EQ(run({"xdotool", "key", "ctrl+alt+super+space"}), 0);
+  EXPECT_TRUE(textIs(u"see you tomorrow")) << quellmar.log();
+  // The run goes on with the settled pulse; a trigger before its end is ignored.
+  std::this_thread::sleep_for(1s);
+
+  ASSERT_EQ(run({"xdotool", "key", "End", "type", "--delay", "1", ", teh day after"}), 0);
+  ASSERT_TRUE(textIs(u"see you tomorrow, teh day after"));
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "120", "super", "super"}), 0);
+  EXPECT_TRUE(textIs(u"see you tomorrow, the day after")) << quellmar.log();
+  EXPECT_TRUE(quellmar.isRunning());
+}
+
+}  // namespace
+}  // namespace quellmar
