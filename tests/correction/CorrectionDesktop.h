@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FieldHost.h"
+#include "fields/DesktopFields.h"
 #include "app/AppModel.h"
 #include "desktop/OverlayPanel.h"
 #include "pipeline/SharedOnDeviceModel.h"
@@ -100,17 +101,11 @@ class GatedOnDeviceModel final : public platform::OnDeviceModel {
   platform::Clock& clock_;
 };
 
-class CorrectionDesktop : public ::testing::Test {
+class CorrectionDesktop : public desktop::testing::DesktopFields {
  protected:
   void SetUp() override {
-    if (!std::getenv("DESKTOP_SESSION_LOG_DIR")) GTEST_SKIP() << "needs tests/support/desktop-session";
-    loop_ = std::make_unique<platform::QtEventLoop>();
-    auto workspace = platform::makeX11Workspace();
-    ASSERT_TRUE(workspace) << workspace.error();
-    workspace_ = std::move(*workspace);
-    auto accessibility = platform::AtspiAccessibility::create(*workspace_);
-    ASSERT_TRUE(accessibility) << accessibility.error();
-    accessibility_ = std::move(*accessibility);
+    DesktopFields::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     auto input = platform::X11Input::create();
     ASSERT_TRUE(input) << input.error().description();
     input_ = std::move(*input);
@@ -118,7 +113,7 @@ class CorrectionDesktop : public ::testing::Test {
 
   void TearDown() override {
     if (HasFailure())
-      for (const auto& line : logs.messages()) std::fprintf(stderr, "log: %s\n", line.c_str());
+      for (const auto& line : logs_.messages()) std::fprintf(stderr, "log: %s\n", line.c_str());
     gate.release();
     if (model) {
       for (const auto localModel : allCases<LocalModel>()) model->cancelDownload(localModel);
@@ -134,12 +129,12 @@ class CorrectionDesktop : public ::testing::Test {
   // triggers are armed.
   void launch() {
     model = AppModel::create({main(),
-                              clock,
+                              clock_,
                               defaults,
                               loginItems,
                               *accessibility_,
                               *workspace_,
-                              pasteboard,
+                              pasteboard_,
                               input_->hotKeys(),
                               input_->rawMonitor(),
                               input_->syntheticKeys(),
@@ -147,7 +142,7 @@ class CorrectionDesktop : public ::testing::Test {
                               overlayDesktop,
                               onDevice,
                               platform::WorkPool::shared(),
-                              {platform::WorkPool::shared().executor(), clock, platform::WorkPool::shared().blocking(),
+                              {platform::WorkPool::shared().executor(), clock_, platform::WorkPool::shared().blocking(),
                                loader, tokenizers},
                               consent,
                               {std::nullopt, std::nullopt, {}},
@@ -229,12 +224,8 @@ class CorrectionDesktop : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return task.isFinished(); }, 20s)) << "the call never ended";
   }
 
-  bool logged(std::string_view line) const {
-    const auto lines = logs.messages();
-    return std::ranges::find(lines, line) != lines.end();
-  }
   std::size_t countLogged(std::string_view line) const {
-    const auto lines = logs.messages();
+    const auto lines = logs_.messages();
     return static_cast<std::size_t>(std::ranges::count(lines, line));
   }
 
@@ -247,18 +238,13 @@ class CorrectionDesktop : public ::testing::Test {
   ScopedEnvironment cacheRoot{"HF_HUB_CACHE", cache.path().string()};
   ScopedEnvironment noToken{"HF_TOKEN", std::nullopt};
 
-  std::unique_ptr<platform::QtEventLoop> loop_;
-  std::unique_ptr<platform::Workspace> workspace_;
-  std::unique_ptr<platform::AtspiAccessibility> accessibility_;
   std::unique_ptr<platform::X11Input> input_;
-  platform::SystemClock clock;
   platform::InMemoryDefaults defaults;
   platform::FakeLoginItemService loginItems;
-  platform::FakePasteboard pasteboard;
   QtOverlayDesktop overlayDesktop;
   ReplyGate gate;
   std::shared_ptr<platform::OnDeviceModel> onDevice =
-      std::make_shared<GatedOnDeviceModel>(sharedOnDeviceModel(), gate, clock);
+      std::make_shared<GatedOnDeviceModel>(sharedOnDeviceModel(), gate, clock_);
   // The local runtime's replies: the corrections of `replies`, held by the gate.
   std::vector<std::pair<std::u16string, std::u16string>> replies;
   platform::FakeModelLoader loader{[this](const std::vector<platform::ChatMessage>& conversation,
@@ -267,7 +253,6 @@ class CorrectionDesktop : public ::testing::Test {
   struct NeverAsked final : AccessibilityConsent {
     void present(std::function<void()>) override {}
   } consent;
-  platform::LogCapture logs;
   std::shared_ptr<AppModel> model;
   int runsEnded = 0;
   // Every value `downloads` took since the launch.

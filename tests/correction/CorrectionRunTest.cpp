@@ -66,6 +66,16 @@ class CorrectionRun : public CorrectionDesktop {
     EXPECT_EQ(settledText(host, corrected + u" Thanks."), corrected + u" Thanks.");
   }
 
+  // Types the sample and starts its correction, whose model call is held.
+  void startHeldRun(FieldHost& host) {
+    type(typed);
+    ASSERT_EQ(settledText(host, typed), typed);
+    const int asked = gate.calls();
+    gate.holdAfter(asked);
+    pressShortcut();
+    ASSERT_TRUE(waitUntil([&] { return gate.calls() > asked; })) << "the model was never asked";
+  }
+
   // A three-chunk run stopped by Escape while its second reply is held
   // back writes nothing, and lets Escape go once it has ended.
   void expectEscapeToCancel(FieldHost& host) {
@@ -128,13 +138,8 @@ TEST_F(CorrectionRun, AFieldWhoseWindowClosesMidRunEndsTheRunWithoutAnEntry) {
   auto host = startField();
   ASSERT_TRUE(host);
   launch();
-  type(typed);
-  ASSERT_EQ(settledText(*host, typed), typed);
-  const int asked = gate.calls();
-  gate.holdAfter(asked);
   const int before = runsEnded;
-  pressShortcut();
-  ASSERT_TRUE(waitUntil([&] { return gate.calls() > asked; })) << "the model was never asked";
+  startHeldRun(*host);
   ASSERT_EQ(::kill(host->pid(), SIGKILL), 0);
   gate.release();
   ASSERT_TRUE(waitUntil([&] { return runsEnded > before; }, 10s)) << "the run did not end within 10 s";
@@ -146,13 +151,8 @@ TEST_F(CorrectionRun, AFieldEditedDuringTheRunKeepsItsText) {
   const auto host = startField();
   ASSERT_TRUE(host);
   launch();
-  type(typed);
-  ASSERT_EQ(settledText(*host, typed), typed);
-  const int asked = gate.calls();
-  gate.holdAfter(asked);
   const int before = runsEnded;
-  pressShortcut();
-  ASSERT_TRUE(waitUntil([&] { return gate.calls() > asked; })) << "the model was never asked";
+  startHeldRun(*host);
   type(u" Later.");
   ASSERT_EQ(settledText(*host, typed + u" Later."), typed + u" Later.");
   gate.release();
