@@ -69,7 +69,8 @@ void pumpUntil(Done done) {
 }
 
 // The default shortcut; evdev keycodes: Control_L 37, Alt_L 64, Super_L 133, Space 65.
-void HotKeyPressToFire(benchmark::State& state) {
+// The shortcut fires when Space is released, the grab then over.
+void HotKeyReleaseToFire(benchmark::State& state) {
   const auto x = input();
   CarbonHotKey hotKey(1, x->hotKeys());
   int fired = 0;
@@ -78,15 +79,15 @@ void HotKeyPressToFire(benchmark::State& state) {
   for (const xcb_keycode_t modifier : {37, 64, 133}) typist.key(XCB_KEY_PRESS, modifier);
   for (auto _ : state) {
     const int before = fired;
-    const auto start = std::chrono::steady_clock::now();
     typist.key(XCB_KEY_PRESS, 65);
+    const auto start = std::chrono::steady_clock::now();
+    typist.key(XCB_KEY_RELEASE, 65);
     pumpUntil([&] { return fired > before; });
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    typist.key(XCB_KEY_RELEASE, 65);
   }
   for (const xcb_keycode_t modifier : {37, 64, 133}) typist.key(XCB_KEY_RELEASE, modifier);
 }
-BENCHMARK(HotKeyPressToFire)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(HotKeyReleaseToFire)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void SecondReleaseToDoubleTap(benchmark::State& state) {
   const auto x = input();
