@@ -103,7 +103,9 @@ asio::awaitable<void> PermissionsModel::requesting(Token alive, PermissionsModel
 
 void PermissionsModel::presentConsent() {
   services_.consent.present([this, alive = Token(lifetime_)] {
-    if (!alive.expired()) start(allowing);
+    if (alive.expired()) return;
+    allowed_.set(true);
+    start(allowing);
   });
 }
 

@@ -64,6 +64,8 @@ class PermissionsModel {
   const platform::Observable<Availability>& modelAvailability() const { return availability_; }
   // The user asked for trust and it has not arrived yet.
   const platform::Observable<bool>& isAwaitingAccessibility() const { return awaiting_; }
+  // The user chose "Allow" in the consent dialog during this run.
+  const platform::Observable<bool>& hasAllowedAccessibility() const { return allowed_; }
   const platform::Observable<std::vector<std::filesystem::path>>& otherCopies() const { return otherCopies_; }
   const platform::Observable<bool>& isPolling() const { return polling_; }
 
@@ -107,6 +109,7 @@ class PermissionsModel {
   platform::Observable<bool> trusted_{false};
   platform::Observable<Availability> availability_;
   platform::Observable<bool> awaiting_{false};
+  platform::Observable<bool> allowed_{false};
   platform::Observable<std::vector<std::filesystem::path>> otherCopies_;
   platform::Observable<bool> polling_{false};
   std::optional<platform::Task<void>> pollTask_;

@@ -9,6 +9,7 @@
 #include "desktop/ShortcutListener.h"
 #include "platform/input/KeyboardMap.h"
 #include "platform/input/ModifierBits.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/TextStyle.h"
 
@@ -65,10 +66,8 @@ ShortcutRecorder::ShortcutRecorder(Binding shortcut, AllowUnmodifiedKeys allowsU
   row->setSpacing(8);
   button_->setMinimumWidth(110);
   button_->setCheckable(false);
-  hint_->setFont(ui::font(ui::TextStyle::callout));
-  QPalette dimmed = hint_->palette();
-  dimmed.setColor(QPalette::WindowText, ui::color(ui::ColorRole::secondary));
-  hint_->setPalette(dimmed);
+  // Dimmed in whatever palette the window it lands in has.
+  ui::setTextStyle(hint_, ui::TextStyle::callout, ui::ColorRole::secondary);
   hint_->setText(allowsUnmodifiedKeys_ ? tr("click again to cancel") : tr("Esc to cancel"));
   row->addWidget(button_);
   row->addWidget(hint_);

@@ -1,32 +1,81 @@
 #include "onboarding/OnboardingWindowController.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
 
-#include "platform/ui/SafeText.h"
+#include "app/PermissionsModel.h"
+#include "onboarding/DragToAllowPanel.h"
+#include "onboarding/OnboardingView.h"
+#include "platform/accessibility/linux/AccessibilityBusStatus.h"
 
-namespace quellmar {
+namespace quellmar::onboarding {
 
-OnboardingWindowController::OnboardingWindowController() = default;
-OnboardingWindowController::~OnboardingWindowController() = default;
+namespace {
 
-QWidget* OnboardingWindowController::window() const { return window_.get(); }
+using namespace std::chrono_literals;
 
-// Until the setup pages exist the window says so plainly.
+// Room left on the work area for the window manager's frame.
+constexpr QSize frameAllowance{16, 48};
+
+// Calls `member` of the controller while it lives.
+template <class Member>
+std::function<void()> weakly(const std::shared_ptr<OnboardingWindowController*>& self, Member member) {
+  return [weak = std::weak_ptr(self), member] {
+    if (const auto controller = weak.lock()) ((*controller)->*member)();
+  };
+}
+
+}  // namespace
+
+OnboardingWindowController::OnboardingWindowController(OnboardingSources sources) : sources_(std::move(sources)) {
+  if (!sources_.hasAccessibilityService)
+    sources_.hasAccessibilityService = [] { return platform::AccessibilityBusStatus::isInstalled(250ms); };
+}
+
+OnboardingWindowController::~OnboardingWindowController() {
+  // The view refers to the panel: it goes first.
+  window_.reset();
+}
+
+void OnboardingWindowController::makeWindow() {
+  dragHelp_ = std::make_unique<DragToAllowPanel>(
+      sources_.permissions,
+      DragToAllowPanel::Services{sources_.mainExecutor, sources_.clock, sources_.workspace,
+                                 sources_.hasAccessibilityService},
+      weakly(self_, &OnboardingWindowController::show));
+  window_ = std::make_unique<OnboardingView>(sources_, *dragHelp_, weakly(self_, &OnboardingWindowController::finish),
+                                             weakly(self_, &OnboardingWindowController::cleanup));
+  // The content's own size as far as the work area allows; the page scrolls,
+  // the footer stays in reach.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  window_->setFixedSize(OnboardingView::preferredSize.boundedTo(area.size() - frameAllowance));
+  auto* close = new QShortcut(QKeySequence::Close, window_.get());
+  QObject::connect(close, &QShortcut::activated, window_.get(), &QWidget::close);
+  dragHelp_->setWindow(window_.get());
+}
+
 void OnboardingWindowController::show() {
-  if (!window_) {
-    window_ = std::make_unique<QWidget>();
-    window_->setWindowTitle(QStringLiteral("Set Up Quellmar"));
-    auto* note = new QLabel;
-    ui::setPlainText(note, QStringLiteral("The setup pages are not part of this build yet."));
-    auto* layout = new QVBoxLayout(window_.get());
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(note);
-  }
+  if (!window_) makeWindow();
+  sources_.permissions.startPolling();
+  const QRect area = window_->screen() ? window_->screen()->availableGeometry()
+                                       : QGuiApplication::primaryScreen()->availableGeometry();
+  window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
   window_->show();
   window_->raise();
   window_->activateWindow();
 }
 
-}  // namespace quellmar
+void OnboardingWindowController::cleanup() {
+  sources_.permissions.stopPolling();
+  if (dragHelp_) dragHelp_->hide();
+}
+
+void OnboardingWindowController::finish() {
+  cleanup();
+  window_->hide();
+}
+
+}  // namespace quellmar::onboarding

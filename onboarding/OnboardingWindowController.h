@@ -2,24 +2,43 @@
 
 #include <memory>
 
-class QWidget;
+#include "onboarding/OnboardingSources.h"
 
-namespace quellmar {
+namespace quellmar::onboarding {
 
-// Owns the setup window: made on its first showing and kept when closed,
-// on the page it was left on. Main thread only.
+class DragToAllowPanel;
+class OnboardingView;
+
+// Owns the setup window for the whole run: made, with its drag-to-allow
+// panel, on the first show and kept when closed or finished, on the page
+// it was left on. While the window is shown the permissions are polled.
+// Main thread only.
 class OnboardingWindowController {
  public:
-  OnboardingWindowController();
+  explicit OnboardingWindowController(OnboardingSources sources);
   ~OnboardingWindowController();
   OnboardingWindowController(const OnboardingWindowController&) = delete;
   OnboardingWindowController& operator=(const OnboardingWindowController&) = delete;
 
+  // Makes the window on the first call; starts the permissions poll;
+  // centres the window and brings it to the front, active.
   void show();
-  QWidget* window() const;
+
+  // The window and its panel, once made.
+  OnboardingView* window() const { return window_.get(); }
+  DragToAllowPanel* dragHelp() const { return dragHelp_.get(); }
 
  private:
-  std::unique_ptr<QWidget> window_;
+  void makeWindow();
+  // Stops the poll and hides the panel: the window closed or finished.
+  void cleanup();
+  void finish();
+
+  OnboardingSources sources_;
+  std::unique_ptr<DragToAllowPanel> dragHelp_;
+  std::unique_ptr<OnboardingView> window_;
+  // The callbacks handed out hold the controller through this, weakly.
+  std::shared_ptr<OnboardingWindowController*> self_ = std::make_shared<OnboardingWindowController*>(this);
 };
 
-}  // namespace quellmar
+}  // namespace quellmar::onboarding

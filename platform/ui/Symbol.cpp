@@ -26,11 +26,14 @@ struct SymbolSource {
 // An empty theme name: no freedesktop icon looks like it, ours is drawn.
 constexpr std::array symbols{
     SymbolSource{"MenuBarIcon", ""},
+    SymbolSource{"accessibility", "preferences-desktop-accessibility-symbolic"},
     SymbolSource{"arrow.down.circle", ""},
     SymbolSource{"arrow.right", ""},
     SymbolSource{"arrow.up.forward", ""},
+    SymbolSource{"arrow.uturn.backward", "edit-undo-symbolic"},
     SymbolSource{"checkmark.circle", ""},
     SymbolSource{"checkmark.circle.fill", "emblem-default-symbolic"},
+    SymbolSource{"chevron.left", "go-previous-symbolic"},
     SymbolSource{"chevron.right", "go-next-symbolic"},
     SymbolSource{"chevron.up.chevron.down", "pan-down-symbolic"},
     SymbolSource{"circle", "radio-symbolic"},
@@ -41,6 +44,7 @@ constexpr std::array symbols{
     SymbolSource{"globe", ""},
     SymbolSource{"info.circle", "help-about-symbolic"},
     SymbolSource{"info.circle.fill", ""},
+    SymbolSource{"keyboard", "input-keyboard-symbolic"},
     SymbolSource{"largecircle.fill.circle", "radio-checked-symbolic"},
     SymbolSource{"minus.circle", "action-unavailable-symbolic"},
     SymbolSource{"pause.circle", ""},

@@ -47,6 +47,16 @@ class Workspace {
 
   // The top-left corner of `window` in root (screen) coordinates.
   virtual std::optional<Point> rootPosition(std::uint32_t window) = 0;
+
+  // Where `window` lies on the screen with the frame its window manager
+  // draws around it (_NET_FRAME_EXTENTS), in root coordinates and device
+  // pixels; none when the window is gone or not on the screen.
+  virtual std::optional<Rect> windowFrame(std::uint32_t window) = 0;
+
+  // The part of the screen that windows may cover, without the desktop's
+  // panels (_NET_WORKAREA of the current desktop, else the whole root
+  // window), in device pixels.
+  virtual std::optional<Rect> workArea() = 0;
 };
 
 // The X11 workspace on its own connection to DISPLAY. Fails, described,

@@ -129,9 +129,11 @@ TEST_F(PermissionsModelTest, RequestingShowsTheConsentAndAllowingBringsTrust) {
   run();
   EXPECT_EQ(consent.shown, 2);
   EXPECT_EQ(defaults.changeCount("hasAskedForAccessibility"), 1u);
+  EXPECT_FALSE(model->hasAllowedAccessibility().get()) << "shown, not yet answered";
 
   consent.allow();
   run();
+  EXPECT_TRUE(model->hasAllowedAccessibility().get());
   EXPECT_EQ(accessibility.trustRequests(), 1);
   EXPECT_TRUE(model->isAccessibilityTrusted().get());
   EXPECT_FALSE(model->isAwaitingAccessibility().get());

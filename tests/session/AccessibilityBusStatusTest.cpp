@@ -33,6 +33,15 @@ class AccessibilityBusStatusTest : public ::testing::Test {
   QtEventLoop loop_;
 };
 
+TEST_F(AccessibilityBusStatusTest, TheSessionHasTheServiceWhateverItsSwitch) {
+  ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+                        "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled "
+                        "variant:boolean:false >/dev/null"),
+            0);
+  EXPECT_TRUE(await(AccessibilityBusStatus::isInstalled(250ms)));
+  EXPECT_TRUE(await(AccessibilityBusStatus::enable(250ms)));
+}
+
 TEST_F(AccessibilityBusStatusTest, ReadsSetsAndObservesTheSwitch) {
   int changes = 0;
   auto watch = AccessibilityBusStatus::observe([&] { ++changes; });

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,44 @@ TEST_F(X11WorkspaceTest, NamesTheOwnerOfTheActiveWindowAndWhereTheWindowIs) {
   ASSERT_NE(x, std::string::npos);
   EXPECT_EQ(position->x, std::stod(info.substr(x + 22)));
   EXPECT_EQ(position->y, std::stod(info.substr(y + 22)));
+}
+
+// The numbers of an xprop line such as "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 21, 1".
+std::vector<double> propertyNumbers(const std::string& command) {
+  const auto line = commandOutput(command);
+  std::vector<double> numbers;
+  const auto equals = line.find('=');
+  if (equals == std::string::npos) return numbers;
+  std::size_t at = equals + 1;
+  while (at < line.size()) {
+    std::size_t used = 0;
+    numbers.push_back(std::stod(line.substr(at), &used));
+    at += used;
+    while (at < line.size() && (line[at] == ',' || line[at] == ' ' || line[at] == '\n')) ++at;
+  }
+  return numbers;
+}
+
+TEST_F(X11WorkspaceTest, TellsAWindowsFrameAndTheWorkArea) {
+  OwnWindow window(300, 200);
+  const std::string id = std::to_string(window.id());
+  std::vector<double> extents;
+  for (int tries = 0; tries < 50 && extents.size() != 4; ++tries) {
+    extents = propertyNumbers("xprop -id " + id + " _NET_FRAME_EXTENTS");
+    if (extents.size() != 4) usleep(100'000);
+  }
+  ASSERT_EQ(extents.size(), 4u) << "the window manager frames the window";
+  EXPECT_GT(extents[2], 0) << "a title bar";
+  const auto position = workspace_->rootPosition(window.id());
+  ASSERT_TRUE(position);
+  const Rect expected{{position->x - extents[0], position->y - extents[2]},
+                      {200 + extents[0] + extents[1], 100 + extents[2] + extents[3]}};
+  EXPECT_EQ(workspace_->windowFrame(window.id()), expected);
+  EXPECT_EQ(workspace_->windowFrame(0x1fffffff), std::nullopt) << "no such window";
+
+  const auto area = propertyNumbers("xprop -root _NET_WORKAREA");
+  ASSERT_GE(area.size(), 4u);
+  EXPECT_EQ(workspace_->workArea(), (Rect{{area[0], area[1]}, {area[2], area[3]}}));
 }
 
 TEST_F(X11WorkspaceTest, TellsWhenAnotherProcessComesToTheFront) {

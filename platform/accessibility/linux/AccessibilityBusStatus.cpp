@@ -29,6 +29,23 @@ asio::awaitable<bool> AccessibilityBusStatus::isEnabled(std::chrono::millisecond
   co_return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
+asio::awaitable<bool> AccessibilityBusStatus::isInstalled(std::chrono::milliseconds timeout) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) co_return false;
+  const QString daemon = QStringLiteral("org.freedesktop.DBus");
+  const QString daemonPath = QStringLiteral("/org/freedesktop/DBus");
+  auto owned = QDBusMessage::createMethodCall(daemon, daemonPath, daemon, QStringLiteral("NameHasOwner"));
+  owned << service;
+  const auto ownedReply = co_await dbusCall(bus, std::move(owned), timeout);
+  if (ownedReply.type() == QDBusMessage::ReplyMessage && !ownedReply.arguments().isEmpty() &&
+      ownedReply.arguments().first().toBool())
+    co_return true;
+  auto activatable = QDBusMessage::createMethodCall(daemon, daemonPath, daemon, QStringLiteral("ListActivatableNames"));
+  const auto names = co_await dbusCall(bus, std::move(activatable), timeout);
+  co_return names.type() == QDBusMessage::ReplyMessage && !names.arguments().isEmpty() &&
+      names.arguments().first().toStringList().contains(service);
+}
+
 asio::awaitable<bool> AccessibilityBusStatus::enable(std::chrono::milliseconds timeout) {
   auto message = QDBusMessage::createMethodCall(service, path, properties, QStringLiteral("Set"));
   message << statusInterface << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));

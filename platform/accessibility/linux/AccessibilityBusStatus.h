@@ -19,6 +19,11 @@ class AccessibilityBusStatus {
   // Whether the bus answered within `timeout` and `IsEnabled` is true.
   static asio::awaitable<bool> isEnabled(std::chrono::milliseconds timeout);
 
+  // Whether the session has the accessibility service at all: a session
+  // bus on which `org.a11y.Bus` runs or can be started. Starts nothing.
+  // False when the bus daemon did not answer within `timeout`.
+  static asio::awaitable<bool> isInstalled(std::chrono::milliseconds timeout);
+
   // Sets `IsEnabled`; true when the bus took it within `timeout`.
   static asio::awaitable<bool> enable(std::chrono::milliseconds timeout);
 

@@ -27,4 +27,17 @@ std::optional<Point> FakeWorkspace::rootPosition(std::uint32_t window) {
   return found->second;
 }
 
+void FakeWorkspace::setWindowFrame(std::uint32_t window, std::optional<Rect> frame) {
+  if (frame)
+    frames_[window] = *frame;
+  else
+    frames_.erase(window);
+}
+
+std::optional<Rect> FakeWorkspace::windowFrame(std::uint32_t window) {
+  auto found = frames_.find(window);
+  if (found == frames_.end()) return std::nullopt;
+  return found->second;
+}
+
 }  // namespace quellmar::platform

@@ -8,9 +8,11 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace quellmar::platform {
 
@@ -23,6 +25,9 @@ class X11Workspace final : public Workspace {
     wmPid_ = atom("_NET_WM_PID");
     gtkApplicationId_ = atom("_GTK_APPLICATION_ID");
     utf8String_ = atom("UTF8_STRING");
+    frameExtents_ = atom("_NET_FRAME_EXTENTS");
+    workArea_ = atom("_NET_WORKAREA");
+    currentDesktop_ = atom("_NET_CURRENT_DESKTOP");
   }
 
   std::optional<RunningApplication> frontmostApplication() override {
@@ -52,6 +57,37 @@ class X11Workspace final : public Workspace {
     return Point{static_cast<double>(reply->dst_x), static_cast<double>(reply->dst_y)};
   }
 
+  std::optional<Rect> windowFrame(std::uint32_t window) override {
+    XcbPtr<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection_.get(), xcb_get_window_attributes(connection_.get(), window), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
+    XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection_.get(), xcb_get_geometry(connection_.get(), window), nullptr));
+    const auto origin = rootPosition(window);
+    if (!geometry || !origin) return std::nullopt;
+    // Left, right, top and bottom, as the window manager draws them.
+    const auto extents = cardinals(window, frameExtents_);
+    const auto extent = [&](std::size_t side) { return extents.size() == 4 ? static_cast<double>(extents[side]) : 0.0; };
+    return Rect{{origin->x - extent(0), origin->y - extent(2)},
+                {geometry->width + extent(0) + extent(1), geometry->height + extent(2) + extent(3)}};
+  }
+
+  std::optional<Rect> workArea() override {
+    // Four numbers for each desktop: x, y, width and height.
+    const auto areas = cardinals(root_, workArea_);
+    const auto current = cardinals(root_, currentDesktop_);
+    const std::size_t desktop = current.empty() ? 0 : current.front();
+    if (areas.size() >= 4 * (desktop + 1)) {
+      const auto* area = &areas[4 * desktop];
+      return Rect{{static_cast<double>(area[0]), static_cast<double>(area[1])},
+                  {static_cast<double>(area[2]), static_cast<double>(area[3])}};
+    }
+    XcbPtr<xcb_get_geometry_reply_t> root(
+        xcb_get_geometry_reply(connection_.get(), xcb_get_geometry(connection_.get(), root_), nullptr));
+    if (!root) return std::nullopt;
+    return Rect{{0, 0}, {static_cast<double>(root->width), static_cast<double>(root->height)}};
+  }
+
  private:
   xcb_atom_t atom(std::string_view name) { return internAtom(connection_.get(), name); }
 
@@ -62,6 +98,13 @@ class X11Workspace final : public Workspace {
     if (!reply || reply->type == XCB_ATOM_NONE) return {};
     const auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
     return std::string(data, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+  }
+
+  std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t name) {
+    const std::string value = property(window, name, XCB_ATOM_CARDINAL);
+    std::vector<std::uint32_t> numbers(value.size() / sizeof(std::uint32_t));
+    std::memcpy(numbers.data(), value.data(), numbers.size() * sizeof(std::uint32_t));
+    return numbers;
   }
 
   std::optional<pid_t> processOf(xcb_window_t window) {
@@ -127,7 +170,7 @@ class X11Workspace final : public Workspace {
   using Observers = std::map<int, std::function<void(const std::optional<RunningApplication>&)>>;
   XcbConnectionPtr connection_;
   xcb_window_t root_;
-  xcb_atom_t activeWindow_, wmPid_, gtkApplicationId_, utf8String_;
+  xcb_atom_t activeWindow_, wmPid_, gtkApplicationId_, utf8String_, frameExtents_, workArea_, currentDesktop_;
   DesktopEntryDirectory entries_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::optional<RunningApplication> last_;

@@ -1,0 +1,92 @@
+#include "onboarding/OnboardingFooter.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "onboarding/OnboardingDots.h"
+#include "onboarding/OnboardingLook.h"
+#include "onboarding/ProminentButton.h"
+#include "onboarding/Shadow.h"
+#include "platform/ui/Appearance.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/TextStyle.h"
+
+namespace quellmar::onboarding {
+
+namespace {
+
+constexpr int mainTitleWidth = 150;
+constexpr int messageAreaHeight = 34;
+constexpr qreal glowRadius = 9;
+constexpr qreal glowOpacity = 0.22;
+constexpr qreal blockedOpacity = 0.13;
+
+}  // namespace
+
+OnboardingFooter::OnboardingFooter(QWidget* parent)
+    : QWidget(parent),
+      main_(new ProminentButton(QString(), ProminentButton::TitleOnAccent::white, this)),
+      message_(new QLabel(this)),
+      later_(new PlainButton(QStringLiteral("Set up later"), PlainButton::Underline::yes, this)),
+      dots_(new OnboardingDots(OnboardingPage::welcome, this)),
+      back_(new PlainButton(QStringLiteral("Back"), PlainButton::Underline::no, this)) {
+  main_->setTitleWidth(mainTitleWidth);
+  message_->setTextFormat(Qt::PlainText);
+  message_->setWordWrap(true);
+  message_->setAlignment(Qt::AlignCenter);
+  ui::setTextStyle(message_, ui::TextStyle::subheadline, ui::ColorRole::secondary);
+  ui::setTextStyle(later_, ui::TextStyle::subheadline);
+  ui::setTextStyle(back_, ui::TextStyle::subheadline);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 4, 24, 20);
+  column->setSpacing(12);
+  column->addWidget(main_, 0, Qt::AlignHCenter);
+  auto* messageArea = new QWidget(this);
+  messageArea->setFixedHeight(messageAreaHeight);
+  auto* messages = new QVBoxLayout(messageArea);
+  messages->setContentsMargins(0, 0, 0, 0);
+  messages->setSpacing(6);
+  messages->addWidget(message_);
+  messages->addWidget(later_, 0, Qt::AlignHCenter);
+  messages->addStretch(1);
+  column->addWidget(messageArea);
+  // The dots centred, "Back" over them at the leading edge.
+  auto* steps = new QGridLayout;
+  steps->addWidget(dots_, 0, 0, Qt::AlignCenter);
+  steps->addWidget(back_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  column->addLayout(steps);
+}
+
+void OnboardingFooter::show(OnboardingPage page, const std::optional<QString>& message, bool offersSetUpLater) {
+  main_->setText(ui::toQString(buttonTitle(page)));
+  main_->setEnabled(!message);
+  main_->setSubdued(message ? std::optional(blockedOpacity) : std::nullopt);
+  message_->setText(message.value_or(QString()));
+  message_->setVisible(message.has_value());
+  later_->setVisible(offersSetUpLater);
+  back_->setVisible(previous(page).has_value());
+  dots_->setCurrent(page);
+  update();
+}
+
+void OnboardingFooter::paintEvent(QPaintEvent*) {
+  if (!main_->isEnabled()) return;
+  QPainter painter(this);
+  const qreal ratio = devicePixelRatioF();
+  QImage shape((main_->size() * ratio), QImage::Format_ARGB32_Premultiplied);
+  shape.setDevicePixelRatio(ratio);
+  shape.fill(Qt::transparent);
+  {
+    QPainter shapePainter(&shape);
+    paintRoundedShape(shapePainter, QRectF(QPointF(0, 0), QSizeF(main_->size())), ProminentButton::cornerRadius,
+                      Qt::black);
+  }
+  const QImage glow = shadowOf(shape, glowRadius, faded(palette().color(QPalette::Highlight), glowOpacity));
+  painter.drawImage(QPointF(main_->geometry().topLeft()) - QPointF(glowRadius, glowRadius), glow);
+}
+
+}  // namespace quellmar::onboarding

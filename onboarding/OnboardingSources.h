@@ -1,0 +1,48 @@
+#pragma once
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <functional>
+
+#include "platform/observation/Observable.h"
+
+namespace quellmar {
+
+class CorrectionHistory;
+class PermissionsModel;
+class Preferences;
+
+namespace platform {
+class Clock;
+class KeyboardMap;
+class UserDefaults;
+class Workspace;
+}  // namespace platform
+
+namespace onboarding {
+
+// What the setup window shows and changes: parts of the application
+// model and of the desktop, all of which outlive the window. The pages
+// keep no copy of any of it.
+struct OnboardingSources {
+  Preferences& preferences;
+  PermissionsModel& permissions;
+  CorrectionHistory& history;
+  const platform::Observable<bool>& isPaused;
+  // Starts a correction of the focused field, as a trigger does.
+  std::function<void()> trigger;
+  // Where "hasCompletedOnboarding" is stored.
+  platform::UserDefaults& defaults;
+  platform::Workspace& workspace;
+  asio::any_io_executor mainExecutor;
+  platform::Clock& clock;
+  // Names the keys of the shortcut; none without an X display.
+  platform::KeyboardMap* layout = nullptr;
+  // Whether the session has an accessibility service to switch on; none:
+  // the session bus is asked.
+  std::function<asio::awaitable<bool>()> hasAccessibilityService;
+};
+
+}  // namespace onboarding
+}  // namespace quellmar

@@ -1,0 +1,81 @@
+#include "onboarding/PermissionsPage.h"
+
+#include <QVBoxLayout>
+
+#include "app/DictionaryWarning.h"
+#include "app/PermissionsModel.h"
+#include "app/Preferences.h"
+#include "onboarding/OnboardingCard.h"
+#include "onboarding/PermissionRow.h"
+#include "platform/ui/Binding.h"
+#include "platform/ui/QtString.h"
+
+namespace quellmar::onboarding {
+
+namespace {
+
+// Why the embedded model is unavailable: the enabled languages' missing
+// dictionaries (English's when none is enabled), by package.
+std::optional<QString> dictionaryNote(const Preferences& preferences) {
+  std::vector<CorrectionLanguage> languages = preferences.enabledLanguages();
+  if (languages.empty()) languages.push_back(CorrectionLanguage::english);
+  QStringList warnings;
+  for (const CorrectionLanguage language : languages)
+    if (const auto warning = missingDictionaryWarning(language)) warnings.push_back(ui::toQString(*warning));
+  if (warnings.isEmpty()) return std::nullopt;
+  return warnings.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+PermissionsPage::PermissionsPage(PermissionsModel& permissions, const Preferences& preferences, QWidget* parent)
+    : QWidget(parent),
+      permissions_(permissions),
+      preferences_(preferences),
+      accessibility_(new PermissionRow),
+      model_(new PermissionRow) {
+  auto* card = new OnboardingCard(this);
+  card->addRow(accessibility_);
+  card->addDivider();
+  card->addRow(model_);
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->addWidget(card);
+
+  accessibility_->onAction = [this] { permissions_.requestAccessibility(); };
+  const auto accessibilityChanged = [this](const auto&) { showAccessibility(); };
+  ui::observe(accessibility_, permissions_.isAccessibilityTrusted(), accessibilityChanged);
+  ui::observe(accessibility_, permissions_.isAwaitingAccessibility(), accessibilityChanged);
+  ui::observe(accessibility_, permissions_.otherCopies(), accessibilityChanged);
+  const auto modelChanged = [this](const auto&) { showModel(); };
+  ui::observe(model_, permissions_.modelAvailability(), modelChanged);
+  ui::observe(model_, preferences_.languageSettings(), modelChanged);
+}
+
+void PermissionsPage::showAccessibility() {
+  const bool waiting = permissions_.isAwaitingAccessibility().get();
+  const auto note = permissions_.otherCopiesMessage();
+  accessibility_->setState({
+      .symbol = "accessibility",
+      .title = QStringLiteral("Accessibility"),
+      .rationale = QStringLiteral(
+          "Lets Quellmar read the text in the field you are typing in, and write the corrections back."),
+      .isSatisfied = permissions_.isAccessibilityTrusted().get(),
+      .isWaiting = waiting,
+      .actionTitle = waiting ? QStringLiteral("Open Settings") : QStringLiteral("Allow"),
+      .note = note ? std::optional(ui::toQString(*note)) : std::nullopt,
+  });
+}
+
+void PermissionsPage::showModel() {
+  const bool available = permissions_.modelAvailability().get().isAvailable();
+  model_->setState({
+      .symbol = "sparkles",
+      .title = QStringLiteral("Apple Intelligence"),
+      .rationale = ui::toQString(permissions_.modelAvailabilityText()),
+      .isSatisfied = available,
+      .note = available ? std::nullopt : dictionaryNote(preferences_),
+  });
+}
+
+}  // namespace quellmar::onboarding

@@ -1,0 +1,105 @@
+#include "onboarding/TriggersPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Preferences.h"
+#include "desktop/ShortcutRecorder.h"
+#include "onboarding/OnboardingCard.h"
+#include "onboarding/TriggerRow.h"
+#include "platform/ui/Binding.h"
+#include "platform/ui/QtString.h"
+
+namespace quellmar::onboarding {
+
+namespace {
+
+// Space with Control, Option and Command: what the recorder's reset restores.
+constexpr Shortcut hotKeyFallback{49, 6400};
+
+QString capSymbol(TapModifier modifier) { return ui::toQString(displaySymbol(modifier)); }
+
+QString pickerLabel(TapModifier modifier) {
+  const char* name = "";
+  switch (modifier) {
+    case TapModifier::command: name = "Command"; break;
+    case TapModifier::option: name = "Option"; break;
+    case TapModifier::control: name = "Control"; break;
+    case TapModifier::shift: name = "Shift"; break;
+  }
+  return capSymbol(modifier) + QStringLiteral(" ") + QString::fromLatin1(name);
+}
+
+QString doubleTapNote(TapModifier modifier) {
+  return modifier == TapModifier::shift
+             ? QStringLiteral("You press Shift for every capital letter, so this fires by accident more often than the "
+                              "others.")
+             : QStringLiteral("Tap it twice, quickly, with no other key or click in between.");
+}
+
+}  // namespace
+
+TriggersPage::TriggersPage(Preferences& preferences, platform::KeyboardMap* layout, QWidget* parent)
+    : QWidget(parent), preferences_(preferences) {
+  auto* card = new OnboardingCard(this);
+  doubleTapRow_ = makeDoubleTapRow();
+  hotKeyRow_ = makeHotKeyRow(layout);
+  undoRow_ = makeUndoRow();
+  card->addRow(doubleTapRow_);
+  card->addDivider();
+  card->addRow(hotKeyRow_);
+  card->addDivider();
+  card->addRow(undoRow_);
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->addWidget(card);
+}
+
+TriggerRow* TriggersPage::makeDoubleTapRow() {
+  doubleTapBox_ = new QCheckBox(QStringLiteral("Double-tap"));
+  ui::bindToggle(doubleTapBox_, preferences_.isDoubleTapEnabled(),
+                 [this](bool on) { preferences_.setDoubleTapEnabled(on); });
+  modifierPicker_ = new QComboBox;
+  std::vector<std::pair<TapModifier, QString>> choices;
+  for (const TapModifier modifier : allCases<TapModifier>()) choices.emplace_back(modifier, pickerLabel(modifier));
+  ui::bindChoice<TapModifier>(modifierPicker_, preferences_.doubleTapModifier(), std::move(choices),
+                              [this](const TapModifier& chosen) { preferences_.setDoubleTapModifier(chosen); });
+  ui::observe(modifierPicker_, preferences_.isDoubleTapEnabled(),
+              [picker = modifierPicker_](const bool& on) { picker->setEnabled(on); });
+  auto* row = new TriggerRow(doubleTapBox_, modifierPicker_);
+  ui::observe(row, preferences_.doubleTapModifier(), [row](const TapModifier& modifier) {
+    row->setKeys(std::vector<Keycap>{{capSymbol(modifier)}, {capSymbol(modifier)}});
+    row->setNote(doubleTapNote(modifier));
+  });
+  return row;
+}
+
+TriggerRow* TriggersPage::makeHotKeyRow(platform::KeyboardMap* layout) {
+  hotKeyBox_ = new QCheckBox(QStringLiteral("Keyboard shortcut"));
+  ui::bindToggle(hotKeyBox_, preferences_.isHotKeyEnabled(), [this](bool on) { preferences_.setHotKeyEnabled(on); });
+  recorder_ = new ShortcutRecorder({[this] { return preferences_.hotKey().get(); },
+                                    [this](const Shortcut& recorded) { preferences_.setHotKey(recorded); }},
+                                   ShortcutRecorder::AllowUnmodifiedKeys::no, hotKeyFallback, layout);
+  ui::observe(recorder_, preferences_.isHotKeyEnabled(), [recorder = recorder_](const bool& on) {
+    recorder->setEnabled(on);
+  });
+  ui::observe(recorder_, preferences_.hotKey(), [recorder = recorder_](const Shortcut&) { recorder->refresh(); });
+  auto* row = new TriggerRow(hotKeyBox_, recorder_);
+  row->setKeys(KeycapSymbol{"keyboard"});
+  row->setNote(QStringLiteral("One key combination, pressed once."));
+  return row;
+}
+
+TriggerRow* TriggersPage::makeUndoRow() {
+  auto* title = new QLabel(QStringLiteral("Undo"));
+  title->setTextFormat(Qt::PlainText);
+  auto* row = new TriggerRow(title, nullptr);
+  row->setKeys(KeycapSymbol{"arrow.uturn.backward"});
+  row->setNote(QStringLiteral("Every correction can be undone, and each one is kept in History until you quit."));
+  return row;
+}
+
+}  // namespace quellmar::onboarding

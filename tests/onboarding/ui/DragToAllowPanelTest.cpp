@@ -1,0 +1,148 @@
+#include <QPushButton>
+
+#include "OnboardingFixture.h"
+#include "Screenshot.h"
+#include "onboarding/DragToAllowView.h"
+
+namespace quellmar::onboarding {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString serviceStep =
+    QStringLiteral("Your desktop's accessibility service is not running. Install at-spi2-core, then log out and back in.");
+const QString switchStep =
+    QStringLiteral("Switch on assistive technologies in your desktop's accessibility settings, then come back.");
+
+class DragToAllowPanelTest : public OnboardingTest {
+ protected:
+  // The setup window's frame and the panel, in device pixels.
+  QRect frame() const { return scaled(view().frameGeometry()); }
+  QRect panelArea() const { return scaled(panel().view()->geometry()); }
+  QRect scaled(const QRect& logical) const {
+    const qreal scale = view().devicePixelRatioF();
+    return {(logical.topLeft() * scale), logical.size() * scale};
+  }
+  qreal scale() const { return view().devicePixelRatioF(); }
+  // One poll step, and time for the window manager.
+  void poll() {
+    tick(DragToAllowPanel::pollInterval);
+    settle(100);
+  }
+  void moveWindowTo(QPoint topLeft) {
+    view().move(topLeft);
+    settle(200);
+  }
+  void openPermissionsPageUntrusted() {
+    trust(false);
+    showWindow();
+    walkTo(OnboardingPage::permissions);
+    poll();
+  }
+};
+
+TEST_F(DragToAllowPanelTest, WithoutAnAccessibilityServiceItSaysWhatToInstallUnderTheWindow) {
+  hasAccessibilityService = false;
+  openPermissionsPageUntrusted();
+  ASSERT_TRUE(panel().isVisible());
+  EXPECT_EQ(panel().view()->step(), serviceStep);
+  const QRect window = frame(), below = panelArea();
+  EXPECT_NEAR(below.top() - window.bottom() - 1, 14 * scale(), 2 * scale());
+  EXPECT_NEAR(below.center().x(), window.center().x(), 2 * scale());
+  EXPECT_EQ(below.width(), qRound(470 * scale()));
+  EXPECT_FALSE(panel().view()->isActiveWindow()) << "it never takes the focus";
+  EXPECT_TRUE(view().isActiveWindow());
+  quellmar::testing::saveScreenArea(panel().view()->geometry().united(view().frameGeometry()).adjusted(-20, -20, 20, 20),
+                          "panel-no-service");
+  quellmar::testing::saveScreenshot(panel().view(), "panel-alone");
+}
+
+TEST_F(DragToAllowPanelTest, AfterAllowWithoutTrustItAsksForTheDesktopSwitch) {
+  accessibility.setBusAnswers(false);
+  openPermissionsPageUntrusted();
+  EXPECT_FALSE(panel().isVisible()) << "nothing to say before the user allowed";
+  permissions.requestAccessibility();
+  settle();
+  consent.allow();
+  poll();
+  ASSERT_TRUE(panel().isVisible());
+  EXPECT_EQ(panel().view()->step(), switchStep);
+  quellmar::testing::saveScreenArea(panel().view()->geometry().united(view().frameGeometry()).adjusted(-20, -20, 20, 20),
+                          "panel-after-allow");
+
+  accessibility.setBusAnswers(true);
+  trust(true);
+  poll();
+  EXPECT_FALSE(panel().isVisible()) << "trusted: nothing left to do";
+  EXPECT_TRUE(panel().isFollowing());
+}
+
+TEST_F(DragToAllowPanelTest, ItFollowsTheWindowAndGoesAboveWhenThereIsNoRoomBelow) {
+  hasAccessibilityService = false;
+  openPermissionsPageUntrusted();
+  ASSERT_TRUE(panel().isVisible());
+  const QRect area = view().screen()->availableGeometry();
+  moveWindowTo(area.topLeft() + QPoint(100, 60));
+  poll();
+  EXPECT_NEAR(panelArea().top() - frame().bottom() - 1, 14 * scale(), 2 * scale());
+  EXPECT_NEAR(panelArea().center().x(), frame().center().x(), 2 * scale());
+
+  moveWindowTo(QPoint(area.center().x() - view().width() / 2, area.bottom() - view().frameGeometry().height() - 10));
+  poll();
+  EXPECT_NEAR(frame().top() - panelArea().bottom() - 1, 14 * scale(), 2 * scale()) << "above";
+  quellmar::testing::saveScreenArea(panel().view()->geometry().united(view().frameGeometry()).adjusted(-20, -20, 20, 20),
+                          "panel-above");
+}
+
+TEST_F(DragToAllowPanelTest, ItHidesOnOtherPagesOnCloseAndWhenTrusted) {
+  hasAccessibilityService = false;
+  openPermissionsPageUntrusted();
+  ASSERT_TRUE(panel().isVisible());
+  footer().back()->click();
+  settle();
+  EXPECT_FALSE(panel().isVisible());
+  EXPECT_FALSE(panel().isFollowing());
+  walkTo(OnboardingPage::permissions);
+  poll();
+  EXPECT_TRUE(panel().isVisible());
+  view().close();
+  settle();
+  EXPECT_FALSE(panel().isVisible());
+  EXPECT_FALSE(panel().isFollowing());
+  controller.show();
+  poll();
+  EXPECT_TRUE(panel().isVisible()) << "back on the permissions page";
+  trust(true);
+  poll();
+  EXPECT_FALSE(panel().isVisible());
+}
+
+TEST_F(DragToAllowPanelTest, BackBringsTheSetupWindowBack) {
+  hasAccessibilityService = false;
+  openPermissionsPageUntrusted();
+  ASSERT_TRUE(panel().isVisible());
+  view().showMinimized();
+  settle(300);
+  QPushButton* back = panel().view()->backButton();
+  EXPECT_EQ(back->accessibleName(), "Back to Quellmar");
+  EXPECT_EQ(back->toolTip(), "Back to Quellmar");
+  back->click();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view(), 5000));
+  EXPECT_FALSE(view().isMinimized());
+}
+
+TEST_F(DragToAllowPanelTest, AHideWhileTheServiceIsAskedShowsNothing) {
+  hasAccessibilityService = false;
+  serviceAnswerDelay = 100ms;
+  trust(false);
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  panel().hide();
+  tick(100ms);
+  poll();
+  EXPECT_FALSE(panel().isVisible());
+  EXPECT_EQ(clock.sleeperCount(), 1u) << "only the permissions poll sleeps";
+}
+
+}  // namespace
+}  // namespace quellmar::onboarding

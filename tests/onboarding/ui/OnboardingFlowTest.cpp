@@ -1,0 +1,282 @@
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "OnboardingFixture.h"
+#include "onboarding/AppIconMark.h"
+#include "onboarding/OnboardingDots.h"
+#include "onboarding/PageColumn.h"
+#include "onboarding/SampleField.h"
+#include "onboarding/TryItPage.h"
+
+namespace quellmar::onboarding {
+namespace {
+
+using namespace std::chrono_literals;
+using Availability = platform::SystemLanguageModel::Availability;
+
+std::optional<QString> shownMessage(const OnboardingFooter& footer) {
+  if (!footer.message()->isVisible()) return std::nullopt;
+  return footer.message()->text();
+}
+
+PageColumn& column(const OnboardingView& view) { return *static_cast<PageColumn*>(view.scrollArea()->widget()); }
+
+TEST_F(OnboardingTest, ASecondShowMakesNothingNewAndStartsNoSecondPoll) {
+  EXPECT_EQ(controller.window(), nullptr);
+  showWindow();
+  OnboardingView* window = controller.window();
+  DragToAllowPanel* dragHelp = controller.dragHelp();
+  ASSERT_NE(dragHelp, nullptr);
+  EXPECT_TRUE(permissions.isPolling().get());
+  const auto sleepers = clock.sleeperCount();
+  EXPECT_EQ(sleepers, 1u) << "the permissions poll, and nothing else on the welcome page";
+
+  window->move(window->pos() + QPoint(200, 120));
+  settle();
+  controller.show();
+  settle();
+  EXPECT_EQ(controller.window(), window);
+  EXPECT_EQ(controller.dragHelp(), dragHelp);
+  EXPECT_EQ(clock.sleeperCount(), sleepers);
+  const QRect area = window->screen()->availableGeometry();
+  EXPECT_LE((window->geometry().center() - area.center()).manhattanLength(), 60) << "centred again";
+  EXPECT_EQ(window->windowTitle(), "Set Up Quellmar");
+  EXPECT_EQ(window->size(), OnboardingView::preferredSize);
+}
+
+TEST_F(OnboardingTest, EachPageHasItsTitleButtonAndStepAndTheWelcomePageItsIcon) {
+  showWindow();
+  const struct {
+    OnboardingPage page;
+    const char* title;
+    const char* button;
+    const char* step;
+  } pages[] = {
+      {OnboardingPage::welcome, "Welcome to Quellmar", "Get Started", "Step 1 of 6"},
+      {OnboardingPage::triggers, "How Quellmar works", "Continue", "Step 2 of 6"},
+      {OnboardingPage::permissions, "Quellmar needs two permissions", "Continue", "Step 3 of 6"},
+      {OnboardingPage::languages, "Which languages do you write in?", "Continue", "Step 4 of 6"},
+      {OnboardingPage::tryIt, "Try it out", "Continue", "Step 5 of 6"},
+      {OnboardingPage::history, "If it gets something wrong", "Finish", "Step 6 of 6"},
+  };
+  for (const auto& expected : pages) {
+    walkTo(expected.page);
+    const PageColumn& shown = column(view());
+    EXPECT_EQ(shown.title()->text(), expected.title);
+    EXPECT_EQ(mainButton().text(), expected.button);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(footer().dots())->text(QAccessible::Name), expected.step);
+    EXPECT_EQ(footer().back()->isVisible(), expected.page != OnboardingPage::welcome);
+    const bool welcome = expected.page == OnboardingPage::welcome;
+    EXPECT_EQ(shown.showsIcon(), welcome);
+    // The icon's top at 76 (its glow reaches above it), else the title at 30.
+    EXPECT_EQ(welcome ? shown.iconArea().top() + static_cast<int>(AppIconMark::glow) : shown.title()->y(),
+              welcome ? 76 : 30);
+    EXPECT_EQ(welcome, view().pageContent() == nullptr);
+    settle(250);  // the dots have slid over
+    photograph(std::string("page-") + std::to_string(rawValue(expected.page) + 1));
+  }
+}
+
+TEST_F(OnboardingTest, TheDotsAreSeventyThreeWideAndSlideOverInAFifthOfASecond) {
+  showWindow();
+  OnboardingDots& dots = *footer().dots();
+  EXPECT_EQ(dots.width(), 73);
+  EXPECT_EQ(dots.markWidth(OnboardingPage::welcome), 18);
+  EXPECT_EQ(dots.markWidth(OnboardingPage::triggers), 5);
+  EXPECT_EQ(dots.accessibleName(), "Step 1 of 6");
+  mainButton().click();
+  settle(60);
+  EXPECT_TRUE(dots.isAnimating());
+  const qreal halfway = dots.markWidth(OnboardingPage::triggers);
+  EXPECT_GT(halfway, 5);
+  EXPECT_LT(halfway, 18);
+  EXPECT_DOUBLE_EQ(dots.markWidth(OnboardingPage::welcome) + halfway, 23) << "one grows as the other shrinks";
+  EXPECT_EQ(dots.accessibleName(), "Step 2 of 6");
+  settle(300);
+  EXPECT_FALSE(dots.isAnimating());
+  EXPECT_EQ(dots.markWidth(OnboardingPage::triggers), 18);
+  EXPECT_EQ(dots.markWidth(OnboardingPage::welcome), 5);
+}
+
+// How each rule blocks its page, and what lifts it.
+TEST_F(OnboardingTest, ABlockedPageShowsItsMessageUntilItsRuleLiftsAtOnce) {
+  const struct {
+    OnboardingPage page;
+    const char* message;
+    const char* state;
+    std::function<void()> block;
+    std::function<void()> lift;
+  } rules[] = {
+      {OnboardingPage::triggers, "Keep at least one way to start a correction.", "triggers-blocked",
+       [this] {
+         preferences.setDoubleTapEnabled(false);
+         preferences.setHotKeyEnabled(false);
+       },
+       [this] { preferences.setHotKeyEnabled(true); }},
+      {OnboardingPage::permissions, "Quellmar stays inactive until you allow both.", "permissions-blocked",
+       [this] { trust(false); }, [this] { trust(true); }},
+  };
+  showWindow();
+  for (const auto& rule : rules) {
+    walkTo(rule.page);
+    EXPECT_FALSE(shownMessage(footer())) << rule.state;
+    rule.block();
+    settle();
+    EXPECT_EQ(shownMessage(footer()), rule.message);
+    EXPECT_FALSE(mainButton().isEnabled());
+    EXPECT_TRUE(mainButton().isSubdued());
+    EXPECT_EQ(footer().setUpLater()->isVisible(), rule.page == OnboardingPage::permissions);
+    photograph(rule.state);
+    mainButton().click();
+    EXPECT_EQ(view().page(), rule.page) << "a blocked page keeps the user";
+    rule.lift();
+    settle();
+    EXPECT_FALSE(shownMessage(footer())) << rule.state;
+    EXPECT_TRUE(mainButton().isEnabled());
+    EXPECT_FALSE(footer().setUpLater()->isVisible());
+  }
+}
+
+TEST_F(OnboardingTest, AMissingModelAloneBlocksThePermissionsPageToo) {
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  setAvailability(Availability::unavailable(Availability::UnavailableReason::other));
+  EXPECT_EQ(shownMessage(footer()), "Quellmar stays inactive until you allow both.");
+  setAvailability(Availability::available());
+  EXPECT_FALSE(shownMessage(footer()));
+}
+
+TEST_F(OnboardingTest, SetUpLaterGoesOnToTheLanguagesWithoutThePermissions) {
+  trust(false);
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  ASSERT_TRUE(footer().setUpLater()->isVisible());
+  footer().setUpLater()->click();
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::languages);
+  EXPECT_FALSE(footer().setUpLater()->isVisible());
+  footer().back()->click();
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::permissions);
+}
+
+TEST_F(OnboardingTest, FinishStoresTheFlagStopsThePollAndHidesAndReopensOnTheLastPage) {
+  showWindow();
+  walkTo(OnboardingPage::history);
+  EXPECT_FALSE(defaults.object(OnboardingView::completedKey));
+  mainButton().click();
+  settle();
+  EXPECT_EQ(defaults.object(OnboardingView::completedKey), platform::DefaultsValue::boolean(true));
+  EXPECT_FALSE(permissions.isPolling().get());
+  EXPECT_FALSE(panel().isFollowing());
+  EXPECT_FALSE(view().isVisible());
+  EXPECT_EQ(clock.sleeperCount(), 0u);
+
+  controller.show();
+  settle();
+  EXPECT_TRUE(view().isVisible());
+  EXPECT_EQ(view().page(), OnboardingPage::history);
+  EXPECT_EQ(mainButton().text(), "Finish");
+  EXPECT_TRUE(permissions.isPolling().get());
+}
+
+TEST_F(OnboardingTest, ClosingStoresNothingAndReopeningOnThePermissionsPageFollowsAgain) {
+  trust(false);
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  EXPECT_TRUE(panel().isFollowing());
+  view().close();
+  settle();
+  EXPECT_FALSE(defaults.object(OnboardingView::completedKey));
+  EXPECT_FALSE(permissions.isPolling().get());
+  EXPECT_FALSE(panel().isFollowing());
+
+  controller.show();
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::permissions);
+  EXPECT_TRUE(panel().isFollowing());
+  EXPECT_TRUE(permissions.isPolling().get());
+  walkTo(OnboardingPage::triggers);
+  EXPECT_FALSE(panel().isFollowing()) << "another page hides it";
+}
+
+TEST_F(OnboardingTest, ReturnClicksTheMainButtonOnlyWhileEnabledAndNeverFromASampleEditor) {
+  showWindow();
+  QTest::keyClick(&view(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::triggers);
+
+  preferences.setDoubleTapEnabled(false);
+  preferences.setHotKeyEnabled(false);
+  settle();
+  QTest::keyClick(&view(), Qt::Key_Enter, Qt::KeypadModifier);
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::triggers) << "blocked";
+  preferences.setDoubleTapEnabled(true);
+  settle();
+  QTest::keyClick(&view(), Qt::Key_Enter, Qt::KeypadModifier);
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::permissions);
+
+  walkTo(OnboardingPage::tryIt);
+  QPlainTextEdit* editor = content<TryItPage>().wholeField()->editor();
+  editor->setFocus();
+  settle();
+  QTest::keyClick(editor, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::tryIt);
+  EXPECT_TRUE(editor->toPlainText().contains(QLatin1Char('\n'))) << "the editor took the Return";
+  content<TryItPage>().wholeField()->fixButton()->setFocus();
+  QTest::keyClick(content<TryItPage>().wholeField()->fixButton(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::history);
+}
+
+// A short work area: the page scrolls and the footer stays whole.
+TEST_F(OnboardingTest, OnAShortScreenThePageScrollsAndTheFooterStaysInReach) {
+  showWindow();
+  walkTo(OnboardingPage::languages);
+  view().setFixedSize(560, 420);
+  settle(100);
+  EXPECT_GT(view().scrollArea()->verticalScrollBar()->maximum(), 0);
+  const QRect footerArea = footer().geometry();
+  EXPECT_LE(footerArea.bottom(), view().height() - 1);
+  EXPECT_EQ(footerArea.height(), footer().sizeHint().height());
+  photograph("languages-short-screen");
+}
+
+// Real pointer input, so that the window manager sees the press and the move.
+void xdotool(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral("xdotool"), arguments);
+  ASSERT_TRUE(tool.waitForFinished(5000)) << "xdotool did not end";
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+TEST_F(OnboardingTest, DraggingTheBackgroundMovesTheWindow) {
+  showWindow();
+  const qreal scale = view().devicePixelRatioF();
+  const QPoint before = view().geometry().topLeft();
+  const QPoint grip = view().mapToGlobal(QPoint(view().width() / 2, 12)) * scale;
+  const QString x = QString::number(grip.x()), y = QString::number(grip.y());
+  xdotool({"mousemove", x, y, "mousedown", "1"});
+  settle(100);
+  for (int step = 1; step <= 4; ++step) {
+    xdotool({"mousemove", QString::number(grip.x() + 30 * step), QString::number(grip.y() + 15 * step)});
+    settle(30);
+  }
+  xdotool({"mouseup", "1"});
+  settle(200);
+  EXPECT_EQ(view().page(), OnboardingPage::welcome) << "a press on the background is no click";
+  const QPoint moved = view().geometry().topLeft() - before;
+  EXPECT_NEAR(moved.x() * scale, 120, 8);
+  EXPECT_NEAR(moved.y() * scale, 60, 8);
+}
+
+}  // namespace
+}  // namespace quellmar::onboarding

@@ -1,0 +1,168 @@
+#include <QAccessible>
+#include <QDialog>
+#include <QProcess>
+#include <QPushButton>
+
+#include "OnboardingFixture.h"
+#include "Screenshot.h"
+#include "onboarding/PermissionRow.h"
+#include "onboarding/PermissionsPage.h"
+
+namespace quellmar::onboarding {
+namespace {
+
+using namespace std::chrono_literals;
+using Availability = platform::SystemLanguageModel::Availability;
+using Reason = Availability::UnavailableReason;
+
+const QString accessibilityRationale =
+    QStringLiteral("Lets Quellmar read the text in the field you are typing in, and write the corrections back.");
+
+class PermissionsPageTest : public OnboardingTest {
+ protected:
+  using OnboardingTest::OnboardingTest;
+  PermissionsPage& page() { return content<PermissionsPage>(); }
+  PermissionRow& accessibilityRow() { return *page().accessibilityRow(); }
+  PermissionRow& modelRow() { return *page().modelRow(); }
+  QString accessibleLabel(PermissionRow& row) {
+    return QAccessible::queryAccessibleInterface(&row)->text(QAccessible::Name);
+  }
+};
+
+TEST_F(PermissionsPageTest, TheAccessibilityRowHasThreeLooks) {
+  trust(false);
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  // Not granted, never asked: an accent "Allow".
+  EXPECT_FALSE(accessibilityRow().state().isSatisfied);
+  EXPECT_TRUE(accessibilityRow().button()->isVisible());
+  EXPECT_EQ(accessibilityRow().button()->text(), "Allow");
+  EXPECT_FALSE(accessibilityRow().button()->isSubdued());
+  EXPECT_FALSE(accessibilityRow().isSpinning());
+  EXPECT_EQ(accessibleLabel(accessibilityRow()), "Accessibility. Not granted. " + accessibilityRationale);
+  photograph("permissions-not-asked");
+
+  // Asked: the waiting look at once, a spinner and a subdued "Open Settings".
+  accessibilityRow().button()->click();
+  settle();
+  EXPECT_EQ(consent.shown, 1);
+  EXPECT_TRUE(accessibilityRow().state().isWaiting);
+  EXPECT_TRUE(accessibilityRow().isSpinning());
+  EXPECT_EQ(accessibilityRow().button()->text(), "Open Settings");
+  EXPECT_TRUE(accessibilityRow().button()->isSubdued());
+  photograph("permissions-waiting");
+
+  // "Open Settings" brings up the consent dialog again; its "Allow" grants.
+  accessibilityRow().button()->click();
+  settle();
+  EXPECT_EQ(consent.shown, 2);
+  consent.allow();
+  settle();
+  EXPECT_TRUE(accessibilityRow().state().isSatisfied);
+  EXPECT_FALSE(accessibilityRow().button()->isVisible());
+  EXPECT_FALSE(accessibilityRow().isSpinning());
+  EXPECT_EQ(accessibleLabel(accessibilityRow()), "Accessibility. Granted. " + accessibilityRationale);
+  EXPECT_TRUE(mainButton().isEnabled());
+  photograph("permissions-granted");
+}
+
+TEST_F(PermissionsPageTest, TheRowsFollowThePollWithinASecond) {
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  ASSERT_TRUE(modelRow().state().isSatisfied);
+  // A change the model hears of only by polling.
+  onDevice->setAvailability(Availability::unavailable(Reason::other));
+  settle();
+  EXPECT_TRUE(modelRow().state().isSatisfied);
+  tick(1s);
+  EXPECT_FALSE(modelRow().state().isSatisfied);
+  EXPECT_EQ(modelRow().state().rationale, "The on-device model is unavailable.");
+  onDevice->setAvailability(Availability::available());
+  tick(1s);
+  EXPECT_TRUE(modelRow().state().isSatisfied);
+}
+
+// The on-device model here is Quellmar's own: nothing in the desktop's
+// settings turns it on, so its row never has a button.
+TEST_F(PermissionsPageTest, TheModelRowHasNoButtonAndNamesAMissingDictionaryPackage) {
+  const struct {
+    Availability availability;
+    const char* rationale;
+  } states[] = {
+      {Availability::available(), "The on-device model is ready."},
+      {Availability::unavailable(Reason::deviceNotEligible), "This Mac does not support Apple Intelligence."},
+      {Availability::unavailable(Reason::appleIntelligenceNotEnabled), "Turn on Apple Intelligence in System Settings."},
+      {Availability::unavailable(Reason::modelNotReady), "macOS is still downloading the model. This finishes on its own."},
+      {Availability::unavailable(Reason::other), "The on-device model is unavailable."},
+  };
+  spell.setLanguages({});
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  for (const auto& state : states) {
+    setAvailability(state.availability);
+    const bool available = state.availability.isAvailable();
+    EXPECT_EQ(modelRow().state().rationale, state.rationale);
+    EXPECT_EQ(modelRow().state().isSatisfied, available);
+    EXPECT_FALSE(modelRow().button()->isVisible()) << state.rationale;
+    EXPECT_EQ(modelRow().state().note.has_value(), !available) << state.rationale;
+  }
+  EXPECT_EQ(modelRow().state().note,
+            "No dictionary for English is installed, so its words cannot be checked. Install hunspell-en-us.");
+  EXPECT_EQ(accessibleLabel(modelRow()),
+            "Apple Intelligence. Not granted. The on-device model is unavailable. No dictionary for English is "
+            "installed, so its words cannot be checked. Install hunspell-en-us.");
+  photograph("permissions-no-dictionary");
+}
+
+// The session's accessibility bus, switched off as a desktop without
+// assistive technologies has it; the consent dialog is the real one.
+class PermissionsOnTheBusTest : public PermissionsPageTest {
+ protected:
+  PermissionsOnTheBusTest() : PermissionsPageTest({.onTheBus = true}) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(setBusSwitch(false));
+    permissions.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !permissions.isAccessibilityTrusted().get(); }, 5000));
+  }
+  void TearDown() override { setBusSwitch(true); }
+
+  // The bus's IsEnabled, read or set by a process of its own.
+  static bool setBusSwitch(bool on) {
+    return QProcess::execute("dbus-send", {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                           "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                                           "string:IsEnabled", on ? "variant:boolean:true" : "variant:boolean:false"}) ==
+           0;
+  }
+  static QString busSwitch() {
+    QProcess reader;
+    reader.start("dbus-send", {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                               "org.freedesktop.DBus.Properties.Get", "string:org.a11y.Status", "string:IsEnabled"});
+    reader.waitForFinished(5000);
+    return QString::fromUtf8(reader.readAllStandardOutput()).simplified();
+  }
+};
+
+TEST_F(PermissionsOnTheBusTest, AllowInTheConsentDialogSwitchesTheBusOnAndTheRowTurnsGreen) {
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  ASSERT_FALSE(accessibilityRow().state().isSatisfied);
+  EXPECT_TRUE(busSwitch().endsWith("boolean false")) << busSwitch().toStdString();
+  accessibilityRow().button()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return consentDialog->dialog() && consentDialog->dialog()->isVisible(); }, 5000));
+  settle(200);
+  EXPECT_TRUE(accessibilityRow().state().isWaiting);
+  quellmar::testing::saveScreenshot(&view(), "permissions-consent");
+  QPushButton* allow = nullptr;
+  for (QPushButton* button : consentDialog->dialog()->findChildren<QPushButton*>())
+    if (button->text().remove('&') == "Allow") allow = button;
+  ASSERT_NE(allow, nullptr);
+  allow->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return accessibilityRow().state().isSatisfied; }, 5000));
+  EXPECT_TRUE(busSwitch().endsWith("boolean true")) << busSwitch().toStdString();
+  EXPECT_FALSE(accessibilityRow().button()->isVisible());
+  EXPECT_TRUE(mainButton().isEnabled());
+}
+
+}  // namespace
+}  // namespace quellmar::onboarding

@@ -1,0 +1,127 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include "OnboardingFixture.h"
+#include "desktop/ShortcutRecorder.h"
+#include "onboarding/TriggerRow.h"
+#include "onboarding/TriggersPage.h"
+
+namespace quellmar::onboarding {
+namespace {
+
+const QString tapNote = QStringLiteral("Tap it twice, quickly, with no other key or click in between.");
+const QString shiftNote =
+    QStringLiteral("You press Shift for every capital letter, so this fires by accident more often than the others.");
+
+std::vector<QString> capLabels(const TriggerRow& row) {
+  std::vector<QString> labels;
+  for (const Keycap& cap : std::get<std::vector<Keycap>>(row.keys())) labels.push_back(cap.label);
+  return labels;
+}
+
+class TriggersPageTest : public OnboardingTest {
+ protected:
+  TriggersPage& page() { return content<TriggersPage>(); }
+  void choose(const QString& label) {
+    QComboBox* picker = page().modifierPicker();
+    const int index = picker->findText(label);
+    ASSERT_GE(index, 0) << label.toStdString();
+    picker->setCurrentIndex(index);
+    Q_EMIT picker->activated(index);
+    settle();
+  }
+};
+
+TEST_F(TriggersPageTest, WithEmptySettingsBothTriggersAreOnWithCommandAndTheDefaultShortcut) {
+  showWindow();
+  walkTo(OnboardingPage::triggers);
+  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"⌘", "⌘"}));
+  EXPECT_TRUE(page().doubleTapBox()->isChecked());
+  EXPECT_EQ(page().modifierPicker()->currentText(), "⌘ Command");
+  EXPECT_EQ(page().doubleTapRow()->note()->text(), tapNote);
+  EXPECT_TRUE(page().hotKeyBox()->isChecked());
+  EXPECT_EQ(page().recorder()->findChild<QPushButton*>()->text(), "⌃⌥⌘Space");
+  QStringList items;
+  for (int i = 0; i < page().modifierPicker()->count(); ++i) items << page().modifierPicker()->itemText(i);
+  EXPECT_EQ(items, (QStringList{"⌘ Command", "⌥ Option", "⌃ Control", "⇧ Shift"}));
+  EXPECT_EQ(page().undoRow()->note()->text(),
+            "Every correction can be undone, and each one is kept in History until you quit.");
+}
+
+TEST_F(TriggersPageTest, ShiftChangesBothKeyCapsAndTheNoteAndOptionPutsTheNoteBack) {
+  showWindow();
+  walkTo(OnboardingPage::triggers);
+  choose("⇧ Shift");
+  EXPECT_EQ(preferences.doubleTapModifier().get(), TapModifier::shift);
+  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"⇧", "⇧"}));
+  EXPECT_EQ(page().doubleTapRow()->note()->text(), shiftNote);
+  photograph("triggers-shift");
+  choose("⌥ Option");
+  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"⌥", "⌥"}));
+  EXPECT_EQ(page().doubleTapRow()->note()->text(), tapNote);
+}
+
+TEST_F(TriggersPageTest, ClearingABoxGreysItsControlAndKeepsWhatWasChosen) {
+  showWindow();
+  walkTo(OnboardingPage::triggers);
+  choose("⌃ Control");
+  page().doubleTapBox()->click();
+  settle();
+  EXPECT_FALSE(preferences.isDoubleTapEnabled().get());
+  EXPECT_FALSE(page().modifierPicker()->isEnabled());
+  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"⌃", "⌃"}));
+  EXPECT_EQ(preferences.doubleTapModifier().get(), TapModifier::control);
+
+  const Shortcut shortcut = preferences.hotKey().get();
+  page().hotKeyBox()->click();
+  settle();
+  EXPECT_FALSE(preferences.isHotKeyEnabled().get());
+  EXPECT_FALSE(page().recorder()->isEnabled());
+  EXPECT_EQ(preferences.hotKey().get(), shortcut);
+  EXPECT_EQ(footer().message()->text(), "Keep at least one way to start a correction.");
+
+  page().doubleTapBox()->click();
+  settle();
+  EXPECT_TRUE(page().modifierPicker()->isEnabled());
+  EXPECT_EQ(preferences.doubleTapModifier().get(), TapModifier::control);
+}
+
+TEST_F(TriggersPageTest, AChangeMadeElsewhereShowsAtOnce) {
+  showWindow();
+  walkTo(OnboardingPage::triggers);
+  preferences.setDoubleTapModifier(TapModifier::option);
+  preferences.setHotKey({49, 4096 | 256});
+  preferences.setHotKeyEnabled(false);
+  settle();
+  EXPECT_EQ(page().modifierPicker()->currentText(), "⌥ Option");
+  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"⌥", "⌥"}));
+  EXPECT_FALSE(page().hotKeyBox()->isChecked());
+  EXPECT_FALSE(page().recorder()->isEnabled());
+  EXPECT_EQ(page().recorder()->findChild<QPushButton*>()->text(), "⌃⌘Space");
+}
+
+TEST_F(TriggersPageTest, TheRecorderRefusesABareKeyAndLeavingThePageEndsARecording) {
+  showWindow();
+  walkTo(OnboardingPage::triggers);
+  const Shortcut before = preferences.hotKey().get();
+  ShortcutRecorder* recorder = page().recorder();
+  recorder->startRecording();
+  settle();
+  ASSERT_TRUE(recorder->isRecording());
+  QKeyEvent bare(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0, 0, QStringLiteral("a"));
+  recorder->handleKey(bare);
+  settle();
+  EXPECT_TRUE(recorder->isRecording()) << "a bare key is no shortcut";
+  EXPECT_EQ(preferences.hotKey().get(), before);
+  photograph("triggers-recording");
+
+  QPointer<ShortcutRecorder> watched = recorder;
+  footer().back()->click();
+  settle();
+  EXPECT_TRUE(watched.isNull()) << "the page, and its recording, are gone";
+  EXPECT_EQ(preferences.hotKey().get(), before);
+}
+
+}  // namespace
+}  // namespace quellmar::onboarding
