@@ -1,0 +1,176 @@
+// The setup window's cost on the main thread: from the first show() to the
+// first paint, from a change of page to the next paint, and one step of the
+// drag-to-allow panel's poll. Needs an X display with a window manager: run
+// it inside tests/support/desktop-session.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QWidget>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/PermissionsModel.h"
+#include "app/Preferences.h"
+#include "history/CorrectionHistory.h"
+#include "onboarding/DragToAllowPanel.h"
+#include "onboarding/OnboardingView.h"
+#include "onboarding/OnboardingWindowController.h"
+#include "platform/accessibility/fake/FakeAccessibility.h"
+#include "platform/concurrency/EventLoopExecutor.h"
+#include "platform/concurrency/fake/TestClock.h"
+#include "platform/concurrency/linux/QtEventLoop.h"
+#include "platform/defaults/fake/InMemoryDefaults.h"
+#include "platform/loginitem/fake/FakeLoginItemService.h"
+#include "platform/spell/fake/FakeSpellChecker.h"
+#include "platform/systemmodel/fake/ScriptedOnDeviceModel.h"
+#include "platform/workspace/fake/FakeWorkspace.h"
+
+namespace {
+
+using namespace quellmar;
+using onboarding::OnboardingPage;
+
+// Tells whether any widget of the program painted since the last reset.
+class PaintWatch : public QObject {
+ public:
+  PaintWatch() { qApp->installEventFilter(this); }
+  ~PaintWatch() override { qApp->removeEventFilter(this); }
+  bool painted = false;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) painted = true;
+    return false;
+  }
+};
+
+void untilPainted(PaintWatch& watch) {
+  watch.painted = false;
+  while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+struct NeverAsked final : AccessibilityConsent {
+  void present(std::function<void()>) override {}
+};
+
+// What the setup window stands on, over the fakes: untrusted, so the
+// permissions page blocks and the panel has something to say.
+struct Desk {
+  Desk() {
+    spell.setLanguages({"en_US"});
+    accessibility.setTrusted(false);
+  }
+
+  onboarding::OnboardingSources sources() {
+    return {preferences, permissions, history, paused, [] {}, defaults, workspace, main, clock, nullptr,
+            []() -> asio::awaitable<bool> { co_return false; }};
+  }
+
+  platform::QtEventLoop loop;
+  asio::any_io_executor main = platform::EventLoopExecutor(loop);
+  platform::TestClock clock;
+  platform::InMemoryDefaults defaults;
+  platform::FakeLoginItemService loginItems;
+  platform::FakeAccessibility accessibility;
+  NeverAsked consent;
+  platform::FakeSpellChecker spell;
+  platform::SharedSpellCheckerOverride useFake{spell};
+  platform::FakeWorkspace workspace;
+  Preferences preferences{defaults, loginItems, nullptr};
+  PermissionsModel permissions{
+      {main, clock, accessibility,
+       platform::SystemLanguageModel(std::make_shared<platform::ScriptedOnDeviceModel>(clock),
+                                     platform::SystemLanguageModel::UseCase::general,
+                                     platform::SystemLanguageModel::Guardrails::permissiveContentTransformations),
+       defaults, consent, {std::nullopt, std::nullopt, {}}}};
+  CorrectionHistory history;
+  platform::Observable<bool> paused{false};
+};
+
+void firstShowToFirstPaint(benchmark::State& state) {
+  Desk desk;
+  PaintWatch watch;
+  for (auto _ : state) {
+    auto controller = std::make_unique<onboarding::OnboardingWindowController>(desk.sources());
+    QElapsedTimer timer;
+    timer.start();
+    controller->show();
+    untilPainted(watch);
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+  }
+  state.SetLabel("welcome page");
+}
+BENCHMARK(firstShowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// From the page before to the page given, until the next paint.
+void pageChangeToNextPaint(benchmark::State& state) {
+  Desk desk;
+  onboarding::OnboardingWindowController controller(desk.sources());
+  controller.show();
+  PaintWatch watch;
+  untilPainted(watch);
+  const auto page = *onboarding::onboardingPage(static_cast<int>(state.range(0)));
+  const auto before = *onboarding::previous(page);
+  onboarding::OnboardingView& view = *controller.window();
+  for (auto _ : state) {
+    state.PauseTiming();
+    view.goBack(before);
+    untilPainted(watch);
+    state.ResumeTiming();
+    QElapsedTimer timer;
+    timer.start();
+    view.goBack(page);
+    untilPainted(watch);
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+  }
+  state.SetLabel(std::string(onboarding::title(page)));
+}
+BENCHMARK(pageChangeToNextPaint)->DenseRange(1, 5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One look of the panel while it shows: the setup window still, or moving
+// by a pixel every step.
+void panelPollStep(benchmark::State& state) {
+  Desk desk;
+  const bool moving = state.range(0) != 0;
+  onboarding::OnboardingWindowController controller(desk.sources());
+  controller.show();
+  PaintWatch watch;
+  untilPainted(watch);
+  controller.window()->goBack(OnboardingPage::permissions);
+  const auto window = static_cast<std::uint32_t>(controller.window()->winId());
+  desk.workspace.setWorkArea(platform::Rect{{0, 0}, {2560, 1600}});
+  platform::Rect frame{{900, 300}, {562, 582}};
+  desk.workspace.setWindowFrame(window, frame);
+  onboarding::DragToAllowPanel& panel = *controller.dragHelp();
+  // Once the service was asked for, the panel has its step to show.
+  for (int turn = 0; turn < 50 && !panel.isVisible(); ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    panel.step();
+  }
+  if (!panel.isVisible()) state.SkipWithError("the panel never showed");
+  for (auto _ : state) {
+    if (moving) {
+      frame.origin.x = frame.origin.x == 900 ? 901 : 900;
+      desk.workspace.setWindowFrame(window, frame);
+    }
+    panel.step();
+  }
+  state.SetLabel(moving ? "following a moving window" : "the window still");
+}
+BENCHMARK(panelPollStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "bench_setup_window needs a display: run it inside tests/support/desktop-session\n");
+    return 2;
+  }
+  QApplication application(argc, argv);
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
