@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QWidget>
 
 #include <chrono>
@@ -14,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "WindowBenchmarks.h"
+#include "PaintWatch.h"
 #include "history/CorrectionHistory.h"
 #include "history/ui/HistoryWindowController.h"
 #include "platform/spell/fake/FakeSpellChecker.h"
@@ -23,25 +24,6 @@ namespace {
 using quellmar::CorrectionHistory;
 using quellmar::CorrectionLanguage;
 using quellmar::history_ui::HistoryWindowController;
-
-// Tells whether any widget of the program painted since the last reset.
-class PaintWatch : public QObject {
- public:
-  PaintWatch() { qApp->installEventFilter(this); }
-  ~PaintWatch() override { qApp->removeEventFilter(this); }
-  bool painted = false;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) painted = true;
-    return false;
-  }
-};
-
-// Runs the event loop until something painted; the paint and the flush that
-// follows it happen within the same turn of the loop.
-void untilPainted(PaintWatch& watch) {
-  watch.painted = false;
-  while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // A text of `units` UTF-16 units of prose with a typo every few words.
 std::u16string prose(std::size_t units, bool corrected) {
@@ -113,15 +95,4 @@ BENCHMARK(recordedCorrectionToNextPaint)->UseManualTime()->Unit(benchmark::kMill
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) {
-    std::fprintf(stderr, "bench_history_window needs a display: run it inside tests/support/desktop-session\n");
-    return 2;
-  }
-  QApplication application(argc, argv);
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QWindow>
 
+#include "WindowBenchmarks.h"
 #include "app/MessagePanel.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/SystemClock.h"
@@ -50,11 +51,4 @@ BENCHMARK(BM_ShowUntilMapped)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

@@ -6,12 +6,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QWidget>
 
 #include <cstdio>
 #include <memory>
 
+#include "WindowBenchmarks.h"
+#include "PaintWatch.h"
 #include "app/PermissionsModel.h"
 #include "app/Preferences.h"
 #include "history/CorrectionHistory.h"
@@ -32,23 +33,6 @@ namespace {
 
 using namespace quellmar;
 using onboarding::OnboardingPage;
-
-// Tells whether any widget of the program painted since the last reset.
-class PaintWatch : public QObject {
- public:
-  PaintWatch() { qApp->installEventFilter(this); }
-  ~PaintWatch() override { qApp->removeEventFilter(this); }
-  bool painted = false;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) painted = true;
-    return false;
-  }
-};
-
-void untilPainted(PaintWatch& watch) {
-  watch.painted = false;
-  while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 struct NeverAsked final : AccessibilityConsent {
   void present(std::function<void()>) override {}
@@ -162,15 +146,4 @@ BENCHMARK(panelPollStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) {
-    std::fprintf(stderr, "bench_setup_window needs a display: run it inside tests/support/desktop-session\n");
-    return 2;
-  }
-  QApplication application(argc, argv);
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

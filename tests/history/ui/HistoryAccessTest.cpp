@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "AccessibleTree.h"
 #include "HistoryWindowFixture.h"
 #include "history/ui/ExcerptView.h"
 #include "history/ui/FilterMenuButton.h"
@@ -23,24 +24,8 @@ namespace {
 
 using L = CorrectionLanguage;
 
-struct Node {
-  QAccessible::Role role;
-  QString name;
-  QString description;
-};
-
-// Every node below `root` in our own tree (asked in-process: over D-Bus the
-// main thread would wait for itself).
-std::vector<Node> accessibleTree(QObject* root) {
-  std::vector<Node> out;
-  std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
-    if (!node || depth > 40) return;
-    out.push_back({node->role(), node->text(QAccessible::Name), node->text(QAccessible::Description)});
-    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
-  };
-  walk(QAccessible::queryAccessibleInterface(root), 0);
-  return out;
-}
+using testing::AccessibleNode;
+using testing::accessibleTree;
 
 class HistoryAccessTest : public HistoryWindowTest {
  protected:
@@ -129,9 +114,9 @@ TEST_F(HistoryAccessTest, EverythingHasANameAndSymbolsStayOutOfTheTree) {
   recordTwo();
   showWindow();
   choose(view().filterBar()->appMenu(), QStringLiteral("Mail"));
-  const std::vector<Node> tree = accessibleTree(&window());
+  const std::vector<AccessibleNode> tree = accessibleTree(&window());
   const auto has = [&](QAccessible::Role role, const QString& name, const QString& description = {}) {
-    return std::ranges::any_of(tree, [&](const Node& node) {
+    return std::ranges::any_of(tree, [&](const AccessibleNode& node) {
       return node.role == role && node.name == name && (description.isNull() || node.description == description);
     });
   };
@@ -143,14 +128,14 @@ TEST_F(HistoryAccessTest, EverythingHasANameAndSymbolsStayOutOfTheTree) {
   EXPECT_TRUE(has(QAccessible::PushButton, QStringLiteral("Copy")));
   EXPECT_TRUE(has(QAccessible::PushButton, QStringLiteral("Clear")));
   EXPECT_TRUE(has(QAccessible::PushButton, QStringLiteral("Change…")));
-  const auto rowNamed = std::ranges::find_if(tree, [](const Node& node) { return node.name.startsWith(QStringLiteral("Mail, ")); });
+  const auto rowNamed = std::ranges::find_if(tree, [](const AccessibleNode& node) { return node.name.startsWith(QStringLiteral("Mail, ")); });
   ASSERT_NE(rowNamed, tree.end());
   EXPECT_TRUE(rowNamed->name.endsWith(QStringLiteral(", Nothing changed"))) << rowNamed->name.toStdString();
-  EXPECT_TRUE(std::ranges::any_of(tree, [](const Node& node) { return node.name == QStringLiteral("Before"); }));
-  EXPECT_TRUE(std::ranges::any_of(tree, [](const Node& node) { return node.name == QStringLiteral("After"); }));
-  EXPECT_FALSE(std::ranges::any_of(tree, [](const Node& node) { return node.role == QAccessible::Graphic; }))
+  EXPECT_TRUE(std::ranges::any_of(tree, [](const AccessibleNode& node) { return node.name == QStringLiteral("Before"); }));
+  EXPECT_TRUE(std::ranges::any_of(tree, [](const AccessibleNode& node) { return node.name == QStringLiteral("After"); }));
+  EXPECT_FALSE(std::ranges::any_of(tree, [](const AccessibleNode& node) { return node.role == QAccessible::Graphic; }))
       << "symbols are decoration";
-  for (const Node& node : tree) {
+  for (const AccessibleNode& node : tree) {
     const bool button = node.role == QAccessible::PushButton || node.role == QAccessible::ButtonMenu;
     EXPECT_FALSE(button && node.name.isEmpty()) << "a button without a name";
   }

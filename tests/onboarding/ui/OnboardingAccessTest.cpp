@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 
+#include "AccessibleTree.h"
 #include "OnboardingFixture.h"
 #include "onboarding/PermissionRow.h"
 #include "onboarding/PermissionsPage.h"
@@ -13,23 +14,8 @@
 namespace quellmar::onboarding {
 namespace {
 
-struct Node {
-  QAccessible::Role role;
-  QString name;
-  int children;
-};
-
-// Every node below `root` in our own tree, asked in-process.
-std::vector<Node> accessibleTree(QObject* root) {
-  std::vector<Node> out;
-  std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
-    if (!node || depth > 40) return;
-    out.push_back({node->role(), node->text(QAccessible::Name), node->childCount()});
-    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
-  };
-  walk(QAccessible::queryAccessibleInterface(root), 0);
-  return out;
-}
+using testing::AccessibleNode;
+using testing::accessibleTree;
 
 bool controlRole(QAccessible::Role role) {
   return role == QAccessible::PushButton || role == QAccessible::CheckBox || role == QAccessible::ComboBox ||
@@ -52,17 +38,17 @@ TEST_F(OnboardingTest, EveryControlOfEveryPageHasANameAndPaintedMarksAreNoElemen
   showWindow();
   for (const OnboardingPage page : allOnboardingPages) {
     walkTo(page);
-    const std::vector<Node> tree = accessibleTree(&view());
-    for (const Node& node : tree) {
+    const std::vector<AccessibleNode> tree = accessibleTree(&view());
+    for (const AccessibleNode& node : tree) {
       if (controlRole(node.role)) {
         EXPECT_FALSE(node.name.isEmpty()) << "a nameless control on page " << rawValue(page);
       }
       EXPECT_NE(node.role, QAccessible::Graphic) << "page " << rawValue(page);
     }
-    const auto step = std::ranges::find_if(tree, [](const Node& node) { return node.name.startsWith("Step "); });
+    const auto step = std::ranges::find_if(tree, [](const AccessibleNode& node) { return node.name.startsWith("Step "); });
     ASSERT_NE(step, tree.end());
     EXPECT_EQ(step->role, QAccessible::StaticText);
-    EXPECT_EQ(step->children, 0);
+    EXPECT_EQ(step->childCount, 0);
   }
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QApplication>
+#include <QEvent>
+
+// Tells whether any widget of the program painted since the last reset.
+class PaintWatch : public QObject {
+ public:
+  PaintWatch() { qApp->installEventFilter(this); }
+  ~PaintWatch() override { qApp->removeEventFilter(this); }
+  bool painted = false;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) painted = true;
+    return false;
+  }
+};
+
+// Runs the event loop until something painted; the paint and the flush that
+// follows it happen within the same turn of the loop.
+inline void untilPainted(PaintWatch& watch) {
+  watch.painted = false;
+  while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
