@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPalette>
 
 #include "onboarding/OnboardingLook.h"
@@ -31,8 +32,14 @@ void AppIconMark::paint(QPainter& painter, const QRectF& area, const QPalette& p
   const qreal ratio = painter.device()->devicePixelRatioF();
   const QImage icon = iconImage(ratio);
   const QRectF place(area.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-  const QImage shadow = shadowOf(icon, shadowRadius, faded(palette.color(QPalette::Highlight), shadowOpacity));
-  painter.drawImage(place.topLeft() - QPointF(shadowRadius, shadowRadius), shadow);
+  const QColor colour = faded(palette.color(QPalette::Highlight), shadowOpacity);
+  const QString key = QStringLiteral("onboarding-icon-glow@%1:%2").arg(ratio).arg(colour.name(QColor::HexArgb));
+  QPixmap shadow;
+  if (!QPixmapCache::find(key, &shadow)) {
+    shadow = QPixmap::fromImage(shadowOf(icon, shadowRadius, colour));
+    QPixmapCache::insert(key, shadow);
+  }
+  painter.drawPixmap(place.topLeft() - QPointF(shadowRadius, shadowRadius), shadow);
   painter.drawImage(place, icon);
 }
 

@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include "onboarding/OnboardingDots.h"
@@ -75,18 +75,29 @@ void OnboardingFooter::show(OnboardingPage page, const std::optional<QString>& m
 
 void OnboardingFooter::paintEvent(QPaintEvent*) {
   if (!main_->isEnabled()) return;
-  QPainter painter(this);
   const qreal ratio = devicePixelRatioF();
-  QImage shape((main_->size() * ratio), QImage::Format_ARGB32_Premultiplied);
-  shape.setDevicePixelRatio(ratio);
-  shape.fill(Qt::transparent);
-  {
-    QPainter shapePainter(&shape);
-    paintRoundedShape(shapePainter, QRectF(QPointF(0, 0), QSizeF(main_->size())), ProminentButton::cornerRadius,
-                      Qt::black);
+  const QColor colour = faded(palette().color(QPalette::Highlight), glowOpacity);
+  // The dots' animation repaints the footer: the glow is blurred once.
+  const QString key = QStringLiteral("onboarding-button-glow:%1x%2@%3:%4")
+                          .arg(main_->width())
+                          .arg(main_->height())
+                          .arg(ratio)
+                          .arg(colour.name(QColor::HexArgb));
+  QPixmap glow;
+  if (!QPixmapCache::find(key, &glow)) {
+    QImage shape(main_->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(ratio);
+    shape.fill(Qt::transparent);
+    {
+      QPainter shapePainter(&shape);
+      paintRoundedShape(shapePainter, QRectF(QPointF(0, 0), QSizeF(main_->size())), ProminentButton::cornerRadius,
+                        Qt::black);
+    }
+    glow = QPixmap::fromImage(shadowOf(shape, glowRadius, colour));
+    QPixmapCache::insert(key, glow);
   }
-  const QImage glow = shadowOf(shape, glowRadius, faded(palette().color(QPalette::Highlight), glowOpacity));
-  painter.drawImage(QPointF(main_->geometry().topLeft()) - QPointF(glowRadius, glowRadius), glow);
+  QPainter painter(this);
+  painter.drawPixmap(QPointF(main_->geometry().topLeft()) - QPointF(glowRadius, glowRadius), glow);
 }
 
 }  // namespace quellmar::onboarding

@@ -1,6 +1,7 @@
 #include <QPushButton>
 
 #include "OnboardingFixture.h"
+#include "Appearance.h"
 #include "Screenshot.h"
 #include "onboarding/DragToAllowView.h"
 
@@ -33,6 +34,16 @@ class DragToAllowPanelTest : public OnboardingTest {
     view().move(topLeft);
     settle(200);
   }
+  // The panel with the window it follows, in both desktop looks.
+  void photographPanel(std::string_view state) {
+    for (const auto appearance : quellmar::testing::allAppearances) {
+      quellmar::testing::useAppearance(appearance);
+      settle(60);
+      quellmar::testing::saveScreenArea(
+          panel().view()->geometry().united(view().frameGeometry()).adjusted(-20, -20, 20, 20), state);
+    }
+    quellmar::testing::useAppearance(quellmar::testing::Appearance::light);
+  }
   void openPermissionsPageUntrusted() {
     trust(false);
     showWindow();
@@ -52,8 +63,7 @@ TEST_F(DragToAllowPanelTest, WithoutAnAccessibilityServiceItSaysWhatToInstallUnd
   EXPECT_EQ(below.width(), qRound(470 * scale()));
   EXPECT_FALSE(panel().view()->isActiveWindow()) << "it never takes the focus";
   EXPECT_TRUE(view().isActiveWindow());
-  quellmar::testing::saveScreenArea(panel().view()->geometry().united(view().frameGeometry()).adjusted(-20, -20, 20, 20),
-                          "panel-no-service");
+  photographPanel("panel-no-service");
   quellmar::testing::saveScreenshot(panel().view(), "panel-alone");
 }
 
@@ -67,8 +77,7 @@ TEST_F(DragToAllowPanelTest, AfterAllowWithoutTrustItAsksForTheDesktopSwitch) {
   poll();
   ASSERT_TRUE(panel().isVisible());
   EXPECT_EQ(panel().view()->step(), switchStep);
-  quellmar::testing::saveScreenArea(panel().view()->geometry().united(view().frameGeometry()).adjusted(-20, -20, 20, 20),
-                          "panel-after-allow");
+  photographPanel("panel-after-allow");
 
   accessibility.setBusAnswers(true);
   trust(true);
@@ -90,8 +99,7 @@ TEST_F(DragToAllowPanelTest, ItFollowsTheWindowAndGoesAboveWhenThereIsNoRoomBelo
   moveWindowTo(QPoint(area.center().x() - view().width() / 2, area.bottom() - view().frameGeometry().height() - 10));
   poll();
   EXPECT_NEAR(frame().top() - panelArea().bottom() - 1, 14 * scale(), 2 * scale()) << "above";
-  quellmar::testing::saveScreenArea(panel().view()->geometry().united(view().frameGeometry()).adjusted(-20, -20, 20, 20),
-                          "panel-above");
+  photographPanel("panel-above");
 }
 
 TEST_F(DragToAllowPanelTest, ItHidesOnOtherPagesOnCloseAndWhenTrusted) {
