@@ -48,6 +48,8 @@ constexpr double usedInText = 0.2;
 constexpr double possessiveLeftOut = 0.8;
 constexpr double nounInLowerCase = 0.4;
 constexpr std::size_t candidatesWeighed = 12;
+constexpr std::size_t apostropheFromStart = 5;
+constexpr std::size_t apostropheFromEnd = 3;
 constexpr std::size_t shortWord = 3;
 // A word with more spellings than this to try keeps its spelling.
 constexpr std::size_t maxUmlautSpellings = 6;
@@ -205,7 +207,10 @@ struct Candidate {
 std::vector<Candidate> apostropheForms(std::u16string_view word, CorrectionLanguage language, char16_t apostrophe) {
   std::vector<Candidate> found;
   if (std::ranges::any_of(word, isApostrophe)) return found;
+  // Elisions and contractions put it near an end: "l'", "qu'", "quest'",
+  // "don't", "you're", "aujourd'hui".
   for (std::size_t at = 1; at < word.size(); ++at) {
+    if (at > apostropheFromStart && word.size() - at > apostropheFromEnd) continue;
     std::u16string form(word);
     form.insert(at, 1, apostrophe);
     if (!isKnownAsWritten(form, language)) continue;
@@ -305,9 +310,10 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
   const Candidate& best = candidates.front();
   if (best.cost > limit + rounding) return std::nullopt;
   if (isShort(word)) {
-    // Two letters swapped into the checker's first candidate is the one
-    // slip a short word is fixed for, whatever else is near ("teh").
-    if (best.rank == 0 && isTwoLettersSwapped(word, best.word)) return best.word;
+    // Two letters swapped into a very common word is the one slip a short
+    // word is fixed for, whatever else is near ("teh").
+    if (isTwoLettersSwapped(word, best.word) && wordFrequency(best.word, context.language) >= veryCommonWord)
+      return best.word;
     const bool apostropheOrAccentsOnly =
         joiners(best.word).size() > joiners(word).size() || isAccentsLeftOff(word, best.word);
     if (!apostropheOrAccentsOnly) return std::nullopt;
@@ -378,6 +384,17 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
     }
   }
   const double limit = capitalisedInside ? nameLimit : partsKnown ? compoundLimit : fixLimit;
+  // A short word is fixed only for two letters swapped or an apostrophe: no
+  // other candidate needs asking for.
+  if (isShort(word)) {
+    for (std::size_t at = 0; at + 1 < word.size(); ++at) {
+      std::u16string swapped(word);
+      std::swap(swapped[at], swapped[at + 1]);
+      if (swapped != word && isKnownAsWritten(swapped, language))
+        candidates.push_back({swapped, *typoCost(word, swapped, language), 0});
+    }
+    return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::none);
+  }
   return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::all);
 }
 

@@ -18,7 +18,7 @@ namespace quellmar {
 // never when a slightly less likely slip gives a far more common word. Left as
 // written: tokens with digits, dots, slashes, "@" or "_", inner capitals or
 // all capitals; words next to protected text; short words (but two letters
-// swapped into the checker's first candidate, "teh"); and every word of a
+// swapped into a very common word, "teh"); and every word of a
 // chunk with as many words of other languages as of `language` (it is
 // probably another one).
 // Also fixed, even in a word another language knows: a missing apostrophe
