@@ -166,6 +166,10 @@ std::expected<std::unique_ptr<FieldHost>, std::string> FieldHost::start(const Fi
   std::vector<std::string> argv{hostProgram(launch.toolkit), "--kind", kindName(launch.kind), "--control", fifo,
                                 "--ready", ready, "--text-file", text};
   if (launch.terminalRole) argv.push_back("--terminal-role");
+  if (!launch.changesFile.empty()) {
+    argv.push_back("--changes-file");
+    argv.push_back(launch.changesFile);
+  }
   auto pid = spawn(argv, launch.environment);
   if (!pid) return std::unexpected(pid.error());
   host->pid_ = *pid;

@@ -29,6 +29,9 @@ struct FieldHostLaunch {
   std::vector<std::pair<std::string, std::string>> environment;
   // Whether to wait for the host on the accessibility desktop.
   bool accessible = true;
+  // GTK only: where the host appends the CLOCK_MONOTONIC time (ns) of each
+  // change of its field; none: no stamps.
+  std::string changesFile;
 };
 
 // A field host program (tests/support/hosts) running in the test's desktop

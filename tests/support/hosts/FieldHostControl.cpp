@@ -16,7 +16,7 @@ namespace {
 [[noreturn]] void usage(const char* message) {
   std::fprintf(stderr,
                "%s\nusage: field-host --kind entry|view|password|readonly --control FIFO --ready FILE "
-               "[--text-file FILE] [--terminal-role]\n",
+               "[--text-file FILE] [--terminal-role] [--changes-file FILE]\n",
                message);
   std::exit(2);
 }
@@ -54,6 +54,8 @@ FieldHostOptions parseFieldHostOptions(int argc, char** argv) {
       options.readyFile = value();
     } else if (option == "--terminal-role") {
       options.terminalRole = true;
+    } else if (option == "--changes-file") {
+      options.changesFile = value();
     } else if (option.starts_with("--g") || option.starts_with("-platform")) {
       // toolkit options pass through
     } else {

@@ -25,6 +25,9 @@ struct FieldHostOptions {
   std::string readyFile;
   // GTK 3 only: the field says it is a terminal.
   bool terminalRole = false;
+  // GTK only: where each change of the field appends its CLOCK_MONOTONIC
+  // time in nanoseconds, one line each.
+  std::string changesFile;
 };
 
 // Parses argv; exits with a message on a bad option.

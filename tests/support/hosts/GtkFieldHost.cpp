@@ -5,7 +5,11 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -146,6 +150,16 @@ GtkWidget* makeField(Host& host) {
   return scrolled;
 }
 
+// Appends the monotonic time of a change, for timing what changes the field.
+void stampChange(gpointer file) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  char line[32];
+  const int length = std::snprintf(line, sizeof line, "%lld\n",
+                                   static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  if (write(GPOINTER_TO_INT(file), line, static_cast<std::size_t>(length)) != length) std::perror("changes file");
+}
+
 gboolean onQuitSignal(gpointer data) {
   g_main_loop_quit(static_cast<Host*>(data)->loop);
   return G_SOURCE_REMOVE;
@@ -174,6 +188,15 @@ int main(int argc, char** argv) {
   gtk_widget_set_margin_end(content, 24);
   gtk_widget_set_margin_bottom(content, 24);
   if (!host.options.textFile.empty()) setText(host, readFile(host.options.textFile));
+  if (!host.options.changesFile.empty()) {
+    const int changes = open(host.options.changesFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (changes < 0) {
+      std::perror(host.options.changesFile.c_str());
+      return 1;
+    }
+    GObject* changing = host.buffer ? G_OBJECT(host.buffer) : G_OBJECT(host.field);
+    g_signal_connect_swapped(changing, "changed", G_CALLBACK(stampChange), GINT_TO_POINTER(changes));
+  }
 #if GTK_MAJOR_VERSION == 4
   gtk_window_set_child(GTK_WINDOW(window), content);
   g_signal_connect_swapped(window, "close-request", G_CALLBACK(g_main_loop_quit), host.loop);
