@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSpacerItem>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,7 +58,12 @@ PageColumn::PageColumn(OnboardingPage page, QWidget* content, QWidget* parent)
   auto* header = new QVBoxLayout;
   header->setSpacing(8);
   header->addWidget(title_);
-  header->addWidget(subtitle_, 0, Qt::AlignHCenter);
+  // In a row of its own, so that its height is asked for its own width.
+  auto* subtitleRow = new QHBoxLayout;
+  subtitleRow->addStretch(1);
+  subtitleRow->addWidget(subtitle_);
+  subtitleRow->addStretch(1);
+  header->addLayout(subtitleRow);
   column->addLayout(header);
   if (content) {
     content->setParent(this);

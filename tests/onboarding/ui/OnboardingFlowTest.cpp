@@ -1,5 +1,7 @@
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -237,17 +239,31 @@ TEST_F(OnboardingTest, ReturnClicksTheMainButtonOnlyWhileEnabledAndNeverFromASam
   EXPECT_EQ(view().page(), OnboardingPage::history);
 }
 
-// A short work area: the page scrolls and the footer stays whole.
-TEST_F(OnboardingTest, OnAShortScreenThePageScrollsAndTheFooterStaysInReach) {
+// 1366 by 768 at 150 %: 512 points high, less than the window's 560.
+TEST_F(OnboardingTest, SmallScreenCapsTheWindowAndItsPageScrollsWhileTheFooterStaysInReach) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  if (area.height() > 700) GTEST_SKIP() << "needs the small screen";
   showWindow();
   walkTo(OnboardingPage::languages);
-  view().setFixedSize(560, 420);
   settle(100);
-  EXPECT_GT(view().scrollArea()->verticalScrollBar()->maximum(), 0);
+  EXPECT_LE(view().frameGeometry().height(), area.height());
+  EXPECT_LT(view().height(), OnboardingView::preferredSize.height());
   const QRect footerArea = footer().geometry();
-  EXPECT_LE(footerArea.bottom(), view().height() - 1);
+  EXPECT_LE(footerArea.bottom(), view().height() - 1) << "the footer is whole";
   EXPECT_EQ(footerArea.height(), footer().sizeHint().height());
-  photograph("languages-short-screen");
+  QScrollBar* bar = view().scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the page scrolls";
+  // Tab to the last box scrolls it into view.
+  const QList<QCheckBox*> boxes = view().pageContent()->findChildren<QCheckBox*>();
+  QCheckBox* last = boxes.back();
+  boxes[boxes.size() - 2]->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(boxes[boxes.size() - 2], Qt::Key_Tab);
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), last);
+  const QPoint shown = last->mapTo(view().scrollArea()->viewport(), QPoint(0, 0));
+  EXPECT_GE(shown.y(), 0);
+  EXPECT_LE(shown.y() + last->height(), view().scrollArea()->viewport()->height());
+  photograph("small-screen-languages");
 }
 
 // Real pointer input, so that the window manager sees the press and the move.
