@@ -85,6 +85,13 @@ void firstShowToFirstPaint(benchmark::State& state) {
   }
   state.SetLabel("welcome page");
 }
+// Registered first, so that its one iteration is the program's first
+// window: fonts, icons and the style are loaded cold.
+BENCHMARK(firstShowToFirstPaint)
+    ->Name("coldFirstShowToFirstPaint")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(firstShowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // From the page before to the page given, until the next paint.
