@@ -10,6 +10,10 @@
 #include "app/AppModel.h"
 #include "app/CorrectorRuntime.h"
 #include "app/LinuxDesktop.h"
+#include "app/SetupAtLaunch.h"
+#include "app/StatusItemController.h"
+#include "app/StatusItemModel.h"
+#include "platform/concurrency/Task.h"
 #include "pipeline/SharedOnDeviceModel.h"
 #include "platform/bundle/BuildInfo.h"
 #include "platform/defaults/UserDefaults.h"
@@ -19,12 +23,25 @@
 #include "platform/workspace/LinkOpening.h"
 
 namespace quellmar {
+namespace {
 
-AppDelegate::AppDelegate(QuitSequence::Services quitServices)
+// The trust is read over the accessibility bus after the launch has begun,
+// so the decision waits for that first answer (itself bounded).
+asio::awaitable<void> openSetupIfNeeded(std::shared_ptr<AppModel> model) {
+  co_await model->permissions().firstRead();
+  const auto trusted = [&model] { return model->permissions().isAccessibilityTrusted().get(); };
+  if (opensSetupAtLaunch(platform::UserDefaults::standard(), trusted) && model->onShowOnboarding)
+    model->onShowOnboarding();
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(QuitSequence::Services quitServices, MakeWindows makeWindows)
     : main_(quitServices.mainExecutor),
       clock_(quitServices.clock),
       quit_(std::move(quitServices)),
-      updateDialogs_(platform::build_info::version) {}
+      updateDialogs_(platform::build_info::version),
+      makeWindows_(std::move(makeWindows)) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -70,9 +87,16 @@ void AppDelegate::launch() {
                               [weak] {
                                 if (const auto model = weak.lock()) model->engine().cancel();
                               }});
-  messages_ = model_->engine().lastMessage().observe([this](const std::optional<std::u16string>& message) {
-    if (message) report(*message);
-  });
+  // The windows, made before the status item whose menu opens them.
+  if (makeWindows_) windows_ = makeWindows_(model_);
+  statusItem_ = std::make_unique<StatusItemController>(
+      statusItemModel(model_, {main_, [this] { requestQuit(); },
+                               [](const std::string& url) {
+                                 if (auto opened = platform::openLink(url); !opened)
+                                   platform::Logger::app().error("Could not open {}: {}", url, opened.error());
+                               }}),
+      main_, clock_);
+  platform::spawn(main_, openSetupIfNeeded(model_));
 }
 
 void AppDelegate::relaunch(const std::filesystem::path& executable) {

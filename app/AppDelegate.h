@@ -1,26 +1,30 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/AccessibilityConsentDialog.h"
 #include "app/QuitSequence.h"
 #include "app/UpdateDialogs.h"
-#include "platform/observation/Subscription.h"
 
 namespace quellmar {
 
 class AppModel;
 class LinuxDesktop;
+class StatusItemController;
 
 // The application's delegate: builds the long-lived parts on the first turn
-// of the event loop and answers every request to quit. The app model and
-// the status item join the launch with their own parts of the application;
-// until then the application waits in its event loop with nothing to show.
+// of the event loop and answers every request to quit.
 class AppDelegate {
  public:
-  explicit AppDelegate(QuitSequence::Services quitServices);
+  // Makes the window controllers for the model and sets its window
+  // callbacks; returns what keeps them for the run. The windows' libraries
+  // sit above this one, so the executable hands this in.
+  using MakeWindows = std::function<std::shared_ptr<void>(const std::shared_ptr<AppModel>& model)>;
+
+  AppDelegate(QuitSequence::Services quitServices, MakeWindows makeWindows);
   ~AppDelegate();
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
@@ -35,9 +39,9 @@ class AppDelegate {
   // desktop to correct in.
   AppModel* model() { return model_.get(); }
 
-  // Tells the user `message`. The status item's message panel is not built
-  // yet, so the message goes to standard error (its log line is written by
-  // whoever reports).
+  // Tells the user `message` before the status item exists (its log line is
+  // written by whoever reports); afterwards the engine's messages reach the
+  // status item's message panel.
   void report(const std::u16string& message);
 
  private:
@@ -52,7 +56,9 @@ class AppDelegate {
   AccessibilityConsentDialog consent_;
   UpdateDialogs updateDialogs_;
   std::shared_ptr<AppModel> model_;
-  platform::Subscription messages_;
+  MakeWindows makeWindows_;
+  std::shared_ptr<void> windows_;
+  std::unique_ptr<StatusItemController> statusItem_;
 };
 
 }  // namespace quellmar

@@ -5,6 +5,11 @@
 #include <cstdlib>
 
 #include "app/AppDelegate.h"
+#include "app/AppModel.h"
+#include "app/WindowWiring.h"
+#include "history/ui/HistoryWindowController.h"
+#include "onboarding/OnboardingWindowController.h"
+#include "settings/SettingsWindowController.h"
 #include "app/CorrectorRuntime.h"
 #include "app/ProcessEnd.h"
 #include "platform/concurrency/EventLoopExecutor.h"
@@ -23,13 +28,29 @@ using namespace std::chrono_literals;
 // What blocking work gets to notice the request to stop before the process ends without it.
 constexpr auto blockingPatience = 100ms;
 
+using AppWindows = WindowControllers<OnboardingWindowController, settings::SettingsWindowController,
+                                     history_ui::HistoryWindowController>;
+
+// The three window controllers (no window yet), made in the order setup,
+// settings, history, with the model's window callbacks set to them.
+std::shared_ptr<void> makeAppWindows(const std::shared_ptr<AppModel>& model) {
+  auto windows = std::make_shared<AppWindows>();
+  windows->onboarding = std::make_shared<OnboardingWindowController>();
+  windows->settings = std::make_shared<settings::SettingsWindowController>(*model);
+  windows->historyWindow = std::make_shared<history_ui::HistoryWindowController>(
+      model->history(), openCorrectionsSettings(std::weak_ptr(model)), describeModel(std::weak_ptr(model)));
+  wireWindowCallbacks(*model, *windows);
+  return windows;
+}
+
 int runApplication(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   platform::QtEventLoop loop;  // before anything posts
   const asio::any_io_executor main = platform::EventLoopExecutor(loop);
   AppDelegate delegate({main, CorrectorRuntime::shared().clock(), [] { QCoreApplication::quit(); },
-                        platform::ClipboardLoan::isOut});
+                        platform::ClipboardLoan::isOut},
+                       makeAppWindows);
 
   QObject::connect(&application, &QGuiApplication::commitDataRequest, [&delegate] { delegate.requestQuit(); });
 

@@ -95,6 +95,29 @@ TEST_F(ApplicationProcessTest, QuitsOnTerminationSignalsWithStatusZero) {
   signal(SIGINT, previous);
 }
 
+TEST_F(ApplicationProcessTest, OpensTheSetupAtLaunchUntilItWasCompleted) {
+  const struct {
+    const char* what;
+    const char* settings;
+    bool opens;
+  } cases[] = {
+      {"a first launch", nullptr, true},
+      {"setup left half-way", R"({"hasCompletedOnboarding": false})", true},
+      {"setup completed, Accessibility allowed", R"({"hasCompletedOnboarding": true})", false},
+  };
+  for (const auto& test : cases) {
+    TemporaryFolder folder;
+    if (test.settings) {
+      fs::create_directories(folder.path() / "quellmar");
+      std::ofstream(folder.path() / "quellmar" / "settings.json") << test.settings;
+    }
+    const Ended ended = runQuellmar({{"XDG_CONFIG_HOME", folder.path().string()}}, SIGTERM, 2s);
+    EXPECT_EQ(ended.exitStatus, 0) << test.what << ": " << ended.standardError;
+    EXPECT_EQ(ended.standardError.find("Opening setup at launch") != std::string::npos, test.opens)
+        << test.what << ": " << ended.standardError;
+  }
+}
+
 TEST_F(ApplicationProcessTest, RefusesToStartWithoutADisplay) {
   const Ended ended = runQuellmar({{"DISPLAY", std::nullopt}}, std::nullopt);
   EXPECT_EQ(ended.exitStatus, 1);

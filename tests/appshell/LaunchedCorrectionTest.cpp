@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -74,6 +75,12 @@ TEST(LaunchedCorrection, TheShortcutAndADoubleTapCorrectTheFocusedField) {
   if (!std::getenv("DESKTOP_SESSION_LOG_DIR")) GTEST_SKIP() << "needs tests/support/desktop-session";
   auto host = FieldHost::start({testing::Toolkit::gtk3, testing::FieldKind::entry, u""});
   ASSERT_TRUE(host) << host.error();
+  // A user who has finished the setup: otherwise the setup window opens at
+  // launch and takes the keyboard from the field.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(config && *config);
+  fs::create_directories(fs::path(config) / "quellmar");
+  std::ofstream(fs::path(config) / "quellmar" / "settings.json") << R"({"hasCompletedOnboarding": true})";
   const Launched quellmar;
   ASSERT_TRUE(waitFor([&] { return quellmar.log().find("Triggers armed: 3") != std::string::npos; }, 20s))
       << quellmar.log();
