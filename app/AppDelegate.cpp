@@ -88,7 +88,7 @@ void AppDelegate::launch() {
                                 if (const auto model = weak.lock()) model->engine().cancel();
                               }});
   // The windows, made before the status item whose menu opens them.
-  if (makeWindows_) windows_ = makeWindows_(model_);
+  if (makeWindows_) windows_ = makeWindows_(model_, {desktop_->workspace(), clock_, desktop_->keyboard()});
   statusItem_ = std::make_unique<StatusItemController>(
       statusItemModel(model_, {main_, [this] { requestQuit(); },
                                [](const std::string& url) {

@@ -14,15 +14,26 @@ namespace quellmar {
 class AppModel;
 class LinuxDesktop;
 class StatusItemController;
+namespace platform {
+class KeyboardMap;
+class Workspace;
+}  // namespace platform
 
 // The application's delegate: builds the long-lived parts on the first turn
 // of the event loop and answers every request to quit.
 class AppDelegate {
  public:
+  // What the windows need beside the model.
+  struct WindowServices {
+    platform::Workspace& workspace;
+    platform::Clock& clock;
+    const platform::KeyboardMap* keyboard;  // none without a keyboard
+  };
   // Makes the window controllers for the model and sets its window
   // callbacks; returns what keeps them for the run. The windows' libraries
   // sit above this one, so the executable hands this in.
-  using MakeWindows = std::function<std::shared_ptr<void>(const std::shared_ptr<AppModel>& model)>;
+  using MakeWindows =
+      std::function<std::shared_ptr<void>(const std::shared_ptr<AppModel>& model, const WindowServices& services)>;
 
   AppDelegate(QuitSequence::Services quitServices, MakeWindows makeWindows);
   ~AppDelegate();

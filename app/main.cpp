@@ -14,6 +14,7 @@
 #include "app/ProcessEnd.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/linux/QtEventLoop.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
 #include "platform/log/linux/SystemLog.h"
 #include "platform/pasteboard/ClipboardLoan.h"
@@ -28,14 +29,29 @@ using namespace std::chrono_literals;
 // What blocking work gets to notice the request to stop before the process ends without it.
 constexpr auto blockingPatience = 100ms;
 
-using AppWindows = WindowControllers<OnboardingWindowController, settings::SettingsWindowController,
+using AppWindows = WindowControllers<onboarding::OnboardingWindowController, settings::SettingsWindowController,
                                      history_ui::HistoryWindowController>;
 
 // The three window controllers (no window yet), made in the order setup,
 // settings, history, with the model's window callbacks set to them.
-std::shared_ptr<void> makeAppWindows(const std::shared_ptr<AppModel>& model) {
+std::shared_ptr<void> makeAppWindows(const std::shared_ptr<AppModel>& model,
+                                     const AppDelegate::WindowServices& services) {
   auto windows = std::make_shared<AppWindows>();
-  windows->onboarding = std::make_shared<OnboardingWindowController>();
+  windows->onboarding = std::make_shared<onboarding::OnboardingWindowController>(onboarding::OnboardingSources{
+      .preferences = model->preferences(),
+      .permissions = model->permissions(),
+      .history = model->history(),
+      .isPaused = model->isPaused(),
+      .trigger =
+          [weak = std::weak_ptr(model)] {
+            if (const auto model = weak.lock()) model->trigger();
+          },
+      .defaults = platform::UserDefaults::standard(),
+      .workspace = services.workspace,
+      .mainExecutor = model->mainExecutor(),
+      .clock = services.clock,
+      .layout = services.keyboard,
+  });
   windows->settings = std::make_shared<settings::SettingsWindowController>(*model);
   windows->historyWindow = std::make_shared<history_ui::HistoryWindowController>(
       model->history(), openCorrectionsSettings(std::weak_ptr(model)), describeModel(std::weak_ptr(model)));

@@ -38,7 +38,7 @@ struct OnboardingSources {
   asio::any_io_executor mainExecutor;
   platform::Clock& clock;
   // Names the keys of the shortcut; none without an X display.
-  platform::KeyboardMap* layout = nullptr;
+  const platform::KeyboardMap* layout = nullptr;
   // Whether the session has an accessibility service to switch on; none:
   // the session bus is asked.
   std::function<asio::awaitable<bool>()> hasAccessibilityService;

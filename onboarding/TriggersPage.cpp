@@ -42,7 +42,7 @@ QString doubleTapNote(TapModifier modifier) {
 
 }  // namespace
 
-TriggersPage::TriggersPage(Preferences& preferences, platform::KeyboardMap* layout, QWidget* parent)
+TriggersPage::TriggersPage(Preferences& preferences, const platform::KeyboardMap* layout, QWidget* parent)
     : QWidget(parent), preferences_(preferences) {
   auto* card = new OnboardingCard(this);
   doubleTapRow_ = makeDoubleTapRow();
@@ -77,7 +77,7 @@ TriggerRow* TriggersPage::makeDoubleTapRow() {
   return row;
 }
 
-TriggerRow* TriggersPage::makeHotKeyRow(platform::KeyboardMap* layout) {
+TriggerRow* TriggersPage::makeHotKeyRow(const platform::KeyboardMap* layout) {
   hotKeyBox_ = new QCheckBox(QStringLiteral("Keyboard shortcut"));
   ui::bindToggle(hotKeyBox_, preferences_.isHotKeyEnabled(), [this](bool on) { preferences_.setHotKeyEnabled(on); });
   recorder_ = new ShortcutRecorder({[this] { return preferences_.hotKey().get(); },

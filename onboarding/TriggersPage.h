@@ -22,7 +22,7 @@ class TriggerRow;
 // change goes straight into the settings.
 class TriggersPage final : public QWidget {
  public:
-  TriggersPage(Preferences& preferences, platform::KeyboardMap* layout, QWidget* parent = nullptr);
+  TriggersPage(Preferences& preferences, const platform::KeyboardMap* layout, QWidget* parent = nullptr);
 
   TriggerRow* doubleTapRow() const { return doubleTapRow_; }
   TriggerRow* hotKeyRow() const { return hotKeyRow_; }
@@ -34,7 +34,7 @@ class TriggersPage final : public QWidget {
 
  private:
   TriggerRow* makeDoubleTapRow();
-  TriggerRow* makeHotKeyRow(platform::KeyboardMap* layout);
+  TriggerRow* makeHotKeyRow(const platform::KeyboardMap* layout);
   TriggerRow* makeUndoRow();
 
   Preferences& preferences_;
