@@ -27,6 +27,8 @@ class OnboardingDots final : public SummaryElement {
   // The width of the mark of `page` at this moment of the animation.
   qreal markWidth(OnboardingPage page) const;
   bool isAnimating() const;
+  // The slide from one page to the next; tests step through it.
+  QVariantAnimation* animation() const { return animation_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -17,22 +17,35 @@ const QString switchStep =
 
 class DragToAllowPanelTest : public OnboardingTest {
  protected:
-  // The setup window's frame and the panel, in device pixels.
-  QRect frame() const { return scaled(view().frameGeometry()); }
+  // The setup window's frame as the window manager has it, and the panel,
+  // in device pixels.
+  QRect frame() const {
+    const auto shown = workspace->windowFrame(static_cast<std::uint32_t>(view().winId()));
+    if (!shown) return {};
+    return QRectF(shown->minX(), shown->minY(), shown->size.width, shown->size.height).toRect();
+  }
   QRect panelArea() const { return scaled(panel().view()->geometry()); }
   QRect scaled(const QRect& logical) const {
     const qreal scale = view().devicePixelRatioF();
     return {(logical.topLeft() * scale), logical.size() * scale};
   }
   qreal scale() const { return view().devicePixelRatioF(); }
-  // One poll step, and time for the window manager.
-  void poll() {
-    tick(DragToAllowPanel::pollInterval);
-    settle(100);
-  }
+  // One poll step.
+  void poll() { tick(DragToAllowPanel::pollInterval); }
+  // Moves the window and waits until the window manager has moved it.
   void moveWindowTo(QPoint topLeft) {
+    const QRect before = frame();
     view().move(topLeft);
-    settle(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame() != before && frame().isValid(); }, 5000)) << "never moved";
+    settled();
+  }
+  // Until the window manager has stopped moving the window.
+  void settled() {
+    QRect last;
+    for (int turn = 0; turn < 100 && frame() != last; ++turn) {
+      last = frame();
+      settle(50);
+    }
   }
   // The panel with the window it follows, in both desktop looks.
   void photographPanel(std::string_view state) {
@@ -47,6 +60,7 @@ class DragToAllowPanelTest : public OnboardingTest {
   void openPermissionsPageUntrusted() {
     trust(false);
     showWindow();
+    settled();
     walkTo(OnboardingPage::permissions);
     poll();
   }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 #include "OnboardingFixture.h"
 #include "onboarding/AppIconMark.h"
@@ -38,15 +39,16 @@ TEST_F(OnboardingTest, ASecondShowMakesNothingNewAndStartsNoSecondPoll) {
   const auto sleepers = clock.sleeperCount();
   EXPECT_EQ(sleepers, 1u) << "the permissions poll, and nothing else on the welcome page";
 
+  const QRect area = window->screen()->availableGeometry();
+  const auto centred = [&] { return (window->geometry().center() - area.center()).manhattanLength() <= 60; };
   window->move(window->pos() + QPoint(200, 120));
-  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !centred(); }, 5000));
   controller.show();
   settle();
   EXPECT_EQ(controller.window(), window);
   EXPECT_EQ(controller.dragHelp(), dragHelp);
   EXPECT_EQ(clock.sleeperCount(), sleepers);
-  const QRect area = window->screen()->availableGeometry();
-  EXPECT_LE((window->geometry().center() - area.center()).manhattanLength(), 60) << "centred again";
+  EXPECT_TRUE(QTest::qWaitFor(centred, 5000)) << "centred again";
   EXPECT_EQ(window->windowTitle(), "Set Up Quellmar");
   EXPECT_EQ(window->size(), OnboardingView::preferredSize);
 }
@@ -92,15 +94,14 @@ TEST_F(OnboardingTest, TheDotsAreSeventyThreeWideAndSlideOverInAFifthOfASecond) 
   EXPECT_EQ(dots.markWidth(OnboardingPage::triggers), 5);
   EXPECT_EQ(dots.accessibleName(), "Step 1 of 6");
   mainButton().click();
-  settle(60);
-  EXPECT_TRUE(dots.isAnimating());
-  const qreal halfway = dots.markWidth(OnboardingPage::triggers);
-  EXPECT_GT(halfway, 5);
-  EXPECT_LT(halfway, 18);
-  EXPECT_DOUBLE_EQ(dots.markWidth(OnboardingPage::welcome) + halfway, 23) << "one grows as the other shrinks";
+  ASSERT_TRUE(dots.isAnimating());
+  EXPECT_EQ(dots.animation()->duration(), 200);
+  dots.animation()->setCurrentTime(100);  // halfway, where ease-in-out is at half too
+  EXPECT_DOUBLE_EQ(dots.markWidth(OnboardingPage::triggers), 11.5);
+  EXPECT_DOUBLE_EQ(dots.markWidth(OnboardingPage::welcome), 11.5) << "one grows as the other shrinks";
+  EXPECT_EQ(dots.markWidth(OnboardingPage::permissions), 5);
   EXPECT_EQ(dots.accessibleName(), "Step 2 of 6");
-  settle(300);
-  EXPECT_FALSE(dots.isAnimating());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dots.isAnimating(); }, 2000));
   EXPECT_EQ(dots.markWidth(OnboardingPage::triggers), 18);
   EXPECT_EQ(dots.markWidth(OnboardingPage::welcome), 5);
 }
