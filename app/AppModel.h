@@ -123,6 +123,12 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   const platform::Observable<std::set<LocalModel>>& loading() const { return loading_; }
   // The status menu's choice over the settings'.
   const platform::Observable<std::optional<ModelChoice>>& modelOverride() const { return modelOverride_; }
+  // Why a model's last download or load came to nothing: its weights did
+  // not all arrive, or they are on disk and would not load. Kept until the
+  // next download or load of that model starts; a stop is no failure.
+  enum class ModelFailure { download, load };
+  using ModelFailures = std::map<LocalModel, ModelFailure>;
+  const platform::Observable<ModelFailures>& modelFailures() const { return modelFailures_; }
 
   // The window callbacks: set at launch, never by the model.
   std::function<void()> onShowOnboarding;
@@ -187,6 +193,13 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // What a corrector's progress report does once it reached the main thread.
   void routerReported(std::uint64_t router, LocalModel model, std::optional<double> fraction);
   void fetcherReported(std::uint64_t fetcher, LocalModel model, std::optional<double> fraction);
+  // A startDownload fetch: the weights onto the disk, then out of memory;
+  // it holds the model only to tell it of a failure.
+  static asio::awaitable<void> fetching(std::weak_ptr<AppModel> weak, std::shared_ptr<LocalModelCorrector> fetcher,
+                                        LocalModel model, std::uint64_t id);
+  // A failed preload of `model` by the fetcher `fetcher`, or by the
+  // current router (none), told on the main thread.
+  void loadFailed(LocalModel model, std::optional<std::uint64_t> fetcher);
   void forgetRouterDownloads();
   // The files a removal moves to the Trash, the model's folder first.
   std::vector<std::filesystem::path> filesOf(LocalModel model) const;
@@ -205,6 +218,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   platform::Observable<Downloads> downloads_;
   platform::Observable<std::set<LocalModel>> loading_;
   platform::Observable<std::optional<ModelChoice>> modelOverride_;
+  platform::Observable<ModelFailures> modelFailures_;
   std::map<LocalModel, Fetcher> fetchers_;
   ModifierTapMonitor modifierTaps_;
   HotKeyMonitor hotKey_;

@@ -30,12 +30,6 @@ asio::awaitable<void> releasing(std::shared_ptr<RoutingCorrector> router) {
   co_await router->releaseLocal();
 }
 
-asio::awaitable<void> fetching(std::shared_ptr<LocalModelCorrector> fetcher, LocalModel model) {
-  co_await fetcher->preload(model);
-  // The weights stay on disk; the model leaves memory.
-  co_await fetcher->unloadAll();
-}
-
 asio::awaitable<void> cancelling(std::shared_ptr<LocalModelCorrector> corrector) { co_await corrector->cancelLoading(); }
 
 asio::awaitable<void> cancellingLocal(std::shared_ptr<RoutingCorrector> router) {
@@ -81,15 +75,19 @@ void AppModel::configureCorrector() {
                                           guardrail, std::move(apple), std::move(makeLocal));
   engine_->setCorrector(routing);
 
-  if (const auto preloaded = modelChoice().localModel()) {
-    loading_.update([&](auto& models) { models.insert(*preloaded); });
+  const auto preloaded = modelChoice().localModel();
+  // Only the current router loads: a replaced one's model is no longer coming.
+  loading_.set(preloaded ? std::set<LocalModel>{*preloaded} : std::set<LocalModel>{});
+  if (preloaded) {
+    modelFailures_.update([&](auto& failures) { failures.erase(*preloaded); });
     auto preloading = [](std::weak_ptr<AppModel> weak, std::shared_ptr<RoutingCorrector> router,
                          LocalModel model) -> asio::awaitable<void> {
-      co_await router->preload(model);
+      const auto outcome = co_await router->preload(model);
       const auto self = weak.lock();
       // A rebuild meanwhile leaves `loading` to the newer router.
-      if (self && self->engine_->corrector().get() == router)
-        self->loading_.update([&](auto& models) { models.erase(model); });
+      if (!self || self->engine_->corrector().get() != router) co_return;
+      self->loading_.update([&](auto& models) { models.erase(model); });
+      if (outcome == LocalModelCorrector::LoadOutcome::failed) self->loadFailed(model, std::nullopt);
     };
     platform::spawn(services_.mainExecutor, preloading(weak_from_this(), routing, *preloaded));
   }
@@ -150,7 +148,8 @@ void AppModel::startDownload(LocalModel model) {
   };
   auto fetcher = LocalModelCorrector::create(services_.localModels, model, LanguageDetector{preferredLanguages()},
                                              std::move(onProgress), true);
-  auto task = platform::spawn(services_.mainExecutor, fetching(fetcher, model));
+  modelFailures_.update([&](auto& failures) { failures.erase(model); });
+  auto task = platform::spawn(services_.mainExecutor, fetching(weak_from_this(), fetcher, model, id));
   fetchers_.insert_or_assign(model, Fetcher{std::move(fetcher), id, std::move(task)});
   downloads_.update([&](auto& downloads) { downloads[model] = 0; });
 }
@@ -165,6 +164,23 @@ void AppModel::fetcherReported(std::uint64_t id, LocalModel model, std::optional
   }
   fetchers_.erase(fetcher);
   downloads_.update([&](auto& downloads) { downloads.erase(model); });
+}
+
+asio::awaitable<void> AppModel::fetching(std::weak_ptr<AppModel> weak, std::shared_ptr<LocalModelCorrector> fetcher,
+                               LocalModel model, std::uint64_t id) {
+  const auto outcome = co_await fetcher->preload(model);
+  // The weights stay on disk; the model leaves memory.
+  co_await fetcher->unloadAll();
+  const auto self = weak.lock();
+  if (self && outcome == LocalModelCorrector::LoadOutcome::failed) self->loadFailed(model, id);
+}
+
+void AppModel::loadFailed(LocalModel model, std::optional<std::uint64_t> fetcher) {
+  // Another download of the model, started meanwhile, has the last word.
+  const auto running = fetchers_.find(model);
+  if (running != fetchers_.end() && running->second.id != fetcher) return;
+  const ModelFailure failure = isDownloaded(model) ? ModelFailure::load : ModelFailure::download;
+  modelFailures_.update([&](auto& failures) { failures[model] = failure; });
 }
 
 void AppModel::cancelDownload(LocalModel model) {

@@ -74,9 +74,9 @@ asio::awaitable<std::optional<std::u16string>> LocalModelCorrector::correctChunk
   co_return co_await executor_.run(std::move(operation));
 }
 
-asio::awaitable<void> LocalModelCorrector::preload(LocalModel model) {
+asio::awaitable<LocalModelCorrector::LoadOutcome> LocalModelCorrector::preload(LocalModel model) {
   auto operation = preloadHere(model);
-  co_await executor_.run(std::move(operation));
+  co_return co_await executor_.run(std::move(operation));
 }
 
 asio::awaitable<LocalModelCorrector::Container> LocalModelCorrector::container(LocalModel model) {
@@ -176,16 +176,19 @@ asio::awaitable<std::optional<std::u16string>> LocalModelCorrector::generate(std
   co_return cleaned;
 }
 
-asio::awaitable<void> LocalModelCorrector::preloadHere(LocalModel model) {
+asio::awaitable<LocalModelCorrector::LoadOutcome> LocalModelCorrector::preloadHere(LocalModel model) {
   const auto self = shared_from_this();
   std::exception_ptr failure;
   try {
     co_await containerHere(model);
   } catch (const platform::Cancelled&) {
+    co_return LoadOutcome::cancelled;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) Logger::app().error("Could not load {}: {}", displayName(model), errorDescription(failure));
+  if (!failure) co_return LoadOutcome::loaded;
+  Logger::app().error("Could not load {}: {}", displayName(model), errorDescription(failure));
+  co_return LoadOutcome::failed;
 }
 
 asio::awaitable<LocalModelCorrector::Container> LocalModelCorrector::containerHere(LocalModel model) {

@@ -73,9 +73,13 @@ class LocalModelCorrector final : public Corrector, public std::enable_shared_fr
   asio::awaitable<std::optional<std::u16string>> correctChunk(std::u16string chunk, CorrectionLanguage language,
                                                               bool startsText, LocalModel model);
 
+  // How a preload ended.
+  enum class LoadOutcome { loaded, cancelled, failed };
+
   // Loads the model (downloading it when needed) and keeps it. Never throws:
-  // a cancelled load is dropped silently, a failed one is logged.
-  asio::awaitable<void> preload(LocalModel model);
+  // a cancelled load is dropped silently, a failed one is logged; either
+  // way the outcome says so.
+  asio::awaitable<LoadOutcome> preload(LocalModel model);
 
   // The model's loaded container, loading it first unless a load of it is
   // under way, which is then awaited. Throws the load's error, or Cancelled
@@ -107,7 +111,7 @@ class LocalModelCorrector final : public Corrector, public std::enable_shared_fr
   // fails or the reply holds no letter.
   asio::awaitable<std::optional<std::u16string>> generate(std::u16string chunk, CorrectionLanguage language,
                                                           bool startsText, LocalModel model, Container container);
-  asio::awaitable<void> preloadHere(LocalModel model);
+  asio::awaitable<LoadOutcome> preloadHere(LocalModel model);
   asio::awaitable<Container> containerHere(LocalModel model);
   asio::awaitable<void> cancelLoadingHere();
   asio::awaitable<void> stopLoadingHere();

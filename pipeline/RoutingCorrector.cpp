@@ -42,9 +42,9 @@ asio::awaitable<CorrectionOutcome> RoutingCorrector::outcome() {
   co_return co_await executor_.run(std::move(operation));
 }
 
-asio::awaitable<void> RoutingCorrector::preload(LocalModel model) {
+asio::awaitable<LocalModelCorrector::LoadOutcome> RoutingCorrector::preload(LocalModel model) {
   auto operation = preloadHere(model);
-  co_await executor_.run(std::move(operation));
+  co_return co_await executor_.run(std::move(operation));
 }
 
 asio::awaitable<void> RoutingCorrector::releaseLocal() {
@@ -130,10 +130,10 @@ std::shared_ptr<LocalModelCorrector> RoutingCorrector::localCorrector() {
   return local_;
 }
 
-asio::awaitable<void> RoutingCorrector::preloadHere(LocalModel model) {
+asio::awaitable<LocalModelCorrector::LoadOutcome> RoutingCorrector::preloadHere(LocalModel model) {
   const auto self = shared_from_this();
   const auto local = localCorrector();
-  co_await local->preload(model);
+  co_return co_await local->preload(model);
 }
 
 asio::awaitable<void> RoutingCorrector::releaseLocalHere() {

@@ -57,7 +57,7 @@ class RoutingCorrector final : public Corrector, public std::enable_shared_from_
   std::optional<CorrectionDeadline> deadline(const LanguageSettingsMap& languages) const;
 
   // Loads `model` into the local-model corrector, made first if need be.
-  asio::awaitable<void> preload(LocalModel model);
+  asio::awaitable<LocalModelCorrector::LoadOutcome> preload(LocalModel model);
   // Stops and empties the local-model corrector's loads, then drops it.
   asio::awaitable<void> releaseLocal();
   // Stops the local-model corrector's loads; it and what it loaded stay.
@@ -73,7 +73,7 @@ class RoutingCorrector final : public Corrector, public std::enable_shared_from_
   asio::awaitable<std::vector<TextEdit>> correctHere(std::u16string text, LanguageSettingsMap languages);
   asio::awaitable<std::vector<std::string>> answeringModelsHere();
   asio::awaitable<CorrectionOutcome> outcomeHere();
-  asio::awaitable<void> preloadHere(LocalModel model);
+  asio::awaitable<LocalModelCorrector::LoadOutcome> preloadHere(LocalModel model);
   asio::awaitable<void> releaseLocalHere();
   asio::awaitable<void> cancelLocalLoadingHere();
   asio::awaitable<void> stopLocalLoadingHere();

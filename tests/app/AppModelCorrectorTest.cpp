@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 #include "AppModelFixture.h"
 #include "platform/concurrency/Cancelled.h"
 #include "platform/hub/FakeHub.h"
+#include "platform/llm/fake/FakeModelLoader.h"
 
 namespace quellmar {
 namespace {
@@ -67,6 +69,65 @@ TEST_F(CorrectorSetUp, ALocalChoiceNotOnDiskIsDownloadedWithItsProgressShown) {
   EXPECT_EQ(model->status().get().kind, AppStatus::Kind::ready);
 }
 
+// A failure must not look like a stop: the model says what went wrong
+// until the next attempt, which resumes the download.
+TEST_F(CorrectorSetUp, AFailedDownloadIsKeptUntilTheNextOneWhichResumes) {
+  serveWeights(FakeHub::Serving::dropHalfwayOnce);
+  make();
+  model->startDownload(qwen);
+  waitUntil([&] { return model->modelFailures().get().contains(qwen); }, "no failure reported");
+  EXPECT_EQ(model->modelFailures().get().at(qwen), AppModel::ModelFailure::download);
+  EXPECT_THAT(downloads(), IsEmpty());
+  EXPECT_FALSE(isDownloaded(qwen));
+
+  serveWeights();
+  model->startDownload(qwen);
+  EXPECT_THAT(model->modelFailures().get(), IsEmpty()) << "a new attempt forgets the failure";
+  waitUntil([&] { return downloads().empty(); }, "the second download never ended");
+  EXPECT_TRUE(isDownloaded(qwen));
+  EXPECT_THAT(model->modelFailures().get(), IsEmpty());
+  const auto requests = hub.requests();
+  EXPECT_TRUE(std::ranges::any_of(requests, [](const FakeHub::Request& r) { return r.range.starts_with("bytes="); }))
+      << "the second download takes up where the first one stopped";
+
+  // A stop is no failure.
+  std::filesystem::remove_all(cacheFolder(gemma));
+  serveWeights(FakeHub::Serving::stallAfterStart);
+  model->startDownload(gemma);
+  waitUntil([&] { return hub.isStalled(); }, "the download never stalled");
+  model->cancelDownload(gemma);
+  settle();
+  EXPECT_FALSE(model->modelFailures().get().contains(gemma));
+}
+
+// Weights on the disk that the runtime refuses.
+struct RefusingLoader final : platform::ModelLoader {
+  std::shared_ptr<const platform::ModelContainer> load(platform::Downloader& downloader,
+                                                       const platform::TokenizerLoader& tokenizers,
+                                                       const platform::ModelConfiguration& configuration,
+                                                       bool useLatest, const platform::ProgressHandler& progress,
+                                                       std::stop_token stop) override {
+    inner.load(downloader, tokenizers, configuration, useLatest, progress, stop);
+    throw std::runtime_error("the weights would not load");
+  }
+  platform::FakeModelLoader inner{[](const auto& conversation, const auto&) { return conversation.back().content; }};
+};
+
+TEST_F(CorrectorSetUp, ALoadThatFailsWithTheWeightsOnDiskIsACouldNotLoad) {
+  RefusingLoader refusing;
+  otherLoader = &refusing;
+  chooseLocal(qwen);
+  serveWeights();
+  make();
+  waitUntil([&] { return loading().empty(); }, "the load never ended");
+  ASSERT_TRUE(isDownloaded(qwen));
+  EXPECT_EQ(model->modelFailures().get().at(qwen), AppModel::ModelFailure::load);
+  model->configureCorrector();
+  EXPECT_FALSE(model->modelFailures().get().contains(qwen)) << "the next load forgets it";
+  waitUntil([&] { return loading().empty(); }, "the second load never ended");
+  EXPECT_EQ(model->modelFailures().get().at(qwen), AppModel::ModelFailure::load);
+}
+
 TEST_F(CorrectorSetUp, OnlyTheNewestRebuildsLoadEndsItsDownloadAndLoading) {
   chooseLocal(qwen);
   serveWeights();
@@ -83,6 +144,22 @@ TEST_F(CorrectorSetUp, OnlyTheNewestRebuildsLoadEndsItsDownloadAndLoading) {
   loader.admit(2);
   waitUntil([&] { return loading().empty(); }, "the newer load never ended");
   EXPECT_EQ(loader.completedLoads(), 1u);
+}
+
+// A replaced router's model is no longer coming, and must not look loading.
+TEST_F(CorrectorSetUp, ARebuildOntoAnotherModelForgetsTheReplacedOnesLoading) {
+  chooseLocal(qwen);
+  serveWeights();
+  loader.holdLoads();
+  make();
+  waitUntil([&] { return loader.started() >= 1; }, "the load never started");
+  model->selectModelOverride(ModelChoice::local(gemma));
+  EXPECT_THAT(loading(), ElementsAre(gemma));
+  model->selectModelOverride(ModelChoice::appleOnDevice());
+  EXPECT_THAT(loading(), IsEmpty());
+  loader.admit(1 << 20);
+  settle();
+  EXPECT_THAT(loading(), IsEmpty());
 }
 
 TEST_F(CorrectorSetUp, TheOverrideRebuildsOnlyWhenItChanges) {

@@ -116,7 +116,7 @@ TEST_F(LocalModelCorrectorTest, CancellingADownloadStopsItAndEndsTheReportsWithN
   EXPECT_THAT(reports.back(), Optional(::testing::Lt(1.0)));
 
   finish(start(corrector->cancelLoading()));
-  runUntilFinished(io, preload);
+  EXPECT_EQ(finish(preload), LocalModelCorrector::LoadOutcome::cancelled);
 
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.front(), 0.0);

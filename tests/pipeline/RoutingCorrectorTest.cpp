@@ -129,7 +129,7 @@ TEST_F(RoutingCorrectorTest, TheLocalCorrectorIsMadeOnceReusedAndRemadeAfterARel
   runReady(io);
   loader.waitUntilStarted(2);
   loader.admit(2);
-  runUntilFinished(io, preload);
+  EXPECT_EQ(platform::testing::valueOf(io, preload), LocalModelCorrector::LoadOutcome::loaded);
   finish(run);
   EXPECT_EQ(localsMade, 1);
   // The chunk's language names its own model; the one local corrector loads both.
