@@ -21,3 +21,10 @@ inline void untilPainted(PaintWatch& watch) {
   watch.painted = false;
   while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
+
+// The same for an action after which a widget may repaint at once, inside
+// the call that changed it (a progress bar does): reset `painted` before
+// the action, then wait with this.
+inline void untilPaintedSinceReset(PaintWatch& watch) {
+  while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}

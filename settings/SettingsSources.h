@@ -8,10 +8,7 @@
 
 namespace quellmar {
 
-class CorrectionHistory;
-class PermissionsModel;
-class Preferences;
-class UnknownWords;
+class AppModel;
 class UpdateController;
 
 namespace platform {
@@ -20,14 +17,11 @@ class KeyboardMap;
 
 namespace settings {
 
-// What the settings window shows and changes: parts of the application
-// model, all of which outlive the window. The pages keep no copy of any
-// of it.
+// What the settings window shows and changes: the application model and
+// its parts, all of which outlive the window. The pages keep no copy of
+// any of it.
 struct SettingsSources {
-  Preferences& preferences;
-  PermissionsModel& permissions;
-  CorrectionHistory& history;
-  UnknownWords& unknownWords;
+  AppModel& model;
   // None without update checks.
   UpdateController* updates;
   // Opens the setup window; asked at the moment it is wanted.

@@ -16,8 +16,7 @@
 
 #include <cmath>
 
-#include "app/PermissionsModel.h"
-#include "app/Preferences.h"
+#include "app/AppModel.h"
 #include "desktop/ShortcutListener.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Colors.h"
@@ -129,7 +128,7 @@ const SettingsWindow::Page& SettingsWindow::makePage(SettingsTab tab) {
   auto* column = new QVBoxLayout(root);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new SetupBanner(sources_.permissions, sources_.showOnboarding, root));
+  column->addWidget(new SetupBanner(sources_.model.permissions(), sources_.showOnboarding, root));
   QWidget* content = settingsPage(tab, sources_, root);
   column->addWidget(content);
   // In a window taller than the page, the page stays at the top.
@@ -205,8 +204,8 @@ void SettingsWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // A change made in another program shows as soon as the user comes back.
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-    sources_.preferences.refreshLaunchAtLogin();
-    (void)sources_.permissions.refresh();
+    sources_.model.preferences().refreshLaunchAtLogin();
+    (void)sources_.model.permissions().refresh();
   }
 }
 

@@ -6,8 +6,7 @@
 namespace quellmar::settings {
 
 SettingsWindowController::SettingsWindowController(AppModel& model)
-    : SettingsWindowController(SettingsSources{model.preferences(), model.permissions(), model.history(),
-                                               model.unknownWords(), model.updates(),
+    : SettingsWindowController(SettingsSources{model, model.updates(),
                                                // Set at launch, after this controller is made.
                                                [weak = model.weak_from_this()] {
                                                  const auto model = weak.lock();

@@ -138,6 +138,18 @@ TEST_F(GeneralPageTest, NeitherRecorderTakesTheOthersCombination) {
             QStringLiteral("⌃S is the cancel key, so it cannot also start a correction."));
 }
 
+// Another program holds the combination: the application says so, and the
+// page shows the shortcut stored.
+TEST_F(GeneralPageTest, AShortcutHeldByAnotherProgramIsKeptAndReported) {
+  hotKeys.holdElsewhere({f5, 4096});
+  showWindow();
+  press(general().hotKeyRecorder(), f5, Qt::ControlModifier);
+  EXPECT_EQ(preferences().hotKey().get(), (Shortcut{f5, 4096}));
+  EXPECT_EQ(shown(general().hotKeyRecorder()), QStringLiteral("⌃F5"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->engine().lastMessage().get().has_value(); }, 3000));
+  EXPECT_EQ(*model->engine().lastMessage().get(), u"⌃F5 is already used by another app.");
+}
+
 TEST_F(GeneralPageTest, TheLoginSwitchShowsWhatTheAutostartFolderHolds) {
   showWindow();
   SettingsSwitch* login = general().launchAtLoginSwitch();

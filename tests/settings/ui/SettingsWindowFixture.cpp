@@ -77,9 +77,8 @@ SettingsWindowTest::SettingsWindowTest()
         return made;
       }});
   // The model's own update checks exist only in a configured build.
-  controller = std::make_unique<SettingsWindowController>(SettingsSources{
-      model->preferences(), model->permissions(), model->history(), model->unknownWords(), updates.get(),
-      [this] { ++onboardingShown; }, &layout});
+  controller = std::make_unique<SettingsWindowController>(
+      SettingsSources{*model, updates.get(), [this] { ++onboardingShown; }, &layout});
 }
 
 SettingsWindowTest::~SettingsWindowTest() {

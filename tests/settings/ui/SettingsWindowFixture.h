@@ -30,7 +30,7 @@
 #include "platform/input/fake/FakeKeyboardMap.h"
 #include "platform/input/fake/FakeRawInputMonitor.h"
 #include "platform/input/fake/FakeSyntheticKeys.h"
-#include "platform/llm/fake/FakeModelLoader.h"
+#include "pipeline/LocalModelTestRuntime.h"
 #include "platform/llm/fake/FakeTokenizer.h"
 #include "platform/loginitem/linux/AutostartLoginItem.h"
 #include "platform/pasteboard/fake/FakePasteboard.h"
@@ -114,7 +114,8 @@ class SettingsWindowTest : public ::testing::Test {
   platform::FakeSpellChecker spell;
   platform::SharedSpellCheckerOverride useFake{spell};
   SilentConsent consent;
-  platform::FakeModelLoader loader{[](const auto& conversation, const auto&) { return conversation.back().content; }};
+  // Lets every load through unless a test holds them.
+  GatedLoader loader{[](const auto& conversation, const auto&) { return conversation.back().content; }};
   platform::FakeTokenizerLoader tokenizers;
   platform::WorkPool pool{platform::EventLoopExecutor(loop), 2};
   std::shared_ptr<AppModel> model;
