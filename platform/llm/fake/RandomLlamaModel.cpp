@@ -32,7 +32,8 @@ void writeRandomLlamaModel(const std::filesystem::path& file, const RandomModelS
   writer.setFloat32("llama.attention.layer_norm_rms_epsilon", 1e-5f);
   writer.setFloat32("llama.rope.freq_base", 10000.0f);
   const TokenizerFolder tokenizer{std::filesystem::path(file) += ".tokenizer"};
-  const std::int64_t vocabulary = writeTinyTokenizer(tokenizer.path, shape.tokenizer, shape.withChatTemplate);
+  const std::int64_t vocabulary =
+      writeTinyTokenizer(tokenizer.path, shape.tokenizer, shape.withChatTemplate, shape.vocabularyTokens);
   addVocabulary(tokenizer.path, "default", writer);
   writer.setUInt32("llama.vocab_size", static_cast<std::uint32_t>(vocabulary));
 
@@ -65,7 +66,7 @@ void writeRandomLlamaModel(const std::filesystem::path& file, const RandomModelS
     matrix(block + "ffn_down.weight", shape.feedForward, embedding);
   }
   norm("output_norm.weight");
-  matrix("output.weight", embedding, vocabulary);
+  if (!shape.tiedEmbeddings) matrix("output.weight", embedding, vocabulary);
   writer.write(file);
 }
 

@@ -20,6 +20,8 @@ struct RandomModelShape {
   GgufTensorType storedAs = GgufTensorType::f32;
   TinyTokenizerKind tokenizer = TinyTokenizerKind::qwen;
   bool withChatTemplate = true;
+  std::uint32_t vocabularyTokens = 0;  // more than the tokenizer's own: padded (TinyTokenizerFiles.h)
+  bool tiedEmbeddings = false;         // the output projection is the token embedding, as in small models
 };
 
 // Writes a model with random weights for tests and benchmarks. Its

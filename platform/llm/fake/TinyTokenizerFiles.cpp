@@ -63,6 +63,20 @@ struct Vocabulary {
   }
 };
 
+// Words of a space and five letters, none of which the merges make.
+void padVocabulary(Vocabulary& vocabulary, const std::string& space, std::uint32_t paddedTo, int specialsToCome) {
+  constexpr int words = 26 * 26 * 26 * 26;
+  for (int word = 0; vocabulary.size + specialsToCome < static_cast<int>(paddedTo); ++word) {
+    if (word == words) throw std::invalid_argument("a tiny vocabulary pads to at most 456,976 words");
+    std::string letters = "xaaaa";
+    for (std::size_t at = 4, rest = static_cast<std::size_t>(word); at > 0; --at, rest /= 26)
+      letters[at] = static_cast<char>('a' + rest % 26);
+    // Appended without the object's search for the key, which would make
+    // a large vocabulary quadratic: no other token has their form.
+    vocabulary.vocab.get_ref<Json::object_t&>().emplace_back(space + letters, vocabulary.size++);
+  }
+}
+
 void writeJson(const std::filesystem::path& file, const Json& json) {
   std::ofstream out(file);
   out << json.dump(2) << '\n';
@@ -82,7 +96,7 @@ std::string chatTemplate(const std::string& open, const std::string& close, cons
       open, close, replyRole);
 }
 
-std::uint32_t writeQwen(const std::filesystem::path& folder, bool withChatTemplate) {
+std::uint32_t writeQwen(const std::filesystem::path& folder, bool withChatTemplate, std::uint32_t paddedTo) {
   Vocabulary vocabulary;
   const auto alphabet = byteLevelAlphabet();
   for (const auto& token : alphabet) vocabulary.add(token);
@@ -91,7 +105,9 @@ std::uint32_t writeQwen(const std::filesystem::path& folder, bool withChatTempla
     vocabulary.add(left + right);
     mergeList.push_back({left, right});
   }
-  for (const char* special : {"<|endoftext|>", "<|im_start|>", "<|im_end|>"}) vocabulary.addSpecial(special);
+  const std::array specials{"<|endoftext|>", "<|im_start|>", "<|im_end|>"};
+  padVocabulary(vocabulary, alphabet[' '], paddedTo, static_cast<int>(specials.size()));
+  for (const char* special : specials) vocabulary.addSpecial(special);
 
   writeJson(folder / "tokenizer.json",
             {{"version", "1.0"},
@@ -135,7 +151,7 @@ std::uint32_t writeQwen(const std::filesystem::path& folder, bool withChatTempla
   return static_cast<std::uint32_t>(vocabulary.size);
 }
 
-std::uint32_t writeGemma(const std::filesystem::path& folder, bool withChatTemplate) {
+std::uint32_t writeGemma(const std::filesystem::path& folder, bool withChatTemplate, std::uint32_t paddedTo) {
   Vocabulary vocabulary;
   for (const char* special : {"<pad>", "<eos>", "<bos>", "<unk>", "<|turn>", "<turn|>"}) vocabulary.addSpecial(special);
   for (int byte = 0; byte < 256; ++byte) vocabulary.add(fmt::format("<0x{:02X}>", byte));
@@ -147,6 +163,7 @@ std::uint32_t writeGemma(const std::filesystem::path& folder, bool withChatTempl
     vocabulary.add(left + right);
     mergeList.push_back(left + " " + right);
   }
+  padVocabulary(vocabulary, space, paddedTo, 0);
 
   writeJson(folder / "tokenizer.json",
             {{"version", "1.0"},
@@ -196,15 +213,16 @@ std::uint32_t writeGemma(const std::filesystem::path& folder, bool withChatTempl
 
 }  // namespace
 
-std::uint32_t writeTinyTokenizer(const std::filesystem::path& folder, TinyTokenizerKind kind, bool withChatTemplate) {
+std::uint32_t writeTinyTokenizer(const std::filesystem::path& folder, TinyTokenizerKind kind, bool withChatTemplate,
+                                 std::uint32_t paddedTo) {
   std::filesystem::create_directories(folder);
   switch (kind) {
     case TinyTokenizerKind::gemma:
-      return writeGemma(folder, withChatTemplate);
+      return writeGemma(folder, withChatTemplate, paddedTo);
     case TinyTokenizerKind::qwen:
       break;
   }
-  return writeQwen(folder, withChatTemplate);
+  return writeQwen(folder, withChatTemplate, paddedTo);
 }
 
 }  // namespace quellmar::platform

@@ -20,8 +20,12 @@ enum class TinyTokenizerKind { qwen, gemma };
 
 // Writes tokenizer.json and tokenizer_config.json (and chat_template.jinja
 // when `withChatTemplate`) of a tiny vocabulary of `kind` into `folder`.
-// Returns the number of tokens, the rows of the model's embedding.
+// A vocabulary smaller than `paddedTo` tokens is filled up with words that
+// no merge reaches (a space and five letters, "xaaaa" onwards), placed
+// before the qwen kind's special tokens: text encodes as without them, but
+// a model can reply with them. Returns the number of tokens, the rows of
+// the model's embedding.
 std::uint32_t writeTinyTokenizer(const std::filesystem::path& folder, TinyTokenizerKind kind,
-                                 bool withChatTemplate = true);
+                                 bool withChatTemplate = true, std::uint32_t paddedTo = 0);
 
 }  // namespace quellmar::platform

@@ -119,9 +119,9 @@ class GgufVocabulary : public ::testing::Test {
     return Entries(file);
   }
 
-  LlamaTokenizer loadedTokenizer(TinyTokenizerKind kind) {
+  LlamaTokenizer loadedTokenizer(TinyTokenizerKind kind, std::uint32_t paddedTo = 0) {
     const auto file = root / "model.gguf";
-    writeRandomLlamaModel(file, {.tokenizer = kind});
+    writeRandomLlamaModel(file, {.tokenizer = kind, .vocabularyTokens = paddedTo});
     return LlamaTokenizer(loadLlamaModel(file, LlamaWeights::vocabularyOnly));
   }
 
@@ -141,6 +141,30 @@ TEST_F(GgufVocabulary, TextRoundTripsAndMergesApplyAsTheFilesDefine) {
     EXPECT_EQ(tokenizer.encode(" the", false), std::vector<TokenId>{id(kind.spaceThe)});
     EXPECT_EQ(tokenizer.encode("he", false), std::vector<TokenId>{id("he")});
     EXPECT_EQ(tokenizer.encode("eh", false).size(), 2u);  // no merge joins them
+  }
+}
+
+// Benchmarks pad the vocabulary to a real model's size: text must encode
+// as before, and a model may reply with the extra words.
+TEST_F(GgufVocabulary, APaddedVocabularyKeepsItsTokensAndAddsWords) {
+  constexpr std::uint32_t padded = 20000;
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    auto tiny = loadedTokenizer(kind.kind);
+    auto large = loadedTokenizer(kind.kind, padded);
+    EXPECT_TRUE(large.convertIdToToken(padded - 1));
+    EXPECT_FALSE(large.convertIdToToken(padded));
+    for (std::string text : {"the theme", " the the", "héllo wörld\n"})
+      EXPECT_EQ(large.encode(text, false), tiny.encode(text, false)) << text;
+    const auto withEnd = "xaaaa " + kind.endOfTurn;
+    const auto tokens = large.encode(withEnd, false);
+    EXPECT_EQ(tokens.size(), tiny.encode(withEnd, false).size());
+    EXPECT_EQ(tokens.back(), large.convertTokenToId(kind.endOfTurn));
+    EXPECT_EQ(large.decode(tokens, false), withEnd);
+
+    const auto last = large.convertTokenToId(kind.spaceThe.substr(0, kind.spaceThe.size() - 3) + "xaabz");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(large.decode(std::vector<TokenId>{*last}, false), " xaabz");
   }
 }
 
