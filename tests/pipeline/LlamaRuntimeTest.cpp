@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "platform/concurrency/Cancelled.h"
 #include "platform/llm/ChatSession.h"
@@ -28,7 +29,9 @@ class LlamaRuntime : public ::testing::Test {
     root = fs::temp_directory_path() / ("quellmar-llama-" + std::to_string(::getpid()));
     fs::create_directories(root / "chat");
     fs::create_directories(root / "plain");
+    fs::create_directories(root / "large");
     writeRandomLlamaModel(root / "chat" / "model.gguf");
+    writeRandomLlamaModel(root / "large" / "model.gguf", {.vocabularyTokens = 20000});
     writeRandomLlamaModel(root / "plain" / "model.gguf", {.withChatTemplate = false});
   }
   static void TearDownTestSuite() { fs::remove_all(root); }
@@ -117,6 +120,41 @@ TEST_F(LlamaRuntime, GreedyDecodingIsDeterministicAndIndependentOfThePromptStep)
   stepwise.prefillStepSize = 3;
   EXPECT_EQ(reply(*container, stepwise), first);
   EXPECT_EQ(reply(*load(root / "chat")), first);
+}
+
+// Plain greedy decoding reads the logits itself; a neutral penalty sends
+// the same reply through llama.cpp's sampler chain and greedy sampler.
+TEST_F(LlamaRuntime, GreedyDecodingPicksWhatLlamaCppsGreedySamplerPicks) {
+  for (const char* model : {"chat", "large"}) {
+    auto container = load(root / model);
+    auto throughTheChain = limited(24);
+    throughTheChain.repetitionPenalty = 1;
+    const auto expected = reply(*container, throughTheChain);
+    EXPECT_EQ(reply(*container), expected) << model;
+  }
+}
+
+// Generations run one at a time on one thread of the process, whoever asks.
+TEST_F(LlamaRuntime, RepliesAskedForFromSeveralThreadsAtOnceEachArriveWholeOrFail) {
+  auto container = load(root / "chat");
+  const auto expected = reply(*container);
+  auto tooSmall = limited(24);
+  tooSmall.maxKVSize = 4;
+  std::vector<std::string> replies(4);
+  std::optional<ModelRuntimeErrorKind> overflow;
+  {
+    std::vector<std::jthread> threads;
+    for (auto& answer : replies) threads.emplace_back([&] { answer = reply(*container); });
+    threads.emplace_back([&] {
+      try {
+        reply(*container, tooSmall);
+      } catch (const ModelRuntimeError& error) {
+        overflow = error.kind();
+      }
+    });
+  }
+  for (const auto& answer : replies) EXPECT_EQ(answer, expected);
+  EXPECT_EQ(overflow, ModelRuntimeErrorKind::generationFailed);
 }
 
 TEST_F(LlamaRuntime, StopsBeforeTheExtraEndOfTurnText) {

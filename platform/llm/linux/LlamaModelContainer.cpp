@@ -8,6 +8,8 @@
 
 #include "platform/concurrency/Cancelled.h"
 #include "platform/llm/ModelRuntimeError.h"
+#include "platform/llm/linux/FirstLargest.h"
+#include "platform/llm/linux/LlamaEvaluationThread.h"
 
 namespace quellmar::platform {
 
@@ -19,6 +21,11 @@ constexpr std::uint32_t defaultContextTokens = 8192;
 
 [[noreturn]] void fail(const std::string& detail) {
   throw ModelRuntimeError(ModelRuntimeErrorKind::generationFailed, detail);
+}
+
+bool isPlainGreedy(const GenerateParameters& parameters) {
+  return parameters.temperature <= 0 && !parameters.repetitionPenalty && !parameters.frequencyPenalty &&
+         !parameters.presencePenalty;
 }
 
 llama_sampler_ptr makeSampler(const GenerateParameters& parameters, std::int32_t vocabulary) {
@@ -41,6 +48,27 @@ llama_sampler_ptr makeSampler(const GenerateParameters& parameters, std::int32_t
   add(llama_sampler_init_dist(parameters.seed.value_or(LLAMA_DEFAULT_SEED)));
   return chain;
 }
+
+// Picks each token of the reply. Plain greedy decoding takes the first most
+// likely token straight from the logits, as llama.cpp's greedy sampler
+// does, but without the sampler chain's copy of the whole vocabulary into
+// candidates on every token (0.2 ms of a token at 262,144 tokens).
+class TokenPicker {
+ public:
+  TokenPicker(const GenerateParameters& parameters, std::int32_t vocabulary)
+      : vocabulary_(vocabulary), chain_(isPlainGreedy(parameters) ? nullptr : makeSampler(parameters, vocabulary)) {}
+
+  llama_token next(llama_context* context) {
+    if (chain_) return llama_sampler_sample(chain_.get(), context, -1);
+    const float* logits = llama_get_logits_ith(context, -1);
+    if (!logits) fail("the model gave no logits");
+    return static_cast<llama_token>(firstLargest({logits, static_cast<std::size_t>(vocabulary_)}));
+  }
+
+ private:
+  std::int32_t vocabulary_;
+  llama_sampler_ptr chain_;
+};
 
 struct FreeThreadpool {
   void operator()(ggml_threadpool* pool) const { ggml_threadpool_free(pool); }
@@ -69,11 +97,11 @@ std::uint32_t contextTokens(const llama_model* model, const GenerateParameters& 
 }
 
 llama_context_ptr makeContext(const llama_model* model, const GenerateParameters& parameters, int threads,
-                              std::size_t promptTokens) {
+                              std::uint32_t tokens) {
   if (parameters.kvBits) fail("a quantised key-value cache is not supported");
   if (parameters.prefillStepSize <= 0) fail("the prompt processing step must be positive");
   auto contextParameters = llama_context_default_params();
-  contextParameters.n_ctx = contextTokens(model, parameters, promptTokens);
+  contextParameters.n_ctx = tokens;
   contextParameters.n_batch = static_cast<std::uint32_t>(parameters.prefillStepSize);
   contextParameters.n_ubatch = contextParameters.n_batch;
   contextParameters.n_threads = threads;
@@ -97,16 +125,23 @@ std::string LlamaModelContainer::generate(const std::vector<ChatMessage>& conver
                                           const GenerateParameters& parameters, std::stop_token stop) const {
   auto prompt = tokenizer_->applyChatTemplate(conversation, std::nullopt, std::nullopt);
   if (prompt.empty()) fail("the conversation rendered to nothing");
+  return LlamaEvaluationThread::shared().run([&] { return evaluate(std::move(prompt), parameters, stop); });
+}
+
+std::string LlamaModelContainer::evaluate(std::vector<TokenId> prompt, const GenerateParameters& parameters,
+                                          std::stop_token stop) const {
   // Declared first, so that the context that uses the threads ends first.
   const auto threadpool = makeThreadpool(threads_);
-  auto context = makeContext(model_.get(), parameters, threads_, prompt.size());
+  // The size asked for bounds the reply, not llama.cpp's rounded-up one;
+  // llama.cpp caps its batch at the size asked for, so the prompt steps too.
+  const auto capacity = contextTokens(model_.get(), parameters, prompt.size());
+  if (prompt.size() >= capacity) fail("the prompt does not fit the context");
+  auto context = makeContext(model_.get(), parameters, threads_, capacity);
   llama_attach_threadpool(context.get(), threadpool.get(), nullptr);
   const auto* vocab = llama_model_get_vocab(model_.get());
-  auto sampler = makeSampler(parameters, llama_vocab_n_tokens(vocab));
-  const auto capacity = static_cast<std::size_t>(llama_n_ctx(context.get()));
-  if (prompt.size() >= capacity) fail("the prompt does not fit the context");
+  TokenPicker picker(parameters, llama_vocab_n_tokens(vocab));
 
-  const auto step = static_cast<std::size_t>(parameters.prefillStepSize);
+  const auto step = std::min<std::size_t>(parameters.prefillStepSize, llama_n_batch(context.get()));
   for (std::size_t start = 0; start < prompt.size(); start += step) {
     if (stop.stop_requested()) throw Cancelled();
     const auto count = std::min(step, prompt.size() - start);
@@ -119,7 +154,7 @@ std::string LlamaModelContainer::generate(const std::vector<ChatMessage>& conver
   std::size_t used = prompt.size();
   for (int generated = 0; !parameters.maxTokens || generated < *parameters.maxTokens; ++generated) {
     if (stop.stop_requested()) throw Cancelled();
-    llama_token token = llama_sampler_sample(sampler.get(), context.get(), -1);
+    llama_token token = picker.next(context.get());
     if (llama_vocab_is_eog(vocab, token)) break;
 
     char piece[256];
