@@ -1,14 +1,30 @@
-// Decode speed of our chat session on a generated model of about 100 M
-// parameters, next to llama.cpp's own llama-bench on the same file with the
-// same thread count, in the same run.
+// Speed of our chat session next to llama.cpp's own llama-bench on the same
+// file with the same thread count, in alternating rounds of one run:
+// decoding (generation) and prompt processing, on two generated models: a
+// dense one of about 100 M parameters with a tiny vocabulary, and a small
+// one with a vocabulary as large as the real presets' (262,144 tokens),
+// where the work per token outside the model weighs most.
+//
+// The program is linked with --wrap=llama_decode, so the session's every
+// evaluation passes through the timer below: "outside_decode_us" is the
+// session's time per generated token spent outside llama_decode (picking
+// the token, turning it into text, the stop checks, the loop).
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
+#include <llama.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
 #include <unistd.h>
 
 #include "platform/llm/fake/FolderDownloader.h"
@@ -18,36 +34,88 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+std::atomic<std::int64_t> decodeNanoseconds{0};
+
+}  // namespace
+
+extern "C" int __real_llama_decode(llama_context* context, llama_batch batch);
+extern "C" int __wrap_llama_decode(llama_context* context, llama_batch batch) {
+  const auto start = Clock::now();
+  const int result = __real_llama_decode(context, batch);
+  decodeNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+  return result;
+}
+
+namespace {
+
 namespace fs = std::filesystem;
 using namespace quellmar::platform;
 using quellmar::TransformersLoader;
 
 constexpr int decodedTokens = 128;
+constexpr int promptTokens = 512;
 
-class GeneratedModel {
- public:
-  GeneratedModel() : folder_(fs::temp_directory_path() / fmt::format("quellmar-bench-llama-{}", ::getpid())) {
-    fs::create_directories(folder_);
-    writeRandomLlamaModel(file(), {.embedding = 768,
-                                   .layers = 12,
-                                   .feedForward = 3072,
-                                   .heads = 12,
-                                   .kvHeads = 12,
-                                   .contextTokens = 2048,
-                                   .storedAs = GgufTensorType::f16});
+enum class ModelKind { dense100M, largeVocabulary };
+
+RandomModelShape shapeOf(ModelKind kind) {
+  switch (kind) {
+    case ModelKind::largeVocabulary:
+      return {.embedding = 512,
+              .layers = 6,
+              .feedForward = 1536,
+              .heads = 8,
+              .kvHeads = 8,
+              .contextTokens = 2048,
+              .storedAs = GgufTensorType::q8_0,
+              .vocabularyTokens = 262144,
+              .tiedEmbeddings = true};
+    case ModelKind::dense100M:
+      break;
   }
-  ~GeneratedModel() { fs::remove_all(folder_); }
-  fs::path file() const { return folder_ / "model.gguf"; }
-  const fs::path& folder() const { return folder_; }
+  return {.embedding = 768,
+          .layers = 12,
+          .feedForward = 3072,
+          .heads = 12,
+          .kvHeads = 12,
+          .contextTokens = 2048,
+          .storedAs = GgufTensorType::f16};
+}
+
+// Each model is written once, on first use, and removed at exit.
+class GeneratedModels {
+ public:
+  GeneratedModels() : root_(fs::temp_directory_path() / fmt::format("quellmar-bench-llama-{}", ::getpid())) {}
+  ~GeneratedModels() { fs::remove_all(root_); }
+
+  fs::path folder(ModelKind kind) {
+    const auto folder = root_ / std::to_string(static_cast<int>(kind));
+    if (!written_[kind]) {
+      fs::create_directories(folder);
+      writeRandomLlamaModel(folder / "model.gguf", shapeOf(kind));
+      written_[kind] = true;
+    }
+    return folder;
+  }
 
  private:
-  fs::path folder_;
+  fs::path root_;
+  std::map<ModelKind, bool> written_;
 };
 
-// Tokens per second of one llama-bench generation test.
-double llamaBenchTokensPerSecond(const fs::path& model, int threads) {
-  const auto command = fmt::format("'{}' -m '{}' -p 0 -n {} -t {} -r 1 -o json 2>/dev/null", QUELLMAR_LLAMA_BENCH,
-                                   model.string(), decodedTokens, threads);
+GeneratedModels& models() {
+  static GeneratedModels models;
+  return models;
+}
+
+enum class LlamaBenchTest { generation, promptProcessing };
+
+// Tokens per second of one llama-bench test.
+double llamaBenchTokensPerSecond(const fs::path& model, int threads, LlamaBenchTest test) {
+  const bool generation = test == LlamaBenchTest::generation;
+  const auto command =
+      fmt::format("'{}' -m '{}' -p {} -n {} -t {} -r 1 -o json 2>/dev/null", QUELLMAR_LLAMA_BENCH, model.string(),
+                  generation ? 0 : promptTokens, generation ? decodedTokens : 0, threads);
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return 0;
   std::string output;
@@ -63,43 +131,103 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Rounds alternate between our session and llama-bench, so that a change
-// of the machine's load falls on both alike; each counter is the median of
-// its rounds.
-void BM_SessionDecodeAgainstLlamaBench(benchmark::State& state) {
-  static const GeneratedModel model;
-  const auto threads = static_cast<int>(state.range(0));
-  FolderDownloader downloader(model.folder());
-  auto container =
-      LlamaModelLoader(threads).load(downloader, TransformersLoader(), {"bench/random", ""}, false, {}, {});
-  const std::vector<ChatMessage> conversation{{"system", "Fix the text."}, {"user", "the theme of the day"}};
-  auto timedReply = [&](int tokens) {
+double loadAverage() {
+  double load[1] = {0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+struct Reply {
+  double seconds = 0;
+  double decodeSeconds = 0;  // of it, inside llama_decode
+};
+
+class Session {
+ public:
+  Session(ModelKind kind, int threads) : folder_(models().folder(kind)) {
+    FolderDownloader downloader(folder_);
+    container_ = LlamaModelLoader(threads).load(downloader, TransformersLoader(), {"bench/random", ""}, false, {}, {});
+  }
+
+  fs::path modelFile() const { return folder_ / "model.gguf"; }
+
+  // One reply of at most `tokens` tokens to a user text with `extraWords`
+  // words " the" (one token each) after a short sentence.
+  Reply reply(int tokens, int extraWords = 0) const {
+    std::string text = "the theme of the day";
+    for (int word = 0; word < extraWords; ++word) text += " the";
+    const std::vector<ChatMessage> conversation{{"system", "Fix the text."}, {"user", text}};
     GenerateParameters parameters;
     parameters.maxTokens = tokens;
-    const auto start = std::chrono::steady_clock::now();
-    container->generate(conversation, parameters, {});
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-
-  std::vector<double> ours, theirs, ratios;
-  for (auto _ : state) {
-    // The difference between a long and a one-token reply is pure decoding.
-    const auto decodeSeconds = timedReply(decodedTokens + 1) - timedReply(1);
-    state.SetIterationTime(decodeSeconds);
-    ours.push_back(decodedTokens / decodeSeconds);
-    theirs.push_back(llamaBenchTokensPerSecond(model.file(), threads));
-    ratios.push_back(theirs.back() > 0 ? ours.back() / theirs.back() : 0);
+    const auto decodedBefore = decodeNanoseconds.load();
+    const auto start = Clock::now();
+    std::packaged_task<std::string()> ask([&] { return container_->generate(conversation, parameters, {}); });
+    auto answer = ask.get_future();
+    asio::post(callers_, std::move(ask));
+    answer.get();
+    return {std::chrono::duration<double>(Clock::now() - start).count(),
+            static_cast<double>(decodeNanoseconds.load() - decodedBefore) * 1e-9};
   }
+
+ private:
+  fs::path folder_;
+  std::shared_ptr<const ModelContainer> container_;
+  // Replies are asked for from any thread of a pool, as the local corrector
+  // asks from its blocking pool.
+  mutable asio::thread_pool callers_{2};
+};
+
+void reportMedians(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& theirs) {
+  std::vector<double> ratios;
+  for (std::size_t round = 0; round < ours.size(); ++round)
+    ratios.push_back(theirs[round] > 0 ? ours[round] / theirs[round] : 0);
   state.counters["session_tok_per_s"] = median(ours);
   state.counters["llama_bench_tok_per_s"] = median(theirs);
   state.counters["ratio"] = median(ratios);
+  state.counters["load"] = loadAverage();
 }
-BENCHMARK(BM_SessionDecodeAgainstLlamaBench)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(4)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+
+// The difference between a long and a one-token reply is pure decoding.
+void BM_Generation(benchmark::State& state, ModelKind kind) {
+  const auto threads = static_cast<int>(state.range(0));
+  const Session session(kind, threads);
+  std::vector<double> ours, theirs, outside;
+  for (auto _ : state) {
+    const auto longReply = session.reply(decodedTokens + 1);
+    const auto shortReply = session.reply(1);
+    const auto seconds = longReply.seconds - shortReply.seconds;
+    const auto decodeSeconds = longReply.decodeSeconds - shortReply.decodeSeconds;
+    state.SetIterationTime(seconds);
+    ours.push_back(decodedTokens / seconds);
+    outside.push_back((seconds - decodeSeconds) / decodedTokens * 1e6);
+    theirs.push_back(llamaBenchTokensPerSecond(session.modelFile(), threads, LlamaBenchTest::generation));
+  }
+  reportMedians(state, ours, theirs);
+  state.counters["outside_decode_us"] = median(outside);
+}
+
+// The difference between a one-token reply to a long prompt and to a
+// short one is the evaluation of the extra prompt tokens.
+void BM_PromptProcessing(benchmark::State& state, ModelKind kind) {
+  const auto threads = static_cast<int>(state.range(0));
+  const Session session(kind, threads);
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    const auto seconds = session.reply(1, promptTokens).seconds - session.reply(1).seconds;
+    state.SetIterationTime(seconds);
+    ours.push_back(promptTokens / seconds);
+    theirs.push_back(llamaBenchTokensPerSecond(session.modelFile(), threads, LlamaBenchTest::promptProcessing));
+  }
+  reportMedians(state, ours, theirs);
+}
+
+void threadCounts(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("threads")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+  for (int threads : {1, 2, 4, 8}) benchmark->Arg(threads);
+}
+
+BENCHMARK_CAPTURE(BM_Generation, dense_100M, ModelKind::dense100M)->Apply(threadCounts);
+BENCHMARK_CAPTURE(BM_Generation, vocabulary_262k, ModelKind::largeVocabulary)->Apply(threadCounts);
+BENCHMARK_CAPTURE(BM_PromptProcessing, dense_100M, ModelKind::dense100M)->Apply(threadCounts);
+BENCHMARK_CAPTURE(BM_PromptProcessing, vocabulary_262k, ModelKind::largeVocabulary)->Apply(threadCounts);
 
 }  // namespace
