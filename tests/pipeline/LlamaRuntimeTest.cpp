@@ -122,6 +122,25 @@ TEST_F(LlamaRuntime, GreedyDecodingIsDeterministicAndIndependentOfThePromptStep)
   EXPECT_EQ(reply(*load(root / "chat")), first);
 }
 
+// One context serves reply after reply: emptied, and larger than a short
+// reply needs once a long one has run.
+TEST_F(LlamaRuntime, AReplyKnowsNothingOfTheRepliesBeforeIt) {
+  struct Ask {
+    std::vector<ChatMessage> conversation;
+    int tokens;
+  };
+  const std::vector<ChatMessage> fix{{"system", "Fix the text."}, {"user", "the theme of the day"}};
+  const std::vector<ChatMessage> other{{"user", "he the eh"}};
+  const std::vector<Ask> asks{{fix, 40}, {other, 8}, {fix, 24}, {fix, 40}, {other, 30}};
+  auto reused = load(root / "chat");
+  for (const auto& ask : asks) {
+    const auto parameters = limited(ask.tokens);
+    EXPECT_EQ(reused->generate(ask.conversation, parameters, {}),
+              load(root / "chat")->generate(ask.conversation, parameters, {}))
+        << ask.conversation.back().content << " " << ask.tokens;
+  }
+}
+
 // Plain greedy decoding reads the logits itself; a neutral penalty sends
 // the same reply through llama.cpp's sampler chain and greedy sampler.
 TEST_F(LlamaRuntime, GreedyDecodingPicksWhatLlamaCppsGreedySamplerPicks) {

@@ -75,8 +75,8 @@ struct FreeThreadpool {
 };
 using Threadpool = std::unique_ptr<ggml_threadpool, FreeThreadpool>;
 
-// Threads kept for the whole reply: without them every token's evaluation
-// starts and ends its own.
+// Threads kept with the context: without them every evaluation starts and
+// ends its own.
 Threadpool makeThreadpool(int threads) {
   auto parameters = ggml_threadpool_params_default(threads);
   Threadpool pool(ggml_threadpool_new(&parameters));
@@ -96,23 +96,37 @@ std::uint32_t contextTokens(const llama_model* model, const GenerateParameters& 
   return static_cast<std::uint32_t>(std::min<std::size_t>(needed, largest));
 }
 
-llama_context_ptr makeContext(const llama_model* model, const GenerateParameters& parameters, int threads,
-                              std::uint32_t tokens) {
-  if (parameters.kvBits) fail("a quantised key-value cache is not supported");
-  if (parameters.prefillStepSize <= 0) fail("the prompt processing step must be positive");
-  auto contextParameters = llama_context_default_params();
-  contextParameters.n_ctx = tokens;
-  contextParameters.n_batch = static_cast<std::uint32_t>(parameters.prefillStepSize);
-  contextParameters.n_ubatch = contextParameters.n_batch;
-  contextParameters.n_threads = threads;
-  contextParameters.n_threads_batch = threads;
-  contextParameters.no_perf = true;
-  llama_context_ptr context(llama_init_from_model(const_cast<llama_model*>(model), contextParameters));
-  if (!context) fail("could not make a context");
-  return context;
-}
-
 }  // namespace
+
+// A context with its threads, made for replies of up to `tokens` tokens in
+// prompt steps of `prefillStepSize`.
+struct LlamaModelContainer::Context {
+  Context(const llama_model* model, const GenerateParameters& parameters, int threads, std::uint32_t tokens)
+      : tokens(tokens), prefillStepSize(parameters.prefillStepSize), threadpool(makeThreadpool(threads)) {
+    auto contextParameters = llama_context_default_params();
+    contextParameters.n_ctx = tokens;
+    contextParameters.n_batch = static_cast<std::uint32_t>(prefillStepSize);
+    contextParameters.n_ubatch = contextParameters.n_batch;
+    contextParameters.n_threads = threads;
+    contextParameters.n_threads_batch = threads;
+    contextParameters.no_perf = true;
+    context.reset(llama_init_from_model(const_cast<llama_model*>(model), contextParameters));
+    if (!context) fail("could not make a context");
+    llama_attach_threadpool(context.get(), threadpool.get(), nullptr);
+  }
+
+  // A larger context evaluates a reply exactly as one of the reply's own
+  // size: attention covers only the cells in use, rounded up alike.
+  bool fits(const GenerateParameters& parameters, std::uint32_t replyTokens) const {
+    return replyTokens <= tokens && parameters.prefillStepSize == prefillStepSize;
+  }
+
+  std::uint32_t tokens;
+  int prefillStepSize;
+  // Declared first, so that the context that uses the threads ends first.
+  Threadpool threadpool;
+  llama_context_ptr context;
+};
 
 LlamaModelContainer::LlamaModelContainer(ModelConfiguration configuration, std::shared_ptr<const llama_model> model,
                                          std::unique_ptr<Tokenizer> tokenizer, int threads)
@@ -120,6 +134,8 @@ LlamaModelContainer::LlamaModelContainer(ModelConfiguration configuration, std::
       model_(std::move(model)),
       tokenizer_(std::move(tokenizer)),
       threads_(threads) {}
+
+LlamaModelContainer::~LlamaModelContainer() = default;
 
 std::string LlamaModelContainer::generate(const std::vector<ChatMessage>& conversation,
                                           const GenerateParameters& parameters, std::stop_token stop) const {
@@ -130,22 +146,28 @@ std::string LlamaModelContainer::generate(const std::vector<ChatMessage>& conver
 
 std::string LlamaModelContainer::evaluate(std::vector<TokenId> prompt, const GenerateParameters& parameters,
                                           std::stop_token stop) const {
-  // Declared first, so that the context that uses the threads ends first.
-  const auto threadpool = makeThreadpool(threads_);
+  if (parameters.kvBits) fail("a quantised key-value cache is not supported");
+  if (parameters.prefillStepSize <= 0) fail("the prompt processing step must be positive");
   // The size asked for bounds the reply, not llama.cpp's rounded-up one;
   // llama.cpp caps its batch at the size asked for, so the prompt steps too.
   const auto capacity = contextTokens(model_.get(), parameters, prompt.size());
   if (prompt.size() >= capacity) fail("the prompt does not fit the context");
-  auto context = makeContext(model_.get(), parameters, threads_, capacity);
-  llama_attach_threadpool(context.get(), threadpool.get(), nullptr);
+  // Kept again only when the reply ends well: after a failure or a
+  // cancellation its state is not trusted.
+  auto evaluation = std::move(kept_);
+  if (evaluation && evaluation->fits(parameters, capacity))
+    llama_memory_clear(llama_get_memory(evaluation->context.get()), false);
+  else
+    evaluation = std::make_unique<Context>(model_.get(), parameters, threads_, capacity);
+  auto* context = evaluation->context.get();
   const auto* vocab = llama_model_get_vocab(model_.get());
   TokenPicker picker(parameters, llama_vocab_n_tokens(vocab));
 
-  const auto step = std::min<std::size_t>(parameters.prefillStepSize, llama_n_batch(context.get()));
+  const auto step = std::min<std::size_t>(parameters.prefillStepSize, llama_n_batch(context));
   for (std::size_t start = 0; start < prompt.size(); start += step) {
     if (stop.stop_requested()) throw Cancelled();
     const auto count = std::min(step, prompt.size() - start);
-    if (llama_decode(context.get(), llama_batch_get_one(prompt.data() + start, static_cast<std::int32_t>(count))))
+    if (llama_decode(context, llama_batch_get_one(prompt.data() + start, static_cast<std::int32_t>(count))))
       fail("the prompt could not be evaluated");
   }
 
@@ -154,7 +176,7 @@ std::string LlamaModelContainer::evaluate(std::vector<TokenId> prompt, const Gen
   std::size_t used = prompt.size();
   for (int generated = 0; !parameters.maxTokens || generated < *parameters.maxTokens; ++generated) {
     if (stop.stop_requested()) throw Cancelled();
-    llama_token token = picker.next(context.get());
+    llama_token token = picker.next(context);
     if (llama_vocab_is_eog(vocab, token)) break;
 
     char piece[256];
@@ -170,8 +192,9 @@ std::string LlamaModelContainer::evaluate(std::vector<TokenId> prompt, const Gen
     }
 
     if (++used >= capacity) fail("the reply filled the context");
-    if (llama_decode(context.get(), llama_batch_get_one(&token, 1))) fail("a token could not be evaluated");
+    if (llama_decode(context, llama_batch_get_one(&token, 1))) fail("a token could not be evaluated");
   }
+  kept_ = std::move(evaluation);
   return reply;
 }
 

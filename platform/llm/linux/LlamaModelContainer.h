@@ -8,12 +8,14 @@ struct llama_model;
 
 namespace quellmar::platform {
 
-// A model loaded by llama.cpp. Each generation gets a context of its own,
-// so generations share nothing but the read-only weights.
+// A model loaded by llama.cpp. Generations run one at a time, each on a
+// context emptied before it starts: the context of the last generation
+// that ended well is kept for the next one that fits it.
 class LlamaModelContainer : public ModelContainer {
  public:
   LlamaModelContainer(ModelConfiguration configuration, std::shared_ptr<const llama_model> model,
                       std::unique_ptr<Tokenizer> tokenizer, int threads);
+  ~LlamaModelContainer() override;
 
   const ModelConfiguration& configuration() const override { return configuration_; }
   const Tokenizer& tokenizer() const override { return *tokenizer_; }
@@ -35,6 +37,11 @@ class LlamaModelContainer : public ModelContainer {
   std::shared_ptr<const llama_model> model_;
   std::unique_ptr<Tokenizer> tokenizer_;
   int threads_;
+  // A new context costs the clearing of its key-value cache and the first
+  // touches of its buffers: as much as evaluating a short prompt. Only the
+  // evaluation thread touches it.
+  struct Context;
+  mutable std::unique_ptr<Context> kept_;
 };
 
 }  // namespace quellmar::platform
