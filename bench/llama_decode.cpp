@@ -150,6 +150,10 @@ class Session {
 
   fs::path modelFile() const { return folder_ / "model.gguf"; }
 
+  // A reply whose time is not counted: llama-bench, too, runs its test
+  // once before it times it, after the round of the other side.
+  void warmUp() const { reply(1, promptTokens); }
+
   // One reply of at most `tokens` tokens to a user text with `extraWords`
   // words " the" (one token each) after a short sentence.
   Reply reply(int tokens, int extraWords = 0) const {
@@ -192,6 +196,7 @@ void BM_Generation(benchmark::State& state, ModelKind kind) {
   const Session session(kind, threads);
   std::vector<double> ours, theirs, outside;
   for (auto _ : state) {
+    session.warmUp();
     const auto longReply = session.reply(decodedTokens + 1);
     const auto shortReply = session.reply(1);
     const auto seconds = longReply.seconds - shortReply.seconds;
@@ -212,6 +217,7 @@ void BM_PromptProcessing(benchmark::State& state, ModelKind kind) {
   const Session session(kind, threads);
   std::vector<double> ours, theirs;
   for (auto _ : state) {
+    session.warmUp();
     const auto seconds = session.reply(1, promptTokens).seconds - session.reply(1).seconds;
     state.SetIterationTime(seconds);
     ours.push_back(promptTokens / seconds);
