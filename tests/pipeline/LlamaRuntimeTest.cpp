@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/concurrency/Cancelled.h"
+#include "LlamaDecodeWatch.h"
 #include "platform/llm/ChatSession.h"
 #include "platform/llm/ModelRuntimeError.h"
 #include "platform/llm/fake/FolderDownloader.h"
@@ -197,6 +198,43 @@ TEST_F(LlamaRuntime, CancellationStopsLoadsAndGenerations) {
                Cancelled);
   auto container = load(root / "chat");
   EXPECT_THROW(container->generate({{"user", "hi"}}, {}, stop.get_token()), Cancelled);
+}
+
+// The stop is looked at before each prompt step and each token: once it is
+// asked for, no evaluation follows, and the next reply is whole again.
+TEST_F(LlamaRuntime, ACancelledReplyEvaluatesNothingMoreAndTheNextIsWhole) {
+  using quellmar::testing::LlamaDecodeWatch;
+  const std::vector<ChatMessage> conversation{{"system", "Fix the text."}, {"user", "the theme of the day"}};
+  auto container = load(root / "chat");
+  auto stepwise = limited(24);
+  stepwise.prefillStepSize = 4;
+  const auto promptTokens = container->tokenizer().applyChatTemplate(conversation, std::nullopt, std::nullopt).size();
+  const int promptSteps = static_cast<int>((promptTokens + 3) / 4);
+  ASSERT_GE(promptSteps, 2);
+  std::string whole;
+  {
+    LlamaDecodeWatch watch;
+    whole = container->generate(conversation, stepwise, {});
+    ASSERT_GT(watch.evaluations(), promptSteps + 10) << whole;
+  }
+
+  struct Case {
+    const char* name;
+    int stopAfter;  // evaluations
+  };
+  const std::vector<Case> cases{{"after the first prompt step", 1},
+                                {"after the last prompt step", promptSteps},
+                                {"after the first token", promptSteps + 1},
+                                {"within the reply", promptSteps + 10}};
+  for (const auto& test : cases) {
+    std::stop_source stop;
+    LlamaDecodeWatch watch([&](int evaluations) {
+      if (evaluations == test.stopAfter) stop.request_stop();
+    });
+    EXPECT_THROW(container->generate(conversation, stepwise, stop.get_token()), Cancelled) << test.name;
+    EXPECT_EQ(watch.evaluations(), test.stopAfter) << test.name;
+  }
+  EXPECT_EQ(container->generate(conversation, stepwise, {}), whole);
 }
 
 // The tokenizer is made first, so the tokenizer library's error ends the load.
