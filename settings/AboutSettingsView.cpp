@@ -128,6 +128,8 @@ QWidget* AboutSettingsView::header() {
   names->addWidget(name);
   names->addWidget(version);
   line->addLayout(names);
+  // The two lines stay together, centred beside the icon.
+  line->setAlignment(names, Qt::AlignVCenter);
   line->addSpacing(8);
   line->addStretch();
   if (updates_) {

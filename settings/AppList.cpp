@@ -67,8 +67,10 @@ AppList::AppList(const Texts& texts, const platform::Observable<BundleIDSet>& bu
   addAction(remove_);
   connect(add_, &QPushButton::clicked, this, [this] { addApp(); });
   connect(remove_, &QPushButton::clicked, this, [this] { removeSelected(); });
+  // The buttons keep their own width; "Reset", when there is one, stands at
+  // the right end.
+  addActionStretch();
   if (actions_.reset) {
-    addActionStretch();
     reset_ = new QPushButton(QStringLiteral("Reset"));
     addAction(reset_);
     connect(reset_, &QPushButton::clicked, this, [this] { resetToDefault(); });

@@ -174,8 +174,13 @@ void SettingsWindow::fitWindow(qreal height) {
   setFixedWidth(SettingsSurface::pageWidth + scrollBar);
   if (std::abs(target - this->height()) <= 0.5) return;
   // Resizing keeps the top-left corner where it is: the window grows and
-  // shrinks downwards.
-  setFixedHeight(static_cast<int>(std::ceil(target)));
+  // shrinks downwards, unless its bottom would leave the work area; then it
+  // moves up just enough to keep every control on the screen.
+  const int fitted = static_cast<int>(std::ceil(target));
+  setFixedHeight(fitted);
+  const QRect area = screen()->availableGeometry();
+  const int overflow = pos().y() + frameHeight() + fitted - (area.y() + area.height());
+  if (overflow > 0) move(pos().x(), std::max(area.y(), pos().y() - overflow));
 }
 
 void SettingsWindow::contentHeightChanged(SettingsTab tab) {

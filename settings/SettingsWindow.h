@@ -44,7 +44,8 @@ class SettingsWindow : public QWidget {
   // The height the page of `tab` takes at the page width, banner included.
   qreal contentHeight(SettingsTab tab) const;
   // Makes the page part of the window `height` high, capped by the work
-  // area; a change of half a pixel or less leaves the window as it is.
+  // area, top edge fixed unless the bottom would leave the work area; a
+  // change of half a pixel or less leaves the window as it is.
   void fitWindow(qreal height);
 
  protected:

@@ -59,6 +59,10 @@ TEST_F(AppsPageTest, AtFirstTheDeniedListHoldsTheWellKnownAppsByName) {
   EXPECT_TRUE(apps().allowedList()->appRows().empty());
   EXPECT_TRUE(apps().allowedList()->emptyText()->isVisible());
   EXPECT_FALSE(apps().deniedList()->emptyText()->isVisible());
+  // Without "Reset" the buttons keep their own width too.
+  for (AppList* list : {apps().deniedList(), apps().allowedList()})
+    for (QPushButton* button : {list->addButton(), list->removeButton()})
+      EXPECT_EQ(button->width(), button->sizeHint().width()) << button->text().toStdString();
   photograph("apps");
 }
 

@@ -45,7 +45,8 @@ class ModelsPageTest : public SettingsWindowTest {
 };
 
 TEST_F(ModelsPageTest, ADownloadShowsItsBarAndStopEndsItLeavingTheChoiceAlone) {
-  serveWeights(FakeHub::Serving::stallAfterStart);
+  // Small enough that the part sent before the stall shows on the bar.
+  serveWeights(FakeHub::Serving::stallAfterStart, 12'288);
   showWindow(SettingsTab::models);
   EXPECT_TRUE(models().onDeviceRow()->isDefault());
   EXPECT_EQ(row(gemma)->detail(), QStringLiteral("3.3 GB download · As accurate as the built-in model"));
@@ -62,7 +63,7 @@ TEST_F(ModelsPageTest, ADownloadShowsItsBarAndStopEndsItLeavingTheChoiceAlone) {
   EXPECT_FALSE(row(gemma)->downloadButton()->isVisible());
   EXPECT_TRUE(row(gemma)->detail().startsWith(QStringLiteral("3.3 GB download"))) << "the size shows meanwhile";
   ASSERT_TRUE(QTest::qWaitFor([&] { return hub.isStalled(); }, 10000));
-  settle();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return row(gemma)->progressBar()->value() > 0; }, 5000)) << "progress moves the bar";
   photograph("models-downloading");
 
   QTest::mouseClick(row(gemma)->stopButton(), Qt::LeftButton);

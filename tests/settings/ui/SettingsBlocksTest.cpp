@@ -139,7 +139,10 @@ TEST_F(SettingsBlocksTest, ASwitchIsACheckBoxNamedByItsRowAndSpaceTogglesIt) {
   EXPECT_EQ(seen->text(QAccessible::Name), QStringLiteral("Open at login"));
   EXPECT_EQ(seen->text(QAccessible::Description), QStringLiteral("Starts with the session."));
   EXPECT_FALSE(seen->state().checked);
-  toggle->setFocus(Qt::TabFocusReason);
+  // Reached by Tab, as a user does: only then does the focus frame show.
+  surface->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(surface.get()));
+  QTest::keyClick(surface.get(), Qt::Key_Tab);
   ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->hasFocus(); }, 3000));
   QTest::keyClick(toggle, Qt::Key_Space);
   EXPECT_TRUE(toggle->isChecked());

@@ -129,8 +129,8 @@ std::optional<platform::DefaultsValue> SettingsWindowTest::stored(std::string_vi
   return platform::JsonFileDefaults(defaults.file()).object(key);
 }
 
-void SettingsWindowTest::serveWeights(platform::FakeHub::Serving serving) {
-  hub.addFile("model.safetensors", {platform::FakeHub::sampleBytes(400'000), true, serving});
+void SettingsWindowTest::serveWeights(platform::FakeHub::Serving serving, std::size_t size) {
+  hub.addFile("model.safetensors", {platform::FakeHub::sampleBytes(size), true, serving});
 }
 
 void SettingsWindowTest::photograph(std::string_view state) {

@@ -80,8 +80,9 @@ class SettingsWindowTest : public ::testing::Test {
   static void settle();
   // The stored value of `key`, read back from the settings file.
   std::optional<platform::DefaultsValue> stored(std::string_view key) const;
-  // Serves weights for every model; `serving` tells how.
-  void serveWeights(platform::FakeHub::Serving serving = platform::FakeHub::Serving::normally);
+  // Serves weights of `size` bytes for every model; `serving` tells how.
+  void serveWeights(platform::FakeHub::Serving serving = platform::FakeHub::Serving::normally,
+                    std::size_t size = 400'000);
 
   // Saves a screenshot of the window in both looks.
   void photograph(std::string_view state);

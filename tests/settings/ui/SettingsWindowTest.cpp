@@ -60,6 +60,11 @@ TEST_F(SettingsWindowTest, EveryTabFitsTheWindowToItsWholePageWithoutScrolling) 
       EXPECT_EQ(window().height(), room) << rawValue(tab);
     }
     EXPECT_EQ(area->viewport()->width(), SettingsSurface::pageWidth) << rawValue(tab);
+    // Grown downwards from where the short General page put it, the window
+    // still ends on the screen: no control lies below its bottom edge.
+    const QRect screen = window().screen()->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(window().frameGeometry()); }, 3000))
+        << rawValue(tab) << ": the window reaches below the screen";
     photograph("tab-" + std::string(rawValue(tab)));
   }
   EXPECT_EQ(window().builtPageCount(), 6u);
