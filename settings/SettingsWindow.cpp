@@ -176,11 +176,24 @@ void SettingsWindow::fitWindow(qreal height) {
   // Resizing keeps the top-left corner where it is: the window grows and
   // shrinks downwards, unless its bottom would leave the work area; then it
   // moves up just enough to keep every control on the screen.
-  const int fitted = static_cast<int>(std::ceil(target));
-  setFixedHeight(fitted);
+  setFixedHeight(static_cast<int>(std::ceil(target)));
+  keepOnScreen();
+}
+
+void SettingsWindow::keepOnScreen() {
+  // Shown but not yet framed, the window would take a move as its inside's
+  // and put its title bar above the screen: wait for the frame.
+  keepOnScreenWhenFramed_ = isVisible() && frameGeometry() == geometry();
+  if (keepOnScreenWhenFramed_) return;
   const QRect area = screen()->availableGeometry();
-  const int overflow = pos().y() + frameHeight() + fitted - (area.y() + area.height());
+  const int overflow = pos().y() + frameHeight() + height() - (area.y() + area.height());
   if (overflow > 0) move(pos().x(), std::max(area.y(), pos().y() - overflow));
+}
+
+void SettingsWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // The window manager's frame has come: the window is placed by it now.
+  if (keepOnScreenWhenFramed_) keepOnScreen();
 }
 
 void SettingsWindow::contentHeightChanged(SettingsTab tab) {

@@ -51,6 +51,7 @@ class SettingsWindow : public QWidget {
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -64,6 +65,8 @@ class SettingsWindow : public QWidget {
   void selectNeighbour(int step);
   void contentHeightChanged(SettingsTab tab);
   int frameHeight() const;
+  // Moves the window up when its bottom edge would leave the work area.
+  void keepOnScreen();
 
   SettingsSources& sources_;
   SettingsTab selected_;
@@ -72,6 +75,7 @@ class SettingsWindow : public QWidget {
   QStackedWidget* stack_;
   std::map<SettingsTab, Page> pages_;
   bool fitQueued_ = false;
+  bool keepOnScreenWhenFramed_ = false;
 };
 
 }  // namespace quellmar::settings

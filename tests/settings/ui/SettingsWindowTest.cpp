@@ -218,7 +218,8 @@ TEST_F(SettingsWindowTest, SmallScreenCapsTheWindowAndScrollsTheFocusIntoView) {
   if (area.height() > 700) GTEST_SKIP() << "needs the small screen";
   setTrusted(false);
   showWindow(SettingsTab::corrections);
-  EXPECT_LE(window().frameGeometry().height(), area.height());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window().frameGeometry()); }, 3000))
+      << "the title bar and the bottom edge stay on the screen";
   QScrollArea* scroll = window().pageArea(SettingsTab::corrections);
   ASSERT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the page scrolls";
   EXPECT_EQ(scroll->viewport()->width(), SettingsSurface::pageWidth) << "the page keeps its width";
