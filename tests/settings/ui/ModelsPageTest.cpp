@@ -124,6 +124,28 @@ TEST_F(ModelsPageTest, SpaceOnAModelOnDiskMakesItTheDefaultAndClearsTheOverride)
   EXPECT_FALSE(QAccessible::queryAccessibleInterface(row(qwen))->state().checked);
 }
 
+TEST_F(ModelsPageTest, ALoadThatFailsSaysSoUntilTheNextAttempt) {
+  serveWeights();
+  showWindow(SettingsTab::models);
+  download(qwen);
+  refusable.refuse(true);
+  QTest::mouseClick(row(qwen), Qt::LeftButton, {}, QPoint(30, row(qwen)->height() / 2));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return row(qwen)->detail().startsWith(QStringLiteral("Could not load")); }, 10000));
+  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Could not load · Smallest, and much less accurate"));
+  EXPECT_EQ(row(qwen)->state(), ModelRow::State::ready) << "still on disk: it can be chosen again or removed";
+  EXPECT_TRUE(row(qwen)->isDefault());
+  photograph("models-load-failed");
+
+  // Choosing it again is the next attempt: the failure is forgotten at once.
+  refusable.refuse(false);
+  loader.holdLoads();
+  QTest::mouseClick(row(qwen), Qt::LeftButton, {}, QPoint(30, row(qwen)->height() / 2));
+  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Downloaded · Smallest, and much less accurate"));
+  loader.admit(1 << 20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->loading().get().empty(); }, 10000));
+  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Downloaded · Smallest, and much less accurate"));
+}
+
 TEST_F(ModelsPageTest, RemoveAsksFirstThenMovesTheModelToTheTrash) {
   serveWeights();
   showWindow(SettingsTab::models);

@@ -61,7 +61,7 @@ SettingsWindowTest::SettingsWindowTest()
                             overlayDesktop,
                             onDevice,
                             pool,
-                            {pool.executor(), wallClock, pool.blocking(), loader, tokenizers},
+                            {pool.executor(), wallClock, pool.blocking(), refusable, tokenizers},
                             consent,
                             {std::nullopt, std::nullopt, {}},
                             [](const std::filesystem::path& item) { return platform::moveToTrash(item); },

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QTest>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,6 +51,28 @@ namespace quellmar::settings {
 // Takes the consent dialog's place.
 struct SilentConsent final : AccessibilityConsent {
   void present(std::function<void()>) override {}
+};
+
+// The gated loader's loads, failing once told to, as weights on disk that
+// the runtime refuses would.
+class RefusableLoader final : public platform::ModelLoader {
+ public:
+  explicit RefusableLoader(GatedLoader& gate) : gate_(gate) {}
+
+  std::shared_ptr<const platform::ModelContainer> load(platform::Downloader& downloader,
+                                                       const platform::TokenizerLoader& tokenizers,
+                                                       const platform::ModelConfiguration& configuration,
+                                                       bool useLatest, const platform::ProgressHandler& progress,
+                                                       std::stop_token stop) override {
+    auto loaded = gate_.load(downloader, tokenizers, configuration, useLatest, progress, stop);
+    if (refuses_) throw std::runtime_error("the weights would not load");
+    return loaded;
+  }
+  void refuse(bool refuses) { refuses_ = refuses; }
+
+ private:
+  GatedLoader& gate_;
+  std::atomic<bool> refuses_ = false;
 };
 
 // A settings window over a real application model: real settings (a JSON
@@ -117,6 +140,7 @@ class SettingsWindowTest : public ::testing::Test {
   SilentConsent consent;
   // Lets every load through unless a test holds them.
   GatedLoader loader{[](const auto& conversation, const auto&) { return conversation.back().content; }};
+  RefusableLoader refusable{loader};
   platform::FakeTokenizerLoader tokenizers;
   platform::WorkPool pool{platform::EventLoopExecutor(loop), 2};
   std::shared_ptr<AppModel> model;
