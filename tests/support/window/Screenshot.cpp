@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdlib>
@@ -36,32 +38,64 @@ bool screenshotsWanted() {
   return folder && *folder;
 }
 
+// Where a top-level window shows with its frame. QWidget::frameGeometry keeps
+// the margins Qt measured first, which may be those of a frame the window
+// manager has not sized yet (an empty rectangle); the QWindow asks again.
+QRect shownFrame(const QWidget* top) {
+  return top->windowHandle() ? top->windowHandle()->frameGeometry() : top->frameGeometry();
+}
+
+// Grabs `area` (device-independent pixels) once it has stopped changing: our
+// own paints are flushed first, but the window manager's frame and a
+// compositor are drawn by other processes. Gives up waiting after a while
+// (a blinking caret never holds still) and takes the last picture.
+QImage steadyGrab(QScreen* screen, const QRect& area) {
+  const auto grab = [&] { return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage(); };
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QImage last = grab();
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 2000) {
+    QTest::qWait(50);
+    QImage now = grab();
+    if (now == last) break;
+    last = std::move(now);
+  }
+  return last;
+}
+
 }  // namespace
 
 void saveScreenshot(QWidget* window, std::string_view state) {
   const char* folder = std::getenv("QUELLMAR_SCREENSHOTS");
   if (!folder || !*folder) return;
   ASSERT_TRUE(window && window->isVisible()) << "no window to photograph for " << state;
-  // Let pending paints and the window manager's frame arrive first.
-  QTest::qWait(150);
-  QRect area = window->window()->frameGeometry();
+  QWidget* top = window->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(top, 5000)) << state << ": the window never showed";
+  // Exposed before the window manager has sized its frame, the window shows
+  // inside an empty one for a moment.
+  const auto framed = [&] {
+    const QRect frame = shownFrame(top);
+    return frame.width() >= top->width() && frame.height() >= top->height();
+  };
+  ASSERT_TRUE(QTest::qWaitFor(framed, 5000)) << state << ": the window manager never framed the window";
+  QRect area = shownFrame(top);
   for (QWidget* other : QApplication::topLevelWidgets())
-    if (other->isVisible() && other != window->window()) area |= other->frameGeometry();
+    if (other->isVisible() && other != top) area |= shownFrame(other);
   QScreen* screen = window->screen();
   area &= screen->geometry();
-  const QPixmap picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-  writePicture(picture.toImage(), std::lround(screen->devicePixelRatio()), state);
+  ASSERT_FALSE(area.isEmpty()) << state << ": the window is not on the screen";
+  writePicture(steadyGrab(screen, area), std::lround(screen->devicePixelRatio()), state);
 }
 
 void saveScreenArea(const QRect& area, std::string_view state) {
   if (!screenshotsWanted()) return;
-  QTest::qWait(150);
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect inside = area & screen->geometry();
   ASSERT_FALSE(inside.isEmpty()) << state << ": the area " << area.x() << "," << area.y() << " " << area.width() << "x"
                                  << area.height() << " is not on the screen";
-  const QPixmap picture = screen->grabWindow(0, inside.x(), inside.y(), inside.width(), inside.height());
-  writePicture(picture.toImage(), std::lround(screen->devicePixelRatio()), state);
+  writePicture(steadyGrab(screen, inside), std::lround(screen->devicePixelRatio()), state);
 }
 
 void saveImage(const QImage& image, std::string_view state) {
