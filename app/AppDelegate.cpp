@@ -78,7 +78,10 @@ void AppDelegate::launch() {
                              getpid(),
                              desktop_->inputProblem(),
                              &updateDialogs_,
-                             [this](const std::filesystem::path& executable) { relaunch(executable); }});
+                             [this](const std::filesystem::path& executable) { relaunch(executable); },
+                             [model = sharedOnDeviceModel()](const LanguageSet& languages) {
+                               model->setLanguages(languages);
+                             }});
   const std::weak_ptr<AppModel> weak = model_;
   quit_.setRunningCorrection({[weak] {
                                 const auto model = weak.lock();

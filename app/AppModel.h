@@ -91,6 +91,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     // update checks without the dialogs.
     platform::UpdateUserDriver* updateDialogs;
     std::function<void(const std::filesystem::path& executable)> relaunch;
+    // Tells the on-device model the languages it corrects (the detectors'
+    // languages) at every rebuild of the corrector, so that it needs no
+    // other language's dictionary; none for a model that does not ask.
+    std::function<void(const LanguageSet&)> onDeviceLanguages = {};
   };
 
   // Builds and wires every part, arms the triggers and installs the first

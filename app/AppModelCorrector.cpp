@@ -60,6 +60,7 @@ void AppModel::configureCorrector() {
   const std::uint64_t router = ++router_;
 
   const auto languages = detectorLanguages();
+  if (services_.onDeviceLanguages) services_.onDeviceLanguages({languages.begin(), languages.end()});
   const bool guardrail = preferences_.isGuardrailEnabled().get();
   const auto localModel = preferences_.localModel().get();
   const auto choice = modelChoice();

@@ -162,7 +162,8 @@ void ShortcutToFieldWritten(benchmark::State& state) {
                                  (*desktop)->overlay(), sharedOnDeviceModel(), runtime.pool(),
                                  runtime.localModelRuntime(), consent, {std::nullopt, std::nullopt, {}},
                                  [](const auto&) { return std::expected<void, std::string>{}; }, getpid(),
-                                 (*desktop)->inputProblem(), nullptr, {}});
+                                 (*desktop)->inputProblem(), nullptr, {},
+                                 [on = sharedOnDeviceModel()](const LanguageSet& languages) { on->setLanguages(languages); }});
   if (!pumpUntil([&] { return model->armedTriggers().rawValue() == 3; })) {
     state.SkipWithError("the triggers never armed");
     return;

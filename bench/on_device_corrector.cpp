@@ -2,7 +2,8 @@
 // dictionaries, per language:
 // - correction/<language>: a whole correction of one 600-character chunk
 //   with five typos (from the quality fixtures), with its median and
-//   slowest run;
+//   slowest run and the first run, which loads the dictionaries, with every
+//   language enabled (/alone: that language only);
 // - firstUse/<language>: loading the language (its dictionary, its
 //   suggestions and its word counts) into a fresh spell checker, with the
 //   resident memory that adds, of it what Hunspell's checking takes and
@@ -109,17 +110,24 @@ double milliseconds(Steady::duration duration) { return std::chrono::duration<do
 
 std::filesystem::path learnedWords() { return std::filesystem::temp_directory_path() / "quellmar-bench-learned-words"; }
 
-void correction(benchmark::State& state, CorrectionLanguage language) {
+LanguageSet everyLanguage() {
+  const auto languages = allCases<CorrectionLanguage>();
+  return {languages.begin(), languages.end()};
+}
+
+// One language's chunk with `enabled` switched on: every language, or that
+// one alone.
+void correction(benchmark::State& state, CorrectionLanguage language, const LanguageSet& enabled) {
   platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learnedWords());
   platform::SharedSpellCheckerOverride shared(checker);
   // Each capped call leaves its timer asleep until the cap; no run waits for it.
   platform::SystemClock clock;
   asio::io_context io;
   platform::WorkPool pool{io.get_executor(), 1};
-  const auto languages = allCases<CorrectionLanguage>();
-  auto corrector = FoundationModelsCorrector::create(
-      pool, clock, std::make_shared<EmbeddedOnDeviceModel>(pool.blocking()),
-      LanguageDetector{.enabled = {languages.begin(), languages.end()}}, true);
+  auto model = std::make_shared<EmbeddedOnDeviceModel>(pool.blocking());
+  model->setLanguages(enabled);
+  auto corrector = FoundationModelsCorrector::create(pool, clock, model,
+                                                     LanguageDetector{.enabled = {enabled.begin(), enabled.end()}}, true);
   const std::u16string chunk = chunkWithFiveTypos(language);
   if (chunkRanges(chunk).size() != 1) throw std::runtime_error("the chunk is not one chunk");
 
@@ -132,7 +140,7 @@ void correction(benchmark::State& state, CorrectionLanguage language) {
     return task;
   };
   const auto coldStart = Steady::now();
-  correctOnce();  // loads every dictionary
+  correctOnce();  // loads the enabled languages' dictionaries
   const double firstMs = milliseconds(Steady::now() - coldStart);
 
   std::vector<double> runs;
@@ -283,12 +291,12 @@ void embeddedModel(benchmark::State& state, CorrectionLanguage language) {
   platform::SharedSpellCheckerOverride shared(checker);
   const auto sentences = typos(language);
   const auto words = mistakes(sentences);
-  fixingSpelling(u"warm up", language, {});
+  fixingSpelling(u"warm up", language, everyLanguage(), {});
   for (auto _ : state) {
     Tally tally;
     const auto started = Steady::now();
     for (const Typo& sentence : sentences) {
-      const std::u16string fixed = fixingSpelling(sentence.typed, language, {});
+      const std::u16string fixed = fixingSpelling(sentence.typed, language, everyLanguage(), {});
       const auto got = text::splitAtWhitespace(fixed);
       for (const Mistake& mistake : words) {
         if (mistake.sentence != &sentence) continue;
@@ -306,7 +314,11 @@ platform::LogCapture quiet;
 const int registered = [] {
   for (CorrectionLanguage language : allCases<CorrectionLanguage>()) {
     const std::string name(rawValue(language));
-    benchmark::RegisterBenchmark(("correction/" + name).c_str(), correction, language)
+    benchmark::RegisterBenchmark(("correction/" + name).c_str(), correction, language, everyLanguage())
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(30);
+    benchmark::RegisterBenchmark(("correction/" + name + "/alone").c_str(), correction, language,
+                                 LanguageSet{language})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(30);
     benchmark::RegisterBenchmark(("firstUse/" + name).c_str(), firstUse, language)

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -64,6 +65,15 @@ void IdleAfterLaunchAndAfterACorrection(benchmark::State& state) {
       state.SkipWithError(host.error().c_str());
       return;
     }
+    // A user who has finished the setup: otherwise the setup window opens
+    // at launch and takes the keyboard from the field.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (!config || !*config) {
+      state.SkipWithError("the session sets no XDG_CONFIG_HOME");
+      return;
+    }
+    std::filesystem::create_directories(std::filesystem::path(config) / "quellmar");
+    std::ofstream(std::filesystem::path(config) / "quellmar" / "settings.json") << R"({"hasCompletedOnboarding": true})";
     TemporaryFolder folder;
     const auto log = folder.path() / "stderr";
     posix_spawn_file_actions_t actions;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "pipeline/CorrectionPrompts.h"
@@ -29,6 +30,7 @@ struct CorrectionRequest {
   CorrectionLanguage language;
   bool startsText = false;
   std::u16string text;
+  LanguageSet languages;  // the ones corrected
 };
 
 // The language and start flag of this system's instructions; none for any
@@ -58,11 +60,17 @@ std::optional<std::pair<CorrectionLanguage, std::u16string>> readPrompt(std::u16
   return std::nullopt;
 }
 
-std::optional<CorrectionRequest> readRequest(std::u16string_view instructions, std::u16string_view prompt) {
+std::optional<CorrectionRequest> readRequest(std::u16string_view instructions, std::u16string_view prompt,
+                                             LanguageSet languages) {
   const auto asked = readInstructions(instructions);
   const auto chunk = readPrompt(prompt);
   if (!asked || !chunk) return std::nullopt;
-  return CorrectionRequest{chunk->first, asked->second, chunk->second};
+  return CorrectionRequest{chunk->first, asked->second, chunk->second, std::move(languages)};
+}
+
+LanguageSet everyLanguage() {
+  const auto languages = allCases<CorrectionLanguage>();
+  return {languages.begin(), languages.end()};
 }
 
 std::u16string collapsingSpaces(std::u16string_view text) {
@@ -91,11 +99,29 @@ std::u16string capitalisingStart(std::u16string text) {
 }
 
 std::u16string corrected(const CorrectionRequest& request, const std::stop_token& stop) {
-  std::u16string text = fixingSpelling(collapsingSpaces(request.text), request.language, stop);
+  std::u16string text = fixingSpelling(collapsingSpaces(request.text), request.language, request.languages, stop);
   return request.startsText ? capitalisingStart(std::move(text)) : text;
 }
 
 }  // namespace
+
+EmbeddedOnDeviceModel::EmbeddedOnDeviceModel(platform::BlockingPool& blocking)
+    : blocking_(blocking), languages_(everyLanguage()) {}
+
+void EmbeddedOnDeviceModel::setLanguages(LanguageSet languages) {
+  LanguageSet dropped;
+  {
+    std::scoped_lock lock(mutex_);
+    std::ranges::set_difference(languages_, languages, std::inserter(dropped, dropped.end()));
+    languages_ = std::move(languages);
+  }
+  for (CorrectionLanguage language : dropped) unloadDictionary(language);
+}
+
+LanguageSet EmbeddedOnDeviceModel::languages() const {
+  std::scoped_lock lock(mutex_);
+  return languages_;
+}
 
 Availability EmbeddedOnDeviceModel::availability() const {
   const auto languages = allCases<CorrectionLanguage>();
@@ -113,7 +139,7 @@ asio::awaitable<std::string> EmbeddedOnDeviceModel::generate(platform::Generatio
   if (request.schema.properties.size() != 1) {
     throw GenerationError(GenerationErrorKind::decodingFailure, "this model gives replies of one property only");
   }
-  const auto correction = readRequest(request.instructions, request.prompt);
+  const auto correction = readRequest(request.instructions, request.prompt, languages());
   if (!correction) {
     throw GenerationError(GenerationErrorKind::unsupportedLanguageOrLocale, "not a correction request");
   }

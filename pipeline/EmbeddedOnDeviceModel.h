@@ -1,5 +1,8 @@
 #pragma once
 
+#include <mutex>
+
+#include "pipeline/CorrectionLanguage.h"
 #include "platform/concurrency/BlockingPool.h"
 #include "platform/systemmodel/OnDeviceModel.h"
 
@@ -11,13 +14,21 @@ namespace quellmar {
 // misspellings whose fix the evidence makes certain (fixingSpelling),
 // collapses runs of spaces, and capitalises the first letter when the
 // instructions ask for it and the text is written in sentences; everything
-// else stays as the user wrote it.
+// else stays as the user wrote it. It loads the dictionaries of the
+// languages it corrects (the user's enabled ones) only; the words of the
+// others it tells from their lighter word lists.
 // Safe to call from any thread.
 class EmbeddedOnDeviceModel final : public platform::OnDeviceModel {
  public:
   // The work of every request runs on `blocking`, which outlives the model,
   // so the caller's executor stays free while it runs.
-  explicit EmbeddedOnDeviceModel(platform::BlockingPool& blocking) : blocking_(blocking) {}
+  // It corrects every language until it is told otherwise.
+  explicit EmbeddedOnDeviceModel(platform::BlockingPool& blocking);
+
+  // The languages it corrects from the next request on. The dictionaries of
+  // languages it no longer corrects are let go; a language's dictionary
+  // loads when a request first needs it.
+  void setLanguages(LanguageSet languages);
 
   // Available while the dictionary of at least one corrected language is
   // installed; without any, unavailable for a reason of this platform's own
@@ -31,7 +42,11 @@ class EmbeddedOnDeviceModel final : public platform::OnDeviceModel {
   asio::awaitable<std::string> generate(platform::GenerationRequest request) override;
 
  private:
+  LanguageSet languages() const;
+
   platform::BlockingPool& blocking_;
+  mutable std::mutex mutex_;
+  LanguageSet languages_;
 };
 
 }  // namespace quellmar

@@ -1,12 +1,11 @@
 #include "pipeline/SharedOnDeviceModel.h"
 
-#include "pipeline/EmbeddedOnDeviceModel.h"
 #include "platform/concurrency/WorkPool.h"
 
 namespace quellmar {
 
-const std::shared_ptr<platform::OnDeviceModel>& sharedOnDeviceModel() {
-  static const std::shared_ptr<platform::OnDeviceModel> model =
+const std::shared_ptr<EmbeddedOnDeviceModel>& sharedOnDeviceModel() {
+  static const std::shared_ptr<EmbeddedOnDeviceModel> model =
       std::make_shared<EmbeddedOnDeviceModel>(platform::WorkPool::shared().blocking());
   return model;
 }

@@ -25,6 +25,23 @@ std::u16string capitalisedForm(std::u16string_view word) {
   return text::withFirstCharacterUppercased(text::lowercased(word));
 }
 
+// Whether `accepts` (checker, form, the checker's name for the language)
+// takes the word in one of its forms: as typed (unless in capitals), in
+// lower case and capitalised.
+template <class Accepts>
+bool acceptsAnyForm(std::u16string_view word, CorrectionLanguage language, Accepts accepts) {
+  if (word.empty()) return false;
+  const auto name = spellCheckerLanguage(language);
+  if (!name) return false;
+  std::vector<std::u16string> forms;
+  if (!isTypedInCapitals(word)) forms.emplace_back(word);
+  for (std::u16string form : {text::lowercased(word), capitalisedForm(word)})
+    if (std::ranges::find(forms, form) == forms.end()) forms.push_back(std::move(form));
+  std::scoped_lock lock(spellCheckerLock());
+  SpellChecker& checker = SpellChecker::shared();
+  return std::ranges::any_of(forms, [&](const std::u16string& form) { return accepts(checker, form, *name); });
+}
+
 // The forms in which a learned word counts: as written, in lower case and
 // capitalised.
 std::array<std::u16string, 3> learnedForms(const std::u16string& trimmed) {
@@ -52,16 +69,15 @@ std::optional<std::string> spellCheckerLanguage(CorrectionLanguage language) {
 }
 
 bool isKnownWord(std::u16string_view word, CorrectionLanguage language) {
-  if (word.empty()) return false;
-  const auto name = spellCheckerLanguage(language);
-  if (!name) return false;
-  std::vector<std::u16string> forms;
-  if (!isTypedInCapitals(word)) forms.emplace_back(word);
-  for (std::u16string form : {text::lowercased(word), capitalisedForm(word)})
-    if (std::ranges::find(forms, form) == forms.end()) forms.push_back(std::move(form));
-  std::scoped_lock lock(spellCheckerLock());
-  SpellChecker& checker = SpellChecker::shared();
-  return std::ranges::any_of(forms, [&](const std::u16string& form) { return !checker.checkSpelling(form, 0, *name); });
+  return acceptsAnyForm(word, language, [](SpellChecker& checker, const std::u16string& form, const std::string& name) {
+    return !checker.checkSpelling(form, 0, name);
+  });
+}
+
+bool isListedWord(std::u16string_view word, CorrectionLanguage language) {
+  return acceptsAnyForm(word, language, [](SpellChecker& checker, const std::u16string& form, const std::string& name) {
+    return checker.isListedWord(form, name);
+  });
 }
 
 bool isKnownAsWritten(std::u16string_view word, CorrectionLanguage language) {
@@ -95,6 +111,13 @@ double wordFrequency(std::u16string_view word, CorrectionLanguage language) {
   double highest = 0;
   for (const std::u16string& form : forms) highest = std::max(highest, checker.frequency(form, *name));
   return highest;
+}
+
+void unloadDictionary(CorrectionLanguage language) {
+  const auto name = spellCheckerLanguage(language);
+  if (!name) return;
+  std::scoped_lock lock(spellCheckerLock());
+  SpellChecker::shared().unload(*name);
 }
 
 bool hasLearnedWord(std::u16string_view word) {

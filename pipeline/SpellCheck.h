@@ -29,6 +29,11 @@ std::optional<std::string> spellCheckerLanguage(CorrectionLanguage language);
 // The word is not trimmed: a form of several words needs all of them known.
 bool isKnownWord(std::u16string_view word, CorrectionLanguage language);
 
+// Whether the word, in one of isKnownWord's forms, is in the checker's
+// lighter word list of the language (SpellChecker::isListedWord), which
+// loads no dictionary: for the words of a language not corrected.
+bool isListedWord(std::u16string_view word, CorrectionLanguage language);
+
 // Whether the checker accepts the word exactly as written and taken whole,
 // hyphens and apostrophes included (Hunspell's own rules still accept a
 // lower-case entry capitalised or in capitals).
@@ -43,6 +48,10 @@ std::vector<std::u16string> spellingSuggestions(std::u16string_view word, Correc
 // capitalised): occurrences per million words; 0 for a rare word or a
 // language without word counts.
 double wordFrequency(std::u16string_view word, CorrectionLanguage language);
+
+// Lets the checker free the language's dictionary (its next use loads it
+// again); nothing when the language is not offered.
+void unloadDictionary(CorrectionLanguage language);
 
 // Whether the word, trimmed, is among the user's learned words as written,
 // in lower case or capitalised.

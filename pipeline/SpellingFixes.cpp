@@ -129,14 +129,21 @@ bool isKnownWhole(std::u16string_view word, CorrectionLanguage language) {
 }
 
 // isKnownWord's answers, asked once per word and language: a chunk's
-// unknown words are looked up in every language, and more than once.
+// unknown words are looked up in every language, and more than once. A
+// language not corrected answers from its word list (isListedWord), so
+// that its dictionary is never loaded.
 class Lexicon {
  public:
+  Lexicon(LanguageSet corrected, CorrectionLanguage chunkLanguage) : corrected_(std::move(corrected)) {
+    corrected_.insert(chunkLanguage);
+  }
+
   bool knows(std::u16string_view word, CorrectionLanguage language) {
     const auto key = std::pair{language, std::u16string(word)};
     const auto found = known_.find(key);
     if (found != known_.end()) return found->second;
-    return known_.emplace(key, isKnownWord(word, language)).first->second;
+    const bool known = corrected_.contains(language) ? isKnownWord(word, language) : isListedWord(word, language);
+    return known_.emplace(key, known).first->second;
   }
 
   bool knowsElsewhere(std::u16string_view word, CorrectionLanguage language) {
@@ -146,6 +153,7 @@ class Lexicon {
   }
 
  private:
+  LanguageSet corrected_;
   std::map<std::pair<CorrectionLanguage, std::u16string>, bool> known_;
 };
 
@@ -400,9 +408,10 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
 
 }  // namespace
 
-std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const std::stop_token& stop) {
+std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const LanguageSet& corrected,
+                              const std::stop_token& stop) {
   const std::vector<Piece> all = pieces(text);
-  Lexicon lexicon;
+  Lexicon lexicon(corrected, language);
   std::size_t words = 0;
   std::size_t known = 0;
   std::size_t foreign = 0;

@@ -21,12 +21,16 @@ namespace quellmar {
 // swapped into a very common word, "teh"); and every word of a
 // chunk with as many words of other languages as of `language` (it is
 // probably another one).
+// The dictionaries asked are those of `language` and of the `corrected`
+// languages (the user's enabled ones); every other language answers from
+// its lighter word list (isListedWord), so its dictionary is never loaded.
 // Also fixed, even in a word another language knows: a missing apostrophe
 // the dictionary knows ("dont") and accents left off a common word
 // ("reunion"). And German ae, oe, ue and ss written for umlauts and ß, and
 // German nouns written in lower case mid-sentence when only the capitalised
 // form is a word.
 // Throws platform::Cancelled when `stop` is requested between two words.
-std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const std::stop_token& stop);
+std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const LanguageSet& corrected,
+                              const std::stop_token& stop);
 
 }  // namespace quellmar

@@ -34,6 +34,13 @@ class SpellChecker {
   // ("rendez-vous"), is a word of `language` or a learned word.
   virtual bool isWord(std::u16string_view word, std::string_view language) = 0;
 
+  // Whether `word`, as written, is in a word list of `language` that is
+  // lighter than the dictionary isWord asks, which it does not load: enough
+  // to tell a word of a language the user does not correct in, for a
+  // fraction of the memory. It may differ from isWord on rare words, and
+  // knows no learned words.
+  virtual bool isListedWord(std::u16string_view word, std::string_view language) = 0;
+
   // The checker's corrections for `word` in `language`, best first; none in
   // a language not on offer.
   virtual std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) = 0;
@@ -42,6 +49,11 @@ class SpellChecker {
   // `language`: its occurrences per million words; 0 for a rare word, one
   // the checker has no count of, or a language without counts.
   virtual double frequency(std::u16string_view word, std::string_view language) = 0;
+
+  // Lets the dictionary of `language` go and frees its memory; its next use
+  // loads it again. The list isListedWord asks may stay. Nothing for a
+  // language not loaded or not on offer.
+  virtual void unload(std::string_view language) = 0;
 
   // Whether `word` is, exactly, one of the user's learned words.
   virtual bool hasLearnedWord(std::u16string_view word) = 0;

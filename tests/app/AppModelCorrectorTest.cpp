@@ -38,6 +38,16 @@ struct CorrectorSetUp : ::testing::Test, AppModelBench {
   const AppModel::Downloads& downloads() const { return model->downloads().get(); }
   const std::set<LocalModel>& loading() const { return model->loading().get(); }
   std::vector<std::string> rebuilds() const { return linesStartingWith("Correcting with "); }
+  // Stored settings with exactly `enabled` switched on.
+  void storeEnabledLanguages(const LanguageSet& enabled) {
+    platform::DefaultsValue::Dictionary stored;
+    for (const auto language : allCases<CorrectionLanguage>()) {
+      platform::DefaultsValue::Dictionary entry;
+      entry.emplace("enabled", platform::DefaultsValue::boolean(enabled.contains(language)));
+      stored.emplace(std::string(rawValue(language)), platform::DefaultsValue::dictionary(std::move(entry)));
+    }
+    defaults.set("languageSettings", platform::DefaultsValue::dictionary(std::move(stored)));
+  }
   // Stops whatever still loads, before the hub and the loader go.
   void TearDown() override {
     if (!model) return;
@@ -317,15 +327,10 @@ TEST_F(CorrectorSetUp, ARemovalWaitsForALoadThatWritesTheModel) {
 }
 
 TEST_F(CorrectorSetUp, StoredSettingsWithoutALanguageStillDetectEnglish) {
-  platform::DefaultsValue::Dictionary stored;
-  for (const auto language : allCases<CorrectionLanguage>()) {
-    platform::DefaultsValue::Dictionary entry;
-    entry.emplace("enabled", platform::DefaultsValue::boolean(false));
-    stored.emplace(std::string(rawValue(language)), platform::DefaultsValue::dictionary(std::move(entry)));
-  }
-  defaults.set("languageSettings", platform::DefaultsValue::dictionary(std::move(stored)));
+  storeEnabledLanguages({});
   make();
   ASSERT_THAT(model->preferences().enabledLanguages(), IsEmpty());
+  EXPECT_THAT(onDeviceLanguages, ElementsAre(LanguageSet{CorrectionLanguage::english}));
   auto languages = model->preferences().languageSettings().get();
   languages[CorrectionLanguage::english].isEnabled = true;
   onDevice->replyWith(u"I saw the cat.");
@@ -333,6 +338,22 @@ TEST_F(CorrectorSetUp, StoredSettingsWithoutALanguageStillDetectEnglish) {
   const auto edits = platform::spawn(io.get_executor(), router->correct(u"I saw teh cat.", languages));
   await(edits);
   EXPECT_EQ(onDevice->requests().size(), 1u) << "the chunk was refused unread";
+}
+
+TEST_F(CorrectorSetUp, TheOnDeviceModelLearnsTheEnabledLanguagesAtEveryRebuild) {
+  using L = CorrectionLanguage;
+  storeEnabledLanguages({L::german, L::dutch});
+  make();
+  EXPECT_THAT(onDeviceLanguages, ElementsAre(LanguageSet{L::german, L::dutch}));
+
+  auto languages = model->preferences().languageSettings().get();
+  languages[L::dutch].isEnabled = false;
+  languages[L::french].isEnabled = true;
+  model->preferences().setLanguageSettings(languages);
+  model->preferences().setGuardrailEnabled(false);
+  EXPECT_THAT(onDeviceLanguages, ElementsAre(LanguageSet{L::german, L::dutch}, LanguageSet{L::german, L::french},
+                                             LanguageSet{L::german, L::french}))
+      << "told at the rebuild for the languages, and again at the guardrail's";
 }
 
 // A load that hands out a progress of whatever fraction the test sets and

@@ -73,7 +73,8 @@ struct AppModelBench : LocalModelTestRuntime {
                               100,
                               inputProblem,
                               nullptr,
-                              {}});
+                              {},
+                              [this](const LanguageSet& languages) { onDeviceLanguages.push_back(languages); }});
     settle();
     return model;
   }
@@ -121,6 +122,8 @@ struct AppModelBench : LocalModelTestRuntime {
   platform::FakeSyntheticKeys keys;
   desktop::testing::ScriptedDesktop overlayDesktop;
   std::shared_ptr<platform::ScriptedOnDeviceModel> onDevice = std::make_shared<platform::ScriptedOnDeviceModel>(clock);
+  // What the on-device model was told it corrects, in order.
+  std::vector<LanguageSet> onDeviceLanguages;
   SilentConsent consent;
   RecordingTrash trash;
   std::optional<std::u16string> inputProblem;

@@ -3,6 +3,8 @@
 // every guardrail on, run over everyday sentences of each language. Correct
 // sentences must come back as they were; on sentences with typing mistakes
 // no word but the mistyped ones may change, and most of those are fixed.
+// Also with only the sentences' language switched on, where the other
+// languages' words are known from their word lists alone.
 #include <gtest/gtest.h>
 
 #include <asio/io_context.hpp>
@@ -85,6 +87,16 @@ class CorrectionQuality : public testing::TestWithParam<CorrectionLanguage> {
     return TextEdit::apply(edits, text);
   }
 
+  // The corrector with only `language` switched on.
+  void enableOnly(CorrectionLanguage language) {
+    auto model = std::make_shared<EmbeddedOnDeviceModel>(pool.blocking());
+    model->setLanguages({language});
+    corrector = FoundationModelsCorrector::create(pool, clock, std::move(model), LanguageDetector{.enabled = {language}},
+                                                  true);
+  }
+
+  Quality measured(CorrectionLanguage language);
+
   test::InstalledDictionaries dictionaries;
   platform::LogCapture log;
   platform::TestClock clock;
@@ -108,8 +120,8 @@ constexpr Bars bars[] = {
     {CorrectionLanguage::portuguese, 0.74},
 };
 
-TEST_P(CorrectionQuality, LeavesCorrectTextAloneAndFixesOnlyTheTypos) {
-  const CorrectionLanguage language = GetParam();
+// The language's fixtures run through the corrector, with what went wrong printed.
+Quality CorrectionQuality::measured(CorrectionLanguage language) {
   const std::string name(rawValue(language));
   Quality quality;
 
@@ -163,11 +175,28 @@ TEST_P(CorrectionQuality, LeavesCorrectTextAloneAndFixesOnlyTheTypos) {
       quality.typoSentences, quality.fixedExactly, 100 * quality.fixedShare(), quality.leftAlone,
       quality.miscorrected, quality.wrongElsewhere);
   for (const std::string& fault : quality.faults) std::cout << "  " << fault << "\n";
+  return quality;
+}
 
+TEST_P(CorrectionQuality, LeavesCorrectTextAloneAndFixesOnlyTheTypos) {
+  const CorrectionLanguage language = GetParam();
+  const Quality quality = measured(language);
   EXPECT_GE(quality.correct, 100);
   EXPECT_GE(quality.typoSentences, 100);
   EXPECT_LE(quality.changedShare(), 0.01) << "correct sentences changed";
   EXPECT_EQ(quality.wrongElsewhere, 0) << "words written wrong that were typed right";
+  const auto bar = std::ranges::find(bars, language, &Bars::language);
+  EXPECT_GE(quality.fixedShare(), bar->fixedAtLeast) << "typos fixed exactly";
+}
+
+TEST_P(CorrectionQuality, WithOnlyItsLanguageOnLeavesOtherLanguagesWordsAlone) {
+  const CorrectionLanguage language = GetParam();
+  enableOnly(language);
+  const Quality quality = measured(language);
+  // A rare word of another language is in no word list: «rebase» is a word
+  // of no English dictionary and in no list.
+  EXPECT_LE(quality.changedShare(), 0.01) << "correct sentences changed";
+  EXPECT_LE(quality.wrongElsewhere, 1) << "words written wrong that were typed right";
   const auto bar = std::ranges::find(bars, language, &Bars::language);
   EXPECT_GE(quality.fixedShare(), bar->fixedAtLeast) << "typos fixed exactly";
 }

@@ -21,6 +21,11 @@ void FakeSpellChecker::addLearnedWords(std::initializer_list<std::u16string_view
   for (std::u16string_view word : words) learned_.emplace(word);
 }
 
+void FakeSpellChecker::addListedWords(const std::string& language, std::initializer_list<std::u16string_view> words) {
+  std::scoped_lock lock(mutex_);
+  for (std::u16string_view word : words) listed_[language].emplace(word);
+}
+
 void FakeSpellChecker::setSuggestions(const std::string& language, std::u16string_view word,
                                       std::vector<std::u16string> suggestions) {
   std::scoped_lock lock(mutex_);
@@ -92,6 +97,13 @@ bool FakeSpellChecker::isWord(std::u16string_view word, std::string_view languag
   return (known != known_.end() && known->second.contains(word)) || learned_.contains(word);
 }
 
+bool FakeSpellChecker::isListedWord(std::u16string_view word, std::string_view language) {
+  record(Operation::isListedWord, word, language);
+  std::scoped_lock lock(mutex_);
+  const auto listed = listed_.find(language);
+  return listed != listed_.end() && listed->second.contains(word);
+}
+
 std::vector<std::u16string> FakeSpellChecker::suggestions(std::u16string_view word, std::string_view language) {
   record(Operation::suggestions, word, language);
   std::scoped_lock lock(mutex_);
@@ -105,6 +117,8 @@ double FakeSpellChecker::frequency(std::u16string_view word, std::string_view la
   const auto found = frequencies_.find({std::string(language), std::u16string(word)});
   return found != frequencies_.end() ? found->second : 0;
 }
+
+void FakeSpellChecker::unload(std::string_view language) { record(Operation::unload, {}, language); }
 
 bool FakeSpellChecker::hasLearnedWord(std::u16string_view word) {
   record(Operation::hasLearnedWord, word);

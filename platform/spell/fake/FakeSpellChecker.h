@@ -18,8 +18,10 @@ class FakeSpellChecker final : public SpellChecker {
     availableLanguages,
     checkSpelling,
     isWord,
+    isListedWord,
     suggestions,
     frequency,
+    unload,
     hasLearnedWord,
     learnWord,
     unlearnWord
@@ -28,7 +30,7 @@ class FakeSpellChecker final : public SpellChecker {
   struct Call {
     Operation operation;
     std::u16string text;    // the string or word asked about
-    std::string language;   // for checkSpelling
+    std::string language;   // for the calls that name one
     friend bool operator==(const Call&, const Call&) = default;
   };
 
@@ -38,6 +40,8 @@ class FakeSpellChecker final : public SpellChecker {
   void setLanguages(std::vector<std::string> languages);
   void addKnownWords(const std::string& language, std::initializer_list<std::u16string_view> words);
   void addLearnedWords(std::initializer_list<std::u16string_view> words);
+  // What isListedWord knows of `language`, apart from its known words.
+  void addListedWords(const std::string& language, std::initializer_list<std::u16string_view> words);
   // What suggestions() gives for `word` in `language`.
   void setSuggestions(const std::string& language, std::u16string_view word, std::vector<std::u16string> suggestions);
   // What frequency() gives for `word` in `language` (else 0).
@@ -54,8 +58,12 @@ class FakeSpellChecker final : public SpellChecker {
   std::optional<text::Range> checkSpelling(std::u16string_view text, std::size_t start,
                                            std::string_view language) override;
   bool isWord(std::u16string_view word, std::string_view language) override;
+  // The words listed for the language (addListedWords), not the known ones.
+  bool isListedWord(std::u16string_view word, std::string_view language) override;
   std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) override;
   double frequency(std::u16string_view word, std::string_view language) override;
+  // Only recorded: the fake's words stay.
+  void unload(std::string_view language) override;
   bool hasLearnedWord(std::u16string_view word) override;
   bool learnWord(std::u16string_view word) override;
   bool unlearnWord(std::u16string_view word) override;
@@ -67,6 +75,7 @@ class FakeSpellChecker final : public SpellChecker {
   std::function<void()> onCall_;
   std::vector<std::string> languages_;
   std::map<std::string, std::set<std::u16string, std::less<>>, std::less<>> known_;
+  std::map<std::string, std::set<std::u16string, std::less<>>, std::less<>> listed_;
   std::set<std::u16string, std::less<>> learned_;
   std::map<std::pair<std::string, std::u16string>, std::vector<std::u16string>> suggestions_;
   std::map<std::pair<std::string, std::u16string>, double> frequencies_;

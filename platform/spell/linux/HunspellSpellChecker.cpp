@@ -177,27 +177,31 @@ std::vector<std::string> HunspellSpellChecker::availableLanguages() {
 }
 
 // Called with mutex_ held.
-HunspellSpellChecker::Dictionary* HunspellSpellChecker::loadedDictionary(std::string_view language) {
+HunspellSpellChecker::Dictionary* HunspellSpellChecker::offeredDictionary(std::string_view language) {
   scanOnce();
-  for (const auto& dictionary : dictionaries_) {
-    if (dictionary->name != language || !dictionary->present) continue;
-    if (!dictionary->loadAttempted) {
-      dictionary->loadAttempted = true;
-      // Files removed since the scan take the language off the list.
-      if (!isFile(dictionary->aff) || !isFile(dictionary->dic)) {
-        dictionary->present = false;
-        return nullptr;
-      }
-      dictionary->hunspell = loadedHunspell(dictionary->aff, dictionary->dic);
-      // The files read and written on the way are freed: give their pages back.
-      malloc_trim(0);
-      const char* encoding = dictionary->hunspell->get_dic_encoding();
-      dictionary->encoding = encoding ? encoding : "ISO8859-1";
-      if (!dictionary->variantLanguage.empty()) dictionary->variant = AspellSuggester::open(dictionary->variantLanguage);
-    }
-    return dictionary.get();
-  }
+  for (const auto& dictionary : dictionaries_)
+    if (dictionary->name == language && dictionary->present) return dictionary.get();
   return nullptr;
+}
+
+// Called with mutex_ held.
+HunspellSpellChecker::Dictionary* HunspellSpellChecker::loadedDictionary(std::string_view language) {
+  Dictionary* dictionary = offeredDictionary(language);
+  if (dictionary && !dictionary->loadAttempted) {
+    dictionary->loadAttempted = true;
+    // Files removed since the scan take the language off the list.
+    if (!isFile(dictionary->aff) || !isFile(dictionary->dic)) {
+      dictionary->present = false;
+      return nullptr;
+    }
+    dictionary->hunspell = loadedHunspell(dictionary->aff, dictionary->dic);
+    // The files read and written on the way are freed: give their pages back.
+    malloc_trim(0);
+    const char* encoding = dictionary->hunspell->get_dic_encoding();
+    dictionary->encoding = encoding ? encoding : "ISO8859-1";
+    if (!dictionary->variantLanguage.empty()) dictionary->variant = AspellSuggester::open(dictionary->variantLanguage);
+  }
+  return dictionary;
 }
 
 std::optional<text::Range> HunspellSpellChecker::checkSpelling(std::u16string_view text, std::size_t start,
@@ -209,6 +213,14 @@ std::optional<text::Range> HunspellSpellChecker::checkSpelling(std::u16string_vi
     if (!dictionary || !isAccepted(*dictionary, text::slice(text, word.range))) return word.range;
   }
   return std::nullopt;
+}
+
+bool HunspellSpellChecker::isListedWord(std::u16string_view word, std::string_view language) {
+  std::scoped_lock lock(mutex_);
+  Dictionary* dictionary = offeredDictionary(language);
+  if (!dictionary) return false;
+  const WordFrequencyList* counts = readFrequencies(*dictionary);
+  return counts && counts->perMillion(word) > 0;
 }
 
 bool HunspellSpellChecker::isWord(std::u16string_view word, std::string_view language) {
@@ -240,13 +252,34 @@ double HunspellSpellChecker::frequency(std::u16string_view word, std::string_vie
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = loadedDictionary(language);
   if (!dictionary) return 0;
-  if (!dictionary->frequenciesRead) {
-    dictionary->frequenciesRead = true;
-    dictionary->frequencies = WordFrequencyList::read(frequencyFolder_ / (dictionary->frequencyList + ".lm"));
+  const WordFrequencyList* counts = readFrequencies(*dictionary);
+  return counts ? counts->perMillion(word) : 0;
+}
+
+// Called with mutex_ held.
+const WordFrequencyList* HunspellSpellChecker::readFrequencies(Dictionary& dictionary) {
+  if (!dictionary.frequenciesRead) {
+    dictionary.frequenciesRead = true;
+    dictionary.frequencies = WordFrequencyList::read(frequencyFolder_ / (dictionary.frequencyList + ".lm"));
     // The file read on the way is freed: give its pages back.
     malloc_trim(0);
   }
-  return dictionary->frequencies ? dictionary->frequencies->perMillion(word) : 0;
+  return dictionary.frequencies ? &*dictionary.frequencies : nullptr;
+}
+
+void HunspellSpellChecker::unload(std::string_view language) {
+  std::scoped_lock lock(mutex_);
+  for (const auto& dictionary : dictionaries_) {
+    if (dictionary->name != language || !dictionary->loadAttempted) continue;
+    dictionary->loadAttempted = false;
+    dictionary->hunspell.reset();
+    dictionary->variant.reset();
+    dictionary->suggesterOpened = false;
+    dictionary->suggester.reset();
+    // The word counts stay: isListedWord answers from them.
+    // A dictionary is hundreds of thousands of small blocks: give their pages back.
+    malloc_trim(0);
+  }
 }
 
 // Called with mutex_ held.

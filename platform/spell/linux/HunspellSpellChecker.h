@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/spell/LearnedWordList.h"
+#include "platform/spell/WordFrequencyList.h"
 #include "platform/spell/linux/AspellSuggester.h"
 #include "platform/spell/SpellChecker.h"
 
@@ -19,7 +20,7 @@ inline const std::filesystem::path systemFrequencyFolder = "/usr/share/onboard/m
 // one folder), with GNU Aspell's suggestions. It offers, in this order, en
 // (en_US, and the words of Aspell's en_GB), en_US, de_DE, fr, es_ES, it_IT,
 // nl, pt (pt_PT, and the words of Aspell's pt_BR), pt_BR and pt_PT, each
-// whose files are there; a dictionary loads on its first check, once. Suggestions come from
+// whose files are there; a dictionary loads on its first check and stays until unloaded. Suggestions come from
 // the Aspell dictionary of the language's variant: for en and pt the
 // variant of the first preferred locale of that language (en_GB, en_CA,
 // en_AU; pt_BR), else en_US and pt_PT, so that one variant's spelling is
@@ -41,8 +42,12 @@ class HunspellSpellChecker final : public SpellChecker {
   std::optional<text::Range> checkSpelling(std::u16string_view text, std::size_t start,
                                            std::string_view language) override;
   bool isWord(std::u16string_view word, std::string_view language) override;
+  // The words of the language's word counts (those of its suggestions'
+  // variant); false without them.
+  bool isListedWord(std::u16string_view word, std::string_view language) override;
   std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) override;
   double frequency(std::u16string_view word, std::string_view language) override;
+  void unload(std::string_view language) override;
   bool hasLearnedWord(std::u16string_view word) override;
   bool learnWord(std::u16string_view word) override;
   bool unlearnWord(std::u16string_view word) override;
@@ -51,9 +56,11 @@ class HunspellSpellChecker final : public SpellChecker {
   struct Dictionary;
 
   void scanOnce();
+  Dictionary* offeredDictionary(std::string_view language);
   Dictionary* loadedDictionary(std::string_view language);
   bool isAccepted(Dictionary& dictionary, std::u16string_view word);
   AspellSuggester* openedSuggester(Dictionary& dictionary);
+  const WordFrequencyList* readFrequencies(Dictionary& dictionary);
   bool isLearnedForm(std::u16string_view word);
   void rebuildLearnedForms();
   // Takes in a change of the learned words; whether it lasts beyond this run.

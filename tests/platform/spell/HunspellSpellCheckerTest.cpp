@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <thread>
 
 #include "platform/text/Utf.h"
@@ -213,6 +215,46 @@ TEST(HunspellSpellChecker, MissingDictionaryFilesTakeTheLanguageOffTheList) {
 
   HunspellSpellChecker nothing(dictionaries.path() / "missing", data.path() / "learned-words");
   EXPECT_THAT(nothing.availableLanguages(), testing::IsEmpty());
+}
+
+// A dictionary whose files are taken away tells whether it was loaded: a
+// load after that finds nothing and knows no word.
+TEST(HunspellSpellChecker, ListsWordsWithoutLoadingAndLetsADictionaryGoUntilItsNextUse) {
+  TemporaryFolder dictionaries;
+  TemporaryFolder data;
+  for (const char* file : {"en_US.aff", "en_US.dic"})
+    std::filesystem::copy_file(systemDictionaryFolder / file, dictionaries.path() / file);
+  const auto counts = data.path() / "counts";
+  ASSERT_TRUE(writeFileAtomically(counts / "en_US.lm", "\\1-grams:\n3 colour\n1 rebase\n"));
+  const auto removeDictionary = [&] { std::filesystem::remove(dictionaries.path() / "en_US.dic"); };
+  const auto restoreDictionary = [&] {
+    std::filesystem::copy_file(systemDictionaryFolder / "en_US.dic", dictionaries.path() / "en_US.dic");
+  };
+  HunspellSpellChecker checker(dictionaries.path(), data.path() / "learned-words", {}, counts);
+  ASSERT_THAT(checker.availableLanguages(), ElementsAre("en", "en_US"));
+
+  removeDictionary();
+  EXPECT_TRUE(checker.isListedWord(u"rebase", "en_US")) << "in the counts, though no dictionary word";
+  EXPECT_FALSE(checker.isListedWord(u"house", "en_US")) << "a dictionary word the counts do not hold";
+  EXPECT_FALSE(checker.isListedWord(u"colour", "de_DE")) << "a language not on offer";
+  restoreDictionary();
+  EXPECT_TRUE(checker.isWord(u"house", "en_US")) << "listing loaded nothing, so the first use loads it now";
+
+  removeDictionary();
+  EXPECT_TRUE(checker.isWord(u"house", "en_US")) << "loaded once, kept";
+  checker.unload("en_US");
+  EXPECT_TRUE(checker.isListedWord(u"colour", "en_US")) << "the counts stay";
+  restoreDictionary();
+  EXPECT_TRUE(checker.isWord(u"house", "en_US")) << "loaded again on its next use";
+  EXPECT_EQ(checker.frequency(u"colour", "en_US"), 750000);
+  checker.unload("en");
+  checker.unload("xx");
+
+  // What the dictionary took is given back.
+  const std::size_t loaded = mallinfo2().uordblks;
+  checker.unload("en_US");
+  const std::size_t unloaded = mallinfo2().uordblks;
+  EXPECT_GT(loaded, unloaded + (2u << 20)) << "in use with the dictionary: " << loaded << ", after: " << unloaded;
 }
 
 TEST(HunspellSpellChecker, SpeaksTheDictionarysCharacterSet) {
