@@ -51,8 +51,8 @@ class SpellChecker {
   virtual double frequency(std::u16string_view word, std::string_view language) = 0;
 
   // Lets the dictionary of `language` go and frees its memory; its next use
-  // loads it again. The list isListedWord asks may stay. Nothing for a
-  // language not loaded or not on offer.
+  // loads it again; isListedWord's list stays. Nothing for a language not
+  // loaded or not on offer.
   virtual void unload(std::string_view language) = 0;
 
   // Whether `word` is, exactly, one of the user's learned words.

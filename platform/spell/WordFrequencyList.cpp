@@ -11,12 +11,7 @@
 
 namespace quellmar::platform {
 
-namespace {
-
-// The lists installed are about a megabyte each.
-constexpr std::size_t largestList = 64 << 20;
-
-std::string typewriterApostrophes(std::string_view utf8) {
+std::string countedForm(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
@@ -30,22 +25,10 @@ std::string typewriterApostrophes(std::string_view utf8) {
   return out;
 }
 
-}  // namespace
-
-std::optional<WordFrequencyList> WordFrequencyList::read(const std::filesystem::path& path) {
-  const auto contents = readFileContents(path, largestList);
-  if (!contents) return std::nullopt;
-  return parse(*contents);
-}
-
-std::optional<WordFrequencyList> WordFrequencyList::parse(std::string_view contents) {
-  // Views into `contents` (with the typographic apostrophe where a word has
-  // one), so that the words are copied once, into the list.
-  const std::string typewriter = typewriterApostrophes(contents);
-  const std::string_view text = typewriter;
+std::vector<std::pair<std::string_view, double>> wordCounts(std::string_view contents) {
   std::vector<std::pair<std::string_view, double>> counts;
   bool inWords = false;
-  for (std::string_view line : lines(text)) {
+  for (std::string_view line : lines(contents)) {
     if (line.starts_with('\\')) {
       inWords = line == "\\1-grams:";
       continue;
@@ -61,6 +44,20 @@ std::optional<WordFrequencyList> WordFrequencyList::parse(std::string_view conte
     if (error != std::errc() || end_ != line.data() + space || count <= 0) continue;
     counts.emplace_back(word, count);
   }
+  return counts;
+}
+
+std::optional<WordFrequencyList> WordFrequencyList::read(const std::filesystem::path& path) {
+  const auto contents = readFileContents(path, largestCountFile);
+  if (!contents) return std::nullopt;
+  return parse(*contents);
+}
+
+std::optional<WordFrequencyList> WordFrequencyList::parse(std::string_view contents) {
+  // Views into the copy in countedForm, so that the words are copied once,
+  // into the list.
+  const std::string counted = countedForm(contents);
+  auto counts = wordCounts(counted);
   if (counts.empty()) return std::nullopt;
   std::ranges::sort(counts, {}, &std::pair<std::string_view, double>::first);
   const double total = std::accumulate(counts.begin(), counts.end(), 0.0,
@@ -86,7 +83,7 @@ std::string_view WordFrequencyList::wordAt(std::size_t index) const {
 }
 
 double WordFrequencyList::perMillion(std::u16string_view word) const {
-  const std::string wanted = typewriterApostrophes(text::toUtf8(word));
+  const std::string wanted = countedForm(text::toUtf8(word));
   std::size_t low = 0;
   std::size_t high = size();
   while (low < high) {

@@ -5,9 +5,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quellmar::platform {
+
+// The count files installed are about a megabyte each.
+inline constexpr std::size_t largestCountFile = 64 << 20;
+
+// The text with every typographic apostrophe written as the typewriter one:
+// the form in which the count files' words are kept and looked up.
+std::string countedForm(std::string_view utf8);
+
+// The word counts (1-grams) of an n-gram count file's contents, already in
+// countedForm: views into `contents`, in file order, without the model's
+// markers ("<s>", "<unk>") and lines that are no count.
+std::vector<std::pair<std::string_view, double>> wordCounts(std::string_view contents);
 
 // How often each word of a language occurs in a large body of its text:
 // the word counts (1-grams) of an n-gram count file, as word-prediction

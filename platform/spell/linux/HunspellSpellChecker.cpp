@@ -11,6 +11,7 @@
 
 #include "platform/locale/PreferredLanguages.h"
 #include "platform/spell/HunspellFlagAliases.h"
+#include "platform/spell/ListedWords.h"
 #include "platform/spell/WordFrequencyList.h"
 #include "platform/spell/linux/AspellSuggester.h"
 #include "platform/text/Charset.h"
@@ -128,6 +129,8 @@ struct HunspellSpellChecker::Dictionary {
   std::string frequencyList;
   bool frequenciesRead = false;
   std::optional<WordFrequencyList> frequencies;
+  bool listedRead = false;
+  std::optional<ListedWords> listed;
 };
 
 HunspellSpellChecker::HunspellSpellChecker(std::filesystem::path dictionaryFolder,
@@ -219,8 +222,13 @@ bool HunspellSpellChecker::isListedWord(std::u16string_view word, std::string_vi
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = offeredDictionary(language);
   if (!dictionary) return false;
-  const WordFrequencyList* counts = readFrequencies(*dictionary);
-  return counts && counts->perMillion(word) > 0;
+  if (!dictionary->listedRead) {
+    dictionary->listedRead = true;
+    dictionary->listed = ListedWords::read(frequencyFolder_ / (dictionary->frequencyList + ".lm"));
+    // The file read on the way is freed: give its pages back.
+    malloc_trim(0);
+  }
+  return dictionary->listed && dictionary->listed->contains(word);
 }
 
 bool HunspellSpellChecker::isWord(std::u16string_view word, std::string_view language) {
@@ -252,19 +260,13 @@ double HunspellSpellChecker::frequency(std::u16string_view word, std::string_vie
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = loadedDictionary(language);
   if (!dictionary) return 0;
-  const WordFrequencyList* counts = readFrequencies(*dictionary);
-  return counts ? counts->perMillion(word) : 0;
-}
-
-// Called with mutex_ held.
-const WordFrequencyList* HunspellSpellChecker::readFrequencies(Dictionary& dictionary) {
-  if (!dictionary.frequenciesRead) {
-    dictionary.frequenciesRead = true;
-    dictionary.frequencies = WordFrequencyList::read(frequencyFolder_ / (dictionary.frequencyList + ".lm"));
+  if (!dictionary->frequenciesRead) {
+    dictionary->frequenciesRead = true;
+    dictionary->frequencies = WordFrequencyList::read(frequencyFolder_ / (dictionary->frequencyList + ".lm"));
     // The file read on the way is freed: give its pages back.
     malloc_trim(0);
   }
-  return dictionary.frequencies ? &*dictionary.frequencies : nullptr;
+  return dictionary->frequencies ? dictionary->frequencies->perMillion(word) : 0;
 }
 
 void HunspellSpellChecker::unload(std::string_view language) {
@@ -276,7 +278,8 @@ void HunspellSpellChecker::unload(std::string_view language) {
     dictionary->variant.reset();
     dictionary->suggesterOpened = false;
     dictionary->suggester.reset();
-    // The word counts stay: isListedWord answers from them.
+    dictionary->frequenciesRead = false;
+    dictionary->frequencies.reset();
     // A dictionary is hundreds of thousands of small blocks: give their pages back.
     malloc_trim(0);
   }

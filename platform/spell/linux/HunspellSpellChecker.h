@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "platform/spell/LearnedWordList.h"
-#include "platform/spell/WordFrequencyList.h"
 #include "platform/spell/linux/AspellSuggester.h"
 #include "platform/spell/SpellChecker.h"
 
@@ -43,7 +42,7 @@ class HunspellSpellChecker final : public SpellChecker {
                                            std::string_view language) override;
   bool isWord(std::u16string_view word, std::string_view language) override;
   // The words of the language's word counts (those of its suggestions'
-  // variant); false without them.
+  // variant), kept apart from the counts, as ListedWords; false without them.
   bool isListedWord(std::u16string_view word, std::string_view language) override;
   std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) override;
   double frequency(std::u16string_view word, std::string_view language) override;
@@ -60,7 +59,6 @@ class HunspellSpellChecker final : public SpellChecker {
   Dictionary* loadedDictionary(std::string_view language);
   bool isAccepted(Dictionary& dictionary, std::u16string_view word);
   AspellSuggester* openedSuggester(Dictionary& dictionary);
-  const WordFrequencyList* readFrequencies(Dictionary& dictionary);
   bool isLearnedForm(std::u16string_view word);
   void rebuildLearnedForms();
   // Takes in a change of the learned words; whether it lasts beyond this run.

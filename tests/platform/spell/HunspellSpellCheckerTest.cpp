@@ -243,7 +243,7 @@ TEST(HunspellSpellChecker, ListsWordsWithoutLoadingAndLetsADictionaryGoUntilItsN
   removeDictionary();
   EXPECT_TRUE(checker.isWord(u"house", "en_US")) << "loaded once, kept";
   checker.unload("en_US");
-  EXPECT_TRUE(checker.isListedWord(u"colour", "en_US")) << "the counts stay";
+  EXPECT_TRUE(checker.isListedWord(u"colour", "en_US")) << "the list stays";
   restoreDictionary();
   EXPECT_TRUE(checker.isWord(u"house", "en_US")) << "loaded again on its next use";
   EXPECT_EQ(checker.frequency(u"colour", "en_US"), 750000);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/spell/ListedWords.h"
+#include "platform/text/Utf.h"
 #include "platform/util/FileContents.h"
 #include "support/TemporaryFolder.h"
 
@@ -62,6 +64,18 @@ TEST(WordFrequencyList, ReadsAFileWithWindowsLineEnds) {
   ASSERT_TRUE(list);
   EXPECT_NEAR(list->perMillion(u"one"), 750000, 0.01);
   EXPECT_NEAR(list->perMillion(u"two"), 250000, 0.01);
+}
+
+// The same file read for its words only knows exactly the words that have counts.
+TEST(ListedWords, KnowsTheWordsOfTheCountsAsTheyAreWritten) {
+  const auto list = WordFrequencyList::parse(counts);
+  const auto words = ListedWords::parse(counts);
+  ASSERT_TRUE(list && words);
+  for (const std::u16string_view word : {u"the", u"The", u"THE", u"don't", u"don\u2019t", u"Termin", u"caf\u00E9",
+                                         u"cafe", u"<s>", u"<unk>", u"the the", u"", u"zzz"})
+    EXPECT_EQ(words->contains(word), list->perMillion(word) > 0) << text::toUtf8(word);
+  EXPECT_FALSE(ListedWords::parse("\\2-grams:\n5 two words\n"));
+  EXPECT_FALSE(ListedWords::read("/nonexistent/en_US.lm"));
 }
 
 }  // namespace
