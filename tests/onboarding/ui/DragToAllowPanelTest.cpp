@@ -1,4 +1,5 @@
 #include <QPushButton>
+#include <QWindow>
 
 #include "OnboardingFixture.h"
 #include "Appearance.h"
@@ -30,6 +31,11 @@ class DragToAllowPanelTest : public OnboardingTest {
     return {(logical.topLeft() * scale), logical.size() * scale};
   }
   qreal scale() const { return view().devicePixelRatioF(); }
+  // The frame again, in device-independent pixels.
+  QRect logicalFrame() const {
+    const QRect shown = frame();
+    return {(QPointF(shown.topLeft()) / scale()).toPoint(), (QSizeF(shown.size()) / scale()).toSize()};
+  }
   // One poll step.
   void poll() { tick(DragToAllowPanel::pollInterval); }
   // Moves the window and waits until the window manager has moved it.
@@ -53,7 +59,7 @@ class DragToAllowPanelTest : public OnboardingTest {
       quellmar::testing::useAppearance(appearance);
       settle(60);
       quellmar::testing::saveScreenArea(
-          panel().view()->geometry().united(view().frameGeometry()).adjusted(-20, -20, 20, 20), state);
+          panel().view()->geometry().united(logicalFrame()).adjusted(-20, -20, 20, 20), state);
     }
     quellmar::testing::useAppearance(quellmar::testing::Appearance::light);
   }
@@ -110,7 +116,7 @@ TEST_F(DragToAllowPanelTest, ItFollowsTheWindowAndGoesAboveWhenThereIsNoRoomBelo
   EXPECT_NEAR(panelArea().top() - frame().bottom() - 1, 14 * scale(), 2 * scale());
   EXPECT_NEAR(panelArea().center().x(), frame().center().x(), 2 * scale());
 
-  moveWindowTo(QPoint(area.center().x() - view().width() / 2, area.bottom() - view().frameGeometry().height() - 10));
+  moveWindowTo(QPoint(area.center().x() - view().width() / 2, area.bottom() - logicalFrame().height() - 10));
   poll();
   EXPECT_NEAR(frame().top() - panelArea().bottom() - 1, 14 * scale(), 2 * scale()) << "above";
   photographPanel("panel-above");
@@ -132,6 +138,8 @@ TEST_F(DragToAllowPanelTest, ItHidesOnOtherPagesOnCloseAndWhenTrusted) {
   EXPECT_FALSE(panel().isVisible());
   EXPECT_FALSE(panel().isFollowing());
   controller.show();
+  // The panel follows the window's frame, which only a mapped window has.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view(), 5000));
   poll();
   EXPECT_TRUE(panel().isVisible()) << "back on the permissions page";
   trust(true);
@@ -144,7 +152,8 @@ TEST_F(DragToAllowPanelTest, BackBringsTheSetupWindowBack) {
   openPermissionsPageUntrusted();
   ASSERT_TRUE(panel().isVisible());
   view().showMinimized();
-  settle(300);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view().windowHandle()->isExposed(); }, 5000))
+      << "the window manager never minimised the window";
   QPushButton* back = panel().view()->backButton();
   EXPECT_EQ(back->accessibleName(), "Back to Quellmar");
   EXPECT_EQ(back->toolTip(), "Back to Quellmar");
