@@ -237,6 +237,20 @@ TEST_F(LlamaRuntime, ACancelledReplyEvaluatesNothingMoreAndTheNextIsWhole) {
   EXPECT_EQ(container->generate(conversation, stepwise, {}), whole);
 }
 
+// Each token of a reply is evaluated for the next one, save the last one
+// allowed: nothing follows it.
+TEST_F(LlamaRuntime, TheLastTokenAllowedIsNotEvaluated) {
+  const std::vector<ChatMessage> conversation{{"system", "Fix the text."}, {"user", "the theme of the day"}};
+  auto container = load(root / "chat");
+  const std::string whole = container->generate(conversation, limited(24), {});
+  for (int tokens : {1, 2, 5}) {
+    quellmar::testing::LlamaDecodeWatch watch;
+    const auto reply = container->generate(conversation, limited(tokens), {});
+    EXPECT_TRUE(whole.starts_with(reply)) << tokens << ": " << reply;
+    EXPECT_EQ(watch.evaluations(), tokens) << "one prompt step and each token but the last";
+  }
+}
+
 // The tokenizer is made first, so the tokenizer library's error ends the load.
 TEST_F(LlamaRuntime, FoldersWithoutAUsableModelFileFailTheLoad) {
   const auto empty = root / "empty";

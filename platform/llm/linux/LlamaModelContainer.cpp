@@ -191,6 +191,8 @@ std::string LlamaModelContainer::evaluate(std::vector<TokenId> prompt, const Gen
       }
     }
 
+    // Nothing follows the last token allowed: evaluating it would be waste.
+    if (parameters.maxTokens && generated + 1 == *parameters.maxTokens) break;
     if (++used >= capacity) fail("the reply filled the context");
     if (llama_decode(context, llama_batch_get_one(&token, 1))) fail("a token could not be evaluated");
   }
