@@ -8,7 +8,9 @@
 // The program is linked with --wrap=llama_decode, so the session's every
 // evaluation passes through the timer below: "outside_decode_us" is the
 // session's time per generated token spent outside llama_decode (picking
-// the token, turning it into text, the stop checks, the loop).
+// the token, turning it into text, the stop checks, the loop), and
+// "outside_decode_ms" that of a whole reply to a long prompt (rendering and
+// tokenising the conversation, handing it to the evaluation thread).
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 #include <benchmark/benchmark.h>
@@ -25,6 +27,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/llm/fake/FolderDownloader.h"
@@ -152,19 +155,22 @@ class Session {
 
   // A reply whose time is not counted: llama-bench, too, runs its test
   // once before it times it, after the round of the other side.
-  void warmUp() const { reply(1, promptTokens); }
+  void warmUp() const { reply(1, wordsForPrompt(promptTokens)); }
 
-  // One reply of at most `tokens` tokens to a user text with `extraWords`
-  // words " the" (one token each) after a short sentence.
+  // How many extra words make the conversation `tokens` tokens long.
+  int wordsForPrompt(int tokens) const {
+    const auto shortest = container_->tokenizer().applyChatTemplate(conversation(0), std::nullopt, std::nullopt);
+    return tokens - static_cast<int>(shortest.size());
+  }
+
+  // One reply of at most `tokens` tokens to conversation(extraWords).
   Reply reply(int tokens, int extraWords = 0) const {
-    std::string text = "the theme of the day";
-    for (int word = 0; word < extraWords; ++word) text += " the";
-    const std::vector<ChatMessage> conversation{{"system", "Fix the text."}, {"user", text}};
     GenerateParameters parameters;
     parameters.maxTokens = tokens;
     const auto decodedBefore = decodeNanoseconds.load();
     const auto start = Clock::now();
-    std::packaged_task<std::string()> ask([&] { return container_->generate(conversation, parameters, {}); });
+    std::packaged_task<std::string()> ask(
+        [&] { return container_->generate(conversation(extraWords), parameters, {}); });
     auto answer = ask.get_future();
     asio::post(callers_, std::move(ask));
     answer.get();
@@ -173,6 +179,13 @@ class Session {
   }
 
  private:
+  // A short sentence and `extraWords` words " the" (one token each).
+  static std::vector<ChatMessage> conversation(int extraWords) {
+    std::string text = "the theme of the day";
+    for (int word = 0; word < extraWords; ++word) text += " the";
+    return {{"system", "Fix the text."}, {"user", text}};
+  }
+
   fs::path folder_;
   std::shared_ptr<const ModelContainer> container_;
   // Replies are asked for from any thread of a pool, as the local corrector
@@ -210,20 +223,26 @@ void BM_Generation(benchmark::State& state, ModelKind kind) {
   state.counters["outside_decode_us"] = median(outside);
 }
 
-// The difference between a one-token reply to a long prompt and to a
-// short one is the evaluation of the extra prompt tokens.
+// A one-token reply to a prompt of llama-bench's length: one evaluation of
+// the whole prompt, as llama-bench times it (its one token is not
+// evaluated). Timed whole, with the session's work around the evaluation.
+// A difference of two prompts would not do: the longer one's last step
+// attends to the tokens before it, which llama-bench's never does.
 void BM_PromptProcessing(benchmark::State& state, ModelKind kind) {
   const auto threads = static_cast<int>(state.range(0));
   const Session session(kind, threads);
-  std::vector<double> ours, theirs;
+  const int words = session.wordsForPrompt(promptTokens);
+  std::vector<double> ours, theirs, outside;
   for (auto _ : state) {
     session.warmUp();
-    const auto seconds = session.reply(1, promptTokens).seconds - session.reply(1).seconds;
-    state.SetIterationTime(seconds);
-    ours.push_back(promptTokens / seconds);
+    const auto reply = session.reply(1, words);
+    state.SetIterationTime(reply.seconds);
+    ours.push_back(promptTokens / reply.seconds);
+    outside.push_back((reply.seconds - reply.decodeSeconds) * 1e3);
     theirs.push_back(llamaBenchTokensPerSecond(session.modelFile(), threads, LlamaBenchTest::promptProcessing));
   }
   reportMedians(state, ours, theirs);
+  state.counters["outside_decode_ms"] = median(outside);
 }
 
 void threadCounts(benchmark::internal::Benchmark* benchmark) {
