@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace quellmar::desktop::testing {
@@ -25,6 +26,7 @@ using quellmar::testing::describe;
 using quellmar::testing::grabScreen;
 using quellmar::testing::isBlend;
 using quellmar::testing::saveImage;
+using quellmar::testing::steadyPicture;
 
 // xcompmgr, started and stopped by the tests that need it one way or the other.
 class Compositor {
@@ -99,16 +101,35 @@ class OverlayOverFields : public DesktopFields {
     return host;
   }
 
-  std::vector<platform::Rect> tracedRects(std::size_t expected) {
-    // A window just moved or resized may lay its text out once more.
+  // The traced lines once there are `expected` of them and `laidOut` holds
+  // for them (a window just moved or resized may lay its text out once more).
+  std::vector<platform::Rect> tracedRects(
+      std::size_t expected, const std::function<bool(const std::vector<platform::Rect>&)>& laidOut = {}) {
     std::vector<platform::Rect> rects;
-    waitUntil([&] {
+    const bool traced = waitUntil([&] {
       auto target = resolve();
       rects = target ? target->rects : std::vector<platform::Rect>{};
-      return rects.size() == expected;
+      return rects.size() == expected && (!laidOut || laidOut(rects));
     });
-    EXPECT_EQ(rects.size(), expected);
+    EXPECT_TRUE(traced) << rects.size() << " lines traced, " << expected << " expected";
     return rects;
+  }
+  // The one line of an entry, once GTK has laid the entry out for its
+  // window's present size: a window just placed or made full screen tells,
+  // and shows, the line of its former size for a while. The entry fills its
+  // window but for the host's even margins, so its line lies across the
+  // window's middle.
+  std::vector<platform::Rect> entryLine() {
+    return tracedRects(1, [](const std::vector<platform::Rect>& rects) {
+      const auto window = quellmar::testing::activeWindowGeometry();
+      if (!window) return false;
+      const double middle = (*window)[1] + (*window)[3] / 2.0;
+      return std::abs(rects[0].minY() + rects[0].size.height / 2 - middle) <= 2;
+    });
+  }
+  // What the screen shows in `area` once every program has drawn it.
+  static QImage steadyScreen(const QRect& area) {
+    return steadyPicture([&] { return grabScreen(area); });
   }
 
   void show(const std::vector<platform::Rect>& rects, OverlayStyle style, double phase = 0) {
@@ -164,10 +185,7 @@ class OverlayOverFields : public DesktopFields {
   }
 
   // Photographs `area` once the panel has painted what was asked.
-  void photograph(const QRect& area, const std::string& state) {
-    QTest::qWait(150);
-    saveImage(grabScreen(area), state);
-  }
+  void photograph(const QRect& area, const std::string& state) { saveImage(steadyScreen(area), state); }
 
   const QColor accent_ = ui::color(ui::ColorRole::accent);
   const QColor green_ = ui::color(ui::ColorRole::green);
@@ -181,11 +199,11 @@ class OverlayOverFields : public DesktopFields {
 TEST_F(OverlayOverFields, ScansAndSettlesOverOneTracedLine) {
   auto host = startField(FieldKind::entry, u"The overlay lies ovre this line of a GTK entry");
   ASSERT_TRUE(host);
-  const auto rects = tracedRects(1);
+  const auto rects = entryLine();
   ASSERT_EQ(rects.size(), 1u);
   const QRect line = pixels(rects[0]);
   const QRect area = line.adjusted(-60, -30, 60, 30);
-  const QImage before = grabScreen(area);
+  const QImage before = steadyScreen(area);
 
   for (const double phase : {0.25, 0.5, 0.75, 0.0}) {
     show(rects, OverlayStyle::scanning, phase);
@@ -216,7 +234,7 @@ TEST_F(OverlayOverFields, CoversFortyTracedLinesOfATextView) {
   const auto rects = tracedRects(40);
   ASSERT_EQ(rects.size(), 40u);
   const QRect area = around(rects, 30, 20);
-  const QImage before = grabScreen(area);
+  const QImage before = steadyScreen(area);
 
   show(rects, OverlayStyle::scanning, 0.5);
   photograph(area, "gtk3-view-40-lines-scanning-50");
@@ -238,10 +256,10 @@ TEST_F(OverlayOverFields, LeavesKeysClicksAndTheActiveWindowAlone) {
   ASSERT_TRUE(host);
   const auto active = quellmar::testing::activeWindow();
   ASSERT_TRUE(active);
-  const auto rects = tracedRects(1);
+  const auto rects = entryLine();
   ASSERT_EQ(rects.size(), 1u);
   const QRect line = pixels(rects[0]);
-  const QImage field = grabScreen(line);
+  const QImage field = steadyScreen(line);
   show(rects, OverlayStyle::scanning);
   expectBlended(field, line.topLeft(), insideStart(line), accent_, 0.16);
   EXPECT_EQ(quellmar::testing::activeWindow(), active);
@@ -261,7 +279,7 @@ TEST_F(OverlayOverFields, LeavesKeysClicksAndTheActiveWindowAlone) {
   ASSERT_TRUE(geometry);
   const QRect window((*geometry)[0], (*geometry)[1], (*geometry)[2], (*geometry)[3]);
   const QRect covered(window.center() - QPoint(120, 24), QSize(240, 48));
-  const QImage before = grabScreen(covered);
+  const QImage before = steadyScreen(covered);
   show({{{double(covered.x()), double(covered.y())}, {double(covered.width()), double(covered.height())}}},
        OverlayStyle::scanning);
   expectBlended(before, covered.topLeft(), {covered.topLeft() + QPoint(int(6 * ratio()), covered.height() / 2)},
@@ -282,7 +300,7 @@ TEST_F(OverlayOverFields, LeavesKeysClicksAndTheActiveWindowAlone) {
 TEST_F(OverlayOverFields, HidesWhenAnotherWindowIsActivated) {
   auto host = startField(FieldKind::entry, u"Switching away hides the overlay");
   ASSERT_TRUE(host);
-  show(tracedRects(1), OverlayStyle::scanning);
+  show(entryLine(), OverlayStyle::scanning);
   EXPECT_FALSE(logged("Hiding the overlay because the user switched apps"));
 
   auto other = startField(FieldKind::entry, u"Another window");
@@ -297,10 +315,10 @@ TEST_F(OverlayOverFields, LiesAboveAFullScreenWindow) {
   ASSERT_TRUE(host);
   const QRect screen = monitor(QGuiApplication::primaryScreen());
   ASSERT_TRUE(quellmar::testing::makeActiveWindowFullScreen(screen));
-  const auto rects = tracedRects(1);
+  const auto rects = entryLine();
   ASSERT_EQ(rects.size(), 1u);
   const QRect line = pixels(rects[0]);
-  const QImage before = grabScreen(screen);
+  const QImage before = steadyScreen(screen);
   show(rects, OverlayStyle::scanning);
   expectBlended(before, screen.topLeft(), insideStart(line), accent_, 0.16);
   expectUntouched(before, screen.topLeft(), besides(line));
@@ -316,12 +334,12 @@ TEST_F(OverlayOverFields, FollowsTheFieldOntoTheSecondMonitor) {
   ASSERT_TRUE(host);
   ASSERT_TRUE(quellmar::testing::placeActiveWindow(QRect(right.topLeft() + QPoint(200, 240), QSize(640, 120))))
       << "now at " << ::testing::PrintToString(quellmar::testing::activeWindowGeometry());
-  const auto rects = tracedRects(1);
+  const auto rects = entryLine();
   ASSERT_EQ(rects.size(), 1u);
   const QRect line = pixels(rects[0]);
   ASSERT_TRUE(right.contains(line)) << line.x() << "," << line.y();
   const QRect area = line.adjusted(-60, -30, 60, 30);
-  const QImage before = grabScreen(area);
+  const QImage before = steadyScreen(area);
   show(rects, OverlayStyle::scanning);
   EXPECT_EQ(panel()->screen(), *second);
   expectBlended(before, area.topLeft(), insideStart(line), accent_, 0.16);
@@ -345,7 +363,7 @@ TEST_F(OverlayWithoutCompositor, DrawsOutlinesOnly) {
   const auto rects = tracedRects(3);
   ASSERT_EQ(rects.size(), 3u);
   const QRect area = around(rects, 40, 20);
-  const QImage before = grabScreen(area);
+  const QImage before = steadyScreen(area);
   const QRect first = pixels(rects[0]);
 
   for (const auto style : {OverlayStyle::scanning, OverlayStyle::settled}) {

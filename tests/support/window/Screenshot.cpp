@@ -45,24 +45,13 @@ QRect shownFrame(const QWidget* top) {
   return top->windowHandle() ? top->windowHandle()->frameGeometry() : top->frameGeometry();
 }
 
-// Grabs `area` (device-independent pixels) once it has stopped changing: our
-// own paints are flushed first, but the window manager's frame and a
-// compositor are drawn by other processes. Gives up waiting after a while
-// (a blinking caret never holds still) and takes the last picture.
+// Grabs `area` (device-independent pixels) of `screen` once our own paints
+// are flushed and the pixels hold still.
 QImage steadyGrab(QScreen* screen, const QRect& area) {
-  const auto grab = [&] { return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage(); };
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
-  QImage last = grab();
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 2000) {
-    QTest::qWait(50);
-    QImage now = grab();
-    if (now == last) break;
-    last = std::move(now);
-  }
-  return last;
+  return steadyPicture(
+      [&] { return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage(); });
 }
 
 }  // namespace
@@ -96,6 +85,19 @@ void saveScreenArea(const QRect& area, std::string_view state) {
   ASSERT_FALSE(inside.isEmpty()) << state << ": the area " << area.x() << "," << area.y() << " " << area.width() << "x"
                                  << area.height() << " is not on the screen";
   writePicture(steadyGrab(screen, inside), std::lround(screen->devicePixelRatio()), state);
+}
+
+QImage steadyPicture(const std::function<QImage()>& grab) {
+  QImage last = grab();
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 2000) {
+    QTest::qWait(50);
+    QImage now = grab();
+    if (now == last) break;
+    last = std::move(now);
+  }
+  return last;
 }
 
 void saveImage(const QImage& image, std::string_view state) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 class QImage;
@@ -18,5 +19,11 @@ void saveScreenshot(QWidget* window, std::string_view state);
 // pixels (a tray and what shows beside it), and for a picture made in memory.
 void saveScreenArea(const QRect& area, std::string_view state);
 void saveImage(const QImage& image, std::string_view state);
+
+// Takes pictures with `grab` until two in a row agree, and gives the last:
+// the window manager's frames, other programs' windows and a compositor are
+// drawn by processes of their own. Waits at most two seconds (a blinking
+// caret never holds still).
+QImage steadyPicture(const std::function<QImage()>& grab);
 
 }  // namespace quellmar::testing
