@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
@@ -159,8 +160,13 @@ qreal SettingsWindow::contentHeight(SettingsTab tab) const {
   return found->second.root->sizeHint().height();
 }
 
+QMargins SettingsWindow::frameMargins() const {
+  return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
 int SettingsWindow::frameHeight() const {
-  const int measured = frameGeometry().height() - geometry().height();
+  const QMargins frame = frameMargins();
+  const int measured = frame.top() + frame.bottom();
   return measured > 0 ? measured : frameAllowance;
 }
 
@@ -182,12 +188,23 @@ void SettingsWindow::fitWindow(qreal height) {
 
 void SettingsWindow::keepOnScreen() {
   // Shown but not yet framed, the window would take a move as its inside's
-  // and put its title bar above the screen: wait for the frame.
-  keepOnScreenWhenFramed_ = isVisible() && frameGeometry() == geometry();
-  if (keepOnScreenWhenFramed_) return;
+  // and put its title bar above the screen: wait for the frame. It comes
+  // without a move (the window manager puts it around the window where it
+  // is) and is known by the time the window shows.
+  const QMargins frame = frameMargins();
+  keepOnScreenWhenFramed_ = isVisible() && frame.isNull();
+  if (keepOnScreenWhenFramed_) {
+    windowHandle()->installEventFilter(this);
+    return;
+  }
   const QRect area = screen()->availableGeometry();
-  const int overflow = pos().y() + frameHeight() + height() - (area.y() + area.height());
-  if (overflow > 0) move(pos().x(), std::max(area.y(), pos().y() - overflow));
+  const int top = geometry().y() - frame.top();
+  const int overflow = top + frameHeight() + height() - (area.y() + area.height());
+  if (overflow <= 0) return;
+  // A move by the difference: QWidget::pos() and move() agree on the frame
+  // even where it is out of date.
+  const int up = top - std::max(area.y(), top - overflow);
+  move(pos() - QPoint(0, up));
 }
 
 void SettingsWindow::moveEvent(QMoveEvent* event) {
@@ -202,6 +219,10 @@ void SettingsWindow::contentHeightChanged(SettingsTab tab) {
 }
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle()) {
+    if (event->type() == QEvent::Expose && keepOnScreenWhenFramed_) keepOnScreen();
+    return false;
+  }
   // A page's layout asks to be redone when something in it grows, shrinks,
   // comes or goes; the window follows once the layout has settled.
   if (event->type() == QEvent::LayoutRequest && pages_.contains(selected_) && watched == pages_.at(selected_).root &&

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 #include <map>
@@ -64,6 +65,10 @@ class SettingsWindow : public QWidget {
   const Page& makePage(SettingsTab tab);
   void selectNeighbour(int step);
   void contentHeightChanged(SettingsTab tab);
+  // The window manager's frame as it is now; none before the window is
+  // framed. QWidget::frameGeometry keeps the margins Qt measured first,
+  // which may be those of a frame not sized yet.
+  QMargins frameMargins() const;
   int frameHeight() const;
   // Moves the window up when its bottom edge would leave the work area.
   void keepOnScreen();

@@ -12,6 +12,7 @@
 
 #include <fstream>
 
+#include "Screenshot.h"
 #include "SettingsWindowFixture.h"
 #include "desktop/ShortcutRecorder.h"
 #include "settings/AboutSettingsView.h"
@@ -50,7 +51,8 @@ TEST_F(SettingsWindowTest, EveryTabFitsTheWindowToItsWholePageWithoutScrolling) 
     settle();
     EXPECT_EQ(window().selected(), tab);
     QScrollArea* area = window().pageArea(tab);
-    const int room = window().screen()->availableGeometry().height() - (window().frameGeometry().height() - window().height());
+    const int room =
+        window().screen()->availableGeometry().height() - (testing::shownFrame(&window()).height() - window().height());
     if (window().toolBar()->height() + window().contentHeight(tab) <= room) {
       EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << rawValue(tab);
       EXPECT_EQ(area->viewport()->height(), qRound(window().contentHeight(tab))) << rawValue(tab);
@@ -63,11 +65,28 @@ TEST_F(SettingsWindowTest, EveryTabFitsTheWindowToItsWholePageWithoutScrolling) 
     // Grown downwards from where the short General page put it, the window
     // still ends on the screen: no control lies below its bottom edge.
     const QRect screen = window().screen()->availableGeometry();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(window().frameGeometry()); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(testing::shownFrame(&window())); }, 3000))
         << rawValue(tab) << ": the window reaches below the screen";
     photograph("tab-" + std::string(rawValue(tab)));
   }
   EXPECT_EQ(window().builtPageCount(), 6u);
+}
+
+// Grown while the window manager is still framing it, the window cannot
+// know where its title bar goes: it waits for the frame, then moves up just
+// enough to end on the screen.
+TEST_F(SettingsWindowTest, AWindowGrownBeforeItIsFramedEndsOnTheScreenOnceFramed) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  controller->show(SettingsTab::general);
+  // The tallest page, chosen at once: the window grows downwards from where
+  // the short General page centred it.
+  window().select(SettingsTab::apps);
+  ASSERT_GT(window().geometry().bottom(), area.bottom()) << "the page is too short to reach below the screen";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+  const auto framed = [&] { return testing::shownFrame(&window()).height() > window().height(); };
+  ASSERT_TRUE(QTest::qWaitFor(framed, 5000)) << "the window manager never framed the window";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(testing::shownFrame(&window())); }, 3000))
+      << "the bottom edge or the title bar is off the screen";
 }
 
 TEST_F(SettingsWindowTest, ClosingKeepsTheTabThePagesAndThePlaceButEndsARecording) {
@@ -105,7 +124,7 @@ TEST_F(SettingsWindowTest, TheWindowFollowsTheBannerDownwardsWithItsTopEdgeFixed
   EXPECT_TRUE(banner->message()->isWarning);
   EXPECT_TRUE(banner->isVisible());
   photograph("banner-accessibility");
-  const int top = window().frameGeometry().top();
+  const int top = testing::shownFrame(&window()).top();
   const int tall = window().height();
   const int bannerHeight = banner->height();
 
@@ -113,7 +132,7 @@ TEST_F(SettingsWindowTest, TheWindowFollowsTheBannerDownwardsWithItsTopEdgeFixed
   ASSERT_TRUE(QTest::qWaitFor([&] { return window().height() < tall; }, 3000));
   EXPECT_FALSE(banner->isVisible());
   EXPECT_EQ(window().height(), tall - bannerHeight);
-  EXPECT_EQ(window().frameGeometry().top(), top);
+  EXPECT_EQ(testing::shownFrame(&window()).top(), top);
   EXPECT_EQ(window().height(), qRound(window().toolBar()->height() + window().contentHeight(SettingsTab::general)));
 
   // Less than half a pixel is no change at all.
@@ -218,7 +237,7 @@ TEST_F(SettingsWindowTest, SmallScreenCapsTheWindowAndScrollsTheFocusIntoView) {
   if (area.height() > 700) GTEST_SKIP() << "needs the small screen";
   setTrusted(false);
   showWindow(SettingsTab::corrections);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window().frameGeometry()); }, 3000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(testing::shownFrame(&window())); }, 3000))
       << "the title bar and the bottom edge stay on the screen";
   QScrollArea* scroll = window().pageArea(SettingsTab::corrections);
   ASSERT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the page scrolls";

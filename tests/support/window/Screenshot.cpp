@@ -38,13 +38,6 @@ bool screenshotsWanted() {
   return folder && *folder;
 }
 
-// Where a top-level window shows with its frame. QWidget::frameGeometry keeps
-// the margins Qt measured first, which may be those of a frame the window
-// manager has not sized yet (an empty rectangle); the QWindow asks again.
-QRect shownFrame(const QWidget* top) {
-  return top->windowHandle() ? top->windowHandle()->frameGeometry() : top->frameGeometry();
-}
-
 // Grabs `area` (device-independent pixels) of `screen` once our own paints
 // are flushed and the pixels hold still.
 QImage steadyGrab(QScreen* screen, const QRect& area) {
@@ -55,6 +48,10 @@ QImage steadyGrab(QScreen* screen, const QRect& area) {
 }
 
 }  // namespace
+
+QRect shownFrame(const QWidget* top) {
+  return top->windowHandle() ? top->windowHandle()->frameGeometry() : top->frameGeometry();
+}
 
 void saveScreenshot(QWidget* window, std::string_view state) {
   const char* folder = std::getenv("QUELLMAR_SCREENSHOTS");

@@ -20,6 +20,11 @@ void saveScreenshot(QWidget* window, std::string_view state);
 void saveScreenArea(const QRect& area, std::string_view state);
 void saveImage(const QImage& image, std::string_view state);
 
+// Where the top-level window `top` shows with its frame. QWidget::frameGeometry
+// keeps the margins Qt measured first, which may be those of a frame the
+// window manager had not sized yet (an empty rectangle); the QWindow asks again.
+QRect shownFrame(const QWidget* top);
+
 // Takes pictures with `grab` until two in a row agree, and gives the last:
 // the window manager's frames, other programs' windows and a compositor are
 // drawn by processes of their own. Waits at most two seconds (a blinking
