@@ -106,7 +106,11 @@ SettingsWindow::SettingsWindow(SettingsSources& sources, SettingsTab selected)
   move(area.center() - QPoint(width() / 2, (height() + frameAllowance) / 2));
 }
 
-SettingsWindow::~SettingsWindow() = default;
+SettingsWindow::~SettingsWindow() {
+  // The native window goes only in QWidget's destructor, after this one:
+  // its events must not reach what is gone by then.
+  if (QWindow* handle = windowHandle()) handle->removeEventFilter(this);
+}
 
 void SettingsWindow::select(SettingsTab tab) {
   selected_ = tab;
@@ -219,8 +223,8 @@ void SettingsWindow::contentHeightChanged(SettingsTab tab) {
 }
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == windowHandle()) {
-    if (event->type() == QEvent::Expose && keepOnScreenWhenFramed_) keepOnScreen();
+  if (event->type() == QEvent::Expose) {
+    if (watched == windowHandle() && keepOnScreenWhenFramed_) keepOnScreen();
     return false;
   }
   // A page's layout asks to be redone when something in it grows, shrinks,
