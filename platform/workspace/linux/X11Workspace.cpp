@@ -111,12 +111,13 @@ class X11Workspace final : public Workspace {
     auto pid = property(window, wmPid_, XCB_ATOM_CARDINAL);
     if (pid.size() >= 4) return static_cast<pid_t>(*reinterpret_cast<const std::uint32_t*>(pid.data()));
     // Without _NET_WM_PID, ask the server which local process owns the window.
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_client_id_spec_t pidOfWindow{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     XcbPtr<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
-        connection_.get(), xcb_res_query_client_ids(connection_.get(), 1, &spec), nullptr));
+        connection_.get(), xcb_res_query_client_ids(connection_.get(), 1, &pidOfWindow), nullptr));
     if (!reply) return std::nullopt;
     for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
-      if (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID && xcb_res_client_id_value_value_length(it.data) >= 1)
+      const auto& [answered, length] = *it.data;
+      if (answered.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID && xcb_res_client_id_value_value_length(it.data) >= 1)
         return static_cast<pid_t>(*xcb_res_client_id_value_value(it.data));
     }
     return std::nullopt;
