@@ -39,9 +39,7 @@ asio::awaitable<void> cancellingLocal(std::shared_ptr<RoutingCorrector> router) 
 }  // namespace
 
 ModelChoice AppModel::modelChoice() const {
-  if (const auto& chosen = modelOverride_.get()) return *chosen;
-  if (preferences_.backend().get() == CorrectorBackend::local) return ModelChoice::local(preferences_.localModel().get());
-  return ModelChoice::appleOnDevice();
+  return modelOverride_.get().value_or(preferences_.defaultModel());
 }
 
 std::vector<CorrectionLanguage> AppModel::detectorLanguages() const {

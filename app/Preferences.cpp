@@ -213,12 +213,16 @@ std::optional<std::u16string> Preferences::triggerDescription() const {
   return text::fromUtf8(description);
 }
 
+ModelChoice Preferences::defaultModel() const {
+  if (backend_.get() == CorrectorBackend::local) return ModelChoice::local(localModel_.get());
+  return ModelChoice::appleOnDevice();
+}
+
 ModelChoice Preferences::model(CorrectionLanguage language) const {
   const auto& settings = languageSettings_.get();
   if (const auto entry = settings.find(language); entry != settings.end() && entry->second.model)
     return *entry->second.model;
-  if (backend_.get() == CorrectorBackend::local) return ModelChoice::local(localModel_.get());
-  return ModelChoice::appleOnDevice();
+  return defaultModel();
 }
 
 }  // namespace quellmar

@@ -91,6 +91,8 @@ class Preferences {
   // "Double tap ⌘ or press ⌃⌥⌘Space", naming the triggers that are on;
   // none when both are off.
   std::optional<std::u16string> triggerDescription() const;
+  // The application-wide choice: the backend, and for the local one its model.
+  ModelChoice defaultModel() const;
   // The language's own model, else the application-wide choice.
   ModelChoice model(CorrectionLanguage language) const;
 

@@ -15,11 +15,6 @@ std::optional<std::u16string> betaSuffix() {
   return isBetaVersion(bundleShortVersion()) ? std::optional<std::u16string>(u"Beta") : std::nullopt;
 }
 
-ModelChoice defaultModel(const Preferences& preferences) {
-  if (preferences.backend().get() == CorrectorBackend::appleOnDevice) return ModelChoice::appleOnDevice();
-  return ModelChoice::local(preferences.localModel().get());
-}
-
 StatusMenuState menuState(AppModel& model) {
   UpdateController* updates = model.updates();
   return StatusMenuState{
@@ -35,7 +30,7 @@ StatusMenuState menuState(AppModel& model) {
       .triggerHint = statusTriggerHint(model.preferences().triggerDescription()),
       .canRevert = model.engine().canRevert().get(),
       .modelOverride = model.modelOverride().get(),
-      .defaultModel = defaultModel(model.preferences()),
+      .defaultModel = model.preferences().defaultModel(),
   };
 }
 
