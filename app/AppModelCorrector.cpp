@@ -74,7 +74,7 @@ void AppModel::configureCorrector() {
                                           guardrail, std::move(apple), std::move(makeLocal));
   engine_->setCorrector(routing);
 
-  const auto preloaded = modelChoice().localModel();
+  const auto preloaded = choice.localModel();
   // Only the current router loads: a replaced one's model is no longer coming.
   loading_.set(preloaded ? std::set<LocalModel>{*preloaded} : std::set<LocalModel>{});
   if (preloaded) {
@@ -250,10 +250,8 @@ asio::awaitable<std::expected<void, std::string>> AppModel::removeModel(LocalMod
   for (auto& [language, settings] : languages)
     if (settings.model == removed) settings.model.reset();
   if (languages != preferences_.languageSettings().get()) preferences_.setLanguageSettings(std::move(languages));
-  if (modelChoice() == removed) {
-    preferences_.setBackend(CorrectorBackend::appleOnDevice);
-    if (modelOverride_.get()) modelOverride_.set(std::nullopt);
-  }
+  // An override of the removed model is gone by now, so only the settings can still choose it.
+  if (modelChoice() == removed) preferences_.setBackend(CorrectorBackend::appleOnDevice);
   configureCorrector();
   platform::Logger::app().info("Removed {}", displayName(model));
   if (leftBehind) co_return std::unexpected(*leftBehind);
