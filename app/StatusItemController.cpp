@@ -94,7 +94,8 @@ void StatusItemController::refreshIcon() {
   }
   tray_->setIcon(icon);
   tray_->setToolTip(ui::toQString(shown_.title));
-  if (headerItem_ || stopDownloadItem_) {
+  // A closed menu is rebuilt whole by the refresh, or when it opens.
+  if (menu_->isVisible() && (headerItem_ || stopDownloadItem_)) {
     const StatusMenuState state = model_.menu();
     if (headerItem_) headerItem_->setText(ui::literalMenuText(ui::toQString(state.header)));
     if (stopDownloadItem_) stopDownloadItem_->setVisible(state.leadingDownload.has_value());
