@@ -18,11 +18,6 @@ platform::SystemLanguageModel correctionModel(std::shared_ptr<platform::OnDevice
           platform::SystemLanguageModel::Guardrails::permissiveContentTransformations};
 }
 
-std::vector<CorrectionLanguage> preferredLanguages() {
-  const auto& preferred = preferredCorrectionLanguages();
-  return {preferred.begin(), preferred.end()};  // in declaration order
-}
-
 // Awaits one run, holding the model until it has ended.
 asio::awaitable<void> correcting(std::shared_ptr<AppModel> model) { co_await model->engine().correct(); }
 

@@ -185,6 +185,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void armHotKey(ArmedTriggers& wanted);
   void refreshStatus();
 
+  // The system's preferred languages, for a corrector made before the settings count.
+  static std::vector<CorrectionLanguage> preferredLanguages();
   // The languages every corrector detects: the enabled ones, else English.
   std::vector<CorrectionLanguage> detectorLanguages() const;
   // The router's local-model corrector, made on its executor; its reports

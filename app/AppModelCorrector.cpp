@@ -19,11 +19,6 @@ namespace {
 // A fraction a corrector reported, kept within 0 and 1.
 double clampedFraction(double fraction) { return std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0); }
 
-std::vector<CorrectionLanguage> preferredLanguages() {
-  const auto& preferred = preferredCorrectionLanguages();
-  return {preferred.begin(), preferred.end()};
-}
-
 // Lets a replaced router's local model go once its loads have ended.
 asio::awaitable<void> releasing(std::shared_ptr<RoutingCorrector> router) {
   co_await router->stopLocalLoading();
@@ -40,6 +35,11 @@ asio::awaitable<void> cancellingLocal(std::shared_ptr<RoutingCorrector> router) 
 
 ModelChoice AppModel::modelChoice() const {
   return modelOverride_.get().value_or(preferences_.defaultModel());
+}
+
+std::vector<CorrectionLanguage> AppModel::preferredLanguages() {
+  const auto& preferred = preferredCorrectionLanguages();
+  return {preferred.begin(), preferred.end()};  // in declaration order
 }
 
 std::vector<CorrectionLanguage> AppModel::detectorLanguages() const {
