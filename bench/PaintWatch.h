@@ -15,16 +15,17 @@ class PaintWatch : public QObject {
   }
 };
 
-// Runs the event loop until something painted; the paint and the flush that
-// follows it happen within the same turn of the loop.
-inline void untilPainted(PaintWatch& watch) {
-  watch.painted = false;
+// Runs the event loop until something painted since `painted` was last
+// reset; the paint and the flush that follows it happen within the same turn
+// of the loop. For an action after which a widget may repaint at once,
+// inside the call that changed it (a progress bar does): reset `painted`
+// before the action, then wait with this.
+inline void untilPaintedSinceReset(PaintWatch& watch) {
   while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// The same for an action after which a widget may repaint at once, inside
-// the call that changed it (a progress bar does): reset `painted` before
-// the action, then wait with this.
-inline void untilPaintedSinceReset(PaintWatch& watch) {
-  while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+// The same, counting only paints from now on.
+inline void untilPainted(PaintWatch& watch) {
+  watch.painted = false;
+  untilPaintedSinceReset(watch);
 }
