@@ -9,6 +9,7 @@
 
 #include "platform/log/Logger.h"
 #include "platform/util/Environment.h"
+#include "platform/util/linux/X11Display.h"
 
 namespace quellmar::platform {
 namespace {
@@ -20,9 +21,7 @@ std::unexpected<InputUnavailable> unavailable(InputUnavailable::Reason reason, s
 }  // namespace
 
 std::expected<std::unique_ptr<XInputConnection>, InputUnavailable> XInputConnection::open() {
-  // Under Wayland an X display may exist (Xwayland), but it sees no other
-  // application's keys.
-  if (!environmentVariable("WAYLAND_DISPLAY").empty() || environmentVariable("XDG_SESSION_TYPE") == "wayland")
+  if (isWaylandSession())
     return unavailable(InputUnavailable::Reason::wayland);
   const std::string display(environmentVariable("DISPLAY"));
   if (display.empty()) return unavailable(InputUnavailable::Reason::noDisplay);

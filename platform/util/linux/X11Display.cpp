@@ -1,28 +1,22 @@
 #include "platform/util/linux/X11Display.h"
 
-#include <string_view>
+#include "platform/util/Environment.h"
 
 namespace quellmar::platform {
 
-namespace {
-
 bool isWaylandSession() {
-  const char* type = std::getenv("XDG_SESSION_TYPE");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (type && std::string_view(type) == "wayland") || (wayland && *wayland);
+  return !environmentVariable("WAYLAND_DISPLAY").empty() || environmentVariable("XDG_SESSION_TYPE") == "wayland";
 }
 
-}  // namespace
-
 std::expected<X11Display, std::string> openX11Display(const std::string& purpose) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return std::unexpected("Quellmar needs an X11 display (DISPLAY is not set).");
+  const std::string display(environmentVariable("DISPLAY"));
+  if (display.empty()) return std::unexpected("Quellmar needs an X11 display (DISPLAY is not set).");
   if (isWaylandSession())
     return std::unexpected("This is a Wayland session: Quellmar can " + purpose + " only under X11.");
   int screenNumber = 0;
-  XcbConnectionPtr connection(xcb_connect(display, &screenNumber));
+  XcbConnectionPtr connection(xcb_connect(display.c_str(), &screenNumber));
   if (xcb_connection_has_error(connection.get()))
-    return std::unexpected(std::string("Could not open the X11 display ") + display + ".");
+    return std::unexpected("Could not open the X11 display " + display + ".");
   auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
   for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
   const auto root = screens.data->root;

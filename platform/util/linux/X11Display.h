@@ -13,6 +13,10 @@ struct X11Display {
   xcb_window_t root = XCB_WINDOW_NONE;
 };
 
+// Under Wayland an X display may exist (Xwayland), but it does not reach
+// the native applications: their keys, windows and clipboard.
+bool isWaylandSession();
+
 // A connection of its own to DISPLAY. Fails, described, without DISPLAY, on
 // a Wayland session, or when the display cannot be opened; `purpose` ends
 // the Wayland message ("follow windows", "use the clipboard").
