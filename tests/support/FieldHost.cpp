@@ -1,5 +1,6 @@
 #include "FieldHost.h"
 
+#include "CommandOutput.h"
 #include "platform/accessibility/linux/AtspiObjects.h"
 
 #include <QDBusConnection>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -129,27 +131,24 @@ const char* toolkitName(Toolkit toolkit) {
 }
 
 std::optional<pid_t> activeWindowProcess() {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen("xdotool getactivewindow getwindowpid 2>/dev/null", "r"), pclose);
-  if (!pipe) return std::nullopt;
+  const std::string output = commandOutput("xdotool getactivewindow getwindowpid 2>/dev/null");
   long pid = 0;
-  if (std::fscanf(pipe.get(), "%ld", &pid) != 1 || pid <= 0) return std::nullopt;
+  if (std::sscanf(output.c_str(), "%ld", &pid) != 1 || pid <= 0) return std::nullopt;
   return static_cast<pid_t>(pid);
 }
 
 std::optional<std::array<int, 4>> activeWindowGeometry() {
   // xwininfo, not xdotool, whose position counts a reparented window's
   // offset in its frame twice.
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen("xwininfo -id \"$(xdotool getactivewindow)\" 2>/dev/null", "r"),
-                                             pclose);
-  if (!pipe) return std::nullopt;
+  std::istringstream info(commandOutput("xwininfo -id \"$(xdotool getactivewindow)\" 2>/dev/null"));
   std::array<int, 4> geometry{};
   int found = 0;
-  char line[128];
-  while (std::fgets(line, sizeof line, pipe.get())) {
+  std::string line;
+  while (std::getline(info, line)) {
     static constexpr std::array<const char*, 4> formats{" Absolute upper-left X: %d", " Absolute upper-left Y: %d",
                                                         " Width: %d", " Height: %d"};
     for (std::size_t index = 0; index < formats.size(); ++index)
-      found += std::sscanf(line, formats[index], &geometry[index]) == 1 ? 1 : 0;
+      found += std::sscanf(line.c_str(), formats[index], &geometry[index]) == 1 ? 1 : 0;
   }
   if (found != 4) return std::nullopt;
   return geometry;
