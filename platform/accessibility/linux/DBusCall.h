@@ -11,13 +11,12 @@ namespace quellmar::platform {
 
 // The reply of a call already sent (QDBusConnection::asyncCall), so that
 // several calls can be under way at once.
+asio::awaitable<QDBusMessage> dbusReply(QDBusPendingCall pending);
 
 // Sends `message` on `connection` without blocking and resumes with its
 // reply: an error reply when the peer failed, vanished or did not answer
 // within `timeout`. The reply is delivered through the Qt event loop of the
 // calling thread.
-asio::awaitable<QDBusMessage> dbusReply(QDBusPendingCall pending);
-
 asio::awaitable<QDBusMessage> dbusCall(QDBusConnection connection, QDBusMessage message,
                                        std::chrono::milliseconds timeout);
 
