@@ -143,18 +143,6 @@ void SettingsWindowTest::photograph(std::string_view state) {
   settle();
 }
 
-std::vector<AccessibleNode> accessibleTree(QObject* root) {
-  std::vector<AccessibleNode> out;
-  std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
-    if (!node || depth > 60) return;
-    if (node->state().invisible) return;
-    out.push_back({node->role(), node->text(QAccessible::Name), node->text(QAccessible::Description), node->state()});
-    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
-  };
-  walk(QAccessible::queryAccessibleInterface(root), 0);
-  return out;
-}
-
 std::vector<QWidget*> tabStops(QWidget* root) {
   std::vector<QWidget*> out;
   QWidget* at = root;

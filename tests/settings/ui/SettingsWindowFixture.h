@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QTest>
 
 #include <atomic>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AccessibleTree.h"
 #include "app/AppModel.h"
 #include "app/UpdateController.h"
 #include "desktop/ScriptedOverlayDesktop.h"
@@ -150,14 +150,8 @@ class SettingsWindowTest : public ::testing::Test {
   std::unique_ptr<SettingsWindowController> controller;
 };
 
-// Every node below `root` in our own accessibility tree, asked in-process.
-struct AccessibleNode {
-  QAccessible::Role role;
-  QString name;
-  QString description;
-  QAccessible::State state;
-};
-std::vector<AccessibleNode> accessibleTree(QObject* root);
+using testing::AccessibleNode;
+using testing::accessibleTree;
 
 // The widgets of `root`'s window that Tab stops at, in chain order.
 std::vector<QWidget*> tabStops(QWidget* root);
