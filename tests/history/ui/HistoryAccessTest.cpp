@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -146,12 +145,8 @@ TEST_F(HistoryAccessTest, EverythingHasANameAndSymbolsStayOutOfTheTree) {
 TEST_F(HistoryAccessTest, AScreenReaderSeesTheWindowOverTheAccessibilityBus) {
   recordTwo();
   showWindow();
-  QProcess reader;
-  reader.start(QStringLiteral(QUELLMAR_ATSPI_TREE), {QCoreApplication::applicationName()});
-  ASSERT_TRUE(reader.waitForStarted(5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 60000)) << "the reader hangs";
-  const QString tree = QString::fromUtf8(reader.readAllStandardOutput());
-  EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+  QString tree;
+  ASSERT_NO_FATAL_FAILURE(testing::readTreeOverTheBus(tree));
   EXPECT_TRUE(tree.contains(QStringLiteral("| Correction History |"))) << tree.left(2000).toStdString();
   EXPECT_TRUE(tree.contains(QStringLiteral("| Before |")));
   EXPECT_TRUE(tree.contains(QStringLiteral("| App |")));

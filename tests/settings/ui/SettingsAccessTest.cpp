@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
-
 #include "SettingsWindowFixture.h"
 
 namespace quellmar::settings {
@@ -67,12 +64,8 @@ TEST_F(SettingsAccessTest, TheBannerIsOneElementWithItsButtonInside) {
 // program while this one keeps answering.
 TEST_F(SettingsAccessTest, AScreenReaderSeesTheWindowOverTheAccessibilityBus) {
   showWindow(SettingsTab::models);
-  QProcess reader;
-  reader.start(QStringLiteral(QUELLMAR_ATSPI_TREE), {QCoreApplication::applicationName()});
-  ASSERT_TRUE(reader.waitForStarted(5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 60000)) << "the reader hangs";
-  const QString tree = QString::fromUtf8(reader.readAllStandardOutput());
-  EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+  QString tree;
+  ASSERT_NO_FATAL_FAILURE(testing::readTreeOverTheBus(tree));
   EXPECT_TRUE(tree.contains(QStringLiteral("| Models |"))) << tree.left(3000).toStdString();
   EXPECT_TRUE(tree.contains(QStringLiteral("| Apple on-device |")));
   EXPECT_TRUE(tree.contains(QStringLiteral("radio button"))) << "a model row is a radio button";

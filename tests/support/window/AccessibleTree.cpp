@@ -1,5 +1,11 @@
 #include "AccessibleTree.h"
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+
 #include <functional>
 
 namespace quellmar::testing {
@@ -14,6 +20,15 @@ std::vector<AccessibleNode> accessibleTree(QObject* root) {
   };
   walk(QAccessible::queryAccessibleInterface(root), 0);
   return out;
+}
+
+void readTreeOverTheBus(QString& tree) {
+  QProcess reader;
+  reader.start(QStringLiteral(QUELLMAR_ATSPI_TREE), {QCoreApplication::applicationName()});
+  ASSERT_TRUE(reader.waitForStarted(5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 60000)) << "the reader hangs";
+  tree = QString::fromUtf8(reader.readAllStandardOutput());
+  EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
 }
 
 }  // namespace quellmar::testing
