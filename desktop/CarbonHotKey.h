@@ -8,7 +8,8 @@
 
 namespace quellmar {
 
-// One global hot key and its handler in the desktop's hot-key chain.
+// One global hot key and its handler in the desktop's hot-key chain; on
+// Linux the key is an X11 passive grab on the root window (GlobalHotKeys).
 // Main thread only.
 class CarbonHotKey {
  public:

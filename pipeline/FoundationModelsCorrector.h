@@ -18,7 +18,8 @@
 
 namespace quellmar {
 
-// The back end that asks the on-device model, chunk by chunk, under a 20 s
+// The back end that asks the on-device model (on Linux the embedded model's
+// corrector, Quellmar's own), chunk by chunk, under a 20 s
 // deadline; every call under a deadline is capped at 6 s or the time left.
 // Its operations run on its own serial executor.
 class FoundationModelsCorrector final : public Corrector,

@@ -24,7 +24,8 @@ using AttributeResult = std::expected<AttributeValue, AccessibilityError>;
 // Calls never throw (cancellation aside) and never block the calling thread.
 // Single-threaded: use a session from the thread that made it.
 //
-// Attribute names are the original platform's: "AXRole", "AXSubrole",
+// Attribute names are the original platform's, each answered from AT-SPI's
+// role, states, Text, EditableText and Component: "AXRole", "AXSubrole",
 // "AXValue", "AXSelectedTextRange", "AXSelectedText", "AXChildren",
 // "AXDescription", "AXPosition", "AXSize"; parameterised: "AXBoundsForRange"
 // (TextRange -> Rect), "AXLineForIndex" (int64 -> int64), "AXRangeForLine"
