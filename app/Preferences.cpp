@@ -17,7 +17,6 @@ namespace {
 
 using platform::DefaultsValue;
 
-constexpr Shortcut defaultHotKey{49, 6400};  // Space with Control, Option and Command
 constexpr Shortcut defaultCancelKey{53, 0};  // Escape
 
 bool readBool(const platform::UserDefaults& defaults, std::string_view key, bool fallback) {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "platform/defaults/UserDefaults.h"
 
 namespace quellmar {
+
+// Stored true once the setup window has been completed.
+inline constexpr std::string_view onboardingCompletedKey = "hasCompletedOnboarding";
 
 // Whether the setup window opens by itself at launch: when setup was never
 // completed ("hasCompletedOnboarding" false or missing), or when it was but

@@ -13,4 +13,8 @@ struct Shortcut {
   friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
 
+// The correction shortcut until one is chosen: Space with Control, Option and
+// Command (Ctrl+Alt+Super+Space); also what a cleared recorder falls back to.
+inline constexpr Shortcut defaultHotKey{49, 6400};
+
 }  // namespace quellmar

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/SetupAtLaunch.h"
 #include "onboarding/OnboardingPage.h"
 #include "onboarding/OnboardingSources.h"
 
@@ -23,7 +24,7 @@ class OnboardingFooter;
 class OnboardingView final : public QWidget {
  public:
   static constexpr QSize preferredSize{560, 560};
-  static constexpr std::string_view completedKey = "hasCompletedOnboarding";
+  static constexpr std::string_view completedKey = onboardingCompletedKey;
 
   // `onDone` runs when the last page is finished, `onClose` when the user
   // closes the window.

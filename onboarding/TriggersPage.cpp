@@ -18,7 +18,6 @@ namespace quellmar::onboarding {
 namespace {
 
 // Space with Control, Option and Command: what the recorder's reset restores.
-constexpr Shortcut hotKeyFallback{49, 6400};
 
 QString capSymbol(TapModifier modifier) { return ui::toQString(displaySymbol(modifier)); }
 
@@ -82,7 +81,7 @@ TriggerRow* TriggersPage::makeHotKeyRow(const platform::KeyboardMap* layout) {
   ui::bindToggle(hotKeyBox_, preferences_.isHotKeyEnabled(), [this](bool on) { preferences_.setHotKeyEnabled(on); });
   recorder_ = new ShortcutRecorder({[this] { return preferences_.hotKey().get(); },
                                     [this](const Shortcut& recorded) { preferences_.setHotKey(recorded); }},
-                                   ShortcutRecorder::AllowUnmodifiedKeys::no, hotKeyFallback, layout);
+                                   ShortcutRecorder::AllowUnmodifiedKeys::no, defaultHotKey, layout);
   ui::observe(recorder_, preferences_.isHotKeyEnabled(), [recorder = recorder_](const bool& on) {
     recorder->setEnabled(on);
   });

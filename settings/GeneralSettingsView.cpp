@@ -20,7 +20,6 @@ namespace quellmar::settings {
 
 namespace {
 
-constexpr Shortcut hotKeyFallback{49, 6400};
 constexpr Shortcut cancelKeyFallback{53, 0};
 
 std::optional<QString> launchAtLoginNote(LaunchAtLogin state) {
@@ -121,7 +120,7 @@ QWidget* GeneralSettingsView::triggersSection() {
                               preferences_.cancelKey(),
                               [this](const QString& keys) { return QStringLiteral("Press ") + keys + "."; },
                               QStringLiteral(" is the cancel key, so it cannot also start a correction."),
-                              ShortcutRecorder::AllowUnmodifiedKeys::no, hotKeyFallback});
+                              ShortcutRecorder::AllowUnmodifiedKeys::no, defaultHotKey});
   auto* hotKey = new SettingsSwitch;
   ui::bindToggle(hotKey, preferences_.isHotKeyEnabled(), [this](bool on) { preferences_.setHotKeyEnabled(on); });
   hotKeyLine_->addControl(hotKey);
