@@ -21,16 +21,24 @@ struct TextTargetError {
     unreadable,       // the element's value is not a string
     empty,            // the text is empty after trimming whitespace and newlines
     focusMoved,       // the field's application is no longer in front
+    notShown,         // the frontmost application shows nothing to assistive programs; `appName` names it
+    contentsNotShown, // it shows its windows but nothing inside them (a browser's pages); `appName` names it
   };
 
   Kind kind;
   std::int64_t count = 0;  // tooLong
-  std::string bundleID;    // appDenied, appNotListed
+  std::string bundleID;    // appDenied, appNotListed, notShown, contentsNotShown
+  std::string appName;     // notShown, contentsNotShown: the application's name, empty when unknown
 
-  static TextTargetError tooLong(std::int64_t count) { return {Kind::tooLong, count, {}}; }
-  static TextTargetError appDenied(std::string bundleID) { return {Kind::appDenied, 0, std::move(bundleID)}; }
-  static TextTargetError appNotListed(std::string bundleID) { return {Kind::appNotListed, 0, std::move(bundleID)}; }
-  static TextTargetError of(Kind kind) { return {kind, 0, {}}; }
+  static TextTargetError tooLong(std::int64_t count) { return {Kind::tooLong, count, {}, {}}; }
+  static TextTargetError appDenied(std::string bundleID) { return {Kind::appDenied, 0, std::move(bundleID), {}}; }
+  static TextTargetError appNotListed(std::string bundleID) {
+    return {Kind::appNotListed, 0, std::move(bundleID), {}};
+  }
+  static TextTargetError notShown(Kind kind, std::string bundleID, std::string appName) {
+    return {kind, 0, std::move(bundleID), std::move(appName)};
+  }
+  static TextTargetError of(Kind kind) { return {kind, 0, {}, {}}; }
 
   // The user text, none for the cases the user is not told about.
   std::optional<std::string> message() const;
@@ -47,7 +55,7 @@ namespace quellmar {
 template <>
 struct CaseNameTable<desktop::TextTargetError::Kind> {
   using Kind = desktop::TextTargetError::Kind;
-  static constexpr CaseNames<Kind, 10> names{{{
+  static constexpr CaseNames<Kind, 12> names{{{
       {Kind::tooLong, "tooLong"},
       {Kind::appDenied, "appDenied"},
       {Kind::appNotListed, "appNotListed"},
@@ -58,6 +66,8 @@ struct CaseNameTable<desktop::TextTargetError::Kind> {
       {Kind::unreadable, "unreadable"},
       {Kind::empty, "empty"},
       {Kind::focusMoved, "focusMoved"},
+      {Kind::notShown, "notShown"},
+      {Kind::contentsNotShown, "contentsNotShown"},
   }}};
 };
 

@@ -3,6 +3,11 @@
 #include "platform/log/Logger.h"
 #include "platform/text/Trim.h"
 #include "platform/text/Utf.h"
+#include "platform/workspace/ApplicationDirectory.h"
+
+// g++ 12 takes asio's frame allocator (aligned_alloc, then its own
+// operator delete) for a mismatch in coroutines with many suspensions.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace quellmar::desktop {
 
@@ -19,6 +24,13 @@ asio::awaitable<bool> mayBeSecure(AccessibilitySession& session, const Accessibl
   if (!subrole) co_return subrole.error() != platform::AccessibilityError::noValue;
   const auto* name = std::get_if<std::u16string>(&*subrole);
   co_return !name || *name == u"AXSecureTextField";
+}
+
+// The installed application's name, empty when it is not known.
+std::string nameOf(const std::optional<std::string>& bundleID) {
+  if (!bundleID) return {};
+  const auto installed = platform::systemApplicationDirectory().application(*bundleID);
+  return installed ? text::toUtf8(installed->displayName) : std::string();
 }
 
 }  // namespace
@@ -51,7 +63,13 @@ asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(
 
   auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
   const auto focused = co_await session->focusedElement(front->processID);
-  if (!focused) co_return failure(Kind::noFocusedElement);
+  if (!focused) {
+    const auto shown = co_await session->shown(front->processID);
+    if (shown == AccessibilitySession::Shown::everything) co_return failure(Kind::noFocusedElement);
+    co_return std::unexpected(TextTargetError::notShown(
+        shown == AccessibilitySession::Shown::nothing ? Kind::notShown : Kind::contentsNotShown,
+        front->bundleID.value_or("unknown"), nameOf(front->bundleID)));
+  }
   const AccessibleElement element = *focused;
 
   const bool secure = co_await mayBeSecure(*session, element);

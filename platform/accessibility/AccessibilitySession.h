@@ -44,6 +44,18 @@ class AccessibilitySession {
   // `processID`; none when it has none or does not answer.
   virtual asio::awaitable<std::optional<AccessibleElement>> focusedElement(pid_t processID) = 0;
 
+  // How much of itself the application of process `processID` shows to
+  // assistive programs; `everything` where that cannot be told.
+  enum class Shown {
+    everything,
+    nothing,      // it is not among them at all
+    windowsOnly,  // its windows, with nothing inside them (a browser keeping its pages' accessibility off)
+  };
+  virtual asio::awaitable<Shown> shown(pid_t processID) {
+    static_cast<void>(processID);
+    co_return Shown::everything;
+  }
+
   virtual asio::awaitable<AttributeResult> attribute(const AccessibleElement& element, std::string_view name) = 0;
 
   virtual asio::awaitable<AttributeResult> parameterizedAttribute(const AccessibleElement& element,

@@ -19,10 +19,27 @@ extern char** environ;
 namespace quellmar::desktop::testing {
 namespace {
 
+using Kind = TextTargetError::Kind;
+
 using quellmar::testing::commandOutput;
 
 // A one-pixel image that stands for an emoji, as chat applications draw them.
 constexpr const char* pixel = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
+
+enum class Started {
+  withAccessibilityForced,  // --force-renderer-accessibility
+  asPeopleStartIt,          // no flag, after the session switched accessibility on
+  beforeAccessibility,      // no flag, while the session had accessibility off
+};
+
+// Sets the session's accessibility switch; true when the bus took it.
+bool switchAccessibility(bool on) {
+  return std::system((std::string("dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+                                   "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled "
+                                   "variant:boolean:") +
+                      (on ? "true" : "false") + " >/dev/null")
+                         .c_str()) == 0;
+}
 
 class ChromiumFields : public DesktopFields {
  protected:
@@ -40,20 +57,29 @@ class ChromiumFields : public DesktopFields {
         FieldAccess{*accessibility_, *workspace_, *pasteboard_, input_->syntheticKeys(), clock_, getpid()});
   }
 
-  // Chromium showing `body` with the element of id "field" focused.
-  std::unique_ptr<quellmar::testing::DesktopProcess> openPage(const std::string& body) {
+  // Chromium showing `body` with the element of id "field" focused, with its
+  // page's accessibility forced on or as people start it.
+  std::unique_ptr<quellmar::testing::DesktopProcess> startBrowser(const std::string& body, Started started) {
     const auto page = (folder_.path() / "page.html").string();
     std::ofstream(page) << "<!doctype html><html><body>" << body
                         << "<script>document.getElementById('field').focus()</script></body></html>";
-    auto browser = quellmar::testing::DesktopProcess::start(
-        {"chromium", "--no-sandbox", "--force-renderer-accessibility", "--no-first-run", "--disable-gpu",
-         "--user-data-dir=" + (folder_.path() / "profile").string(), "--app=file://" + page},
-        {}, true);
+    std::vector<std::string> command{"chromium", "--no-sandbox", "--no-first-run", "--disable-gpu",
+                                     "--disable-background-networking",
+                                     "--user-data-dir=" + (folder_.path() / "profile").string(),
+                                     "--app=file://" + page};
+    if (started == Started::withAccessibilityForced) command.insert(command.begin() + 1, "--force-renderer-accessibility");
+    auto browser = quellmar::testing::DesktopProcess::start(command, {}, started != Started::beforeAccessibility);
     EXPECT_TRUE(browser) << browser.error();
+    return browser ? std::move(*browser) : nullptr;
+  }
+
+  std::unique_ptr<quellmar::testing::DesktopProcess> openPage(const std::string& body,
+                                                              Started started = Started::withAccessibilityForced) {
+    auto browser = startBrowser(body, started);
     if (!browser) return nullptr;
     // The page's tree comes a moment after the window.
     EXPECT_TRUE(waitUntil([&] { return resolve().has_value(); })) << "the page's field never came up";
-    return std::move(*browser);
+    return browser;
   }
 
   TextTarget::WriteRequest requestFor(const TextTarget& target, FieldEdit edit) {
@@ -152,6 +178,47 @@ TEST_F(ChromiumFields, RebuildsAContentEditableFromItsTextAndImage) {
   EXPECT_EQ(text::toUtf8(target->text), "Hi :Grinning Face: there");
   EXPECT_NE(target->rawValue, target->text);
   EXPECT_TRUE(logged("Rebuilt the field from its parts, which its value does not carry whole"));
+}
+
+// Started without the flag after accessibility was switched on, Chromium
+// shows its window but nothing inside it: the run says so, naming the
+// application its window belongs to.
+TEST_F(ChromiumFields, SaysWhyAChromiumStartedWithoutFlagsShowsNoField) {
+  auto browser = startBrowser("<textarea id=field rows=4 cols=40>Helo from a plain start</textarea>",
+                              Started::asPeopleStartIt);
+  ASSERT_TRUE(browser);
+  std::expected<TextTarget, TextTargetError> target = std::unexpected(TextTargetError::of(Kind::empty));
+  // What it shows comes a moment after the window.
+  waitUntil([&] {
+    target = resolve();
+    return target.has_value() || target.error().kind == Kind::contentsNotShown;
+  });
+  ASSERT_FALSE(target) << "the page's field is shown";
+  EXPECT_EQ(target.error(), TextTargetError::notShown(Kind::contentsNotShown, "chromium", "Chromium Web Browser"));
+  EXPECT_EQ(target.error().message(),
+            "Quellmar cannot read fields in Chromium Web Browser yet: it shows nothing inside its windows to "
+            "assistive programs. Browsers and apps built on them show their fields when started with "
+            "--force-renderer-accessibility.");
+}
+
+// Started before, it never joins the accessibility bus: the run says so.
+TEST_F(ChromiumFields, SaysThatAChromiumStartedBeforeAccessibilityNeedsARestart) {
+  ASSERT_TRUE(switchAccessibility(false));
+  auto browser = startBrowser("<textarea id=field>Helo</textarea>", Started::beforeAccessibility);
+  const bool switchedOn = switchAccessibility(true);
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(switchedOn);
+  // It would have joined by now.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+  auto target = resolve();
+  ASSERT_FALSE(target);
+  EXPECT_EQ(target.error(), TextTargetError::notShown(Kind::notShown, "chromium", "Chromium Web Browser"));
+  EXPECT_EQ(target.error().message(),
+            "Quellmar cannot read fields in Chromium Web Browser yet: it shows none to assistive programs. If it was "
+            "started before accessibility was switched on, restart it.");
 }
 
 TEST_F(ChromiumFields, PastesNothingOnceTheFocusMoved) {

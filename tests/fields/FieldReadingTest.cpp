@@ -121,20 +121,24 @@ INSTANTIATE_TEST_SUITE_P(
                                   Kind::tooLong}),
     caseName<::testing::TestParamInfo<RefusalCase>>);
 
-// Applications that are not on the accessibility bus have no focused field.
+// Applications that are not on the accessibility bus have no focused field,
+// and the user is told why.
 TEST_F(DesktopFields, FindsNoFieldInApplicationsOffTheBus) {
   {
     auto terminal = quellmar::testing::DesktopProcess::start({"xterm"});
     ASSERT_TRUE(terminal) << terminal.error();
     auto target = resolve();
     ASSERT_FALSE(target);
-    EXPECT_EQ(target.error().kind, Kind::noFocusedElement) << target.error().description();
+    EXPECT_EQ(target.error().kind, Kind::notShown) << target.error().description();
+    EXPECT_EQ(target.error().message(),
+              "Quellmar cannot read fields in that app yet: it shows none to assistive programs. If it was started "
+              "before accessibility was switched on, restart it.");
   }
   auto host = startHost({Toolkit::gtk3, FieldKind::entry, u"no bridge", false, {{"NO_AT_BRIDGE", "1"}}, false});
   ASSERT_TRUE(host);
   auto target = resolve();
   ASSERT_FALSE(target);
-  EXPECT_EQ(target.error().kind, Kind::noFocusedElement) << target.error().description();
+  EXPECT_EQ(target.error().kind, Kind::notShown) << target.error().description();
 }
 
 // A terminal says so, for the paste to use the terminal's own chord.

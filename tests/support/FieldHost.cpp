@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -81,6 +83,33 @@ void stop(pid_t pid) {
   }
   ::kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
+}
+
+// The processes `pid` started, and those they started, from /proc.
+std::vector<pid_t> descendantsOf(pid_t pid) {
+  std::vector<std::pair<pid_t, pid_t>> parents;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const auto name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // "pid (command) state ppid ...": the command may hold spaces.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    parents.emplace_back(std::stoi(name), parent);
+  }
+  std::vector<pid_t> found{pid};
+  for (std::size_t next = 0; next < found.size(); ++next)
+    for (const auto& [child, parent] : parents)
+      if (parent == found[next]) found.push_back(child);
+  found.erase(found.begin());
+  return found;
 }
 
 bool exited(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
@@ -231,18 +260,29 @@ void FieldHost::resume() { ::kill(pid_, SIGCONT); }
 
 std::expected<std::unique_ptr<DesktopProcess>, std::string> DesktopProcess::start(
     const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment,
-    bool accessible) {
+    bool accessible, std::chrono::milliseconds timeout) {
   std::unique_ptr<DesktopProcess> process(new DesktopProcess);
   auto pid = spawn(argv, environment);
   if (!pid) return std::unexpected(pid.error());
   process->pid_ = *pid;
-  if (!waitFor([&] { return activeWindowProcess() == process->pid_; }, FieldHost::startTimeout))
-    return std::unexpected(argv[0] + "'s window never became active");
-  if (accessible && !waitFor([&] { return onAccessibilityDesktop(process->pid_); }, FieldHost::startTimeout))
+  const auto ours = [&] {
+    const auto active = activeWindowProcess();
+    if (!active) return false;
+    const auto started = descendantsOf(process->pid_);
+    if (*active != process->pid_ && std::ranges::find(started, *active) == started.end()) return false;
+    process->windowProcess_ = *active;
+    return true;
+  };
+  if (!waitFor(ours, timeout)) return std::unexpected(argv[0] + "'s window never became active");
+  if (accessible && !waitFor([&] { return onAccessibilityDesktop(process->windowProcess_); }, timeout))
     return std::unexpected(argv[0] + " never joined the accessibility desktop");
   return process;
 }
 
-DesktopProcess::~DesktopProcess() { stop(pid_); }
+DesktopProcess::~DesktopProcess() {
+  const auto started = descendantsOf(pid_);
+  stop(pid_);
+  for (const auto child : started) ::kill(child, SIGKILL);
+}
 
 }  // namespace quellmar::testing

@@ -73,20 +73,25 @@ class FieldHost {
   int dumps_ = 0;
 };
 
-// Starts `argv` in the session and waits (≤ 10 s) until a window of its
-// process is the active one, and, when `accessible`, until the process is
-// on the accessibility desktop; stopped with the object.
+// Starts `argv` in the session and waits (≤ `timeout`) until a window of
+// its process, or of a process it started (a launcher script's program), is
+// the active one, and, when `accessible`, until that window's process is on
+// the accessibility desktop; stopped with the object, with the processes it
+// started.
 class DesktopProcess {
  public:
   static std::expected<std::unique_ptr<DesktopProcess>, std::string> start(
       const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment = {},
-      bool accessible = false);
+      bool accessible = false, std::chrono::milliseconds timeout = FieldHost::startTimeout);
   ~DesktopProcess();
   pid_t pid() const { return pid_; }
+  // The process whose window came up.
+  pid_t windowProcess() const { return windowProcess_; }
 
  private:
   DesktopProcess() = default;
   pid_t pid_ = -1;
+  pid_t windowProcess_ = -1;
 };
 
 // The process that owns the active X window, or none.

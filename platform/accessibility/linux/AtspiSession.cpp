@@ -150,6 +150,21 @@ asio::awaitable<std::optional<AccessibleElement>> AtspiSession::focusedElement(p
   co_return *focused;
 }
 
+asio::awaitable<AccessibilitySession::Shown> AtspiSession::shown(pid_t processID) {
+  if (processID == ownProcess_) co_return Shown::everything;
+  const auto application = co_await applicationOf(processID);
+  if (!application) co_return Shown::nothing;
+  auto* objects = co_await tree(*application);
+  if (!objects) co_return Shown::nothing;
+  const auto windows = co_await objects->children("/org/a11y/atspi/accessible/root");
+  if (!windows || windows->empty()) co_return Shown::everything;
+  for (const auto& window : *windows) {
+    const auto inside = co_await objects->children(window.path);
+    if (!inside || !inside->empty()) co_return Shown::everything;
+  }
+  co_return Shown::windowsOnly;
+}
+
 asio::awaitable<TreeResult<const ToolkitOffsets*>> AtspiSession::offsets(const AccessibleElement& element,
                                                                           bool fresh) {
   const auto key = keyOf(element);

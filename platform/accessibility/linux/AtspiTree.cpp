@@ -31,6 +31,13 @@ constexpr int maximumLinks = 4096;
 // Frames asked for a focused object when none is marked active.
 constexpr std::size_t maximumShowingFrames = 8;
 
+// Whether the user can be typing in the object: several objects may carry
+// the focused state at once (a view and its tab, a paragraph and a toolbar
+// button).
+bool takesTyping(const ObjectInfo& info) {
+  return info.hasText && info.states.has(atspi::State::editable) && !info.states.has(atspi::State::readOnly);
+}
+
 AccessibilityError errorOf(const QDBusMessage& reply) {
   switch (QDBusError(reply).type()) {
     case QDBusError::NoReply:
@@ -188,27 +195,36 @@ asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::matchFo
   rule << 1 << QList<int>{} << 1 << QStringList{} << 1 << false;
   rule.endStructure();
   auto match = message(frame, collectionInterface, "GetMatches");
-  // Every focused object (Chromium marks its document too): the last in
-  // canonical order is the innermost.
   match << QVariant::fromValue(rule) << 1U /* canonical order */ << 0 << true;
   auto answer = co_await call(std::move(match), "a(so)");
   if (!answer) co_return std::unexpected(answer.error());
   auto objects = atspiObjectsOf(answer->arguments().first());
   if (!objects) co_return std::unexpected(AccessibilityError::failed);
   if (objects->empty()) co_return std::nullopt;
+  // Inner objects come after their ancestors in canonical order.
+  for (auto object = objects->rbegin(); object != objects->rend(); ++object) {
+    if (object->application != application_.toStdString()) continue;
+    auto known = co_await info(object->path);
+    if (!known && known.error() == AccessibilityError::notResponding) co_return std::unexpected(known.error());
+    if (known && takesTyping(*known)) co_return *object;
+  }
   co_return objects->back();
 }
 
 asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::walkForFocus(const std::string& frame) {
   // Level by level, each level's calls sent together, so a level costs two
   // round trips however wide it is. A child that is its own ancestor is
-  // seen once.
+  // seen once. Once an editable text is found focused, only its own
+  // objects are walked on, for a deeper one.
   std::set<std::string> seen{frame};
   std::vector<std::string> level{frame};
   std::size_t visited = 1;
+  std::optional<std::string> shallowest;
+  std::optional<std::string> typedIn;
   for (int depth = 0; depth <= walkDepth && !level.empty(); ++depth) {
     std::vector<QDBusPendingCall> states;
     for (const auto& path : level) states.push_back(send(message(path, accessibleInterface, "GetState")));
+    std::optional<std::string> typedInHere;
     for (std::size_t index = 0; index < level.size(); ++index) {
       auto answer = co_await reply(states[index], "au");
       if (!answer) {
@@ -217,8 +233,15 @@ asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::walkFor
         continue;
       }
       const auto set = statesOf(answer->arguments().first());
-      if (depth > 0 && set && set->has(atspi::State::focused))
-        co_return AccessibleElement{application_.toStdString(), level[index], std::nullopt};
+      if (depth == 0 || !set || !set->has(atspi::State::focused) || typedInHere) continue;
+      if (!shallowest) shallowest = level[index];
+      auto known = co_await info(level[index]);
+      if (!known && known.error() == AccessibilityError::notResponding) co_return std::unexpected(known.error());
+      if (known && takesTyping(*known)) typedInHere = level[index];
+    }
+    if (typedInHere) {
+      typedIn = typedInHere;
+      level = {*typedInHere};
     }
     std::vector<QDBusPendingCall> lists;
     for (const auto& path : level) lists.push_back(send(message(path, accessibleInterface, "GetChildren")));
@@ -235,7 +258,9 @@ asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::walkFor
     }
     level = std::move(next);
   }
-  co_return std::nullopt;
+  const auto found = typedIn ? typedIn : shallowest;
+  if (!found) co_return std::nullopt;
+  co_return AccessibleElement{application_.toStdString(), *found, std::nullopt};
 }
 
 asio::awaitable<TreeResult<ObjectInfo>> AtspiTree::info(const std::string& path) {

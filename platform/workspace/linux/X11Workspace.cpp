@@ -7,6 +7,8 @@
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -126,14 +128,20 @@ class X11Workspace final : public Workspace {
   std::optional<std::string> identifierOf(xcb_window_t window) {
     auto id = property(window, gtkApplicationId_, utf8String_);
     if (!id.empty()) return id;
-    // WM_CLASS is "instance\0class\0": the entry named after either.
+    // WM_CLASS is "instance\0class\0": the entry named after either, as
+    // given or in lower case, as desktops match them ("Chromium" is
+    // chromium.desktop; its instance names its profile folder).
     const auto wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     const auto split = wmClass.find('\0');
     if (split == std::string::npos) return std::nullopt;
     const std::string instance = wmClass.substr(0, split);
     std::string className = wmClass.substr(split + 1);
     if (!className.empty() && className.back() == '\0') className.pop_back();
-    for (const auto& candidate : {className, instance}) {
+    const auto lower = [](std::string name) {
+      std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      return name;
+    };
+    for (const auto& candidate : {className, instance, lower(className), lower(instance)}) {
       if (!candidate.empty() && entries_.application(candidate)) return candidate;
     }
     return std::nullopt;
