@@ -8,10 +8,13 @@
 //   suggestions and its word counts) into a fresh spell checker, with the
 //   resident memory that adds, of it what Hunspell's checking takes and
 //   what are pages of mapped dictionary files;
-// - suggesters/<language>/<engine>: the fixtures' mistyped words put to
-//   Hunspell's and Aspell's first suggestion (Aspell in its normal mode) and
-//   to the embedded model (in their sentences), with the exact fixes, wrong
-//   words and time per word.
+// - suggesters/<language>/<engine> and misspellings/<language>/<engine>:
+//   the mistyped words of the quality fixtures and of the common
+//   misspellings put to Hunspell's and Aspell's first suggestion (Aspell in
+//   its normal and bad-spellers modes) and to the embedded model (in their
+//   sentences), with the exact fixes, wrong words and words left as typed,
+//   the mean and median time per word, and for the embedded model the
+//   intended sentences it changed.
 #include <benchmark/benchmark.h>
 
 #include <asio/io_context.hpp>
@@ -50,15 +53,24 @@ namespace {
 using namespace quellmar;
 using Steady = std::chrono::steady_clock;
 
-const std::filesystem::path fixtures = std::filesystem::path(QUELLMAR_FIXTURES) / "quality";
+// The sentences with typos of a language: those of the quality fixtures
+// (one or two typing mistakes a line) or its common misspellings.
+enum class TypoSet { quality, misspellings };
+
+std::filesystem::path typoFile(CorrectionLanguage language, TypoSet set) {
+  const std::filesystem::path fixtures(QUELLMAR_FIXTURES);
+  const std::string name(rawValue(language));
+  return set == TypoSet::quality ? fixtures / "quality" / (name + "-typos.tsv")
+                                 : fixtures / "misspellings" / (name + ".tsv");
+}
 
 struct Typo {
   std::u16string typed, intended;
   std::size_t mistakes = 0;
 };
 
-std::vector<Typo> typos(CorrectionLanguage language) {
-  std::ifstream file(fixtures / (std::string(rawValue(language)) + "-typos.tsv"));
+std::vector<Typo> typos(CorrectionLanguage language, TypoSet set = TypoSet::quality) {
+  std::ifstream file(typoFile(language, set));
   std::vector<Typo> out;
   for (std::string line; std::getline(file, line);) {
     if (line.empty() || line.starts_with('#')) continue;
@@ -221,16 +233,22 @@ std::vector<Mistake> mistakes(const std::vector<Typo>& sentences) {
 
 struct Tally {
   int exact = 0, wrong = 0, none = 0;
+  std::vector<double> wordMs;
   void count(const std::u16string& written, const Mistake& mistake) {
     if (written == mistake.intended) ++exact;
     else if (written.empty() || written == mistake.typed) ++none;
     else ++wrong;
   }
-  void report(benchmark::State& state, std::size_t words, Steady::duration spent) const {
+  void report(benchmark::State& state, std::size_t words) {
     state.counters["words"] = static_cast<double>(words);
     state.counters["exact_pct"] = 100.0 * exact / static_cast<double>(words);
     state.counters["wrong_pct"] = 100.0 * wrong / static_cast<double>(words);
-    state.counters["ms_per_word"] = milliseconds(spent) / static_cast<double>(words);
+    state.counters["untouched_pct"] = 100.0 * none / static_cast<double>(words);
+    double total = 0;
+    for (double ms : wordMs) total += ms;
+    std::ranges::sort(wordMs);
+    state.counters["ms_per_word"] = total / static_cast<double>(words);
+    state.counters["median_ms_per_word"] = wordMs.empty() ? 0 : wordMs[wordMs.size() / 2];
   }
 };
 
@@ -253,57 +271,65 @@ Engines enginesOf(CorrectionLanguage language) {
   return {};
 }
 
-void hunspellFirst(benchmark::State& state, CorrectionLanguage language) {
-  const auto sentences = typos(language);
+void hunspellFirst(benchmark::State& state, CorrectionLanguage language, TypoSet set) {
+  const auto sentences = typos(language, set);
   const auto words = mistakes(sentences);
   const auto base = platform::systemDictionaryFolder / enginesOf(language).hunspell;
   Hunspell hunspell((base.string() + ".aff").c_str(), (base.string() + ".dic").c_str());
   const std::string encoding = hunspell.get_dic_encoding();
   for (auto _ : state) {
     Tally tally;
-    const auto started = Steady::now();
     for (const Mistake& mistake : words) {
+      const auto started = Steady::now();
       const auto suggestions = hunspell.suggest(text::encoded(mistake.typed, encoding).value_or(""));
+      tally.wordMs.push_back(milliseconds(Steady::now() - started));
       tally.count(suggestions.empty() ? u"" : text::decoded(suggestions.front(), encoding).value_or(u""), mistake);
     }
-    tally.report(state, words.size(), Steady::now() - started);
+    tally.report(state, words.size());
   }
 }
 
-void aspellFirst(benchmark::State& state, CorrectionLanguage language) {
-  const auto sentences = typos(language);
+void aspellFirst(benchmark::State& state, CorrectionLanguage language, TypoSet set, platform::AspellSearch search) {
+  const auto sentences = typos(language, set);
   const auto words = mistakes(sentences);
-  auto aspell = platform::AspellSuggester::open(enginesOf(language).aspell, platform::AspellSearch::normal);
+  auto aspell = platform::AspellSuggester::open(enginesOf(language).aspell, search);
   if (!aspell) throw std::runtime_error("no Aspell dictionary");
   for (auto _ : state) {
     Tally tally;
-    const auto started = Steady::now();
     for (const Mistake& mistake : words) {
+      const auto started = Steady::now();
       const auto suggestions = aspell->suggestions(mistake.typed);
+      tally.wordMs.push_back(milliseconds(Steady::now() - started));
       tally.count(suggestions.empty() ? u"" : suggestions.front(), mistake);
     }
-    tally.report(state, words.size(), Steady::now() - started);
+    tally.report(state, words.size());
   }
 }
 
-void embeddedModel(benchmark::State& state, CorrectionLanguage language) {
+void embeddedModel(benchmark::State& state, CorrectionLanguage language, TypoSet set) {
   platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learnedWords());
   platform::SharedSpellCheckerOverride shared(checker);
-  const auto sentences = typos(language);
+  const auto sentences = typos(language, set);
   const auto words = mistakes(sentences);
   fixingSpelling(u"warm up", language, everyLanguage(), {});
   for (auto _ : state) {
     Tally tally;
-    const auto started = Steady::now();
+    int changed = 0;
     for (const Typo& sentence : sentences) {
+      // The time of a sentence is its mistyped words': the others are known and quickly passed.
+      const auto started = Steady::now();
       const std::u16string fixed = fixingSpelling(sentence.typed, language, everyLanguage(), {});
+      const double ms = milliseconds(Steady::now() - started);
       const auto got = text::splitAtWhitespace(fixed);
       for (const Mistake& mistake : words) {
         if (mistake.sentence != &sentence) continue;
+        tally.wordMs.push_back(ms / static_cast<double>(sentence.mistakes));
         tally.count(mistake.position < got.size() ? trimmingNonAlphanumerics(got[mistake.position]) : u"", mistake);
       }
+      changed += fixingSpelling(sentence.intended, language, everyLanguage(), {}) != sentence.intended;
     }
-    tally.report(state, words.size(), Steady::now() - started);
+    tally.report(state, words.size());
+    state.counters["intended_changed_pct"] = 100.0 * changed / static_cast<double>(sentences.size());
   }
   std::filesystem::remove(learnedWords());
 }
@@ -324,15 +350,23 @@ const int registered = [] {
     benchmark::RegisterBenchmark(("firstUse/" + name).c_str(), firstUse, language)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    benchmark::RegisterBenchmark(("suggesters/" + name + "/hunspell").c_str(), hunspellFirst, language)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark(("suggesters/" + name + "/aspell").c_str(), aspellFirst, language)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark(("suggesters/" + name + "/embedded").c_str(), embeddedModel, language)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+    for (const auto& [prefix, set] : {std::pair{"suggesters/", TypoSet::quality}, std::pair{"misspellings/", TypoSet::misspellings}}) {
+      const std::string group = prefix + name;
+      benchmark::RegisterBenchmark((group + "/hunspell").c_str(), hunspellFirst, language, set)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+      benchmark::RegisterBenchmark((group + "/aspell").c_str(), aspellFirst, language, set,
+                                   platform::AspellSearch::normal)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(3);
+      benchmark::RegisterBenchmark((group + "/aspell-bad-spellers").c_str(), aspellFirst, language, set,
+                                   platform::AspellSearch::badSpellers)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+      benchmark::RegisterBenchmark((group + "/embedded").c_str(), embeddedModel, language, set)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(3);
+    }
   }
   return 0;
 }();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "pipeline/CorrectionPrompts.h"
+#include "pipeline/PunctuationSpacing.h"
 #include "pipeline/RetryPrompt.h"
 #include "pipeline/SpellingFixes.h"
 #include "pipeline/SpellCheck.h"
@@ -99,7 +100,8 @@ std::u16string capitalisingStart(std::u16string text) {
 }
 
 std::u16string corrected(const CorrectionRequest& request, const std::stop_token& stop) {
-  std::u16string text = fixingSpelling(collapsingSpaces(request.text), request.language, request.languages, stop);
+  std::u16string text = fixingSpelling(closingUpCommasAndFullStops(collapsingSpaces(request.text)), request.language,
+                                       request.languages, stop);
   return request.startsText ? capitalisingStart(std::move(text)) : text;
 }
 

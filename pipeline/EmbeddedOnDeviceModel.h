@@ -12,7 +12,8 @@ namespace quellmar {
 // on the system spell checker. It understands only the correction requests
 // of this system's own instructions and prompts. It fixes only the
 // misspellings whose fix the evidence makes certain (fixingSpelling),
-// collapses runs of spaces, and capitalises the first letter when the
+// collapses runs of spaces, takes out blanks before a comma or a full stop
+// that ends a sentence (closingUpCommasAndFullStops), and capitalises the first letter when the
 // instructions ask for it and the text is written in sentences; everything
 // else stays as the user wrote it. It loads the dictionaries of the
 // languages it corrects (the user's enabled ones) only; the words of the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -22,7 +23,7 @@ namespace {
 // A fix must cost no more than this, and a fix of what may be a name (a
 // capitalised word inside a sentence, a compound of known words) no more
 // than the stricter limit; the next candidate must cost at least the margin
-// more. Candidates beyond the first few are never the intended word.
+// more. Candidates beyond the first few dozen are never the intended word.
 constexpr double fixLimit = 1.0;
 constexpr double nameLimit = 0.55;
 constexpr double compoundLimit = 0.8;
@@ -38,6 +39,7 @@ constexpr double doubtMargin = 0.35;
 constexpr double rareWord = 0.1;
 constexpr double commonWord = 1;
 constexpr double veryCommonWord = 100;
+constexpr double commonSlipCost = 0.5;
 // Costs are sums of a few fractions: compare them with room for rounding.
 constexpr double rounding = 1e-9;
 // A candidate the text itself uses elsewhere is that much likelier.
@@ -47,7 +49,7 @@ constexpr double usedInText = 0.2;
 // lower case costs.
 constexpr double possessiveLeftOut = 0.8;
 constexpr double nounInLowerCase = 0.4;
-constexpr std::size_t candidatesWeighed = 12;
+constexpr std::size_t candidatesWeighed = 40;
 constexpr std::size_t apostropheFromStart = 5;
 constexpr std::size_t apostropheFromEnd = 3;
 constexpr std::size_t shortWord = 3;
@@ -118,6 +120,13 @@ bool holdsMarker(std::u16string_view piece) {
   return false;
 }
 
+// English writes the pronoun "I" in capitals: a piece that is a lone "i",
+// perhaps before a comma or another mark that ends a clause ("(i)" lists).
+bool isLonePronounI(std::u16string_view piece, CorrectionLanguage language) {
+  if (language != CorrectionLanguage::english || piece.empty() || piece.front() != u'i') return false;
+  return piece.size() == 1 || (piece.size() == 2 && std::u16string_view(u",;:!?").find(piece[1]) != std::u16string_view::npos);
+}
+
 bool endsSentence(std::u16string_view piece) {
   return !piece.empty() && std::u16string_view(u".!?\u2026:").find(piece.back()) != std::u16string_view::npos;
 }
@@ -147,10 +156,19 @@ class Lexicon {
   }
 
   bool knowsElsewhere(std::u16string_view word, CorrectionLanguage language) {
-    return std::ranges::any_of(allCases<CorrectionLanguage>(), [&](CorrectionLanguage other) {
-      return other != language && knows(word, other);
-    });
+    return !knowersElsewhere(word, language).empty();
   }
+
+  // The languages other than `language` that know the word.
+  std::vector<CorrectionLanguage> knowersElsewhere(std::u16string_view word, CorrectionLanguage language) {
+    std::vector<CorrectionLanguage> knowers;
+    for (CorrectionLanguage other : allCases<CorrectionLanguage>())
+      if (other != language && knows(word, other)) knowers.push_back(other);
+    return knowers;
+  }
+
+  bool corrects(CorrectionLanguage language) const { return corrected_.contains(language); }
+
 
  private:
   LanguageSet corrected_;
@@ -248,6 +266,16 @@ bool isTwoLettersSwapped(std::u16string_view typed, std::u16string_view intended
   return differ.size() == 2 && differ[1] == differ[0] + 1 && a[differ[0]] == b[differ[1]] && a[differ[1]] == b[differ[0]];
 }
 
+// Whether `intended` is `typed` with one of its letters doubled ("wil": "will").
+bool isDoubledLetterTypedOnce(std::u16string_view typed, std::u16string_view intended) {
+  const std::u16string a = text::lowercased(typed);
+  const std::u16string b = text::lowercased(intended);
+  if (b.size() != a.size() + 1) return false;
+  for (std::size_t at = 0; at < a.size(); ++at)
+    if (b.compare(0, at + 1, a, 0, at + 1) == 0 && b.compare(at + 1, std::u16string::npos, a, at) == 0) return true;
+  return false;
+}
+
 struct Context {
   std::u16string_view text;
   CorrectionLanguage language;
@@ -255,6 +283,7 @@ struct Context {
   std::set<std::u16string> words;  // the text's words, in lower case
   bool startsSentence = false;
   char16_t apostrophe = u'\'';
+  std::u16string_view previousWord, nextWord;  // the plain words on either side, if any
 };
 
 std::set<std::u16string> lowerCaseWords(std::u16string_view text) {
@@ -286,6 +315,82 @@ bool isAccentsLeftOff(std::u16string_view typed, std::u16string_view intended) {
 // Which of the spell checker's suggestions join the candidates found already.
 enum class Suggestions { none, accentsOnly, all };
 
+// Whether the typed German word is the candidate without its final e, as
+// speech and chat write verbs on purpose ("hab", "unterschreib"); a noun,
+// capitalised inside a sentence, is not shortened so ("Ergebniss").
+bool isGermanShortForm(std::u16string_view typed, std::u16string_view candidate, const Context& context) {
+  return context.language == CorrectionLanguage::german && candidate.size() == typed.size() + 1 &&
+         candidate.starts_with(typed) && (context.startsSentence || letterCase(typed) == LetterCase::lower);
+}
+
+bool outnumbers(const Candidate& common, const Candidate& rare, double ratio) {
+  return common.frequency >= ratio * std::max(rare.frequency, rareWord);
+}
+
+// The ratio rules: the cheapest slip within `limit` clearly ahead of the
+// next, or among slips about as likely the word written far more often.
+// `candidates` are sorted by cost, with their frequencies.
+std::optional<std::u16string> byRatios(std::u16string_view word, const Context& context, double limit,
+                                       const std::vector<Candidate>& candidates) {
+  const Candidate& best = candidates.front();
+  if (best.cost > limit + rounding) return std::nullopt;
+  std::vector<const Candidate*> close;
+  for (const Candidate& candidate : candidates)
+    if (candidate.cost < best.cost + margin - rounding) close.push_back(&candidate);
+  if (close.size() == 1) {
+    // A slip a little less likely into a far more common word ("naat": nat
+    // or naar) leaves the cheapest slip in doubt.
+    const bool doubted = std::ranges::any_of(candidates, [&](const Candidate& other) {
+      return other.cost < best.cost + doubtMargin - rounding && outnumbers(other, best, farMoreCommon);
+    });
+    return doubted ? std::nullopt : std::optional(best.word);
+  }
+  // German drops a final e in speech and chat ("hab", "unterschreib"): the
+  // typed word may be such a short form of a close candidate on purpose, and
+  // no other candidate can be sure then.
+  auto shortForm = [&](const Candidate* c) { return isGermanShortForm(word, c->word, context); };
+  if (std::ranges::any_of(close, shortForm)) return std::nullopt;
+  // Between slips about as likely, the word people write far more often.
+  std::ranges::stable_sort(close, std::ranges::greater{}, &Candidate::frequency);
+  if (close[0]->cost > limit + rounding || !outnumbers(*close[0], *close[1], moreCommon)) return std::nullopt;
+  return close[0]->word;
+}
+
+// How much likelier a candidate is, in cost, for each tenfold of how often
+// it is written; the lead the likeliest needs over every other; the most
+// a fix of two slips may cost, rising with the word's length from that of
+// one slip, as a long word has room for more slips.
+constexpr double costPerTenfold = 0.25;
+constexpr double clearLead = 0.4;
+constexpr double extraPerLetter = 0.2;
+constexpr double twoSlipLimit = 1.6;
+constexpr std::size_t oneSlipLetters = 5;
+
+double likelihoodScore(const Candidate& candidate) {
+  return candidate.cost - costPerTenfold * std::log10(std::max(candidate.frequency, rareWord) / rareWord);
+}
+
+// The candidate whose slip and frequency together put it clearly ahead of
+// every other, when it is a common word and its slips are few enough for
+// the word's length.
+std::optional<std::u16string> clearlyAhead(std::u16string_view word, const Context& context,
+                                           const std::vector<Candidate>& candidates) {
+  const std::size_t letters = text::countCharacters(word, text::is::letter);
+  const double limit = std::min(twoSlipLimit, fixLimit + extraPerLetter * static_cast<double>(
+                                                             letters > oneSlipLetters ? letters - oneSlipLetters : 0));
+  std::vector<const Candidate*> ranked;
+  for (const Candidate& candidate : candidates) ranked.push_back(&candidate);
+  std::ranges::stable_sort(ranked, {}, [](const Candidate* c) { return likelihoodScore(*c); });
+  const Candidate& likeliest = *ranked.front();
+  if (likeliest.cost > limit + rounding || likeliest.frequency < commonWord) return std::nullopt;
+  if (ranked.size() > 1 && likelihoodScore(*ranked[1]) < likelihoodScore(likeliest) + clearLead - rounding)
+    return std::nullopt;
+  // German drops a final e on purpose: no candidate is sure then.
+  if (std::ranges::any_of(candidates, [&](const Candidate& c) { return isGermanShortForm(word, c.word, context); }))
+    return std::nullopt;
+  return likeliest.word;
+}
+
 std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase wordCase, const Context& context,
                                             double limit, std::vector<Candidate> candidates,
                                             Suggestions suggestions) {
@@ -303,6 +408,8 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
       else if (candidateCase != LetterCase::capitalised) continue;
     }
     if (!isKnownAsWritten(candidate, context.language)) continue;
+    // Aspell's and the word counts' forms may meet once capitalised.
+    if (std::ranges::find(candidates, candidate, &Candidate::word) != candidates.end()) continue;
     // The other language's word may be meant, unless the accented one is
     // common (and very common for a short word: "nao" is "não", "gre" no "gré").
     if (suggestions == Suggestions::accentsOnly &&
@@ -316,40 +423,60 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
   if (candidates.empty()) return std::nullopt;
   std::ranges::stable_sort(candidates, {}, &Candidate::cost);
   const Candidate& best = candidates.front();
-  if (best.cost > limit + rounding) return std::nullopt;
   if (isShort(word)) {
-    // Two letters swapped into a very common word is the one slip a short
-    // word is fixed for, whatever else is near ("teh").
-    if (isTwoLettersSwapped(word, best.word) && wordFrequency(best.word, context.language) >= veryCommonWord)
+    if (best.cost > limit + rounding) return std::nullopt;
+    // Two letters swapped or a doubled letter typed once, into a very
+    // common word, are the slips a short word is fixed for, whatever else
+    // is near ("teh", "wil").
+    if ((isTwoLettersSwapped(word, best.word) || isDoubledLetterTypedOnce(word, best.word)) &&
+        wordFrequency(best.word, context.language) >= veryCommonWord)
       return best.word;
     const bool apostropheOrAccentsOnly =
         joiners(best.word).size() > joiners(word).size() || isAccentsLeftOff(word, best.word);
     if (!apostropheOrAccentsOnly) return std::nullopt;
   }
   for (Candidate& candidate : candidates) candidate.frequency = wordFrequency(candidate.word, context.language);
-  auto outnumbers = [](const Candidate& common, const Candidate& rare, double ratio) {
-    return common.frequency >= ratio * std::max(rare.frequency, rareWord);
+  if (auto decided = byRatios(word, context, limit, candidates)) return decided;
+  // Beyond the ratios, only a plain word of some length and a candidate that
+  // slip and frequency together put clearly ahead of every other.
+  if (limit < fixLimit || suggestions != Suggestions::all) return std::nullopt;
+  return clearlyAhead(word, context, candidates);
+}
+
+// A word only languages not corrected know, typed where their words are not
+// around it, fixed for the slips people make most into a very common word of
+// `language` ("wil" in English is "will", not Dutch): the one candidate at
+// most `commonSlipCost` (a letter doubled or left single, two swapped, an
+// accent, the last letter) written `veryCommonWord` times a million. Not a
+// capitalised word inside a sentence, which may be a name.
+std::optional<std::u16string> commonSlip(std::u16string_view word, LetterCase wordCase, const Context& context) {
+  const CorrectionLanguage language = context.language;
+  const std::vector<CorrectionLanguage> knowers = context.lexicon.knowersElsewhere(word, language);
+  // A word of a language the user writes is meant ("null" and "main" in
+  // Italian code talk).
+  // Nor one of English, which every language borrows words from ("main",
+  // "null").
+  if (std::ranges::any_of(knowers, [&](CorrectionLanguage other) {
+        return context.lexicon.corrects(other) || other == CorrectionLanguage::english;
+      }))
+    return std::nullopt;
+  if (wordCase == LetterCase::capitalised && !context.startsSentence) return std::nullopt;
+  auto ofThatLanguage = [&](std::u16string_view neighbour) {
+    return !neighbour.empty() && !context.lexicon.knows(neighbour, language) &&
+           std::ranges::any_of(knowers, [&](CorrectionLanguage other) { return context.lexicon.knows(neighbour, other); });
   };
-  std::vector<const Candidate*> close;
-  for (const Candidate& candidate : candidates)
-    if (candidate.cost < best.cost + margin - rounding) close.push_back(&candidate);
-  if (close.size() == 1) {
-    // A slip a little less likely into a far more common word ("naat": nat
-    // or naar) leaves the cheapest slip in doubt.
-    const bool doubted = std::ranges::any_of(candidates, [&](const Candidate& other) {
-      return other.cost < best.cost + doubtMargin - rounding && outnumbers(other, best, farMoreCommon);
-    });
-    return doubted ? std::nullopt : std::optional(best.word);
+  if (ofThatLanguage(context.previousWord) || ofThatLanguage(context.nextWord)) return std::nullopt;
+  std::optional<std::u16string> found;
+  for (const std::u16string& candidate : spellingSuggestions(word, language)) {
+    if (letterCase(candidate) != LetterCase::lower) continue;
+    const std::u16string form = wordCase == LetterCase::capitalised ? capitalised(candidate) : candidate;
+    if (!isKnownAsWritten(form, language)) continue;
+    const auto cost = typoCost(word, candidate, language);
+    if (!cost || *cost > commonSlipCost + rounding || wordFrequency(candidate, language) < veryCommonWord) continue;
+    if (found && *found != form) return std::nullopt;
+    found = form;
   }
-  // German drops a final e in speech and chat ("hab", "unterschreib"): the
-  // typed word may be such a short form of a close candidate on purpose, and
-  // no other candidate can be sure then.
-  auto shortForm = [&](const Candidate* c) { return c->word.size() == word.size() + 1 && c->word.starts_with(word); };
-  if (context.language == CorrectionLanguage::german && std::ranges::any_of(close, shortForm)) return std::nullopt;
-  // Between slips about as likely, the word people write far more often.
-  std::ranges::stable_sort(close, std::ranges::greater{}, &Candidate::frequency);
-  if (close[0]->cost > limit + rounding || !outnumbers(*close[0], *close[1], moreCommon)) return std::nullopt;
-  return close[0]->word;
+  return found;
 }
 
 std::optional<std::u16string> fixedWord(std::u16string_view word, const Context& context) {
@@ -369,6 +496,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   // "reunion" in French "réunion" than English.
   if (context.lexicon.knowsElsewhere(word, language)) {
     if (known) return std::nullopt;
+    if (auto slip = commonSlip(word, wordCase, context)) return slip;
     return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);
   }
   if (known) {
@@ -395,11 +523,13 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   // A short word is fixed only for two letters swapped or an apostrophe: no
   // other candidate needs asking for.
   if (isShort(word)) {
-    for (std::size_t at = 0; at + 1 < word.size(); ++at) {
+    for (std::size_t at = 0; at < word.size(); ++at) {
       std::u16string swapped(word);
-      std::swap(swapped[at], swapped[at + 1]);
-      if (swapped != word && isKnownAsWritten(swapped, language))
-        candidates.push_back({swapped, *typoCost(word, swapped, language), 0});
+      if (at + 1 < word.size()) std::swap(swapped[at], swapped[at + 1]);
+      std::u16string doubled(word);
+      doubled.insert(at, 1, word[at]);
+      for (const std::u16string& form : {swapped, doubled})
+        if (form != word && isKnownAsWritten(form, language)) candidates.push_back({form, *typoCost(word, form, language), 0});
     }
     return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::none);
   }
@@ -437,8 +567,16 @@ std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage langu
     const bool nextToProtected = (i > 0 && holdsMarker(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start))) ||
                                  (i + 1 < all.size() && holdsMarker(text.substr(all[i + 1].start, all[i + 1].end - all[i + 1].start)));
     context.startsSentence = i == 0 || endsSentence(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start));
+    auto plainCore = [&](std::size_t at) {
+      const std::u16string_view c = text.substr(all[at].coreStart, all[at].coreEnd - all[at].coreStart);
+      return isPlainWord(c) ? c : std::u16string_view();
+    };
+    context.previousWord = i > 0 ? plainCore(i - 1) : std::u16string_view();
+    context.nextWord = i + 1 < all.size() ? plainCore(i + 1) : std::u16string_view();
     if (nextToProtected || !isPlainWord(core)) continue;
-    const auto fix = fixedWord(core, context);
+    const auto fix = isLonePronounI(text.substr(piece.start, piece.end - piece.start), language)
+                         ? std::optional<std::u16string>(u"I")
+                         : fixedWord(core, context);
     if (!fix) continue;
     out.append(text.substr(copied, piece.coreStart - copied)).append(*fix);
     copied = piece.coreEnd;

@@ -12,13 +12,18 @@ namespace quellmar {
 // words of `language` fixed where the evidence leaves no doubt, and nothing
 // else changed. A word is fixed only when the spell checker does not know
 // it in any language, and one known word of `language` stands out as the
-// slip it was: the spell checker's candidates ranked by typoCost, the best
-// clearly ahead of the next (closer still for what may be a name), or, among
-// slips about as likely, one word written far more often than the others;
-// never when a slightly less likely slip gives a far more common word. Left as
+// slip it was: the spell checker's candidates (up to two slips away) ranked
+// by typoCost, the best clearly ahead of the next (closer still for what may
+// be a name), or, among slips about as likely, one word written far more
+// often than the others; never when a slightly less likely slip gives a far
+// more common word. Beyond those ratios, a plain word of some length is
+// fixed when the cost of its slips and how often the candidate is written
+// together put one common word clearly ahead of every other, within a cost
+// that grows with the word's length. Left as
 // written: tokens with digits, dots, slashes, "@" or "_", inner capitals or
 // all capitals; words next to protected text; short words (but two letters
-// swapped into a very common word, "teh"); and every word of a
+// swapped or a doubled letter typed once, into a very common word: "teh",
+// "wil"); and every word of a
 // chunk with as many words of other languages as of `language` (it is
 // probably another one).
 // The dictionaries asked are those of `language` and of the `corrected`
@@ -26,9 +31,11 @@ namespace quellmar {
 // its lighter word list (isListedWord), so its dictionary is never loaded.
 // Also fixed, even in a word another language knows: a missing apostrophe
 // the dictionary knows ("dont") and accents left off a common word
-// ("reunion"). And German ae, oe, ue and ss written for umlauts and ß, and
+// ("reunion"); and a word only languages not corrected know, when no
+// neighbour is of that language and it is a common slip of a very common
+// word of `language` ("wil": "will"). And German ae, oe, ue and ss written for umlauts and ß, and
 // German nouns written in lower case mid-sentence when only the capitalised
-// form is a word.
+// form is a word, and the English pronoun "i" as "I".
 // Throws platform::Cancelled when `stop` is requested between two words.
 std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const LanguageSet& corrected,
                               const std::stop_token& stop);

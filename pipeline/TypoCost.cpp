@@ -22,6 +22,8 @@ constexpr double otherAccent = 0.5;
 constexpr double accentedLetterLeftOut = 0.4;
 constexpr double apostropheLeftOut = 0.3;
 constexpr double neighbourKey = 0.7;
+constexpr double soundsAlike = 0.6;
+constexpr double otherVowel = 0.8;
 constexpr double letterLeftOut = 0.8;
 constexpr double vowelLeftOut = 0.5;
 constexpr double otherSlip = 1.0;
@@ -77,6 +79,32 @@ bool isVowel(const Unit& c) {
 }
 bool isApostrophe(const Unit& c) { return c.scalar == U'\'' || c.scalar == U'\u2019'; }
 
+// Consonants people write for one another by their sound: c, k, s and z,
+// and i and y, where they sound alike; c as s only before e, i or y
+// ("neccesary", "nesesario"), not at a word's end ("returnc").
+bool soundAlike(const Unit& a, const Unit& b, bool beforeFrontVowel) {
+  static constexpr std::array<std::u16string_view, 4> pairs{u"cs", u"ck", u"sz", u"iy"};
+  if (a.base.size() != 1 || b.base.size() != 1) return false;
+  const auto found = std::ranges::find_if(pairs, [&](std::u16string_view pair) {
+    return (pair[0] == a.base[0] && pair[1] == b.base[0]) || (pair[1] == a.base[0] && pair[0] == b.base[0]);
+  });
+  return found != pairs.end() && (*found != u"cs" || beforeFrontVowel);
+}
+
+// The vowels people write for one another where they sound alike in an
+// unstressed syllable ("seperate", "definately", "independant", "undistand").
+bool areConfusedVowels(const Unit& a, const Unit& b) {
+  static constexpr std::array<std::u16string_view, 4> pairs{u"ae", u"ei", u"ai", u"ou"};
+  if (a.base.size() != 1 || b.base.size() != 1) return false;
+  return std::ranges::any_of(pairs, [&](std::u16string_view pair) {
+    return (pair[0] == a.base[0] && pair[1] == b.base[0]) || (pair[1] == a.base[0] && pair[0] == b.base[0]);
+  });
+}
+
+bool isFrontVowel(const Unit& c) {
+  return c.base.size() == 1 && std::u16string_view(u"eiy").find(c.base[0]) != std::u16string_view::npos;
+}
+
 struct Step {
   double cost = 0;
   int slips = 0;
@@ -109,6 +137,9 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
     // A vowel between consonants is what fast typing drops most ("Termn").
     else if (isVowel(c) && j > 0 && j + 1 < m && !isVowel(intended[j - 1]) && !isVowel(intended[j + 1]))
       cost = vowelLeftOut;
+    // A silent h after a consonant ("rythm", "Rytmus").
+    else if (c.base == u"h" && j > 0 && !isVowel(intended[j - 1]))
+      cost = soundsAlike;
     return cost + extra(j);
   };
   // The typed character at i, which was not intended.
@@ -126,7 +157,12 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
     const Unit& b = intended[j];
     // An accent left off is a slip; one typed is meant, so taking it off is not.
     if (a.base == b.base) return a.text == a.base ? accentOnly : b.text == b.base ? otherSlip + extra(i) : otherAccent;
-    return (areNeighbours(a.scalar, b.scalar, rows) ? neighbourKey : otherSlip) + extra(i);
+    const bool beforeFrontVowel = (i + 1 < n && isFrontVowel(typed[i + 1])) || (j + 1 < m && isFrontVowel(intended[j + 1]));
+    const double slip = areConfusedVowels(a, b)                  ? otherVowel
+                        : soundAlike(a, b, beforeFrontVowel)     ? soundsAlike
+                        : areNeighbours(a.scalar, b.scalar, rows) ? neighbourKey
+                                                                  : otherSlip;
+    return slip + extra(i);
   };
 
   std::vector<std::vector<Step>> d(n + 1, std::vector<Step>(m + 1));
@@ -139,9 +175,12 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
                                                           d[i - 1][j - 1].slips + 1};
       best = cheaper(best, {d[i - 1][j].cost + typedExtra(i - 1), d[i - 1][j].slips + 1});
       best = cheaper(best, {d[i][j - 1].cost + leftOut(j - 1), d[i][j - 1].slips + 1});
-      if (i > 1 && j > 1 && typed[i - 1] == intended[j - 2] && typed[i - 2] == intended[j - 1] &&
-          typed[i - 1] != typed[i - 2]) {
-        best = cheaper(best, {d[i - 2][j - 2].cost + swapped, d[i - 2][j - 2].slips + 1});
+      // Two letters swapped, an accent left off one of them on the way ("tambein").
+      if (i > 1 && j > 1 && typed[i - 1].base == intended[j - 2].base && typed[i - 2].base == intended[j - 1].base &&
+          typed[i - 1].base != typed[i - 2].base) {
+        auto accent = [&](const Unit& a, const Unit& b) { return a == b ? 0.0 : a.text == a.base ? accentOnly : otherSlip; };
+        const double cost = swapped + accent(typed[i - 1], intended[j - 2]) + accent(typed[i - 2], intended[j - 1]);
+        best = cheaper(best, {d[i - 2][j - 2].cost + cost, d[i - 2][j - 2].slips + 1});
       }
       d[i][j] = best;
     }

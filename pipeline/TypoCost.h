@@ -12,8 +12,10 @@ namespace quellmar {
 // or none beyond two slips. Letter case is ignored. The slips people make
 // most cost least: two letters swapped, a doubled letter typed once or
 // twice, an accent left off, an accented letter, an apostrophe, the last
-// letter or a vowel between consonants left out (0.2 to 0.5); another accent (0.5); a key next to the
-// intended one on the language's keyboard (0.7); a letter left out (0.8);
+// letter or a vowel between consonants left out (0.2 to 0.5); another accent (0.5); a
+// consonant that sounds alike (c, k, s, z, i, y) or a silent h left out
+// (0.6); a key next to the intended one on the language's keyboard (0.7);
+// a letter left out, or a for e or i, e for i, o for u (0.8);
 // any other letter, or an accent typed but not meant (1). A slip that
 // changes the first letter costs 0.8 more: first letters are rarely
 // mistyped.

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/spell/WordsWithinEdits.h"
 #include "platform/text/Utf.h"
 #include "platform/util/FileContents.h"
 #include "platform/util/Lines.h"
@@ -92,6 +93,17 @@ double WordFrequencyList::perMillion(std::u16string_view word) const {
     else high = middle;
   }
   return low < size() && wordAt(low) == wanted ? perMillion_[low] : 0.0;
+}
+
+std::vector<std::u16string> WordFrequencyList::wordsNear(std::u16string_view word, int maxEdits,
+                                                        std::size_t most) const {
+  std::vector<std::size_t> near =
+      wordsWithinEdits(size(), [this](std::size_t index) { return wordAt(index); }, word, maxEdits);
+  std::ranges::stable_sort(near, std::ranges::greater{}, [this](std::size_t index) { return perMillion_[index]; });
+  if (near.size() > most) near.resize(most);
+  std::vector<std::u16string> words;
+  for (std::size_t index : near) words.push_back(text::fromUtf8(wordAt(index)));
+  return words;
 }
 
 }  // namespace quellmar::platform

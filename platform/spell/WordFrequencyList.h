@@ -40,6 +40,10 @@ class WordFrequencyList {
 
   std::size_t size() const { return offsets_.empty() ? 0 : offsets_.size() - 1; }
 
+  // The words of the list within `maxEdits` edits of `word`
+  // (wordsWithinEdits), at most the `most` commonest, commonest first.
+  std::vector<std::u16string> wordsNear(std::u16string_view word, int maxEdits, std::size_t most) const;
+
  private:
   WordFrequencyList() = default;
   std::string_view wordAt(std::size_t index) const;

@@ -20,10 +20,12 @@
 #include "InstalledDictionaries.h"
 #include "pipeline/EmbeddedOnDeviceModel.h"
 #include "pipeline/FoundationModelsCorrector.h"
+#include "pipeline/SpellCheck.h"
 #include "platform/concurrency/Drive.h"
 #include "platform/concurrency/WorkPool.h"
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/log/fake/LogCapture.h"
+#include "platform/spell/linux/AspellSuggester.h"
 #include "platform/text/Characters.h"
 #include "platform/text/Utf.h"
 
@@ -32,8 +34,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The lines of a file of the test data ("quality/english-typos.tsv").
 std::vector<std::string> fixtureLines(const std::string& name) {
-  std::ifstream file(std::string(QUELLMAR_TEST_DATA) + "/quality/" + name);
+  std::ifstream file(std::string(QUELLMAR_TEST_DATA) + "/" + name);
   std::vector<std::string> lines;
   for (std::string line; std::getline(file, line);)
     if (!line.empty() && !line.starts_with('#')) lines.push_back(line);
@@ -44,9 +47,9 @@ struct Typo {
   std::u16string typed, intended;
 };
 
-std::vector<Typo> typoFixture(const std::string& language) {
+std::vector<Typo> typoFixture(const std::string& name) {
   std::vector<Typo> typos;
-  for (const std::string& line : fixtureLines(language + "-typos.tsv")) {
+  for (const std::string& line : fixtureLines(name)) {
     const std::size_t tab = line.find('\t');
     typos.push_back({text::fromUtf8(line.substr(0, tab)), text::fromUtf8(line.substr(tab + 1))});
   }
@@ -72,6 +75,7 @@ struct Quality {
 
   double changedShare() const { return static_cast<double>(correctChanged) / correct; }
   double fixedShare() const { return static_cast<double>(fixedExactly) / typoWords; }
+  double miscorrectedShare() const { return static_cast<double>(miscorrected) / typoWords; }
 };
 
 class CorrectionQuality : public testing::TestWithParam<CorrectionLanguage> {
@@ -95,7 +99,10 @@ class CorrectionQuality : public testing::TestWithParam<CorrectionLanguage> {
                                                   true);
   }
 
+  // The language's quality fixtures, or other correct lines and sentences with typos.
   Quality measured(CorrectionLanguage language);
+  Quality measured(CorrectionLanguage language, const std::vector<std::string>& correctLines,
+                   const std::vector<Typo>& typos);
 
   test::InstalledDictionaries dictionaries;
   platform::LogCapture log;
@@ -120,12 +127,19 @@ constexpr Bars bars[] = {
     {CorrectionLanguage::portuguese, 0.74},
 };
 
-// The language's fixtures run through the corrector, with what went wrong printed.
 Quality CorrectionQuality::measured(CorrectionLanguage language) {
+  const std::string name(rawValue(language));
+  return measured(language, fixtureLines("quality/" + name + "-correct.txt"),
+                  typoFixture("quality/" + name + "-typos.tsv"));
+}
+
+// The lines run through the corrector, with what went wrong printed.
+Quality CorrectionQuality::measured(CorrectionLanguage language, const std::vector<std::string>& correctLines,
+                                    const std::vector<Typo>& typos) {
   const std::string name(rawValue(language));
   Quality quality;
 
-  for (const std::string& line : fixtureLines(name + "-correct.txt")) {
+  for (const std::string& line : correctLines) {
     const std::u16string text = text::fromUtf8(line);
     const std::u16string result = corrected(text);
     ++quality.correct;
@@ -135,7 +149,7 @@ Quality CorrectionQuality::measured(CorrectionLanguage language) {
     }
   }
 
-  for (const Typo& typo : typoFixture(name)) {
+  for (const Typo& typo : typos) {
     ++quality.typoSentences;
     const std::u16string result = corrected(typo.typed);
     const auto typed = text::splitAtWhitespace(typo.typed);
@@ -159,7 +173,7 @@ Quality CorrectionQuality::measured(CorrectionLanguage language) {
         ++quality.fixedExactly;
       } else if (got[i] == typed[i]) {
         ++quality.leftAlone;
-
+        quality.faults.push_back(fmt::format("left alone: {} (meant {})", text::toUtf8(typed[i]), text::toUtf8(intended[i])));
       } else {
         ++quality.miscorrected;
         quality.faults.push_back(fmt::format("miscorrected: {} -> {} (meant {})", text::toUtf8(typed[i]),
@@ -201,12 +215,63 @@ TEST_P(CorrectionQuality, WithOnlyItsLanguageOnLeavesOtherLanguagesWordsAlone) {
   EXPECT_GE(quality.fixedShare(), bar->fixedAtLeast) << "typos fixed exactly";
 }
 
+// Aspell's first suggestion (in its normal search) for each mistyped word
+// of the sentences: how many it gets exactly right.
+int fixedByAspellFirst(CorrectionLanguage language, const std::vector<Typo>& typos) {
+  static constexpr std::pair<CorrectionLanguage, const char*> dictionaries[] = {
+      {CorrectionLanguage::english, "en_US"}, {CorrectionLanguage::german, "de_DE"},
+      {CorrectionLanguage::french, "fr"},     {CorrectionLanguage::spanish, "es"},
+      {CorrectionLanguage::italian, "it"},    {CorrectionLanguage::dutch, "nl"},
+      {CorrectionLanguage::portuguese, "pt_PT"},
+  };
+  const auto aspell =
+      platform::AspellSuggester::open(std::ranges::find(dictionaries, language, &std::pair<CorrectionLanguage, const char*>::first)->second,
+                                      platform::AspellSearch::normal);
+  if (!aspell) return 0;
+  int fixed = 0;
+  for (const Typo& typo : typos) {
+    const auto typed = text::splitAtWhitespace(typo.typed);
+    const auto intended = text::splitAtWhitespace(typo.intended);
+    for (std::size_t i = 0; i < std::min(typed.size(), intended.size()); ++i) {
+      if (typed[i] == intended[i]) continue;
+      const auto suggestions = aspell->suggestions(trimmingNonAlphanumerics(typed[i]));
+      fixed += !suggestions.empty() && suggestions.front() == trimmingNonAlphanumerics(intended[i]);
+    }
+  }
+  return fixed;
+}
+
+// Common misspellings of one and two slips, each in a sentence, and those
+// sentences written right; with every language on and with the sentences'
+// alone, where the words of the others no longer hold a fix back.
+TEST_P(CorrectionQuality, FixesMoreCommonMisspellingsThanAspellAndFewWrong) {
+  const CorrectionLanguage language = GetParam();
+  const auto typos = typoFixture("misspellings/" + std::string(rawValue(language)) + ".tsv");
+  std::vector<std::string> intended;
+  for (const Typo& typo : typos) intended.push_back(text::toUtf8(typo.intended));
+  const int aspell = fixedByAspellFirst(language, typos);
+  for (const bool alone : {false, true}) {
+    SCOPED_TRACE(alone ? "only its language on" : "every language on");
+    if (alone) enableOnly(language);
+    const Quality quality = measured(language, intended, typos);
+    std::cout << fmt::format("{:<10} Aspell's first suggestion fixed {} ({:.1f} %)\n", rawValue(language), aspell,
+                             100.0 * aspell / quality.typoWords);
+    EXPECT_GE(quality.typoWords, 150);
+    EXPECT_LE(quality.changedShare(), 0.01) << "correct sentences changed";
+    EXPECT_EQ(quality.wrongElsewhere, 0) << "words written wrong that were typed right";
+    EXPECT_LE(quality.miscorrectedShare(), 0.05) << "misspellings replaced by a wrong word";
+    if (alone) {
+      EXPECT_GT(quality.fixedExactly, aspell) << "fixed exactly, beside Aspell's first suggestion";
+    }
+  }
+}
+
 TEST_P(CorrectionQuality, ReadsSentencesOfThreeWordsOrMoreAsTheirLanguage) {
   const CorrectionLanguage language = GetParam();
   const LanguageDetector detector{.enabled = everyLanguage()};
   int sentences = 0;
   int read = 0;
-  for (const std::string& line : fixtureLines(std::string(rawValue(language)) + "-correct.txt")) {
+  for (const std::string& line : fixtureLines("quality/" + std::string(rawValue(language)) + "-correct.txt")) {
     const std::u16string text = text::fromUtf8(line);
     if (text::splitAtWhitespace(text).size() < 3) continue;
     ++sentences;

@@ -30,7 +30,10 @@ class EmbeddedModelOnDictionaries : public testing::Test {
  protected:
   // What the model answers, through the session and the reply's schema.
   std::u16string answer(std::u16string instructions, std::u16string prompt) {
-    const platform::LanguageModelSession session(model, std::move(instructions));
+    return answer(model, std::move(instructions), std::move(prompt));
+  }
+  std::u16string answer(const SystemLanguageModel& on, std::u16string instructions, std::u16string prompt) {
+    const platform::LanguageModelSession session(on, std::move(instructions));
     auto task = platform::spawn(io.get_executor(),
                                 session.respond(std::move(prompt), platform::generating<CorrectedText>,
                                                 platform::IncludeSchemaInPrompt::yes, {}));
@@ -69,7 +72,18 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"code words, names and slang", L::english, false, u"run npm and rebase, thx Zalando Søren",
        u"run npm and rebase, thx Zalando Søren"},
       {"an apostrophe left out, even where another language knows the word", L::english, false, u"i dont know",
-       u"i don't know"},
+       u"I don't know"},
+      {"a lone i and blanks before a comma", L::english, true, u"i  think its ready , lets see if this works",
+       u"I think its ready, lets see if this works"},
+      {"i only as a word of its own", L::english, false, u"see (i) and i.e. the iPad, i-th item",
+       u"see (i) and i.e. the iPad, i-th item"},
+      {"a blank before a full stop that ends a sentence", L::english, false,
+       u"It works . Then edit .bashrc , wait ... and see 3 .",
+       u"It works. Then edit .bashrc, wait ... and see 3 ."},
+      {"French keeps its blank before ; : ! ?", L::french, false, u"Tu viens ? Oui , demain : il pleut !",
+       u"Tu viens ? Oui, demain : il pleut !"},
+      {"two slips", L::english, false, u"it is neccesary and avaible", u"it is necessary and available"},
+      {"letters that sound alike", L::english, false, u"keep them seperate, definately", u"keep them separate, definitely"},
       {"a short word missing its apostrophe", L::english, true, u"Youre late, sorry.", u"You're late, sorry."},
       {"a plural or a possessive: left alone", L::english, false, u"their lifes", u"their lifes"},
       {"an accent typed is meant", L::english, false, u"from Kraków", u"from Kraków"},
@@ -107,6 +121,24 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
     EXPECT_EQ(answer(instructions(c.language, c.startsText), prompt(c.language, c.chunk, true)), c.expected);
     EXPECT_EQ(answer(instructions(c.language, c.startsText), prompt(c.language, c.chunk, false)), c.expected);
   }
+}
+
+// «wil» is Dutch: with Dutch not corrected, an English sentence has it as
+// the common slip of «will», unless Dutch words are around it.
+TEST_F(EmbeddedModelOnDictionaries, FixesACommonSlipThatOnlyALanguageNotCorrectedKnows) {
+  auto embedded = std::make_shared<EmbeddedOnDeviceModel>(blocking);
+  embedded->setLanguages({CorrectionLanguage::english});
+  const SystemLanguageModel englishOnly{embedded, SystemLanguageModel::UseCase::general,
+                                        SystemLanguageModel::Guardrails::permissiveContentTransformations};
+  const std::u16string english = instructions(CorrectionLanguage::english, false);
+  EXPECT_EQ(answer(englishOnly, english, prompt(CorrectionLanguage::english, u"we wil meet after lunch", true)),
+            u"we will meet after lunch");
+  EXPECT_EQ(answer(englishOnly, english,
+                   prompt(CorrectionLanguage::english, u"he said ik wil niet and we all laughed about it", true)),
+            u"he said ik wil niet and we all laughed about it");
+  // With Dutch corrected too, the word is the user's Dutch.
+  EXPECT_EQ(answer(english, prompt(CorrectionLanguage::english, u"we wil meet after lunch", true)),
+            u"we wil meet after lunch");
 }
 
 TEST_F(EmbeddedModelOnDictionaries, CorrectsTheRetryInTheLanguageItsPromptNames) {

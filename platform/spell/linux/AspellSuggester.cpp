@@ -12,7 +12,8 @@ std::unique_ptr<AspellSuggester> AspellSuggester::open(const std::string& langua
   aspell_config_replace(config, "lang", language.c_str());
   if (!size.empty()) aspell_config_replace(config, "size", size.c_str());
   aspell_config_replace(config, "encoding", "utf-8");
-  aspell_config_replace(config, "sug-mode", search == AspellSearch::ultra ? "ultra" : "normal");
+  const char* mode = search == AspellSearch::ultra ? "ultra" : search == AspellSearch::normal ? "normal" : "bad-spellers";
+  aspell_config_replace(config, "sug-mode", mode);
   AspellCanHaveError* made = new_aspell_speller(config);
   delete_aspell_config(config);
   if (aspell_error_number(made) != 0) {

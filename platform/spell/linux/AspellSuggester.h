@@ -11,8 +11,9 @@ namespace quellmar::platform {
 
 // How hard Aspell looks for suggestions: `ultra` tries the words one slip
 // away in sound or spelling, `normal` two (several times slower, and on our
-// typos no better once the suggestions are ranked by typoCost).
-enum class AspellSearch { ultra, normal };
+// typos no better once the suggestions are ranked by typoCost),
+// `badSpellers` further still, ranked for sound (slower again).
+enum class AspellSearch { ultra, normal, badSpellers };
 
 // One GNU Aspell dictionary, asked whether it knows a word and for
 // suggestions, words in UTF-8. Not safe to share between threads without a

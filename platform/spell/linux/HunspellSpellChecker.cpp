@@ -15,6 +15,7 @@
 #include "platform/spell/WordFrequencyList.h"
 #include "platform/spell/linux/AspellSuggester.h"
 #include "platform/text/Charset.h"
+#include "platform/text/Characters.h"
 #include "platform/text/Transform.h"
 #include "platform/text/Words.h"
 #include "platform/util/FileContents.h"
@@ -58,6 +59,11 @@ constexpr std::array<Offered, 10> offered{{
 
 // The Aspell variants a preferred locale's region may choose.
 constexpr std::array<std::string_view, 5> regionalVariants{"en_GB", "en_CA", "en_AU", "pt_BR", "pt_PT"};
+
+// Words of at most this many letters are looked up one slip away in the
+// word counts; of the words found, the commonest few are candidates.
+constexpr std::size_t shortWordLetters = 4;
+constexpr std::size_t commonWordsAsked = 24;
 
 // The largest installed dictionary file is a few MB.
 constexpr std::size_t largestDictionary = 64 << 20;
@@ -246,12 +252,22 @@ std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_vie
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = loadedDictionary(language);
   if (!dictionary) return {};
-  if (AspellSuggester* suggester = openedSuggester(*dictionary)) return suggester->suggestions(word);
-  const auto bytes = text::encoded(word, dictionary->encoding);
-  if (!bytes) return {};
   std::vector<std::u16string> found;
-  for (const std::string& suggestion : dictionary->hunspell->suggest(*bytes)) {
-    if (auto decoded = text::decoded(suggestion, dictionary->encoding)) found.push_back(std::move(*decoded));
+  if (AspellSuggester* suggester = openedSuggester(*dictionary)) {
+    found = suggester->suggestions(word);
+  } else if (const auto bytes = text::encoded(word, dictionary->encoding)) {
+    for (const std::string& suggestion : dictionary->hunspell->suggest(*bytes)) {
+      if (auto decoded = text::decoded(suggestion, dictionary->encoding)) found.push_back(std::move(*decoded));
+    }
+  }
+  // Aspell's quick search looks one slip away; the commonest words two
+  // slips away come from the word counts (one for a short word, where two
+  // reach too many words).
+  if (const WordFrequencyList* frequencies = readFrequencies(*dictionary)) {
+    const int slips = text::characters(word).size() <= shortWordLetters ? 1 : 2;
+    for (std::u16string& near : frequencies->wordsNear(word, slips, commonWordsAsked)) {
+      if (std::ranges::find(found, near) == found.end() && isAccepted(*dictionary, near)) found.push_back(std::move(near));
+    }
   }
   return found;
 }
@@ -260,13 +276,19 @@ double HunspellSpellChecker::frequency(std::u16string_view word, std::string_vie
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = loadedDictionary(language);
   if (!dictionary) return 0;
-  if (!dictionary->frequenciesRead) {
-    dictionary->frequenciesRead = true;
-    dictionary->frequencies = WordFrequencyList::read(frequencyFolder_ / (dictionary->frequencyList + ".lm"));
+  const WordFrequencyList* frequencies = readFrequencies(*dictionary);
+  return frequencies ? frequencies->perMillion(word) : 0;
+}
+
+// Called with mutex_ held.
+const WordFrequencyList* HunspellSpellChecker::readFrequencies(Dictionary& dictionary) {
+  if (!dictionary.frequenciesRead) {
+    dictionary.frequenciesRead = true;
+    dictionary.frequencies = WordFrequencyList::read(frequencyFolder_ / (dictionary.frequencyList + ".lm"));
     // The file read on the way is freed: give its pages back.
     malloc_trim(0);
   }
-  return dictionary->frequencies ? dictionary->frequencies->perMillion(word) : 0;
+  return dictionary.frequencies ? &*dictionary.frequencies : nullptr;
 }
 
 void HunspellSpellChecker::unload(std::string_view language) {

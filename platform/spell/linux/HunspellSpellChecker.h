@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/spell/LearnedWordList.h"
+#include "platform/spell/WordFrequencyList.h"
 #include "platform/spell/linux/AspellSuggester.h"
 #include "platform/spell/SpellChecker.h"
 
@@ -24,7 +25,8 @@ inline const std::filesystem::path systemFrequencyFolder = "/usr/share/onboard/m
 // variant of the first preferred locale of that language (en_GB, en_CA,
 // en_AU; pt_BR), else en_US and pt_PT, so that one variant's spelling is
 // never suggested for the other's (for French from its list of common
-// words); without that Aspell dictionary, from Hunspell. Word frequencies come from the count list of the suggestions'
+// words); without that Aspell dictionary, from Hunspell; then the commonest
+// words of the word counts two slips away that Hunspell accepts. Word frequencies come from the count list of the suggestions'
 // variant in `frequencyFolder`, read on the first question, once. Learned
 // words are accepted in every language as Hunspell accepts a word added to its dictionary: as written, in capitals, and with
 // a capital first letter when written in lower case.
@@ -59,6 +61,7 @@ class HunspellSpellChecker final : public SpellChecker {
   Dictionary* loadedDictionary(std::string_view language);
   bool isAccepted(Dictionary& dictionary, std::u16string_view word);
   AspellSuggester* openedSuggester(Dictionary& dictionary);
+  const WordFrequencyList* readFrequencies(Dictionary& dictionary);
   bool isLearnedForm(std::u16string_view word);
   void rebuildLearnedForms();
   // Takes in a change of the learned words; whether it lasts beyond this run.

@@ -50,6 +50,55 @@ TEST(WordFrequencyList, CountsEachWordAsWrittenPerMillionWords) {
   EXPECT_EQ(list->size(), 5u);
 }
 
+// Words sharing beginnings, as the walk over the list meets them: branches
+// left early and words found past them.
+constexpr std::string_view nearCounts =
+    "\\1-grams:\n"
+    "900 necessary\n"
+    "30 necessarily\n"
+    "20 accessory\n"
+    "500 need\n"
+    "8 needed\n"
+    "70 nectar\n"
+    "60 Necessary\n"
+    "300 available\n"
+    "5 availability\n"
+    "400 will\n"
+    "300 well\n"
+    "200 wild\n"
+    "100 ill\n"
+    "50 i\n"
+    "40 r\xC3\xA9union\n"
+    "30 reunion\n";
+
+TEST(WordFrequencyList, FindsTheWordsWithinTwoSlipsCommonestFirst) {
+  const auto list = WordFrequencyList::parse(nearCounts);
+  ASSERT_TRUE(list);
+  struct Case {
+    std::u16string typed;
+    int slips;
+    std::size_t most;
+    std::vector<std::u16string> found;
+  };
+  const Case cases[] = {
+      // A letter left single and one doubled, in either letter case.
+      {u"neccesary", 2, 10, {u"necessary", u"Necessary"}},
+      {u"NECESARY", 1, 10, {u"necessary", u"Necessary"}},
+      // Two letters left out; a longer word three slips away is not.
+      {u"avaible", 2, 10, {u"available"}},
+      // The first letter kept or swapped with the second: "ill" is one slip
+      // from "wil" but starts otherwise; "iwll" swaps the first two.
+      {u"wil", 1, 10, {u"will", u"well", u"wild"}},
+      {u"iwll", 1, 10, {u"will", u"ill"}},
+      {u"wil", 2, 2, {u"will", u"well"}},
+      // An accent is one letter.
+      {u"reunoin", 2, 10, {u"r\u00E9union", u"reunion"}},
+      {u"zzz", 2, 10, {}},
+      {u"", 2, 10, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(list->wordsNear(c.typed, c.slips, c.most), c.found) << text::toUtf8(c.typed);
+}
+
 TEST(WordFrequencyList, NoListWithoutWordCounts) {
   EXPECT_FALSE(WordFrequencyList::parse(""));
   EXPECT_FALSE(WordFrequencyList::parse("\\data\\\nngram 1=0\n\n\\1-grams:\n1 <unk>\nnot-a-count word\n-3 word\n"));
