@@ -53,6 +53,8 @@ constexpr std::size_t candidatesWeighed = 40;
 constexpr std::size_t apostropheFromStart = 5;
 constexpr std::size_t apostropheFromEnd = 3;
 constexpr std::size_t shortWord = 3;
+// The longest elision before an apostrophe ("dell'", "quell'").
+constexpr std::size_t maxElision = 5;
 // A word with more spellings than this to try keeps its spelling.
 constexpr std::size_t maxUmlautSpellings = 6;
 
@@ -479,6 +481,21 @@ std::optional<std::u16string> commonSlip(std::u16string_view word, LetterCase wo
   return found;
 }
 
+std::optional<std::u16string> fixedWord(std::u16string_view word, const Context& context);
+
+// The word after an elision ("l'", "qu'", "dell'") fixed as a word of its
+// own, when the dictionary knows the whole then: "l'hopital", "l'hôpital".
+std::optional<std::u16string> fixedAfterElision(std::u16string_view word, const Context& context) {
+  const std::size_t cut = word.find_first_of(u"'\u2019");
+  if (cut == 0 || cut > maxElision || cut + 1 >= word.size()) return std::nullopt;
+  const std::u16string_view tail = word.substr(cut + 1);
+  if (!joiners(tail).empty()) return std::nullopt;
+  const auto fixed = fixedWord(tail, context);
+  if (!fixed) return std::nullopt;
+  std::u16string whole = std::u16string(word.substr(0, cut + 1)) + *fixed;
+  return isKnownWhole(whole, context.language) ? std::optional(std::move(whole)) : std::nullopt;
+}
+
 std::optional<std::u16string> fixedWord(std::u16string_view word, const Context& context) {
   const LetterCase wordCase = letterCase(word);
   if (wordCase == LetterCase::mixed || wordCase == LetterCase::capitals) return std::nullopt;
@@ -486,6 +503,9 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   // A compound is known only as a whole: its parts may all be words ("rendez-vus").
   const bool compound = !joiners(word).empty();
   const bool known = compound ? isKnownWhole(word, language) : context.lexicon.knows(word, language);
+  if (compound && !known) {
+    if (auto elided = fixedAfterElision(word, context)) return elided;
+  }
   // Asked for by the German instructions, so ahead of every other evidence.
   if (language == CorrectionLanguage::german && !known) {
     if (auto umlauts = knownUmlautForm(word)) return umlauts;
