@@ -88,7 +88,7 @@ TEST(WordFrequencyList, FindsTheWordsWithinTwoSlipsCommonestFirst) {
       {u"avaible", 2, 10, {u"available"}},
       // The first letter kept or swapped with the second: "ill" is one slip
       // from "wil" but starts otherwise; "iwll" swaps the first two.
-      {u"wil", 1, 10, {u"will", u"well", u"wild"}},
+      {u"wil", 1, 10, {u"will", u"wild"}},
       {u"iwll", 1, 10, {u"will", u"ill"}},
       {u"wil", 2, 2, {u"will", u"well"}},
       // An accent is one letter.
