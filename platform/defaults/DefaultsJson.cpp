@@ -4,10 +4,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace quellmar::platform {
 
@@ -109,23 +112,111 @@ std::expected<Json, std::string> encodeValue(const DefaultsValue& value) {
       value.storage());
 }
 
-}  // namespace
+constexpr std::string_view jsonWhitespace = " \t\n\r";
 
-std::expected<DefaultsValue::Dictionary, std::string> decodeSettings(std::string_view bytes) {
-  if (bytes.size() > maximumSettingsFileSize) return std::unexpected("the file is larger than 1 MB");
-  Json json = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) return std::unexpected("the file is not UTF-8 JSON");
-  if (!json.is_object()) return std::unexpected("the file holds no JSON object");
-  DefaultsValue::Dictionary values;
-  for (const auto& [key, element] : json.items())
-    if (auto value = decodeValue(element)) values.emplace(key, std::move(*value));
-  return values;
+// The end of the string that starts at `at` (its opening quote).
+std::size_t endOfString(std::string_view text, std::size_t at) {
+  for (std::size_t i = at + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') ++i;
+    else if (text[i] == '"') return i + 1;
+  }
+  return text.size();
 }
 
-std::expected<std::string, std::string> encodeSettings(const DefaultsValue::Dictionary& values) {
-  auto json = encodeValue(DefaultsValue::dictionary(values));
-  if (!json) return std::unexpected(json.error());
-  std::string text = json->dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+// The end of the JSON value that starts at `at`.
+std::size_t endOfValue(std::string_view text, std::size_t at) {
+  if (text[at] == '"') return endOfString(text, at);
+  if (text[at] != '{' && text[at] != '[') return std::min(text.find_first_of(",}]\t\n\r ", at), text.size());
+  int depth = 0;
+  for (std::size_t i = at; i < text.size(); ++i) {
+    if (text[i] == '"') {
+      i = endOfString(text, i) - 1;
+    } else if (text[i] == '{' || text[i] == '[') {
+      ++depth;
+    } else if ((text[i] == '}' || text[i] == ']') && --depth == 0) {
+      return i + 1;
+    }
+  }
+  return text.size();
+}
+
+// Each member of the top-level object of `text`, a document already read
+// as valid JSON, with its value's text; a later duplicate replaces an
+// earlier one, as the parser does.
+std::map<std::string, std::string_view, std::less<>> memberTexts(std::string_view text) {
+  std::map<std::string, std::string_view, std::less<>> members;
+  std::size_t at = text.find('{');
+  while (at < text.size()) {
+    at = text.find_first_not_of(jsonWhitespace, at + 1);  // past '{' or ','
+    if (at == std::string_view::npos || text[at] != '"') break;  // '}'
+    const std::size_t keyEnd = endOfString(text, at);
+    const Json key = Json::parse(text.substr(at, keyEnd - at), nullptr, /*allow_exceptions=*/false);
+    if (!key.is_string()) break;
+    const std::size_t valueStart = text.find_first_not_of(jsonWhitespace, text.find(':', keyEnd) + 1);
+    const std::size_t valueEnd = endOfValue(text, valueStart);
+    members.insert_or_assign(key.get<std::string>(), text.substr(valueStart, valueEnd - valueStart));
+    at = text.find_first_not_of(jsonWhitespace, valueEnd);
+  }
+  return members;
+}
+
+}  // namespace
+
+std::expected<SettingsFile, std::string> decodeSettings(std::string_view bytes) {
+  if (bytes.size() > maximumSettingsFileSize) return std::unexpected("the file is larger than 1 MB");
+  // The parser keeps its own stack; refusing deep values as they start keeps
+  // the document, and every recursion over it, shallow.
+  bool tooDeep = false;
+  const Json::parser_callback_t depthLimit = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= maximumSettingsDepth)
+      tooDeep = true;
+    return !tooDeep;
+  };
+  Json json = Json::parse(bytes, depthLimit, /*allow_exceptions=*/false);
+  if (json.is_discarded() && !tooDeep) return std::unexpected("the file is not UTF-8 JSON");
+  if (tooDeep) return std::unexpected(fmt::format("the file nests deeper than {} levels", maximumSettingsDepth));
+  if (!json.is_object()) return std::unexpected("the file holds no JSON object");
+  SettingsFile settings;
+  std::vector<std::string> others;
+  for (const auto& [key, element] : json.items()) {
+    if (auto value = decodeValue(element))
+      settings.values.emplace(key, std::move(*value));
+    else
+      others.push_back(key);
+  }
+  if (!others.empty()) {
+    const auto texts = memberTexts(bytes);
+    for (auto& key : others) {
+      const auto found = texts.find(key);
+      if (found != texts.end()) settings.otherKeys.emplace(std::move(key), found->second);
+    }
+  }
+  return settings;
+}
+
+std::expected<std::string, std::string> encodeSettings(const SettingsFile& settings) {
+  // Each member's value text, nested lines indented one step further.
+  std::map<std::string_view, std::string> members;
+  for (const auto& [key, value] : settings.values) {
+    auto json = encodeValue(value);
+    if (!json) return std::unexpected(json.error());
+    std::string text;
+    for (const char c : json->dump(2, ' ', false, Json::error_handler_t::replace)) {
+      text += c;
+      if (c == '\n') text += "  ";
+    }
+    members.emplace(key, std::move(text));
+  }
+  for (const auto& [key, text] : settings.otherKeys) members.emplace(key, text);
+  std::string text = "{";
+  std::string_view separator = "\n  ";
+  for (const auto& [key, value] : members) {
+    text += separator;
+    text += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " + value;
+    separator = ",\n  ";
+  }
+  text += members.empty() ? "}\n" : "\n}\n";
   if (text.size() > maximumSettingsFileSize) return std::unexpected("the settings would be larger than 1 MB");
   return text;
 }

@@ -11,6 +11,9 @@ namespace quellmar::platform {
 
 namespace {
 
+// Far above what anyone learns; a larger file is not a list of words.
+constexpr std::size_t largestLearnedWordsFile = 16 << 20;
+
 bool isLink(const std::filesystem::path& path) {
   std::error_code missing;
   return std::filesystem::is_symlink(std::filesystem::symlink_status(path, missing));
@@ -50,7 +53,7 @@ LearnedWordChange LearnedWordList::remove(std::u16string_view word) {
 void LearnedWordList::loadOnce() {
   if (loaded_) return;
   loaded_ = true;
-  auto contents = readFileContents(file_);
+  auto contents = readFileContents(file_, largestLearnedWordsFile);
   if (!contents) {
     // A link to nothing may name a file elsewhere that is only away for now.
     if (contents.error() == std::errc::no_such_file_or_directory && !isLink(file_)) return;

@@ -19,7 +19,8 @@ constexpr std::array<std::u16string_view, 47> commonTopLevelDomains{
     u"no",  u"dk",  u"fi",  u"pl",  u"cz",  u"ru",  u"jp",  u"cn",   u"in",  u"mx", u"ar"};
 
 std::unordered_set<std::u16string> installedTopLevelDomains() {
-  if (auto list = platform::readFileContents(publicSuffixListFile)) {
+  // The list is a few hundred KB; 16 MB is far above it.
+  if (auto list = platform::readFileContents(publicSuffixListFile, 16 << 20)) {
     auto domains = topLevelDomainsOf(*list);
     if (!domains.empty()) return domains;
   }

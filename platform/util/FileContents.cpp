@@ -1,17 +1,25 @@
 #include "platform/util/FileContents.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace quellmar::platform {
 
 namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
+
+class FileContentsCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "file contents"; }
+  std::string message(int) const override { return "not a regular file"; }
+};
 
 // A file descriptor closed when it goes out of scope.
 class Descriptor {
@@ -62,10 +70,19 @@ std::error_code writeReplacement(const std::filesystem::path& path, Descriptor& 
 
 }  // namespace
 
+std::error_code notARegularFile() {
+  static const FileContentsCategory category;
+  return {1, category};
+}
+
 std::expected<std::string, std::error_code> readFileContents(const std::filesystem::path& path,
                                                              std::size_t maximum_bytes) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK the open of a FIFO waits for a writer.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!file.valid()) return std::unexpected(lastError());
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return std::unexpected(lastError());
+  if (!S_ISREG(status.st_mode)) return std::unexpected(notARegularFile());
   std::string contents;
   char buffer[16384];
   for (;;) {

@@ -80,29 +80,35 @@ bool isMissing(std::error_code error) {
 
 // The settings as the file holds them; fails with why they cannot be read.
 // nullopt inside: no file.
-std::expected<std::optional<DefaultsValue::Dictionary>, std::string> readSettings(const std::filesystem::path& file) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(file, error);
-  if (isMissing(error)) return std::nullopt;
-  if (!error && size > maximumSettingsFileSize) return std::unexpected("the file is larger than 1 MB");
-  auto bytes = readFileContents(file);
+std::expected<std::optional<SettingsFile>, std::string> readSettings(const std::filesystem::path& file) {
+  auto bytes = readFileContents(file, maximumSettingsFileSize);
   if (!bytes) {
     if (isMissing(bytes.error())) return std::nullopt;
+    if (bytes.error() == std::errc::file_too_large) return std::unexpected("the file is larger than 1 MB");
     return std::unexpected(bytes.error().message());
   }
-  auto values = decodeSettings(*bytes);
-  if (!values) return std::unexpected(values.error());
-  return std::move(*values);
+  auto settings = decodeSettings(*bytes);
+  if (!settings) return std::unexpected(settings.error());
+  return std::move(*settings);
+}
+
+// Stores `value` under `key`, or removes the key when there is none.
+void apply(SettingsFile& settings, std::string_view key, const std::optional<DefaultsValue>& value) {
+  if (const auto other = settings.otherKeys.find(key); other != settings.otherKeys.end()) settings.otherKeys.erase(other);
+  if (value)
+    settings.values.insert_or_assign(std::string(key), *value);
+  else if (const auto found = settings.values.find(key); found != settings.values.end())
+    settings.values.erase(found);
 }
 
 }  // namespace
 
 JsonFileDefaults::JsonFileDefaults(std::filesystem::path file) : file_(std::move(file)) {
   auto lock = FileLock::acquire(lockFileOf(file_));
-  if (auto read = readFile(lock.has_value()); read && *read) values_ = std::move(**read);
+  if (auto read = readFile(lock.has_value()); read && *read) settings_ = std::move(**read);
 }
 
-std::expected<std::optional<DefaultsValue::Dictionary>, std::string> JsonFileDefaults::readFile(bool holdsLock) {
+std::expected<std::optional<SettingsFile>, std::string> JsonFileDefaults::readFile(bool holdsLock) {
   auto read = readSettings(file_);
   if (read) return read;
   const std::string why = read.error();
@@ -124,8 +130,8 @@ std::expected<std::optional<DefaultsValue::Dictionary>, std::string> JsonFileDef
 }
 
 std::optional<DefaultsValue> JsonFileDefaults::object(std::string_view key) const {
-  const auto found = values_.find(key);
-  if (found == values_.end()) return std::nullopt;
+  const auto found = settings_.values.find(key);
+  if (found == settings_.values.end()) return std::nullopt;
   return found->second;
 }
 
@@ -136,10 +142,7 @@ void JsonFileDefaults::remove(std::string_view key) { change(key, std::nullopt);
 void JsonFileDefaults::setProblemReporter(ProblemReporter reporter) { problems_.setReporter(std::move(reporter)); }
 
 void JsonFileDefaults::change(std::string_view key, std::optional<DefaultsValue> value) {
-  if (value)
-    values_.insert_or_assign(std::string(key), *value);
-  else if (const auto found = values_.find(key); found != values_.end())
-    values_.erase(found);
+  apply(settings_, key, value);
   unsaved_.insert_or_assign(std::string(key), std::move(value));
   if (auto saved = save(); !saved) {
     Logger::app().error("Could not save the settings to {}: {}", file_.string(), saved.error());
@@ -153,13 +156,8 @@ std::expected<void, std::string> JsonFileDefaults::save() {
   auto read = readFile(true);
   if (!read) return std::unexpected(read.error());
   // Without a readable file this copy's view is all there is.
-  DefaultsValue::Dictionary merged = *read ? std::move(**read) : values_;
-  for (const auto& [key, value] : unsaved_) {
-    if (value)
-      merged.insert_or_assign(key, *value);
-    else if (const auto found = merged.find(key); found != merged.end())
-      merged.erase(found);
-  }
+  SettingsFile merged = *read ? std::move(**read) : settings_;
+  for (const auto& [key, value] : unsaved_) apply(merged, key, value);
   auto text = encodeSettings(merged);
   if (!text) return std::unexpected(text.error());
   if (auto written = writeFileAtomically(file_, *text); !written) return std::unexpected(written.error().message());

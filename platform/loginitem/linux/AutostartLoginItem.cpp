@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/bundle/BuildInfo.h"
+#include "platform/log/Logger.h"
 #include "platform/process/RunningExecutable.h"
 #include "platform/util/FileContents.h"
 #include "platform/util/UserFolders.h"
@@ -43,8 +44,11 @@ AutostartLoginItem::Folders AutostartLoginItem::folders() const {
 }
 
 bool AutostartLoginItem::startsThisExecutable(const fs::path& entry) const {
-  const auto contents = readFileContents(entry);
-  if (!contents) return false;
+  const auto contents = readFileContents(entry, maximumDesktopEntry_bytes);
+  if (!contents) {
+    Logger::app().error("Could not read the autostart entry {}: {}", entry.string(), contents.error().message());
+    return false;
+  }
   const auto keys = desktopEntryKeys(*contents);
   // X-GNOME-Autostart-enabled is GNOME's switch for an entry left in place.
   if (holds(keys, "Hidden", "true") || holds(keys, "X-GNOME-Autostart-enabled", "false")) return false;

@@ -12,7 +12,9 @@ namespace quellmar::platform {
 // A login item as an XDG autostart entry "<app id>.desktop". Enabled: the
 // user's autostart folder holds that file, not hidden, running this
 // executable; or, without a user file, a system autostart folder does.
-// Never requiresApproval; notFound while the executable has no stable path.
+// An entry that is no regular file, or over 64 KB, reads as not enabled and
+// is logged. Never requiresApproval; notFound while the executable has no
+// stable path.
 class AutostartLoginItem final : public LoginItemService {
  public:
   struct Folders {

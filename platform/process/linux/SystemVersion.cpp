@@ -9,7 +9,7 @@ namespace {
 
 std::string osRelease() {
   for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-    if (auto contents = readFileContents(path)) return std::move(*contents);
+    if (auto contents = readFileContents(path, 64 * 1024)) return std::move(*contents);
   }
   return {};
 }

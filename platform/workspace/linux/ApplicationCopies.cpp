@@ -13,7 +13,8 @@ std::vector<std::filesystem::path> applicationPrograms(std::string_view identifi
   std::vector<std::filesystem::path> programs;
   if (identifier.empty() || identifier.find('/') != std::string_view::npos) return programs;
   for (const std::filesystem::path& folder : dataSearchFolders()) {
-    const auto contents = readFileContents(folder / "applications" / (std::string(identifier) + ".desktop"));
+    const auto contents = readFileContents(folder / "applications" / (std::string(identifier) + ".desktop"),
+                                           maximumDesktopEntry_bytes);
     if (!contents) continue;
     const auto keys = desktopEntryKeys(*contents);
     const auto hidden = keys.find("Hidden");

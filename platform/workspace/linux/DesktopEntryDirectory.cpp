@@ -7,6 +7,7 @@
 #include "platform/util/FileContents.h"
 #include "platform/util/UserFolders.h"
 #include "platform/workspace/linux/DesktopEntry.h"
+#include "platform/workspace/linux/DesktopEntryKeys.h"
 
 namespace quellmar::platform {
 
@@ -14,8 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far above any real entry; a larger file is broken or hostile.
-constexpr std::size_t maximumEntry_bytes = 64 * 1024;
 // Subfolders below applications/ that a listing walks into.
 constexpr int maximumDepth = 3;
 
@@ -57,7 +56,7 @@ std::optional<InstalledApplication> DesktopEntryDirectory::application(std::stri
   for (const fs::path& folder : dataFolders_ ? *dataFolders_ : dataSearchFolders()) {
     // The first file with the id decides, even one that hides the application.
     if (const auto file = entryFile(folder / "applications", identifier)) {
-      const auto contents = readFileContents(*file, maximumEntry_bytes);
+      const auto contents = readFileContents(*file, maximumDesktopEntry_bytes);
       return contents ? parseDesktopEntry(*contents) : std::nullopt;
     }
   }
@@ -78,7 +77,7 @@ std::vector<std::pair<std::string, InstalledApplication>> DesktopEntryDirectory:
       // The first file with the id decides, even one that hides the application.
       std::string id = identifierOf(root, walk->path());
       if (!seen.insert(id).second) continue;
-      const auto contents = readFileContents(walk->path(), maximumEntry_bytes);
+      const auto contents = readFileContents(walk->path(), maximumDesktopEntry_bytes);
       if (!contents) continue;
       if (auto application = parseMenuEntry(*contents)) out.emplace_back(std::move(id), std::move(*application));
     }

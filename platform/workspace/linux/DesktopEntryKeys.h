@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
 
 namespace quellmar::platform {
+
+// The largest desktop entry file read, far above any real one; a larger file
+// is broken or hostile.
+inline constexpr std::size_t maximumDesktopEntry_bytes = 64 * 1024;
 
 // The keys of the [Desktop Entry] group of a desktop entry file, with their
 // string escapes (\s \n \t \r \\) undone and the blanks around "=" dropped.

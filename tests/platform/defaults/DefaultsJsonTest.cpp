@@ -25,20 +25,20 @@ TEST(DefaultsJson, EveryTypeRoundTrips) {
       {"array", DefaultsValue::array({DefaultsValue::integer(1), DefaultsValue::string("two")})},
       {"dictionary", DefaultsValue::dictionary({{"inner", DefaultsValue::array({})}, {"$date", DefaultsValue::integer(3)}})},
   };
-  const auto text = encodeSettings(values);
+  const auto text = encodeSettings({.values = values});
   ASSERT_TRUE(text) << text.error();
-  EXPECT_EQ(decodeSettings(*text), values) << *text;
+  EXPECT_EQ(decodeSettings(*text), SettingsFile{values}) << *text;
 }
 
 TEST(DefaultsJson, KeepsIntegersAndFloatsApart) {
   const auto decoded = decodeSettings(R"({"i": 2, "f": 2.0, "big": 18446744073709551615, "e": 1e3})");
   ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->at("i"), DefaultsValue::integer(2));
-  EXPECT_EQ(decoded->at("f"), DefaultsValue::floating(2.0));
-  EXPECT_NE(decoded->at("i"), decoded->at("f"));
-  EXPECT_EQ(decoded->at("big"), DefaultsValue::floating(18446744073709551615.0));
-  EXPECT_EQ(decoded->at("e"), DefaultsValue::floating(1000.0));
-  EXPECT_NE(encodeSettings({{"f", DefaultsValue::floating(2.0)}})->find("2.0"), std::string::npos);
+  EXPECT_EQ(decoded->values.at("i"), DefaultsValue::integer(2));
+  EXPECT_EQ(decoded->values.at("f"), DefaultsValue::floating(2.0));
+  EXPECT_NE(decoded->values.at("i"), decoded->values.at("f"));
+  EXPECT_EQ(decoded->values.at("big"), DefaultsValue::floating(18446744073709551615.0));
+  EXPECT_EQ(decoded->values.at("e"), DefaultsValue::floating(1000.0));
+  EXPECT_NE(encodeSettings({.values = {{"f", DefaultsValue::floating(2.0)}}})->find("2.0"), std::string::npos);
 }
 
 TEST(DefaultsJson, ReadsDatesOnlyInTheirTaggedForm) {
@@ -50,15 +50,40 @@ TEST(DefaultsJson, ReadsDatesOnlyInTheirTaggedForm) {
     "notText": {"$date": 5}
   })");
   ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->at("date"), DefaultsValue::date(aDate));
+  EXPECT_EQ(decoded->values.at("date"), DefaultsValue::date(aDate));
   for (const char* key : {"withMore", "badMonth", "trailing", "notText"})
-    EXPECT_TRUE(decoded->at(key).as<Dictionary>()) << key;
+    EXPECT_TRUE(decoded->values.at(key).as<Dictionary>()) << key;
 }
 
-TEST(DefaultsJson, SkipsOnlyTheKeysThatHoldNull) {
-  const auto decoded = decodeSettings(R"({"gone": null, "alsoGone": [1, null], "kept": true})");
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ(*decoded, (Dictionary{{"kept", DefaultsValue::boolean(true)}}));
+// A null anywhere in a value is no defaults object; such a key keeps the
+// bytes the file gave it, through a rewrite.
+TEST(DefaultsJson, KeepsTheTextOfKeysThatHoldNoDefaultsObject) {
+  const std::string file =
+      "\xEF\xBB\xBF{\"window\": {\"frame\": null},\n\"list\" :[1,  null ],\"kept\": true,\n"
+      "  \"nested\": [{\"a\": \"}]\\\"\", \"b\": [null]}], \"gone\": 1, \"gone\": null}";
+  const auto decoded = decodeSettings(file);
+  ASSERT_TRUE(decoded) << decoded.error();
+  const SettingsFile expected{{{"kept", DefaultsValue::boolean(true)}},
+                              {{"window", R"({"frame": null})"},
+                               {"list", "[1,  null ]"},
+                               {"nested", R"([{"a": "}]\"", "b": [null]}])"},
+                               {"gone", "null"}}};
+  EXPECT_EQ(*decoded, expected);
+  const auto text = encodeSettings(*decoded);
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(decodeSettings(*text), expected) << *text;
+  EXPECT_NE(text->find(R"("list": [1,  null ])"), std::string::npos) << *text;
+}
+
+TEST(DefaultsJson, ReadsNestingUpToTheLimitAndRefusesDeeper) {
+  const auto nested = [](int levels) {  // the file's own object is the first level
+    return "{\"a\": " + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  EXPECT_TRUE(decodeSettings(nested(maximumSettingsDepth)));
+  EXPECT_EQ(decodeSettings(nested(maximumSettingsDepth + 1)),
+            std::unexpected(std::string("the file nests deeper than 64 levels")));
+  // The 40 KB file that once overflowed the stack.
+  EXPECT_FALSE(decodeSettings(nested(20'000)));
 }
 
 TEST(DefaultsJson, RefusesWhatIsNoSettingsFile) {
@@ -77,8 +102,10 @@ TEST(DefaultsJson, RefusesWhatIsNoSettingsFile) {
 
 TEST(DefaultsJson, RefusesToWriteWhatCouldNotBeReadBack) {
   for (const double number : {std::nan(""), std::numeric_limits<double>::infinity()})
-    EXPECT_FALSE(encodeSettings({{"n", DefaultsValue::array({DefaultsValue::floating(number)})}})) << number;
-  EXPECT_FALSE(encodeSettings({{"big", DefaultsValue::string(std::string(maximumSettingsFileSize, 'x'))}}));
+    EXPECT_FALSE(encodeSettings({.values = {{"n", DefaultsValue::array({DefaultsValue::floating(number)})}}}))
+        << number;
+  EXPECT_FALSE(encodeSettings({.values = {{"big", DefaultsValue::string(std::string(maximumSettingsFileSize, 'x'))}}}));
+  EXPECT_FALSE(encodeSettings({.otherKeys = {{"big", std::string(maximumSettingsFileSize, '1')}}}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "platform/log/fake/LogCapture.h"
 #include "platform/text/Utf.h"
 #include "platform/util/FileContents.h"
+#include "support/ChildProcess.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
@@ -42,26 +44,17 @@ class JsonFileDefaultsTest : public ::testing::Test {
     return found;
   }
 
-  Dictionary stored() const {
+  SettingsFile storedFile() const {
     auto bytes = readFileContents(file());
     if (!bytes) return {};
-    auto values = decodeSettings(*bytes);
-    return values ? *values : Dictionary{};
+    auto settings = decodeSettings(*bytes);
+    return settings ? *settings : SettingsFile{};
   }
+  Dictionary stored() const { return storedFile().values; }
 
   TemporaryFolder folder;
   LogCapture logs;
 };
-
-// Runs `body` in a child process and gives its exit status.
-template <class Body>
-int inChildProcess(Body body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST_F(JsonFileDefaultsTest, EveryTypeOutlivesTheProcess) {
   using namespace std::chrono;
@@ -94,6 +87,7 @@ TEST_F(JsonFileDefaultsTest, SetsAsideAFileItCannotReadAndKeepsItsBytes) {
       {"{\"doubleTapEnabled\": \"\xff\"}", "not UTF-8"},
       {"{\"doubleTapEnabled\": tru", "cut short"},
       {"{\"k\": \"" + std::string(maximumSettingsFileSize, 'x') + "\"}", "over 1 MB"},
+      {"{\"a\":" + std::string(20'000, '[') + std::string(20'000, ']') + "}", "nested 20,000 deep"},
   };
   for (const auto& [bytes, what] : cases) {
     SCOPED_TRACE(what);
@@ -122,6 +116,70 @@ TEST_F(JsonFileDefaultsTest, SetsAsideAFileItCannotReadAndKeepsItsBytes) {
     EXPECT_EQ(readFileContents(kept[0]), bytes);
     EXPECT_EQ(reports.size(), 1u);
   }
+}
+
+// A FIFO would hold the open up until a writer came, and a device would
+// never end; each is set aside like any unreadable file. In a child, so
+// that a launch that hangs fails the test.
+TEST_F(JsonFileDefaultsTest, SetsAsideWhatIsNoRegularFile) {
+  const std::pair<std::function<void()>, const char*> cases[] = {
+      {[this] { ASSERT_EQ(mkfifo(file().c_str(), 0600), 0); }, "a FIFO"},
+      {[this] { fs::create_symlink("/dev/zero", file()); }, "a link to a device"},
+  };
+  for (const auto& [make, what] : cases) {
+    SCOPED_TRACE(what);
+    fs::remove_all(file().parent_path());
+    fs::create_directories(file().parent_path());
+    make();
+    const int status = inChildProcess([this] {
+      alarm(10);
+      std::vector<std::u16string> reports;
+      JsonFileDefaults defaults(file());
+      defaults.setProblemReporter([&](const std::u16string& message) { reports.push_back(message); });
+      if (reports.size() != 1 || !reports[0].starts_with(u"Quellmar could not read its settings")) return 11;
+      defaults.set("k", DefaultsValue::integer(1));
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(setAside().size(), 1u);
+    EXPECT_FALSE(fs::is_regular_file(setAside()[0]));
+    EXPECT_EQ(stored(), (Dictionary{{"k", DefaultsValue::integer(1)}}));
+  }
+}
+
+TEST_F(JsonFileDefaultsTest, ReadsTheFileALinkLeadsTo) {
+  fs::create_directories(file().parent_path());
+  std::ofstream(folder.path() / "elsewhere.json") << R"({"k": 1})";
+  fs::create_symlink(folder.path() / "elsewhere.json", file());
+  JsonFileDefaults defaults(file());
+  EXPECT_EQ(defaults.object("k"), DefaultsValue::integer(1));
+  EXPECT_TRUE(setAside().empty());
+}
+
+// What a newer version stored, or another program, outlives this copy's
+// changes as it was written: the copies sharing the file lose none of each
+// other's keys.
+TEST_F(JsonFileDefaultsTest, KeepsTheKeysItCannotReadThroughAChange) {
+  writeFile(R"({"fromNewerVersion": {"window": null}, "list": [1, null], "hotKeyEnabled": true})");
+  JsonFileDefaults defaults(file());
+  EXPECT_EQ(defaults.object("list"), std::nullopt);
+  defaults.set("doubleTapEnabled", DefaultsValue::boolean(false));
+  const SettingsFile expected{
+      {{"hotKeyEnabled", DefaultsValue::boolean(true)}, {"doubleTapEnabled", DefaultsValue::boolean(false)}},
+      {{"fromNewerVersion", R"({"window": null})"}, {"list", "[1, null]"}}};
+  EXPECT_EQ(storedFile(), expected);
+
+  // Even when the file is gone by the next change.
+  fs::remove(file());
+  defaults.set("hotKeyEnabled", DefaultsValue::boolean(true));
+  EXPECT_EQ(storedFile(), expected);
+
+  // A key this copy assigns is its own again.
+  defaults.set("list", DefaultsValue::integer(2));
+  EXPECT_EQ(defaults.object("list"), DefaultsValue::integer(2));
+  EXPECT_EQ(storedFile().otherKeys, (std::map<std::string, std::string, std::less<>>{
+                                        {"fromNewerVersion", R"({"window": null})"}}));
+  EXPECT_TRUE(setAside().empty());
 }
 
 TEST_F(JsonFileDefaultsTest, NeverReplacesAFileSetAsideEarlier) {
@@ -197,7 +255,7 @@ TEST_F(JsonFileDefaultsTest, AProcessKilledMidWriteLeavesTheOldOrTheNewFile) {
     if (!bytes) continue;  // killed before its first write
     const auto values = decodeSettings(*bytes);
     ASSERT_TRUE(values) << "round " << round << ": " << values.error();
-    EXPECT_TRUE(values->contains("counter"));
+    EXPECT_TRUE(values->values.contains("counter"));
   }
   // The next copy starts from what is there, without setting anything aside.
   JsonFileDefaults after(file());

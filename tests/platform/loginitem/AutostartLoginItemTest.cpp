@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include "platform/log/fake/LogCapture.h"
 #include "platform/util/FileContents.h"
 #include "platform/util/UserFolders.h"
+#include "support/ChildProcess.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
@@ -76,6 +81,41 @@ TEST_F(AutostartLoginItemTest, ReadsTheStatusFromTheUsersAndTheSystemsEntries) {
     if (c.system) write(systemEntry(), *c.system);
     EXPECT_EQ(item().status(), c.expected) << c.name;
   }
+}
+
+// Read at every launch: an entry that would hang the launch or fill the
+// memory reads as not enabled, and says why in the log. In a child with
+// a short alarm, so that such a read fails the test (reading /dev/zero
+// grows the process by about 600 MB a second).
+TEST_F(AutostartLoginItemTest, AnEntryThatIsNoRegularFileOrTooLargeIsNotEnabled) {
+  const std::string ours = "Exec=" + executable.string() + "\n";
+  const std::pair<std::function<void()>, const char*> cases[] = {
+      {[this] { fs::create_symlink("/dev/zero", userEntry()); }, "a link to a device"},
+      {[this] { ASSERT_EQ(mkfifo(userEntry().c_str(), 0600), 0); }, "a FIFO"},
+      {[&] { write(userEntry(), ours + "Comment=" + std::string(64 * 1024, 'x') + "\n"); }, "over 64 KB"},
+  };
+  for (const auto& [make, what] : cases) {
+    SCOPED_TRACE(what);
+    fs::remove_all(userFolder());
+    fs::create_directories(userFolder());
+    make();
+    const int status = inChildProcess([this] {
+      alarm(2);
+      LogCapture logs;
+      if (item().status() != Status::notRegistered) return 11;
+      const auto messages = logs.messages();
+      if (messages.size() != 1 || !messages[0].starts_with("Could not read the autostart entry " + userEntry().string()))
+        return 12;
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+  }
+  // A link to a regular entry is read.
+  fs::remove_all(userFolder());
+  write(root.path() / "elsewhere.desktop", ours);
+  fs::create_directories(userFolder());
+  fs::create_symlink(root.path() / "elsewhere.desktop", userEntry());
+  EXPECT_EQ(item().status(), Status::enabled);
 }
 
 TEST_F(AutostartLoginItemTest, IsNotFoundWithoutAStablePath) {

@@ -61,7 +61,7 @@ TEST(LearnedWordList, UnreadableFileIsEmptyAndNeverOverwritten) {
   EXPECT_TRUE(std::filesystem::is_directory(occupied / "keep"));
   EXPECT_EQ(readFileContents(foreign), "caf\xE9\n");
   EXPECT_THAT(log.messages(),
-              ElementsAre("Could not read the learned words in " + occupied.string() + ": Is a directory",
+              ElementsAre("Could not read the learned words in " + occupied.string() + ": not a regular file",
                           "Did not save the learned words in " + occupied.string() + ": the file could not be read",
                           "Could not read the learned words in " + foreign.string() + ": not UTF-8 text",
                           "Did not save the learned words in " + foreign.string() + ": the file could not be read"));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
 
 namespace quellmar::platform {
@@ -39,6 +42,32 @@ TEST(FileContents, FailuresLeaveTheOldFile) {
   ASSERT_TRUE(writeFileAtomically(blocker, "kept"));
   EXPECT_FALSE(writeFileAtomically(blocker / "file", "x"));
   EXPECT_EQ(readFileContents(blocker), "kept");
+}
+
+// Neither a FIFO without a writer nor an endless device holds the read up
+// (in a child with an alarm, so that one that would fails the test).
+TEST(FileContents, ReadsOnlyRegularFilesAndNeverWaits) {
+  TemporaryFolder folder;
+  const auto fifo = folder.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto device = folder.path() / "device";
+  std::filesystem::create_symlink("/dev/zero", device);
+  const auto file = folder.path() / "file";
+  ASSERT_TRUE(writeFileAtomically(file, "text"));
+  const auto link = folder.path() / "link";
+  std::filesystem::create_symlink(file, link);
+
+  for (const auto& path : {fifo, device, folder.path()}) {
+    SCOPED_TRACE(path.string());
+    const int status = inChildProcess([&] {
+      alarm(2);
+      const auto read = readFileContents(path);
+      return !read && read.error() == notARegularFile() ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_EQ(notARegularFile().message(), "not a regular file");
+  EXPECT_EQ(readFileContents(link), "text");
 }
 
 TEST(FileContents, ABoundedReadRefusesALongerFile) {
