@@ -9,6 +9,9 @@ std::u16string updateErrorMessage(UpdateError error) {
     case UpdateError::notNewer: return u"This update is not newer than the version you have.";
     case UpdateError::serverUnreachable: return u"The update server could not be reached.";
     case UpdateError::installFailed: return u"The update could not be installed.";
+    case UpdateError::notOwnFolder:
+      return u"The update was not installed, because Quellmar's folder holds other files too. Unpack Quellmar into a "
+             u"folder of its own to update it from here.";
   }
   return {};
 }
@@ -20,6 +23,7 @@ const char* updateErrorName(UpdateError error) {
     case UpdateError::notNewer: return "not newer";
     case UpdateError::serverUnreachable: return "server unreachable";
     case UpdateError::installFailed: return "install failed";
+    case UpdateError::notOwnFolder: return "not its own folder";
   }
   return "";
 }

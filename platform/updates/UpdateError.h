@@ -11,6 +11,7 @@ enum class UpdateError {
   notNewer,           // the archive holds a build no newer than the running one
   serverUnreachable,  // no answer, an HTTP error, a stall or a refused redirect
   installFailed,      // the disk refused the staging or the swap
+  notOwnFolder,       // the install's folder holds more than the install, or is a shared one
 };
 
 // The sentence the updater shows for `error`.

@@ -43,6 +43,8 @@ std::filesystem::path userConfigFolder() { return baseFolder("XDG_CONFIG_HOME", 
 
 std::filesystem::path userCacheFolder() { return baseFolder("XDG_CACHE_HOME", ".cache"); }
 
+std::filesystem::path userStateFolder() { return baseFolder("XDG_STATE_HOME", ".local/state"); }
+
 std::vector<std::filesystem::path> dataSearchFolders() {
   std::vector<std::filesystem::path> folders{userDataFolder()};
   std::ranges::move(systemFolders("XDG_DATA_DIRS", {"/usr/local/share", "/usr/share"}), std::back_inserter(folders));

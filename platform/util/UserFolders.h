@@ -20,6 +20,10 @@ std::filesystem::path userConfigFolder();
 // ~/.cache.
 std::filesystem::path userCacheFolder();
 
+// Where state that outlives a run but is no settings lives: $XDG_STATE_HOME
+// when it is an absolute path, else ~/.local/state.
+std::filesystem::path userStateFolder();
+
 // Where to look for data, most important first: userDataFolder(), then the
 // absolute folders of $XDG_DATA_DIRS (/usr/local/share and /usr/share when
 // it names none).

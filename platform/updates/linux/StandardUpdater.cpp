@@ -181,6 +181,11 @@ class StandardUpdater::Session : public std::enable_shared_from_this<Session> {
   }
 
   asio::awaitable<std::expected<void, UpdateError>> install(const UpdateOffer& offer) {
+    // Said before the download that could not be installed anyway.
+    if (const auto why = setup_.install->whyNotReplaceable()) {
+      Logger::app().error("Update not installed: {}", *why);
+      co_return Failure(UpdateError::notOwnFolder);
+    }
     std::error_code error;
     std::filesystem::create_directories(setup_.downloads, error);
     if (error) co_return Failure(UpdateError::installFailed);
@@ -223,8 +228,9 @@ class StandardUpdater::Session : public std::enable_shared_from_this<Session> {
     if (!manifest) co_return Failure(UpdateError::notVerified);
     if (manifest->build <= setup_.running.build) co_return Failure(UpdateError::notNewer);
     auto swapped = setup_.install->swapIn(*staging);
-    // After the swap the staging path holds the old install, which the swap removed.
-    staged.path.clear();
+    // After a swap the staging path holds the old install, which the swap
+    // removed as far as it owned it.
+    if (swapped) staged.path.clear();
     co_return swapped;
   }
 

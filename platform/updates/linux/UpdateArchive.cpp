@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,27 @@ bool linkStaysInside(const std::filesystem::path& link, const char* target) {
   return true;
 }
 
+// Whether `path`, its links followed as far as they lead, lies in `folder`
+// (itself without links).
+bool resolvesInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  if (error) return false;
+  return std::ranges::mismatch(folder, resolved).in1 == folder.end();
+}
+
+// Links that each stay inside as written may still lead out together ("s"
+// to "." and "l" to "s/.."), so every link is followed once all are in.
+bool everyLinkResolvesInside(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator walk(folder, error), end; !error && walk != end;
+       walk.increment(error)) {
+    if (walk->is_symlink(error) && !resolvesInside(walk->path(), folder)) return false;
+    if (error) return false;
+  }
+  return !error;
+}
+
 std::expected<void, UpdateError> copyData(archive* reader, archive* writer) {
   const void* block = nullptr;
   std::size_t size = 0;
@@ -70,7 +92,10 @@ std::expected<void, UpdateError> copyData(archive* reader, archive* writer) {
 }  // namespace
 
 std::expected<void, UpdateError> unpackUpdateArchive(const std::filesystem::path& archivePath,
-                                                     const std::filesystem::path& staging) {
+                                                     const std::filesystem::path& stagingFolder) {
+  std::error_code error;
+  const std::filesystem::path staging = std::filesystem::canonical(stagingFolder, error);
+  if (error) return Failure(UpdateError::installFailed);
   std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
   std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
   if (!reader || !writer) return Failure(UpdateError::installFailed);
@@ -93,6 +118,8 @@ std::expected<void, UpdateError> unpackUpdateArchive(const std::filesystem::path
     if (const char* hardlink = archive_entry_hardlink(entry)) {
       const auto target = insidePath(hardlink);
       if (!target) return Failure(UpdateError::notVerified);
+      // Its target must be in the folder now, whatever links lead to it.
+      if (!resolvesInside(staging / *target, staging)) return Failure(UpdateError::notVerified);
       archive_entry_set_hardlink(entry, (staging / *target).c_str());
     } else {
       const auto type = archive_entry_filetype(entry);
@@ -111,6 +138,7 @@ std::expected<void, UpdateError> unpackUpdateArchive(const std::filesystem::path
     if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) return Failure(UpdateError::installFailed);
   }
   if (archive_write_close(writer.get()) != ARCHIVE_OK) return Failure(UpdateError::installFailed);
+  if (!everyLinkResolvesInside(staging)) return Failure(UpdateError::notVerified);
   return {};
 }
 

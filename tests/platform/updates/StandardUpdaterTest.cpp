@@ -12,6 +12,7 @@
 #include "platform/text/Utf.h"
 #include "platform/updates/InstallManifest.h"
 #include "platform/updates/linux/StandardUpdater.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 namespace quellmar::platform {
@@ -139,6 +140,7 @@ class StandardUpdaterTest : public ::testing::Test {
   InstallManifest installed() const { return InstallManifest::read(prefix()).value_or(InstallManifest{}); }
 
   static constexpr std::uint64_t runningBuild = 5;
+  inline static const std::set<std::string> installedFiles{"bin/quellmar", "share/quellmar/notes.txt"};
   TemporaryFolder folder;
   testing::SigningKeys keys;
   testing::UpdateServer server;
@@ -164,7 +166,7 @@ TEST_F(StandardUpdaterTest, InstallsANewerBuildInPlaceAndOffersARelaunch) {
   EXPECT_THAT(driver.shown, ElementsAre("checking", "found 0.9.0 installable", "installing 0.9.0", "installed 0.9.0"));
   EXPECT_EQ(driver.notes, u"Faster corrections.\n<b>Plain</b> notes.");
   EXPECT_THAT(delegate.results, ElementsAre("0.9.0"));
-  EXPECT_EQ(installed(), (InstallManifest{"0.9.0", 9}));
+  EXPECT_EQ(installed(), (InstallManifest{"0.9.0", 9, installedFiles}));
   EXPECT_EQ(fileContents(prefix() / "bin/quellmar"), "#!/bin/sh\necho 0.9.0\n");
   EXPECT_THAT(relaunched, ElementsAre(prefix() / "bin/quellmar"));
   EXPECT_EQ(driver.lastProgress.first, driver.lastProgress.second);
@@ -216,8 +218,67 @@ TEST_F(StandardUpdaterTest, ACopyThatIsNotSelfContainedIsNamedTheUpdateButNotTou
 TEST_F(StandardUpdaterTest, SystemFoldersAndBuildTreesAreNoInstallToReplace) {
   EXPECT_FALSE(InstallLocation::of("/usr/bin/env").has_value());
   EXPECT_FALSE(InstallLocation::of(folder.path() / "missing").has_value());
-  std::filesystem::remove(prefix() / "quellmar-install.json");
+  const auto manifest = prefix() / "quellmar-install.json";
+  for (const char* form : {R"({"version": "0.1.0", "build": 5})",
+                           R"({"version": "0.1.0", "build": 5, "files": ["share/quellmar/notes.txt"]})",
+                           R"({"version": "0.1.0", "build": 5, "files": ["bin/quellmar", "../outside"]})"}) {
+    std::ofstream(manifest) << form;
+    EXPECT_FALSE(InstallLocation::of(prefix() / "bin/quellmar").has_value()) << form;
+  }
+  std::filesystem::remove(manifest);
   EXPECT_FALSE(InstallLocation::of(prefix() / "bin/quellmar").has_value());
+}
+
+// Unpacked into a folder that other programs use too (~/.local, the home
+// folder), the install is not all of its folder: an update that replaced
+// the folder would delete the rest.
+TEST_F(StandardUpdaterTest, NeverReplacesAFolderThatHoldsMoreThanTheInstall) {
+  namespace fs = std::filesystem;
+  const std::string refused =
+      "error The update was not installed, because Quellmar's folder holds other files too. Unpack Quellmar into a "
+      "folder of its own to update it from here.";
+  const struct {
+    const char* what;
+    fs::path kept;  // below the prefix
+    std::function<void(const fs::path&)> make;
+    const char* variable = nullptr;  // set to the prefix, or to a folder below it
+    const char* below = "";
+  } cases[] = {
+      {"another program's data", "share/keyrings/login.keyring",
+       [](const fs::path& path) { std::ofstream(path) << "secret"; }},
+      {"learned words in the install's own folder", "share/quellmar/learned-words",
+       [](const fs::path& path) { std::ofstream(path) << "rebase\n"; }},
+      {"an empty folder", "share/Trash", [](const fs::path& path) { fs::create_directory(path); }},
+      {"a link the manifest does not list", "bin/other",
+       [](const fs::path& path) { fs::create_symlink("/bin/true", path); }},
+      {"the home folder", "bin/quellmar", [](const fs::path&) {}, "HOME"},
+      {"a folder above the data folder", "bin/quellmar", [](const fs::path&) {}, "XDG_DATA_HOME", "share"},
+  };
+  LogCapture log;
+  publishFeed(testing::feedXml({publishArchive(9, testing::installTree("0.9.0", 9))}));
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    driver.shown.clear();
+    log.clear();
+    fs::create_directories((prefix() / test.kept).parent_path());
+    test.make(prefix() / test.kept);
+    std::optional<ScopedEnvironment> environment;
+    if (test.variable) environment.emplace(test.variable, (prefix() / test.below).string());
+
+    updater().checkForUpdates();
+    finish();
+    ASSERT_FALSE(driver.shown.empty());
+    EXPECT_EQ(driver.shown.back(), refused);
+    EXPECT_EQ(installed(), (InstallManifest{"0.1.0", runningBuild, installedFiles}));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(prefix() / test.kept)));
+    EXPECT_FALSE(fs::exists(downloads())) << "refused before the download";
+    EXPECT_EQ(std::distance(fs::directory_iterator(prefix().parent_path()), {}), 1);
+    const auto lines = log.messages();
+    EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
+      return line.starts_with("Update not installed: " + prefix().string());
+    })) << "the log names the folder and why";
+    if (!test.variable) fs::remove_all(prefix() / test.kept);
+  }
 }
 
 TEST_F(StandardUpdaterTest, CancellingTheCheckEndsItQuietly) {
@@ -366,6 +427,13 @@ TEST_F(StandardUpdaterTest, RefusesBadInputWithAClearMessageAndInstallsNothing) 
          feedOf(publishArchive(9, entries));
        },
        notVerified, "/feed.xml", true},
+      {"an archive with a file its manifest does not list",
+       [&] {
+         auto entries = testing::installTree("0.9.0", 9);
+         entries.push_back({.path = "share/other/data", .contents = "x"});
+         feedOf(publishArchive(9, entries));
+       },
+       notVerified, "/feed.xml", true},
       {"an HTTP 500", [&] { server.serve("/feed.xml", "broken", 500); }, unreachable},
       {"a refused connection", [] {}, unreachable, "refused"},
       {"a server that stalls",
@@ -396,7 +464,7 @@ TEST_F(StandardUpdaterTest, RefusesBadInputWithAClearMessageAndInstallsNothing) 
     finish();
     ASSERT_FALSE(driver.shown.empty());
     EXPECT_EQ(driver.shown.back(), test.shownLast);
-    EXPECT_EQ(installed(), (InstallManifest{"0.1.0", runningBuild}));
+    EXPECT_EQ(installed(), (InstallManifest{"0.1.0", runningBuild, installedFiles}));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "escaped"));
     EXPECT_TRUE(relaunched.empty());
     // Nothing is left in the cache or beside the install.

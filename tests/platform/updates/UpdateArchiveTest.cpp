@@ -72,6 +72,33 @@ TEST_F(UpdateArchiveTest, RefusesEntriesThatLeaveTheStagingFolderOrAreNotFiles) 
   }
 }
 
+// Each link stays inside as written; followed together they lead out.
+TEST_F(UpdateArchiveTest, RefusesLinksThatLeadOutTogether) {
+  const auto victim = folder.path() / "top" / "victim";
+  const struct {
+    const char* what;
+    std::vector<ArchiveEntry> entries;
+  } cases[] = {
+      {"a link through a link to the top",
+       {{.path = "s", .kind = Kind::symlink, .contents = "."}, {.path = "l", .kind = Kind::symlink, .contents = "s/.."}}},
+      {"the same, the outer link first",
+       {{.path = "l", .kind = Kind::symlink, .contents = "s/.."}, {.path = "s", .kind = Kind::symlink, .contents = "."}}},
+      {"a hard link through them",
+       {{.path = "s", .kind = Kind::symlink, .contents = "."},
+        {.path = "t", .kind = Kind::symlink, .contents = "s/.."},
+        {.path = "h", .kind = Kind::hardlink, .contents = "t/victim"}}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::filesystem::remove_all(staging());
+    std::ofstream(victim) << "outside";
+    auto entries = testing::installTree("0.2.0", 7);
+    entries.insert(entries.end(), test.entries.begin(), test.entries.end());
+    EXPECT_EQ(unpack(entries), std::unexpected(UpdateError::notVerified));
+    EXPECT_EQ(std::filesystem::hard_link_count(victim), 1u);
+  }
+}
+
 TEST_F(UpdateArchiveTest, RefusesWritingThroughALinkEvenOneThatStaysInside) {
   auto entries = testing::installTree("0.2.0", 7);
   entries.push_back({.path = "lib", .kind = Kind::symlink, .contents = "bin"});

@@ -116,7 +116,8 @@ void writeTarArchive(const std::filesystem::path& file, const std::vector<Archiv
 std::vector<ArchiveEntry> installTree(const std::string& version, std::uint64_t build) {
   return {
       {.path = "quellmar-install.json",
-       .contents = fmt::format("{{\"version\": \"{}\", \"build\": {}}}", version, build)},
+       .contents = fmt::format(R"({{"version": "{}", "build": {}, "files": ["bin/quellmar", "share/quellmar/notes.txt"]}})",
+                               version, build)},
       {.path = "bin", .kind = ArchiveEntry::Kind::folder, .mode = 0755},
       {.path = "bin/quellmar", .contents = "#!/bin/sh\necho " + version + "\n", .mode = 0755},
       {.path = "share/quellmar/notes.txt", .contents = "build " + std::to_string(build)},

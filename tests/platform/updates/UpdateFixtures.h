@@ -49,7 +49,8 @@ struct ArchiveEntry {
   int mode = 0644;
 };
 void writeTarArchive(const std::filesystem::path& file, const std::vector<ArchiveEntry>& entries);
-// A good update archive of `build`: its manifest and bin/quellmar.
+// A good update archive of `build`: its manifest, bin/quellmar and
+// share/quellmar/notes.txt.
 std::vector<ArchiveEntry> installTree(const std::string& version, std::uint64_t build);
 
 // A loopback HTTP server on 127.0.0.1 for the updater's tests.
