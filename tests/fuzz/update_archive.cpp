@@ -1,0 +1,53 @@
+// Update archives: any bytes unpack or are refused, never a crash, and
+// nothing is written outside the staging folder: no file beside it, no
+// link inside that leads out of it.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+#include "platform/updates/linux/UpdateArchive.h"
+#include "tests/support/TemporaryFolder.h"
+
+using namespace quellmar::platform;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether `link` (a path below `root`), read as its target says, stays in `root`.
+bool staysInside(const fs::path& root, const fs::path& link) {
+  const fs::path target = fs::read_symlink(link);
+  if (target.is_absolute()) return false;
+  const fs::path resolved = (link.parent_path() / target).lexically_normal();
+  const fs::path inside = resolved.lexically_relative(root);
+  return !inside.empty() && *inside.begin() != "..";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const quellmar::TemporaryFolder folder;
+  const fs::path sandbox = folder.path() / "sandbox";
+  fs::remove_all(sandbox);
+  const fs::path staging = sandbox / "beside" / "staging";
+  fs::create_directories(staging);
+  const fs::path archive = folder.path() / "update.archive";
+  std::ofstream(archive, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+
+  (void)unpackUpdateArchive(archive, staging);
+
+  // The sandbox holds the staging folder and the folder above it, nothing else.
+  for (const auto& entry : fs::recursive_directory_iterator(sandbox)) {
+    const fs::path& path = entry.path();
+    if (path == staging || path == staging.parent_path()) continue;
+    const fs::path inside = path.lexically_relative(staging);
+    if (inside.empty() || *inside.begin() == "..") __builtin_trap();
+    if (entry.is_symlink() && !staysInside(staging, path)) __builtin_trap();
+    if (!entry.is_symlink() && !entry.is_directory() && !entry.is_regular_file()) __builtin_trap();
+    const auto permissions = fs::symlink_status(path).permissions();
+    if ((permissions & (fs::perms::set_uid | fs::perms::set_gid)) != fs::perms::none) __builtin_trap();
+  }
+  return 0;
+}
