@@ -1,6 +1,5 @@
 #include "settings/AboutSettingsView.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -18,6 +17,7 @@
 #include "platform/ui/LinkButton.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/Symbol.h"
+#include "platform/workspace/LinkOpening.h"
 #include "settings/SettingsLine.h"
 #include "settings/SettingsNote.h"
 #include "settings/SettingsRow.h"
@@ -50,12 +50,20 @@ const Links& links() {
   return shared;
 }
 
+// Through openLink, so that the program it starts does not inherit the
+// application's blocked termination signals.
+void openThroughDesktop(const QUrl& url) {
+  const std::string text = url.toString(QUrl::FullyEncoded).toStdString();
+  if (auto opened = platform::openLink(text); !opened)
+    platform::Logger::app().error("Could not open {}: {}", text, opened.error());
+}
+
 SettingsLine* linkLine(const QString& title, const QUrl& url) {
   auto* line = new SettingsLine(title);
   const QString shown = linkDisplayString(url);
   auto* link = new ui::LinkButton(shown);
   link->setTrailingSymbol("arrow.up.forward");
-  QObject::connect(link, &QPushButton::clicked, link, [url] { QDesktopServices::openUrl(url); });
+  QObject::connect(link, &QPushButton::clicked, link, [url] { openThroughDesktop(url); });
   line->addControl(link, link);
   link->setAccessibleName(title + QStringLiteral(", ") + shown);
   return line;
@@ -149,7 +157,7 @@ QWidget* AboutSettingsView::linksSection() {
   auto* open = new QPushButton(QStringLiteral("Open"));
   connect(open, &QPushButton::clicked, this, [this] {
     if (const auto file = acknowledgements())
-      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file->string())));
+      openThroughDesktop(QUrl::fromLocalFile(QString::fromStdString(file->string())));
   });
   licences_->addControl(open);
   section->addRow(licences_);

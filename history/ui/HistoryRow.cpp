@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -10,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "history/ChangeExcerpt.h"
@@ -26,6 +24,7 @@
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtString.h"
+#include "platform/workspace/LinkOpening.h"
 
 namespace quellmar::history_ui {
 
@@ -163,7 +162,8 @@ void HistoryRow::report() {
 }
 
 void HistoryRow::openLink(const std::string& link, const std::function<void()>& thenOnSuccess) {
-  if (QDesktopServices::openUrl(QUrl(QString::fromStdString(link), QUrl::StrictMode))) {
+  // Through openLink, so that the browser does not inherit the blocked termination signals.
+  if (platform::openLink(link)) {
     thenOnSuccess();
     return;
   }

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include <cstdlib>
@@ -23,6 +24,8 @@
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/QtString.h"
 #include "support/ScopedEnvironment.h"
+#include "support/BlockedTerminationSignals.h"
+#include "support/StandInBrowser.h"
 #include "support/TemporaryFolder.h"
 
 namespace quellmar::history_ui {
@@ -118,7 +121,8 @@ TEST_F(HistoryRowTest, CopyReplacesWhateverTheClipboardHeld) {
 }
 
 TEST_F(HistoryRowTest, ASmallReportOpensTheBrowserAfterAsking) {
-  const LinkCatcher browser;
+  const testing::BlockedTerminationSignals blocked;
+  const testing::StandInBrowser browser;
   Entry made = entry("org.gnome.TextEditor", u"I recieved teh parcel.", u"I received the parcel.");
   made.editCount = 2;
   made.outcome.notes = {{.before = u"teh", .after = u"the"}};
@@ -138,14 +142,16 @@ TEST_F(HistoryRowTest, ASmallReportOpensTheBrowserAfterAsking) {
   // Cancel does nothing.
   QTest::keyClick(ask, Qt::Key_Escape);
   QTest::qWait(50);
-  EXPECT_TRUE(browser.links.empty());
+  EXPECT_TRUE(browser.opened().empty());
 
   QTest::mouseClick(buttonOf(row, QStringLiteral("Report…")), Qt::LeftButton);
   ask = openMessageBox();
   ASSERT_NE(ask, nullptr);
   QTest::mouseClick(buttonOf(ask, QStringLiteral("Open GitHub…")), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.links.empty(); }, 3000));
-  const QUrl link = browser.links.front();
+  const auto opened = browser.waitFor(1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(opened.front().terminationBlocked) << "the browser would ignore SIGTERM";
+  const QUrl link(QString::fromStdString(opened.front().link));
   EXPECT_TRUE(link.toString().startsWith(QString::fromUtf8(platform::build_info::newIssueAddress)));
   EXPECT_EQ(queryValue(link, QStringLiteral("title")), QStringLiteral("Wrong correction: I recieved teh parcel."));
   EXPECT_TRUE(queryValue(link, QStringLiteral("body")).contains(QStringLiteral("App: Text Editor (org.gnome.TextEditor)")));
@@ -155,12 +161,13 @@ TEST_F(HistoryRowTest, ASmallReportOpensTheBrowserAfterAsking) {
 }
 
 TEST_F(HistoryRowTest, ALargeReportGoesToTheClipboardWithANotice) {
-  const LinkCatcher browser;
+  const testing::StandInBrowser browser;
   HistoryRow* row = showOne(entry("org.example.Mail", std::u16string(3000, u'\u00E9'), u"x"));
   ASSERT_NE(row, nullptr);
   row->report();
-  ASSERT_EQ(browser.links.size(), 1u);
-  EXPECT_FALSE(browser.links.front().query().contains(QStringLiteral("body=")));
+  const auto opened = browser.waitFor(1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened.front().link.find("body="), std::string::npos);
   const QString copied = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(copied.startsWith(QStringLiteral("### What is wrong with it?")));
   QMessageBox* notice = openMessageBox();

@@ -43,12 +43,6 @@ void installDesktopEntries() {
 
 }  // namespace
 
-LinkCatcher::LinkCatcher() {
-  QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-}
-
-LinkCatcher::~LinkCatcher() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-
 HistoryWindowTest::HistoryWindowTest() {
   installDesktopEntries();
   spell.addKnownWords("en_US", {u"the", u"cat"});

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
-#include <QObject>
 #include <QTest>
-#include <QUrl>
 
 #include <chrono>
 #include <memory>
@@ -24,18 +21,6 @@ namespace quellmar::history_ui {
 class FilterMenuButton;
 class HistoryRow;
 class NoteLine;
-
-// Catches the links the window opens, in place of a browser.
-class LinkCatcher : public QObject {
-  Q_OBJECT
- public:
-  LinkCatcher();
-  ~LinkCatcher() override;
-  std::vector<QUrl> links;
-
- public slots:
-  void open(const QUrl& url) { links.push_back(url); }
-};
 
 // A history window on a history with a clock of its own, the fake spell
 // checker and desktop entries for three applications.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -13,47 +12,46 @@
 #include "settings/SettingsLine.h"
 #include "settings/SettingsNote.h"
 #include "settings/SettingsText.h"
+#include "support/BlockedTerminationSignals.h"
+#include "support/StandInBrowser.h"
 
 namespace quellmar::settings {
 namespace {
 
-// Catches the links the page opens, in place of a browser.
-class LinkCatcher : public QObject {
-  Q_OBJECT
- public:
-  LinkCatcher() {
-    for (const char* scheme : {"https", "file"}) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-  }
-  ~LinkCatcher() override {
-    for (const char* scheme : {"https", "file"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-  }
-  std::vector<QUrl> links;
-
- public Q_SLOTS:
-  void open(const QUrl& url) { links.push_back(url); }
-};
-
 using AboutPageTest = SettingsWindowTest;
 
+// The browser and the notices' viewer are started with the termination
+// signals unblocked, or they would ignore SIGTERM when the session ends.
 TEST_F(AboutPageTest, TheLinksOpenInTheBrowserAndTheNoticesInTheirViewer) {
-  LinkCatcher catcher;
+  const testing::BlockedTerminationSignals blocked;
+  const testing::StandInBrowser browser;
   showWindow(SettingsTab::about);
   AboutSettingsView& about = page<AboutSettingsView>(SettingsTab::about);
   const QList<ui::LinkButton*> links = about.findChildren<ui::LinkButton*>();
   ASSERT_EQ(links.size(), 3u);
   EXPECT_TRUE(links[1]->text().endsWith(QStringLiteral("/privacy")));
   EXPECT_EQ(links[1]->accessibleName(), QStringLiteral("Privacy, ") + links[1]->text());
-  for (ui::LinkButton* link : links) QTest::mouseClick(link, Qt::LeftButton);
-  ASSERT_EQ(catcher.links.size(), 3u);
-  EXPECT_EQ(catcher.links[1].path(), QStringLiteral("/privacy"));
-  EXPECT_EQ(catcher.links[1].host(), catcher.links[0].host());
-
   ASSERT_TRUE(about.licencesLine()->isVisible());
   EXPECT_FALSE(about.missingLicences()->isVisible());
-  QTest::mouseClick(about.licencesLine()->findChild<QPushButton*>(), Qt::LeftButton);
-  ASSERT_EQ(catcher.links.size(), 4u);
-  EXPECT_TRUE(catcher.links[3].isLocalFile());
-  EXPECT_TRUE(catcher.links[3].toLocalFile().endsWith(QStringLiteral("share/quellmar/Acknowledgements.txt")));
+  std::vector<QWidget*> buttons(links.begin(), links.end());
+  buttons.push_back(about.licencesLine()->findChild<QPushButton*>());
+  for (QWidget* button : buttons) {
+    // One at a time: each opening records itself once its program runs.
+    const std::size_t before = browser.opened().size();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(browser.waitFor(before + 1).size(), before + 1);
+  }
+  const auto opened = browser.opened();
+  ASSERT_EQ(opened.size(), 4u);
+  std::vector<QUrl> urls;
+  for (const auto& link : opened) {
+    urls.emplace_back(QString::fromStdString(link.link));
+    EXPECT_FALSE(link.terminationBlocked) << link.link;
+  }
+  EXPECT_EQ(urls[1].path(), QStringLiteral("/privacy"));
+  EXPECT_EQ(urls[1].host(), urls[0].host());
+  EXPECT_TRUE(urls[3].isLocalFile());
+  EXPECT_TRUE(urls[3].toLocalFile().endsWith(QStringLiteral("share/quellmar/Acknowledgements.txt")));
 
   QTest::mouseClick(about.showTourButton(), Qt::LeftButton);
   EXPECT_EQ(onboardingShown, 1);
@@ -111,4 +109,3 @@ TEST_F(AboutPageTest, TheHeaderShowsTheNameAndTheVersionOfThisBuild) {
 }  // namespace
 }  // namespace quellmar::settings
 
-#include "AboutPageTest.moc"
