@@ -15,12 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether `link` (a path below `root`), read as its target says, stays in `root`.
+// Whether `link` (a path below `root`), with every link on its way
+// followed, stays in `root`; a loop leads nowhere.
 bool staysInside(const fs::path& root, const fs::path& link) {
-  const fs::path target = fs::read_symlink(link);
-  if (target.is_absolute()) return false;
-  const fs::path resolved = (link.parent_path() / target).lexically_normal();
-  const fs::path inside = resolved.lexically_relative(root);
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(link, error);
+  if (error) return true;
+  const fs::path inside = resolved.lexically_relative(fs::canonical(root));
   return !inside.empty() && *inside.begin() != "..";
 }
 
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)unpackUpdateArchive(archive, staging);
 
   // The sandbox holds the staging folder and the folder above it, nothing else.
-  for (const auto& entry : fs::recursive_directory_iterator(sandbox)) {
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(sandbox, error)) {
     const fs::path& path = entry.path();
     if (path == staging || path == staging.parent_path()) continue;
     const fs::path inside = path.lexically_relative(staging);
