@@ -68,8 +68,11 @@ struct Unit {
 
 std::vector<Unit> units(std::u16string_view word) {
   std::vector<Unit> out;
-  for (std::u16string_view c : text::characters(word))
-    out.push_back({c, text::firstScalar(c), text::folded(c, text::Folding::diacritics)});
+  // A plain ASCII letter has no accent to fold away (and folding is dear).
+  for (std::u16string_view c : text::characters(word)) {
+    const bool plain = c.size() == 1 && c[0] < 0x80;
+    out.push_back({c, text::firstScalar(c), plain ? std::u16string(c) : text::folded(c, text::Folding::diacritics)});
+  }
   return out;
 }
 
