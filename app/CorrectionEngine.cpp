@@ -146,8 +146,10 @@ asio::awaitable<void> CorrectionEngine::perform() {
 
   const auto changes = fieldEdits(edits, range.location);
   const int editCount = static_cast<int>(changes.size());
-  TextTarget::WriteRequest request{changes, target.element, target.rawValue, target.text != target.rawValue,
-                                   range, newText, target.isUserSelection};
+  const bool rebuilt = target.text != target.rawValue;
+  TextTarget::WriteRequest request{changes, target.element,         target.rawValue,
+                                   rebuilt, range,                  newText,
+                                   target.isUserSelection, rebuilt ? target.text : std::u16string()};
   std::expected<desktop::TextWriteMethod, TextWriteError> written = std::unexpected(TextWriteError::ineffective);
   std::optional<std::string> writeFault;
   try {

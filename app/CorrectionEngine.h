@@ -49,6 +49,8 @@ class CorrectionEngine : public std::enable_shared_from_this<CorrectionEngine> {
     std::u16string before;
     // The field's value read back right after the write.
     std::u16string after;
+    // Both are the text rebuilt from the field's parts, not its value.
+    bool rebuilt = false;
 
     friend bool operator==(const Fix&, const Fix&) = default;
   };

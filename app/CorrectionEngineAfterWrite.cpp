@@ -35,14 +35,21 @@ bool holdsObject(std::u16string_view text) { return text.find(objectReplacement)
 asio::awaitable<void> CorrectionEngine::rememberFix(const TextTarget& target, std::shared_ptr<Corrector> corrector,
                                                     int editCount) {
   const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
+  std::optional<Fix> changed;
+  // Against the value as read: a whole-value write replaces even a rebuilt
+  // field's value. A write into a rebuilt field's parts (a paragraph) shows
+  // in the parts' text alone.
   const auto value = co_await TextTarget::stringAttribute(*session, "AXValue", target.element);
-  // Against the value as read: the text of a field rebuilt from its parts
-  // never equals its value.
-  if (value && *value != target.rawValue) {
-    Fix fix{target.element, target.rawValue, *value};
-    lastFix_.set(std::move(fix));
+  if (value && *value != target.rawValue) changed = Fix{target.element, target.rawValue, *value, false};
+  if (!changed && target.text != target.rawValue) {
+    const auto text = co_await TextTarget::currentText(*session, target.element, true);
+    if (text && *text != target.text) changed = Fix{target.element, target.text, *text, true};
+  }
+  if (changed) {
+    const auto after = changed->after;
+    lastFix_.set(std::move(*changed));
     canRevert_.set(true);
-    co_await recordRun(target, std::move(corrector), *value, editCount);
+    co_await recordRun(target, std::move(corrector), after, editCount);
   } else {
     forgetFix();
     co_await recordRun(target, std::move(corrector), target.text, 0);
@@ -69,6 +76,8 @@ asio::awaitable<void> CorrectionEngine::recordRun(const TextTarget& target, std:
 
 asio::awaitable<void> CorrectionEngine::placeCaret(const TextTarget& target, const std::vector<FieldEdit>& edits,
                                                    const std::u16string& newText, TextRange range) {
+  // A rebuilt field's offsets are not its own: it keeps the caret it put.
+  if (target.text != target.rawValue) co_return;
   std::int64_t location = 0;
   if (target.caret) {
     location = FieldEdit::mapOffset(*target.caret, edits);
@@ -129,8 +138,9 @@ asio::awaitable<void> CorrectionEngine::revert() {
   };
 
   const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
-  const auto value = co_await TextTarget::stringAttribute(*session, "AXValue", fix.element);
-  if (!value || *value != fix.after) {
+  const auto value = co_await TextTarget::currentText(*session, fix.element, fix.rebuilt);
+  const auto raw = co_await TextTarget::stringAttribute(*session, "AXValue", fix.element);
+  if (!value || !raw || *value != fix.after) {
     report(u"That text has changed since Quellmar corrected it.", "Refused to revert a field that moved on");
     forget();
     co_return;
@@ -151,8 +161,14 @@ asio::awaitable<void> CorrectionEngine::revert() {
 
   const FieldEdit change{{static_cast<std::int64_t>(edit->location), static_cast<std::int64_t>(edit->length)},
                          edit->replacement};
-  TextTarget::WriteRequest request{{change}, fix.element, *value, false,
-                                   TextRange{0, static_cast<std::int64_t>(value->size())}, fix.before, false};
+  TextTarget::WriteRequest request{{change},
+                                   fix.element,
+                                   *raw,
+                                   fix.rebuilt,
+                                   TextRange{0, static_cast<std::int64_t>(value->size())},
+                                   fix.before,
+                                   false,
+                                   fix.rebuilt ? *value : std::u16string()};
   std::expected<desktop::TextWriteMethod, desktop::TextWriteError> written =
       std::unexpected(desktop::TextWriteError::ineffective);
   std::optional<std::string> fault;
@@ -165,7 +181,8 @@ asio::awaitable<void> CorrectionEngine::revert() {
     report(std::u16string(undoFailed), "Revert failed: " + (fault ? *fault : std::string(rawValue(written.error()))));
     co_return;
   }
-  co_await setCaret(fix.element, static_cast<std::int64_t>(edit->location + edit->replacement.size()));
+  if (!fix.rebuilt)
+    co_await setCaret(fix.element, static_cast<std::int64_t>(edit->location + edit->replacement.size()));
   forget();
 }
 

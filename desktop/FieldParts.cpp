@@ -37,29 +37,29 @@ asio::awaitable<std::vector<FieldPart>> TextTarget::fieldParts(AccessibilitySess
   auto* children = std::get_if<std::vector<AccessibleElement>>(&*read);
   if (!children) co_return parts;
 
+  // A container is a block of its own (a paragraph): a line break sets it
+  // apart from the parts before and after it.
+  const auto breakLine = [&parts] {
+    if (!parts.empty()) parts.push_back(FieldPart::blockBreak());
+  };
+  bool afterBlock = false;
   std::size_t visited = 0;
   for (const auto& child : *children) {
     if (visited == static_cast<std::size_t>(limit)) break;
     ++visited;
     const auto role = (co_await stringAttribute(session, "AXRole", child)).value_or(u"AXUnknown");
+    const bool block = isContainer(role);
+    std::vector<FieldPart> inner;
+    if (block) inner = co_await fieldParts(session, child, depth - 1, limit - static_cast<int>(parts.size()));
+    if (afterBlock || (block && !inner.empty())) breakLine();
+    afterBlock = block && !inner.empty();
     if (role == u"AXStaticText") {
-      parts.push_back(FieldPart::text((co_await stringAttribute(session, "AXValue", child)).value_or(u"")));
+      parts.push_back(FieldPart::text((co_await stringAttribute(session, "AXValue", child)).value_or(u""), child));
     } else if (role == u"AXImage") {
       auto name = emojiName(co_await stringAttribute(session, "AXDescription", child));
       parts.push_back(name ? FieldPart::emoji(std::move(*name)) : FieldPart::unrepresentable(role));
-    } else if (isContainer(role)) {
-      // A container after other parts is a block of its own (a paragraph):
-      // joining it to them would lose the break between them.
-      if (!parts.empty()) {
-        parts.push_back(FieldPart::unrepresentable(role));
-      } else {
-        auto inner = co_await fieldParts(session, child, depth - 1, limit - static_cast<int>(parts.size()));
-        if (inner.empty()) {
-          parts.push_back(FieldPart::unrepresentable(role));
-        } else {
-          parts.insert(parts.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
-        }
-      }
+    } else if (block && !inner.empty()) {
+      parts.insert(parts.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
     } else {
       parts.push_back(FieldPart::unrepresentable(role));
     }
@@ -68,6 +68,13 @@ asio::awaitable<std::vector<FieldPart>> TextTarget::fieldParts(AccessibilitySess
   // Children left unread: the parts do not carry the whole field.
   if (visited < children->size()) parts.push_back(FieldPart::unrepresentable(u"AXUnknown"));
   co_return parts;
+}
+
+asio::awaitable<std::optional<std::u16string>> TextTarget::currentText(AccessibilitySession& session,
+                                                                        const AccessibleElement& element,
+                                                                        bool rebuilt) {
+  if (!rebuilt) co_return co_await stringAttribute(session, "AXValue", element);
+  co_return joinedText(co_await fieldParts(session, element, partDepth, partLimit));
 }
 
 std::optional<std::u16string> TextTarget::emojiName(const std::optional<std::u16string>& description) {

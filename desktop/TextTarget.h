@@ -71,6 +71,11 @@ struct TextTarget {
   static asio::awaitable<std::optional<std::int64_t>> line(AccessibilitySession& session, std::int64_t index,
                                                            const AccessibleElement& element);
 
+  // The field's text as a run reads it: its value, or, for a field rebuilt
+  // from its parts, their joined text. None when unreadable.
+  static asio::awaitable<std::optional<std::u16string>> currentText(AccessibilitySession& session,
+                                                                    const AccessibleElement& element, bool rebuilt);
+
   // The parts of a field rebuilt from its children (see FieldParts.cpp).
   static asio::awaitable<std::vector<FieldPart>> fieldParts(AccessibilitySession& session,
                                                             const AccessibleElement& element, int depth, int limit);
@@ -103,6 +108,9 @@ struct TextTarget {
     TextRange range;
     std::u16string replacement;
     bool isUserSelection = false;
+    // The text the edits' offsets index when the field was rebuilt from
+    // its parts (its value does not carry it).
+    std::u16string rebuiltText;
   };
   static asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> write(FieldAccess& access,
                                                                                WriteRequest request);

@@ -3,6 +3,8 @@
 
 #include "platform/log/Logger.h"
 
+#include <algorithm>
+
 namespace quellmar::desktop {
 
 namespace {
@@ -93,6 +95,12 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
     log.info("Declined to rewrite a field holding something a string cannot carry");
     co_return std::unexpected(TextWriteError::wouldLoseContent);
   }
+  // Its paragraphs would become one: a whole value and a paste carry no
+  // paragraph breaks.
+  if (request.rebuilt && std::ranges::any_of(parts, &FieldPart::isBlockBreak)) {
+    log.info("Declined to rewrite a field of several paragraphs as one text");
+    co_return std::unexpected(TextWriteError::wouldFlattenField);
+  }
 
   const auto expectedLength = static_cast<std::int64_t>(expected.size());
   auto pasteError = TextWriteError::ineffective;
@@ -123,6 +131,14 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
   const bool pasted =
       co_await paste(access, *session, !request.isUserSelection, request.replacement, expected, element);
   if (pasted) co_return TextWriteMethod::paste;
+  // A rebuilt field's value does not carry its text: the paste took when
+  // its parts now read as the corrected text.
+  if (request.rebuilt) {
+    const auto intended = applyEdit(request.replacement, request.rebuiltText, request.range);
+    // A session of its own: this one keeps the texts it read before the paste.
+    const auto fresh = access.accessibility.session(platform::Accessibility::messagingTimeout);
+    if (intended && co_await currentText(*fresh, element, true) == *intended) co_return TextWriteMethod::paste;
+  }
   if (!request.isUserSelection)
     co_await session->setAttribute(element, "AXSelectedTextRange", TextRange{request.range.end(), 0});
   co_return std::unexpected(pasteError);

@@ -184,8 +184,12 @@ TEST(TextTargetResolve, RebuildsAFieldWhoseValueDoesNotCarryItsParts) {
       {"children that join to the value", {{u"AXStaticText", u"Hi "}}, u"Hi "},
       {"a container opened", {{u"AXGroup", u"", {{u"AXStaticText", u"Hi "}, {u"AXImage", u"smile emoji"}}}},
        u"Hi :smile:"},
-      {"a paragraph after text keeps its break", {{u"AXStaticText", u"Hi "}, {u"AXGroup", u"", {{u"AXStaticText", u"next"}}}},
-       u"Hi "},
+      {"a paragraph after text goes on a line of its own",
+       {{u"AXStaticText", u"Hi "}, {u"AXGroup", u"", {{u"AXStaticText", u"next"}}}}, u"Hi \nnext"},
+      {"paragraphs are lines",
+       {{u"AXGroup", u"", {{u"AXStaticText", u"one"}}}, {u"AXGroup", u"", {{u"AXStaticText", u"two"}}},
+        {u"AXStaticText", u"after"}},
+       u"one\ntwo\nafter"},
   };
   for (const auto& c : cases) {
     FieldFixture f;

@@ -221,6 +221,25 @@ TEST_F(ChromiumFields, SaysThatAChromiumStartedBeforeAccessibilityNeedsARestart)
             "started before accessibility was switched on, restart it.");
 }
 
+// A paragraph in a rich field: its value is the paragraph's object, so the
+// paste is checked, and read back, as the paragraph's text.
+TEST_F(ChromiumFields, PastesIntoAParagraphAndReadsItBackAsTheRunReadIt) {
+  auto browser = openPage("<div id=field contenteditable=true><p>Helo wrold</p></div>");
+  ASSERT_TRUE(browser);
+  auto target = resolve();
+  ASSERT_TRUE(target) << target.error().description();
+  ASSERT_EQ(target->text, u"Helo wrold");
+  ASSERT_NE(target->rawValue, target->text);
+
+  TextTarget::WriteRequest request{{{{0, 4}, u"Hello"}, {{5, 5}, u"world"}}, target->element, target->rawValue, true,
+                                   target->range, u"Hello world", false, target->text};
+  auto written = await(TextTarget::write(*access_, request));
+  ASSERT_TRUE(written) << rawValue(written.error());
+  EXPECT_EQ(*written, TextWriteMethod::paste);
+  auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
+  EXPECT_EQ(await(TextTarget::currentText(*session, target->element, true)), u"Hello world");
+}
+
 TEST_F(ChromiumFields, PastesNothingOnceTheFocusMoved) {
   auto browser = openPage("<textarea id=field>teh first</textarea><textarea id=second>second</textarea>");
   ASSERT_TRUE(browser);
