@@ -60,7 +60,7 @@ constexpr std::array<Offered, 10> offered{{
 // The Aspell variants a preferred locale's region may choose.
 constexpr std::array<std::string_view, 5> regionalVariants{"en_GB", "en_CA", "en_AU", "pt_BR", "pt_PT"};
 
-// Words of at most this many letters are looked up one slip away in the
+// Words of more than this many letters are looked up two slips away in the
 // word counts; of the words found, the commonest few are candidates.
 constexpr std::size_t shortWordLetters = 4;
 constexpr std::size_t commonWordsAsked = 24;
@@ -261,13 +261,12 @@ std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_vie
     }
   }
   // Aspell's quick search looks one slip away; the commonest words two
-  // slips away come from the word counts (one for a short word, where two
-  // reach too many words).
-  if (const WordFrequencyList* frequencies = readFrequencies(*dictionary)) {
-    const int slips = text::characters(word).size() <= shortWordLetters ? 1 : 2;
-    for (std::u16string& near : frequencies->wordsNear(word, slips, commonWordsAsked)) {
-      if (std::ranges::find(found, near) == found.end() && isAccepted(*dictionary, near)) found.push_back(std::move(near));
-    }
+  // slips away come from the word counts, but for a short word, where two
+  // slips reach too many words. The caller judges them, as it does Aspell's.
+  const WordFrequencyList* frequencies = readFrequencies(*dictionary);
+  if (frequencies && text::characters(word).size() > shortWordLetters) {
+    for (std::u16string& near : frequencies->wordsNear(word, 2, commonWordsAsked))
+      if (std::ranges::find(found, near) == found.end()) found.push_back(std::move(near));
   }
   return found;
 }

@@ -25,8 +25,9 @@ inline const std::filesystem::path systemFrequencyFolder = "/usr/share/onboard/m
 // variant of the first preferred locale of that language (en_GB, en_CA,
 // en_AU; pt_BR), else en_US and pt_PT, so that one variant's spelling is
 // never suggested for the other's (for French from its list of common
-// words); without that Aspell dictionary, from Hunspell; then the commonest
-// words of the word counts two slips away that Hunspell accepts. Word frequencies come from the count list of the suggestions'
+// words); without that Aspell dictionary, from Hunspell; then, for a word
+// of five letters or more, the commonest words of the word counts two slips
+// away (which the caller, as with Aspell's, judges by isWord). Word frequencies come from the count list of the suggestions'
 // variant in `frequencyFolder`, read on the first question, once. Learned
 // words are accepted in every language as Hunspell accepts a word added to its dictionary: as written, in capitals, and with
 // a capital first letter when written in lower case.
