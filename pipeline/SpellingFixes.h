@@ -35,7 +35,8 @@ namespace quellmar {
 // neighbour is of that language and it is a common slip of a very common
 // word of `language` ("wil": "will"). And German ae, oe, ue and ss written for umlauts and ß, and
 // German nouns written in lower case mid-sentence when only the capitalised
-// form is a word, and the English pronoun "i" as "I".
+// form is a word, and the English pronoun "i" as "I". The word after an
+// elision is fixed as a word of its own ("l'hopital": "l'hôpital").
 // Throws platform::Cancelled when `stop` is requested between two words.
 std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const LanguageSet& corrected,
                               const std::stop_token& stop);
