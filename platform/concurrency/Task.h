@@ -85,6 +85,18 @@ class TaskState {
     return outcome_.has_value();
   }
 
+  // The task's coroutine was destroyed before it finished (its executor
+  // shut down): its waiters, which hold this state through their handles,
+  // are let go, or they and the state would keep each other alive.
+  void abandon() {
+    std::vector<std::move_only_function<void(Outcome)>> waiters;
+    {
+      std::scoped_lock lock(mutex_);
+      if (!outcome_) waiters.swap(waiters_);
+    }
+    // They end here, outside the lock.
+  }
+
   void whenFinished(std::move_only_function<void(Outcome)> waiter) {
     std::unique_lock lock(mutex_);
     if (!outcome_) {
@@ -107,8 +119,16 @@ class TaskState {
   std::vector<std::move_only_function<void(Outcome)>> waiters_;
 };
 
+// Abandons the task when its coroutine ends without having finished it.
+template <class T>
+struct AbandonUnfinished {
+  TaskState<T>& state;
+  ~AbandonUnfinished() { state.abandon(); }
+};
+
 template <class T>
 asio::awaitable<void> runTask(std::shared_ptr<TaskState<T>> state, asio::awaitable<T> body) {
+  const AbandonUnfinished<T> guard{*state};
   // Cancellation is cooperative: only explicit checks and sleeps react to it.
   co_await asio::this_coro::throw_if_cancelled(false);
   state->raiseIfRequested();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/steady_timer.hpp>
+
 #include <stdexcept>
 #include <vector>
 
@@ -176,6 +178,32 @@ TEST(Task, LeavesNothingBehindOnceFinished) {
   }
   EXPECT_TRUE(watch.expired());
   EXPECT_TRUE(io.stopped()) << "no work is left outstanding";
+}
+
+// A task whose loop shuts down before it finishes lets its awaiters go:
+// they hold its state, which holds them, and nothing would free either.
+TEST(Task, AnAbandonedTaskLetsItsAwaitersGo) {
+  asio::io_context awaiting;
+  auto owned = std::make_shared<int>(1);
+  std::weak_ptr<int> watch = owned;
+  auto abandoned = std::make_unique<asio::io_context>();
+  {
+    auto task = spawn(abandoned->get_executor(), []() -> asio::awaitable<void> {
+      const auto executor = co_await asio::this_coro::executor;
+      asio::steady_timer never(executor, std::chrono::hours(1));
+      co_await never.async_wait(asio::use_awaitable);
+    }());
+    abandoned->poll();
+    spawn(awaiting.get_executor(), [](Task<void> t, std::shared_ptr<int> held) -> asio::awaitable<void> {
+      co_await t.value();
+      (void)held;
+    }(task, std::move(owned)));
+    runReady(awaiting);
+  }
+  ASSERT_FALSE(watch.expired()) << "the awaiter waits";
+  abandoned.reset();
+  runReady(awaiting);  // asio unwinds a dropped coroutine on its own executor
+  EXPECT_TRUE(watch.expired());
 }
 
 }  // namespace

@@ -11,10 +11,24 @@
 #include "platform/util/FileContents.h"
 #include "support/TemporaryFolder.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace quellmar::platform {
 namespace {
 
 using testing::ElementsAre;
+
+// The bytes the process holds from the allocator. AddressSanitizer's
+// allocator keeps its own count, of which mallinfo2 knows nothing.
+std::size_t allocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
 
 // The misspelled words of `text`, in order, as the checker walks through it.
 std::vector<std::string> misspellings(SpellChecker& checker, std::u16string_view text, std::string_view language) {
@@ -251,9 +265,9 @@ TEST(HunspellSpellChecker, ListsWordsWithoutLoadingAndLetsADictionaryGoUntilItsN
   checker.unload("xx");
 
   // What the dictionary took is given back.
-  const std::size_t loaded = mallinfo2().uordblks;
+  const std::size_t loaded = allocatedBytes();
   checker.unload("en_US");
-  const std::size_t unloaded = mallinfo2().uordblks;
+  const std::size_t unloaded = allocatedBytes();
   EXPECT_GT(loaded, unloaded + (2u << 20)) << "in use with the dictionary: " << loaded << ", after: " << unloaded;
 }
 
