@@ -10,7 +10,9 @@
 #include "app/AppModel.h"
 #include "app/CorrectorRuntime.h"
 #include "app/LinuxDesktop.h"
+#include "app/NoticeBox.h"
 #include "app/SetupAtLaunch.h"
+#include "app/SingleInstance.h"
 #include "app/StatusItemController.h"
 #include "app/StatusItemModel.h"
 #include "platform/concurrency/Task.h"
@@ -36,8 +38,9 @@ asio::awaitable<void> openSetupIfNeeded(std::shared_ptr<AppModel> model) {
 
 }  // namespace
 
-AppDelegate::AppDelegate(QuitSequence::Services quitServices, MakeWindows makeWindows)
-    : main_(quitServices.mainExecutor),
+AppDelegate::AppDelegate(QuitSequence::Services quitServices, MakeWindows makeWindows, SingleInstance* instance)
+    : instance_(instance),
+      main_(quitServices.mainExecutor),
       clock_(quitServices.clock),
       quit_(std::move(quitServices)),
       updateDialogs_(platform::build_info::version),
@@ -50,12 +53,17 @@ void AppDelegate::launch() {
   // Opening the settings finds an unreadable file at once; it is reported then.
   platform::UserDefaults::standard().setProblemReporter([this](const std::u16string& message) { report(message); });
   auto desktop = LinuxDesktop::create();
-  if (!desktop) {
-    platform::Logger::app().error("Cannot correct in this session: {}", desktop.error());
-    report(u"Quellmar cannot reach the text fields of this session: " + text::fromUtf8(desktop.error()));
-    return;
-  }
+  if (!desktop) return refuseLaunch(desktop.error());
   desktop_ = std::move(*desktop);
+  platform::spawn(main_, finishLaunch());
+}
+
+asio::awaitable<void> AppDelegate::finishLaunch() {
+  if (!co_await LinuxDesktop::hasAccessibilityBus()) {
+    platform::Logger::app().error("Cannot correct in this session: {}", rawValue(LaunchProblem::noAccessibilityBus));
+    refuseLaunch(LaunchProblem::noAccessibilityBus);
+    co_return;
+  }
   auto& runtime = CorrectorRuntime::shared();
   model_ = AppModel::create({main_,
                              clock_,
@@ -76,7 +84,6 @@ void AppDelegate::launch() {
                              PermissionsModel::Installation::current(),
                              platform::moveToTrash,
                              getpid(),
-                             desktop_->inputProblem(),
                              &updateDialogs_,
                              [this](const std::filesystem::path& executable) { relaunch(executable); },
                              [model = sharedOnDeviceModel()](const LanguageSet& languages) {
@@ -100,9 +107,50 @@ void AppDelegate::launch() {
                                }}),
       main_, clock_);
   platform::spawn(main_, openSetupIfNeeded(model_));
+  if (!statusItem_->isInTray()) {
+    platform::Logger::app().info("No tray host at launch");
+    statusItem_->tell(u"Quellmar runs without a tray icon here: its menu items are on Quellmar\u2019s icon in your "
+                      u"launcher, or run \u201cquellmar --settings\u201d.");
+  }
+  for (const auto& message : std::exchange(untold_, {})) tell(message);
+  if (instance_) instance_->serve([this](LaunchVerb verb) { perform(verb); });
+}
+
+void AppDelegate::refuseLaunch(LaunchProblem problem) {
+  launchProblem_ = problem;
+  const std::u16string text(message(problem));
+  std::fprintf(stderr, "%s\n", text::toUtf8(text).c_str());
+  showNotice(QMessageBox::Critical, text);
+  QObject::connect(notice_.get(), &QMessageBox::finished, [this] { requestQuit(); });
+}
+
+void AppDelegate::showNotice(QMessageBox::Icon icon, const std::u16string& text) {
+  notice_ = makeNoticeBox(icon, text);
+  notice_->show();
+  notice_->raise();
+  notice_->activateWindow();
+}
+
+void AppDelegate::perform(LaunchVerb verb) {
+  if (!model_ || !statusItem_) return;
+  switch (verb) {
+    case LaunchVerb::settings: statusItem_->perform(StatusAction::showSettings); return;
+    case LaunchVerb::history: statusItem_->perform(StatusAction::showHistory); return;
+    case LaunchVerb::setup: statusItem_->perform(StatusAction::showOnboarding); return;
+    case LaunchVerb::undo: statusItem_->perform(StatusAction::revertLast); return;
+    case LaunchVerb::pause:
+    case LaunchVerb::resume:
+      if (model_->isPaused().get() != (verb == LaunchVerb::pause)) statusItem_->perform(StatusAction::togglePause);
+      return;
+    case LaunchVerb::quit: statusItem_->perform(StatusAction::quit); return;
+  }
 }
 
 void AppDelegate::relaunch(const std::filesystem::path& executable) {
+  // The new copy must find the name free and the shortcut ungrabbed, or it
+  // would hand itself over to this one, or find its shortcut taken.
+  if (instance_) instance_->release();
+  if (model_) model_->setPaused(true);
   if (!QProcess::startDetached(QString::fromStdString(executable.string()), {}))
     platform::Logger::app().error("Could not start {} after the update", executable.string());
   requestQuit();
@@ -110,6 +158,18 @@ void AppDelegate::relaunch(const std::filesystem::path& executable) {
 
 void AppDelegate::report(const std::u16string& message) {
   std::fprintf(stderr, "%s\n", text::toUtf8(message).c_str());
+  tell(message);
+}
+
+void AppDelegate::tell(const std::u16string& message) {
+  if (!statusItem_) {
+    untold_.push_back(message);
+    return;
+  }
+  if (statusItem_->isInTray())
+    statusItem_->tell(message);
+  else
+    showNotice(QMessageBox::Information, message);
 }
 
 }  // namespace quellmar

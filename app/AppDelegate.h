@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QMessageBox>
+
+#include <asio/awaitable.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AccessibilityConsentDialog.h"
+#include "app/LaunchProblem.h"
+#include "app/LaunchVerb.h"
 #include "app/QuitSequence.h"
 #include "app/UpdateDialogs.h"
 
@@ -13,6 +21,7 @@ namespace quellmar {
 
 class AppModel;
 class LinuxDesktop;
+class SingleInstance;
 class StatusItemController;
 namespace platform {
 class KeyboardMap;
@@ -35,13 +44,18 @@ class AppDelegate {
   using MakeWindows =
       std::function<std::shared_ptr<void>(const std::shared_ptr<AppModel>& model, const WindowServices& services)>;
 
-  AppDelegate(QuitSequence::Services quitServices, MakeWindows makeWindows);
+  // `instance` (none without a session bus) takes the requests of later
+  // copies once the launch is done.
+  AppDelegate(QuitSequence::Services quitServices, MakeWindows makeWindows, SingleInstance* instance);
   ~AppDelegate();
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
 
-  // The launch sequence; runs once, later calls do nothing.
+  // The launch sequence; runs once, later calls do nothing. A session that
+  // cannot work is told in a message box; the process then ends when it is
+  // closed, with exitStatus() 1.
   void launch();
+  int exitStatus() const { return launchProblem_ ? 1 : 0; }
   // The toolkit's should-terminate question: the menu's quit, SIGTERM and
   // SIGINT and the session manager all end here.
   void requestQuit() { quit_.requestQuit(); }
@@ -50,19 +64,33 @@ class AppDelegate {
   // desktop to correct in.
   AppModel* model() { return model_.get(); }
 
-  // Tells the user `message` before the status item exists (its log line is
-  // written by whoever reports); afterwards the engine's messages reach the
-  // status item's message panel.
+  // Tells the user `message` on standard error and under the tray icon;
+  // before the icon exists it waits for it, and without a tray host it
+  // shows in a message box. Its log line is written by whoever reports.
   void report(const std::u16string& message);
 
+  // The menu item a later copy or a desktop action asked for.
+  void perform(LaunchVerb verb);
+
  private:
+  // The launch once the event loop runs: the accessibility bus is asked
+  // for, then the model, the windows and the status item are made.
+  asio::awaitable<void> finishLaunch();
+  void refuseLaunch(LaunchProblem problem);
+  void showNotice(QMessageBox::Icon icon, const std::u16string& text);
+  // Shows `message` under the tray icon, or in a message box without a tray host.
+  void tell(const std::u16string& message);
   // Starts the given executable on its own and quits this one.
   void relaunch(const std::filesystem::path& executable);
 
+  SingleInstance* instance_;
   asio::any_io_executor main_;
   platform::Clock& clock_;
   QuitSequence quit_;
   bool launched_ = false;
+  std::optional<LaunchProblem> launchProblem_;
+  std::vector<std::u16string> untold_;  // reported before the status item existed
+  std::unique_ptr<QMessageBox> notice_;
   std::unique_ptr<LinuxDesktop> desktop_;
   AccessibilityConsentDialog consent_;
   UpdateDialogs updateDialogs_;

@@ -86,6 +86,18 @@ void AppModel::wire() {
   refreshStatus();
 
   armTriggers();
+  // Once it is known to be missing, the trust arms the triggers too (see armTriggers).
+  platform::spawn(services_.mainExecutor, [](std::weak_ptr<AppModel> weak) -> asio::awaitable<void> {
+    asio::awaitable<void> read;
+    if (const auto model = weak.lock())
+      read = model->permissions_.firstRead();  // the read itself outlives the model
+    else
+      co_return;
+    co_await std::move(read);
+    // Trust that came is a change, which armed them already.
+    const auto model = weak.lock();
+    if (model && !model->permissions_.isAccessibilityTrusted().get()) model->armTriggers();
+  }(weak_from_this()));
   configureCorrector();
 }
 
@@ -96,7 +108,10 @@ void AppModel::setPaused(bool paused) {
 
 void AppModel::armTriggers() {
   ArmedTriggers wanted;
-  if (permissions_.isReady() && !isPaused_.get()) {
+  // Without Accessibility the triggers stay armed, so that a press says how to allow it.
+  const bool canAnswer =
+      permissions_.isReady() || (permissions_.hasReadTrust() && !permissions_.isAccessibilityTrusted().get());
+  if (canAnswer && !isPaused_.get()) {
     if (preferences_.isDoubleTapEnabled().get()) wanted.insert(ArmedTriggers::doubleTap);
     if (preferences_.isHotKeyEnabled().get()) wanted.insert(ArmedTriggers::hotKey);
   }
@@ -150,9 +165,8 @@ void AppModel::armHotKey(ArmedTriggers& wanted) {
     return;
   }
   wanted.remove(ArmedTriggers::hotKey);
-  auto message = services_.inputProblem.value_or(
-      text::fromUtf8(shortcutDisplayString(shortcut, services_.keyboard) + " is already used by another app."));
-  engine_->report(std::move(message), "Hot key registration refused");
+  engine_->report(text::fromUtf8(shortcutDisplayString(shortcut, services_.keyboard) + " is already used by another app."),
+                  "Hot key registration refused");
 }
 
 void AppModel::trigger() {
@@ -162,7 +176,7 @@ void AppModel::trigger() {
   }
   if (!permissions_.isReady()) {
     engine_->report(permissions_.isAccessibilityTrusted().get() ? u"Quellmar cannot correct until its model is ready."
-                                                                : u"Quellmar cannot read text until you allow Accessibility.",
+                                                                : u"Quellmar cannot read text until you allow Accessibility: choose Allow in the setup window.",
                     "Ignored a trigger while a permission was missing");
     if (onShowOnboarding) onShowOnboarding();
     return;

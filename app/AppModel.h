@@ -84,9 +84,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     MoveToTrash moveToTrash;
     // This process, whose own fields are never refused.
     pid_t ownProcess;
-    // Why the keyboard and mouse cannot be had, for the user; none when
-    // they can. The triggers then never arm, and say why.
-    std::optional<std::u16string> inputProblem;
     // The updater's dialogs and what installs an update's executable; no
     // update checks without the dialogs.
     platform::UpdateUserDriver* updateDialogs;

@@ -1,29 +1,46 @@
 #include "app/LinuxDesktop.h"
 
+#include "platform/accessibility/linux/AccessibilityBusStatus.h"
 #include "platform/log/Logger.h"
-#include "platform/text/Utf.h"
+#include "platform/util/Environment.h"
+#include "platform/util/linux/X11Display.h"
 
 namespace quellmar {
+namespace {
 
-std::expected<std::unique_ptr<LinuxDesktop>, std::string> LinuxDesktop::create() {
+using namespace std::chrono_literals;
+
+// The bus daemon answers at once; this only bounds a stuck one.
+constexpr auto busAnswerLimit = 3s;
+
+std::unexpected<LaunchProblem> refused(LaunchProblem problem, const std::string& detail) {
+  platform::Logger::app().error("Cannot correct in this session: {}: {}", rawValue(problem), detail);
+  return std::unexpected(problem);
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<LinuxDesktop>, LaunchProblem> LinuxDesktop::create() {
+  if (platform::isWaylandSession()) return refused(LaunchProblem::wayland, "a Wayland session");
+  if (platform::environmentVariable("DISPLAY").empty()) return refused(LaunchProblem::noDisplay, "DISPLAY is not set");
   std::unique_ptr<LinuxDesktop> desktop(new LinuxDesktop());
   auto workspace = platform::makeX11Workspace();
-  if (!workspace) return std::unexpected("no X11 windows: " + workspace.error());
+  if (!workspace) return refused(LaunchProblem::displayUnreachable, workspace.error());
   desktop->workspace_ = std::move(*workspace);
   auto accessibility = platform::AtspiAccessibility::create(*desktop->workspace_);
-  if (!accessibility) return std::unexpected("no accessibility bus: " + accessibility.error());
+  if (!accessibility) return refused(LaunchProblem::noSessionBus, accessibility.error());
   desktop->accessibility_ = std::move(*accessibility);
   auto pasteboard = platform::X11Pasteboard::create();
-  if (!pasteboard) return std::unexpected("no clipboard: " + pasteboard.error());
+  if (!pasteboard) return refused(LaunchProblem::displayUnreachable, pasteboard.error());
   desktop->pasteboard_ = std::move(*pasteboard);
   auto input = platform::X11Input::create();
-  if (input) {
-    desktop->input_ = std::move(*input);
-  } else {
-    platform::Logger::app().error("Triggers are unavailable: {}", input.error().description());
-    desktop->inputProblem_ = text::fromUtf8(input.error().message());
-  }
+  if (!input) return refused(launchProblem(input.error().reason), input.error().description());
+  desktop->input_ = std::move(*input);
   return desktop;
+}
+
+asio::awaitable<bool> LinuxDesktop::hasAccessibilityBus() {
+  co_return co_await platform::AccessibilityBusStatus::isInstalled(busAnswerLimit);
 }
 
 }  // namespace quellmar

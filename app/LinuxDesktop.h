@@ -1,13 +1,13 @@
 #pragma once
 
+#include <asio/awaitable.hpp>
+
 #include <expected>
 #include <memory>
-#include <optional>
-#include <string>
 
+#include "app/LaunchProblem.h"
 #include "desktop/OverlayPanel.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
-#include "platform/input/UnavailableInput.h"
 #include "platform/input/linux/X11Input.h"
 #include "platform/pasteboard/linux/X11Pasteboard.h"
 #include "platform/workspace/Workspace.h"
@@ -20,22 +20,22 @@ namespace quellmar {
 // event loop runs, and kept for the run.
 class LinuxDesktop {
  public:
-  // Fails, described, when the session has no X11 windows, accessibility
-  // bus or clipboard to reach fields through. Without usable keyboard input
-  // it is made all the same: the triggers then cannot be armed (see
-  // inputProblem()).
-  static std::expected<std::unique_ptr<LinuxDesktop>, std::string> create();
+  // Fails, with the reason logged, under Wayland, without an X11 display
+  // that has XKEYBOARD, XInput 2.1 and XTEST, or without a session bus.
+  static std::expected<std::unique_ptr<LinuxDesktop>, LaunchProblem> create();
+
+  // Whether the session bus runs or can start the accessibility bus; asked
+  // once the event loop runs.
+  static asio::awaitable<bool> hasAccessibilityBus();
 
   platform::Workspace& workspace() { return *workspace_; }
   platform::Accessibility& accessibility() { return *accessibility_; }
   platform::Pasteboard& pasteboard() { return *pasteboard_; }
-  platform::GlobalHotKeys& hotKeys() { return input_ ? input_->hotKeys() : noInput_; }
-  platform::RawInputMonitor& rawInput() { return input_ ? input_->rawMonitor() : noInput_; }
-  platform::SyntheticKeys& syntheticKeys() { return input_ ? input_->syntheticKeys() : noInput_; }
-  const platform::KeyboardMap* keyboard() { return input_ ? &input_->keyboard() : nullptr; }
+  platform::GlobalHotKeys& hotKeys() { return input_->hotKeys(); }
+  platform::RawInputMonitor& rawInput() { return input_->rawMonitor(); }
+  platform::SyntheticKeys& syntheticKeys() { return input_->syntheticKeys(); }
+  const platform::KeyboardMap* keyboard() { return &input_->keyboard(); }
   OverlayDesktop& overlay() { return overlay_; }
-  // Why there is no keyboard input, for the user; none when there is.
-  const std::optional<std::u16string>& inputProblem() const { return inputProblem_; }
 
  private:
   LinuxDesktop() = default;
@@ -44,8 +44,6 @@ class LinuxDesktop {
   std::unique_ptr<platform::AtspiAccessibility> accessibility_;
   std::unique_ptr<platform::X11Pasteboard> pasteboard_;
   std::unique_ptr<platform::X11Input> input_;
-  platform::UnavailableInput noInput_;
-  std::optional<std::u16string> inputProblem_;
   QtOverlayDesktop overlay_;
 };
 

@@ -62,6 +62,7 @@ asio::awaitable<void> PermissionsModel::readAtLaunch(Token alive, PermissionsMod
   log().info("Launched with accessibility trusted: {}, model: {}", trusted,
              self->availability_.get().description());
   // Trust counts as untrusted until this first answer: hearing it is a change.
+  self->trustRead_ = true;
   if (self->trusted_.set(trusted) && self->onChange) self->onChange();
 }
 

@@ -75,6 +75,8 @@ class PermissionsModel {
   // Ends once the trust read at construction has answered (within the bus
   // timeout) and the launch line is logged.
   asio::awaitable<void> firstRead() const;
+  // Whether that first answer came: until then the trust is not known.
+  bool hasReadTrust() const { return trustRead_; }
   // Reads trust and availability again; logs and reports what changed.
   platform::Task<void> refresh();
   // The "Allow" of the Accessibility row: the consent dialog, or only a
@@ -107,6 +109,7 @@ class PermissionsModel {
   Services services_;
   std::shared_ptr<int> lifetime_ = std::make_shared<int>();
   platform::Observable<bool> trusted_{false};
+  bool trustRead_ = false;
   platform::Observable<Availability> availability_;
   platform::Observable<bool> awaiting_{false};
   platform::Observable<bool> allowed_{false};

@@ -6,8 +6,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "app/StatusIcon.h"
+#include "platform/log/Logger.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/SafeText.h"
@@ -17,6 +19,8 @@ namespace {
 
 // The sizes trays ask for, in device-independent pixels.
 constexpr int iconSizes[] = {16, 22, 24, 32, 48};
+// How often a session without a tray host is looked at again.
+constexpr auto trayWatchInterval = std::chrono::seconds(2);
 
 QColor iconTint() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
 
@@ -46,6 +50,19 @@ StatusItemController::StatusItemController(Model model, asio::any_io_executor ma
   refreshIcon();
   rebuildMenu();
   tray_->show();
+  // The toolkit docks an icon only into a tray that is there when it is shown.
+  if (!hasTrayHost()) {
+    trayWatch_ = std::make_unique<QTimer>();
+    trayWatch_->setInterval(trayWatchInterval);
+    QObject::connect(trayWatch_.get(), &QTimer::timeout, [this] {
+      if (!hasTrayHost()) return;
+      trayWatch_->stop();
+      platform::Logger::app().info("A tray host appeared: showing the icon");
+      tray_->hide();
+      tray_->show();
+    });
+    trayWatch_->start();
+  }
   watches_ = model_.observe([weak = std::weak_ptr(life_)] {
     if (const auto self = weak.lock()) (*self)->scheduleRefresh();
   });
@@ -141,12 +158,18 @@ void StatusItemController::fill(QMenu& menu, const std::vector<StatusMenuEntry>&
 }
 
 void StatusItemController::showLastMessage() {
-  const auto message = model_.lastMessage();
-  if (!message) return;
+  if (const auto message = model_.lastMessage()) tell(*message);
+}
+
+void StatusItemController::tell(const std::u16string& text) {
   // XEmbed trays report the icon's place; without a tray, or with a host
   // that tells none, the message shows at the top right corner.
-  const QRect icon = QSystemTrayIcon::isSystemTrayAvailable() ? tray_->geometry() : QRect();
-  messages_.show(*message, icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt);
+  const QRect icon = isInTray() ? tray_->geometry() : QRect();
+  messages_.show(text, icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt);
 }
+
+bool StatusItemController::hasTrayHost() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+bool StatusItemController::isInTray() const { return !trayWatch_ || !trayWatch_->isActive(); }
 
 }  // namespace quellmar

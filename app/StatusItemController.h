@@ -16,6 +16,7 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 
 namespace quellmar {
 
@@ -56,6 +57,15 @@ class StatusItemController {
   // The icon's picture as drawn last, at `devicePixelRatio`.
   QImage iconImage(QSize size, qreal devicePixelRatio) const;
 
+  // What the menu entry for `action` does (not the model entries).
+  void perform(StatusAction action) { model_.perform(action, std::nullopt); }
+  // Shows `text` in the message panel, under the icon when the tray tells
+  // where it is.
+  void tell(const std::u16string& text);
+  // Whether a tray host showed the icon: false from a launch without one
+  // until one appears.
+  bool isInTray() const;
+
   QSystemTrayIcon& tray() const;
   QMenu& menu() const;
   MessagePanel& messages() { return messages_; }
@@ -65,12 +75,15 @@ class StatusItemController {
   void scheduleRefresh();
   void showLastMessage();
   void fill(QMenu& menu, const std::vector<StatusMenuEntry>& entries);
+  static bool hasTrayHost();
 
   Model model_;
   asio::any_io_executor main_;
   MessagePanel messages_;
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
+  // Without a tray host at launch: looks for one that starts later.
+  std::unique_ptr<QTimer> trayWatch_;
   StatusIconState shown_;
   QAction* headerItem_ = nullptr;
   QAction* stopDownloadItem_ = nullptr;

@@ -3,8 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <variant>
 
 #include "app/AppDelegate.h"
+#include "app/LaunchProblem.h"
+#include "app/LaunchVerb.h"
+#include "app/SingleInstance.h"
 #include "app/AppModel.h"
 #include "app/WindowWiring.h"
 #include "history/ui/HistoryWindowController.h"
@@ -19,7 +24,10 @@
 #include "platform/log/linux/SystemLog.h"
 #include "platform/pasteboard/ClipboardLoan.h"
 #include "platform/process/linux/TerminationSignals.h"
+#include "platform/bundle/BuildInfo.h"
+#include "platform/text/Utf.h"
 #include "platform/util/Environment.h"
+#include "platform/util/linux/X11Display.h"
 
 namespace {
 
@@ -28,6 +36,9 @@ using namespace std::chrono_literals;
 
 // What blocking work gets to notice the request to stop before the process ends without it.
 constexpr auto blockingPatience = 100ms;
+// How long a start waits for the running copy to answer: a copy that is
+// still starting answers once its launch is done.
+constexpr auto runningCopyPatience = 20s;
 
 using AppWindows = WindowControllers<onboarding::OnboardingWindowController, settings::SettingsWindowController,
                                      history_ui::HistoryWindowController>;
@@ -59,14 +70,35 @@ std::shared_ptr<void> makeAppWindows(const std::shared_ptr<AppModel>& model,
   return windows;
 }
 
-int runApplication(int argc, char** argv) {
+// What a start does about the copy already running: none when this one
+// goes on as the running copy (`instance`, none without a session bus).
+std::optional<int> settleWithRunningCopy(std::optional<LaunchVerb> verb, std::unique_ptr<SingleInstance>& instance) {
+  auto claim = SingleInstance::claim(platform::build_info::appID, verb, runningCopyPatience);
+  if (auto* handed = std::get_if<SingleInstance::HandedOver>(&claim)) {
+    if (!handed->said.empty()) std::fprintf(stderr, "%s\n", handed->said.c_str());
+    return handed->exitStatus;
+  }
+  if (std::holds_alternative<SingleInstance::NoSessionBus>(claim)) {
+    if (!verb) return std::nullopt;
+    std::fputs("No running Quellmar could be reached: this session has no D-Bus session bus.\n", stderr);
+    return 1;
+  }
+  instance = std::move(std::get<std::unique_ptr<SingleInstance>>(claim));
+  if (!verb || startsQuellmar(*verb)) return std::nullopt;
+  std::fputs("Quellmar is not running.\n", stderr);
+  return *verb == LaunchVerb::quit ? 0 : 1;
+}
+
+int runApplication(int argc, char** argv, std::optional<LaunchVerb> verb) {
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  std::unique_ptr<SingleInstance> instance;
+  if (const auto status = settleWithRunningCopy(verb, instance)) return *status;
   platform::QtEventLoop loop;  // before anything posts
   const asio::any_io_executor main = platform::EventLoopExecutor(loop);
   AppDelegate delegate({main, CorrectorRuntime::shared().clock(), [] { QCoreApplication::quit(); },
                         platform::ClipboardLoan::isOut},
-                       makeAppWindows);
+                       makeAppWindows, instance.get());
 
   QObject::connect(&application, &QGuiApplication::commitDataRequest, [&delegate] { delegate.requestQuit(); });
 
@@ -80,7 +112,19 @@ int runApplication(int argc, char** argv) {
     else
       platform::Logger::app().error("SIGTERM and SIGINT cannot be heard: {}", heard.error());
   });
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  return status != 0 ? status : delegate.exitStatus();
+}
+
+// Without an X display no window can show: a running copy can still be
+// reached over the bus, and the reason goes to standard error.
+int runWithoutDisplay(int argc, char** argv, std::optional<LaunchVerb> verb) {
+  QCoreApplication application(argc, argv);
+  std::unique_ptr<SingleInstance> instance;
+  if (const auto status = settleWithRunningCopy(verb, instance)) return *status;
+  const auto problem = platform::isWaylandSession() ? LaunchProblem::wayland : LaunchProblem::noDisplay;
+  std::fprintf(stderr, "%s\n", text::toUtf8(message(problem)).c_str());
+  return 1;
 }
 
 }  // namespace
@@ -89,13 +133,20 @@ int main(int argc, char** argv) {
   // First of all: every thread started later inherits the blocked signals.
   platform::TerminationSignals::block();
   platform::installSystemLogSink();
-  // Qt would abort without a display.
-  if (platform::environmentVariable("DISPLAY").empty()) {
-    std::fputs("Quellmar needs an X11 display (DISPLAY is not set).\n", stderr);
-    return 1;
+  const CommandLine command = parseCommandLine(argc, argv);
+  if (std::holds_alternative<CommandLine::Help>(command.request)) {
+    std::fputs(commandLineHelp().c_str(), stdout);
+    return 0;
   }
+  if (const auto* wrong = std::get_if<CommandLine::Wrong>(&command.request)) {
+    std::fprintf(stderr, "quellmar: %s is not an option here; \"quellmar --help\" lists them.\n", wrong->argument.c_str());
+    return 2;
+  }
+  const auto verb = std::get<CommandLine::Run>(command.request).verb;
+  // Qt would abort without a display.
+  if (platform::environmentVariable("DISPLAY").empty()) return runWithoutDisplay(argc, argv, verb);
   // The triggers, the overlay and the field access speak X11.
   if (platform::environmentVariable("QT_QPA_PLATFORM").empty()) setenv("QT_QPA_PLATFORM", "xcb", 1);
-  const int status = runApplication(argc, argv);
+  const int status = runApplication(argc, argv, verb);
   return endProcess(status, CorrectorRuntime::shared().pool().blocking(), blockingPatience);
 }

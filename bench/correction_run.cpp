@@ -138,7 +138,7 @@ void ShortcutToFieldWritten(benchmark::State& state) {
   const asio::any_io_executor main = platform::EventLoopExecutor(loop);
   auto desktop = LinuxDesktop::create();
   if (!desktop) {
-    state.SkipWithError(desktop.error().c_str());
+    state.SkipWithError(std::string(rawValue(desktop.error())).c_str());
     return;
   }
   TemporaryFolder folder;
@@ -162,7 +162,7 @@ void ShortcutToFieldWritten(benchmark::State& state) {
                                  (*desktop)->overlay(), sharedOnDeviceModel(), runtime.pool(),
                                  runtime.localModelRuntime(), consent, {std::nullopt, std::nullopt, {}},
                                  [](const auto&) { return std::expected<void, std::string>{}; }, getpid(),
-                                 (*desktop)->inputProblem(), nullptr, {},
+                                 nullptr, {},
                                  [on = sharedOnDeviceModel()](const LanguageSet& languages) { on->setLanguages(languages); }});
   if (!pumpUntil([&] { return model->armedTriggers().rawValue() == 3; })) {
     state.SkipWithError("the triggers never armed");

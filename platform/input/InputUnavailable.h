@@ -6,8 +6,7 @@
 
 namespace quellmar::platform {
 
-// Why the desktop's keyboard and mouse cannot be reached: the triggers stay
-// unarmed and the application says why.
+// Why the desktop's keyboard and mouse cannot be reached.
 struct InputUnavailable {
   enum class Reason {
     noDisplay,
@@ -22,8 +21,6 @@ struct InputUnavailable {
   // What the display server or the environment said, for the log.
   std::string detail;
 
-  // A sentence for the user.
-  std::string message() const;
   // The case name and the detail, for the log.
   std::string description() const;
 

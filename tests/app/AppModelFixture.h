@@ -71,7 +71,6 @@ struct AppModelBench : LocalModelTestRuntime {
                               {std::nullopt, std::nullopt, {}},
                               [this](const std::filesystem::path& item) { return trash(item); },
                               100,
-                              inputProblem,
                               nullptr,
                               {},
                               [this](const LanguageSet& languages) { onDeviceLanguages.push_back(languages); }});
@@ -126,7 +125,6 @@ struct AppModelBench : LocalModelTestRuntime {
   std::vector<LanguageSet> onDeviceLanguages;
   SilentConsent consent;
   RecordingTrash trash;
-  std::optional<std::u16string> inputProblem;
   // Loads models instead of the gated fake runtime.
   platform::ModelLoader* otherLoader = nullptr;
   platform::WorkPool pool{io.get_executor(), 1};

@@ -71,12 +71,12 @@ TEST_F(AppModelTest, TriggerSettingsReArmWhatChanged) {
   EXPECT_EQ(rawInput.monitorCount(), 2u);
 }
 
-TEST_F(AppModelTest, TrustComingAndGoingArmsAndDisarms) {
+TEST_F(AppModelTest, WithoutTrustTheTriggersStayArmedToSayHowToAllowIt) {
   make();
   accessibility.setTrusted(false);
   settle();
-  EXPECT_EQ(model->armedTriggers().rawValue(), 0u);
-  EXPECT_THAT(hotKeys.registered(), IsEmpty());
+  EXPECT_EQ(model->armedTriggers().rawValue(), 3u);
+  EXPECT_THAT(hotKeys.registered(), ElementsAre(defaultShortcut));
   EXPECT_EQ(model->status().get().kind, AppStatus::Kind::needsSetup);
   // Not ready outranks paused.
   model->setPaused(true);
@@ -102,7 +102,7 @@ TEST_F(AppModelTest, ATriggerThatCannotStartSaysWhy) {
          b.accessibility.setTrusted(false);
          b.settle();
        },
-       u"Quellmar cannot read text until you allow Accessibility.", true},
+       u"Quellmar cannot read text until you allow Accessibility: choose Allow in the setup window.", true},
       {"without the on-device model",
        [](AppModelBench& b) {
          b.onDevice->setAvailability(platform::SystemLanguageModel::Availability::unavailable(
@@ -143,12 +143,11 @@ TEST_F(AppModelTest, ARefusedHotKeyIsReportedAndTriedAgainOnEveryPass) {
 TEST_F(AppModelTest, TriggersThatCannotBeInstalledAreNotCountedArmed) {
   rawInput.refuseMonitors();
   hotKeys.holdElsewhere(defaultShortcut);
-  inputProblem = u"Quellmar needs an X11 session for its triggers.";
   make();
   EXPECT_EQ(model->armedTriggers().rawValue(), 0u);
   EXPECT_THAT(linesStartingWith("Triggers armed: "), ElementsAre("Triggers armed: 0"));
   EXPECT_EQ(count("The double tap is not armed: its key monitor could not be installed"), 1u);
-  EXPECT_EQ(model->engine().lastMessage().get(), inputProblem);
+  EXPECT_TRUE(model->engine().lastMessage().get().has_value());
 }
 
 TEST_F(AppModelTest, ADoubleTapOrTheHotKeyStartsACorrection) {

@@ -2,80 +2,31 @@
 // test's private desktop.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
-#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "LaunchedQuellmar.h"
+#include "app/LaunchProblem.h"
+#include "platform/text/Utf.h"
 #include "platform/util/FileContents.h"
+#include "support/CommandOutput.h"
 #include "support/TemporaryFolder.h"
-
-extern char** environ;
 
 namespace quellmar {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct Ended {
-  std::optional<int> exitStatus;  // none: killed by a signal, or still running at the deadline
-  std::string standardError;
-};
-
-// Runs the executable with the environment changed by `changes` (none
-// removes a variable), sends `signal` after `delay` when given, and waits
-// at most 10 s for it to end.
-Ended runQuellmar(const std::map<std::string, std::optional<std::string>>& changes, std::optional<int> signal,
-                  std::chrono::milliseconds delay = 0ms) {
-  TemporaryFolder output;
-  const fs::path errors = output.path() / "stderr";
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string variable = *entry;
-    if (!changes.contains(variable.substr(0, variable.find('=')))) variables.push_back(variable);
-  }
-  for (const auto& [name, value] : changes)
-    if (value) variables.push_back(name + "=" + *value);
-  std::vector<char*> environment;
-  for (auto& variable : variables) environment.push_back(variable.data());
-  environment.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::string program = QUELLMAR_EXECUTABLE;
-  char* arguments[] = {program.data(), nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environment.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return {};
-  if (signal) {
-    std::this_thread::sleep_for(delay);
-    kill(child, *signal);
-  }
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return {std::nullopt, "still running after 10 s"};
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  return {WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt,
-          platform::readFileContents(errors).value_or("")};
-}
+using testing::EnvironmentChanges;
+using testing::LaunchedQuellmar;
+using testing::waitFor;
 
 class ApplicationProcessTest : public ::testing::Test {
  protected:
@@ -85,12 +36,45 @@ class ApplicationProcessTest : public ::testing::Test {
   TemporaryFolder config;
 };
 
+// Runs the executable with `changes`, sends `signal` after `delay` when
+// given, and waits at most 10 s for it to end.
+struct Ended {
+  std::optional<int> exitStatus;
+  std::string standardError;
+};
+Ended runQuellmar(const EnvironmentChanges& changes, std::optional<int> signal, std::chrono::milliseconds delay = 0ms) {
+  LaunchedQuellmar quellmar({}, changes);
+  if (signal) {
+    std::this_thread::sleep_for(delay);
+    quellmar.signal(*signal);
+  }
+  const auto status = quellmar.exitStatus(10s);
+  return {status, quellmar.log()};
+}
+
+// The first line of a helper program's standard error that `wanted` takes,
+// waited for; empty when none came.
+template <class Wanted>
+std::string lineOf(LaunchedQuellmar& program, Wanted wanted) {
+  std::string found;
+  waitFor([&] {
+    std::istringstream lines(program.log());
+    for (std::string line; std::getline(lines, line);)
+      if (wanted(line)) return found = line, true;
+    return false;
+  }, 10s);
+  return found;
+}
+
 TEST_F(ApplicationProcessTest, QuitsOnTerminationSignalsWithStatusZero) {
   // Started with SIGINT ignored, as a shell starts a background job.
   const auto previous = signal(SIGINT, SIG_IGN);
   for (const int signal : {SIGTERM, SIGINT}) {
-    const Ended ended = runQuellmar({{"XDG_CONFIG_HOME", config.path().string()}}, signal, 300ms);
-    EXPECT_EQ(ended.exitStatus, 0) << strsignal(signal) << ": " << ended.standardError;
+    // Sent once it runs: before main blocks it, an ignored SIGINT is lost.
+    LaunchedQuellmar quellmar({}, {{"XDG_CONFIG_HOME", config.path().string()}});
+    waitFor([&] { return quellmar.log().find("Triggers armed") != std::string::npos; }, 20s);
+    quellmar.signal(signal);
+    EXPECT_EQ(quellmar.exitStatus(10s), 0) << strsignal(signal) << ": " << quellmar.log();
   }
   signal(SIGINT, previous);
 }
@@ -118,17 +102,117 @@ TEST_F(ApplicationProcessTest, OpensTheSetupAtLaunchUntilItWasCompleted) {
   }
 }
 
-TEST_F(ApplicationProcessTest, RefusesToStartWithoutADisplay) {
-  const Ended ended = runQuellmar({{"DISPLAY", std::nullopt}}, std::nullopt);
-  EXPECT_EQ(ended.exitStatus, 1);
-  EXPECT_EQ(ended.standardError, "Quellmar needs an X11 display (DISPLAY is not set).\n");
+// A session bus that can start no service: no accessibility bus on it.
+constexpr const char* busWithoutServices = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+TEST_F(ApplicationProcessTest, ALaunchThatCannotWorkSaysWhyInAWindowAndExitsWithStatusOne) {
+  std::ofstream(config.path() / "bus.conf") << busWithoutServices;
+  LaunchedQuellmar bus({"--nofork", "--nopidfile", "--config-file=" + (config.path() / "bus.conf").string(),
+                        "--print-address=2"},
+                       {}, "/usr/bin/dbus-daemon");
+  const std::string busAddress = lineOf(bus, [](const std::string& line) { return line.starts_with("unix:"); });
+  ASSERT_FALSE(busAddress.empty());
+  LaunchedQuellmar display({"-displayfd", "2", "-nolisten", "tcp", "-extension", "XTEST"}, {}, "/usr/bin/Xvfb");
+  const std::string displayWithoutXTest = ":" + lineOf(display, [](const std::string& line) {
+    return !line.empty() && line.find_first_not_of("0123456789") == std::string::npos;
+  });
+  ASSERT_NE(displayWithoutXTest, ":");
+
+  const struct {
+    const char* what;
+    EnvironmentChanges changes;
+    LaunchProblem problem;
+    std::optional<std::string> boxOn;  // the display the box shows on; none when no window can show
+  } cases[] = {
+      {"a Wayland session with Xwayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, LaunchProblem::wayland, ""},
+      {"a Wayland session without Xwayland",
+       {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", std::nullopt}},
+       LaunchProblem::wayland,
+       std::nullopt},
+      {"no X display", {{"DISPLAY", std::nullopt}}, LaunchProblem::noDisplay, std::nullopt},
+      {"no accessibility bus", {{"DBUS_SESSION_BUS_ADDRESS", busAddress}}, LaunchProblem::noAccessibilityBus, ""},
+      {"a display without XTEST", {{"DISPLAY", displayWithoutXTest}}, LaunchProblem::noXTest, displayWithoutXTest},
+  };
+  for (const auto& test : cases) {
+    EnvironmentChanges changes = test.changes;
+    changes["XDG_CONFIG_HOME"] = config.path().string();
+    LaunchedQuellmar quellmar({}, changes);
+    const std::string sentence = text::toUtf8(message(test.problem)) + "\n";
+    if (test.boxOn) {
+      EXPECT_TRUE(waitFor([&] {
+        return !quellmar.isRunning() || !testing::windowsOf(quellmar.pid(), "^Quellmar$", *test.boxOn).empty();
+      }, 20s));
+      EXPECT_TRUE(quellmar.isRunning()) << test.what << ": the box waits to be read; " << quellmar.log();
+      EXPECT_FALSE(testing::windowsOf(quellmar.pid(), "^Quellmar$", *test.boxOn).empty()) << test.what;
+      // Closing the box and quitting end alike (OK is pressed in the box's own test).
+      quellmar.signal(SIGTERM);
+    }
+    EXPECT_EQ(quellmar.exitStatus(10s), 1) << test.what << ": " << quellmar.log();
+    const std::string log = quellmar.log();
+    EXPECT_NE(log.find(sentence), std::string::npos) << test.what << ": " << log;
+    EXPECT_EQ(log.find(sentence), log.rfind(sentence)) << test.what << ": said once";
+  }
+}
+
+// Whether a window of `pid` sits inside the XEmbed tray of `tray`.
+bool dockedInto(pid_t pid, pid_t tray) {
+  const auto trays = testing::windowsOf(tray, ".*");
+  for (const auto& window : trays) {
+    const std::string tree = testing::commandOutput("xwininfo -tree -id " + window + " 2>/dev/null");
+    for (const auto& own : testing::windowsOf(pid, ".*")) {
+      std::ostringstream hex;
+      hex << "0x" << std::hex << std::stoul(own);
+      if (tree.find(hex.str() + " ") != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(ApplicationProcessTest, WithoutATrayHostItSaysHowToReachTheMenuAndDocksIntoALaterTray) {
+  fs::create_directories(config.path() / "quellmar");
+  std::ofstream(config.path() / "quellmar" / "settings.json") << R"({"hasCompletedOnboarding": true})";
+  const testing::EnvironmentChanges environment{{"XDG_CONFIG_HOME", config.path().string()}};
+  std::optional<LaunchedQuellmar> tray;
+  {
+    LaunchedQuellmar quellmar({}, environment);
+    ASSERT_TRUE(waitFor([&] { return quellmar.log().find("No tray host at launch") != std::string::npos; }, 20s))
+        << quellmar.log();
+    tray.emplace(std::vector<std::string>{"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "240",
+                                          "--height", "28", "--transparent", "false"},
+                 testing::EnvironmentChanges{}, "/usr/bin/trayer");
+    EXPECT_TRUE(waitFor([&] { return quellmar.log().find("A tray host appeared") != std::string::npos; }, 10s))
+        << quellmar.log();
+    EXPECT_TRUE(waitFor([&] { return dockedInto(quellmar.pid(), tray->pid()); }, 10s));
+  }
+  // With the tray there at launch: no word about it, and the icon docks.
+  LaunchedQuellmar quellmar({}, environment);
+  EXPECT_TRUE(waitFor([&] { return dockedInto(quellmar.pid(), tray->pid()); }, 20s)) << quellmar.log();
+  EXPECT_EQ(quellmar.log().find("No tray host at launch"), std::string::npos);
 }
 
 TEST_F(ApplicationProcessTest, ReportsUnreadableSettingsOnceAtLaunchAndKeepsTheFile) {
   fs::create_directories(config.path() / "quellmar");
   std::ofstream(config.path() / "quellmar" / "settings.json") << "{ not json";
-  const Ended ended = runQuellmar({{"XDG_CONFIG_HOME", config.path().string()}}, SIGTERM, 300ms);
-  EXPECT_EQ(ended.exitStatus, 0);
+  LaunchedQuellmar quellmar({}, {{"XDG_CONFIG_HOME", config.path().string()}});
+  // No tray host here: the message shows in a box of its own.
+  std::vector<std::string> boxes;
+  EXPECT_TRUE(waitFor([&] { return !(boxes = testing::windowsOf(quellmar.pid(), "^Quellmar$")).empty(); }, 20s))
+      << quellmar.log();
+  quellmar.signal(SIGTERM);
+  EXPECT_EQ(quellmar.exitStatus(10s), 0);
   std::vector<fs::path> kept;
   for (const auto& entry : fs::directory_iterator(config.path() / "quellmar"))
     if (entry.path().filename().string().starts_with("settings.json.unreadable-")) kept.push_back(entry.path());
@@ -137,8 +221,9 @@ TEST_F(ApplicationProcessTest, ReportsUnreadableSettingsOnceAtLaunchAndKeepsTheF
   const std::string report =
       "Quellmar could not read its settings and started with the defaults. The old file is kept at " +
       kept[0].string() + ".";
-  EXPECT_NE(ended.standardError.find(report), std::string::npos) << ended.standardError;
-  EXPECT_EQ(ended.standardError.find(report), ended.standardError.rfind(report));
+  const std::string log = quellmar.log();
+  EXPECT_NE(log.find(report), std::string::npos) << log;
+  EXPECT_EQ(log.find(report), log.rfind(report));
 }
 
 }  // namespace

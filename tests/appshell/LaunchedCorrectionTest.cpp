@@ -2,8 +2,6 @@
 // another process on the shortcut and on a double tap of Super.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +12,7 @@
 #include <thread>
 
 #include "FieldHost.h"
-#include "platform/util/FileContents.h"
-#include "support/TemporaryFolder.h"
+#include "LaunchedQuellmar.h"
 
 namespace quellmar {
 namespace {
@@ -23,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::FieldHost;
+using testing::waitFor;
 
 // Runs a program to its end; its exit status, or none.
 std::optional<int> run(std::vector<std::string> arguments) {
@@ -36,41 +34,6 @@ std::optional<int> run(std::vector<std::string> arguments) {
   return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
 }
 
-// The executable, running until the object goes; what it logs goes to a file.
-class Launched {
- public:
-  Launched() {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string program = QUELLMAR_EXECUTABLE;
-    char* arguments[] = {program.data(), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Launched() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  bool isRunning() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-  std::string log() const { return platform::readFileContents(errors()).value_or(""); }
-
- private:
-  fs::path errors() const { return output_.path() / "stderr"; }
-  TemporaryFolder output_;
-  pid_t pid_ = -1;
-};
-
-// Waits up to `limit` for `done`.
-template <class Done>
-bool waitFor(Done done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-  return done();
-}
-
 TEST(LaunchedCorrection, TheShortcutAndADoubleTapCorrectTheFocusedField) {
   if (!std::getenv("DESKTOP_SESSION_LOG_DIR")) GTEST_SKIP() << "needs tests/support/desktop-session";
   auto host = FieldHost::start({testing::Toolkit::gtk3, testing::FieldKind::entry, u""});
@@ -81,7 +44,7 @@ TEST(LaunchedCorrection, TheShortcutAndADoubleTapCorrectTheFocusedField) {
   ASSERT_TRUE(config && *config);
   fs::create_directories(fs::path(config) / "quellmar");
   std::ofstream(fs::path(config) / "quellmar" / "settings.json") << R"({"hasCompletedOnboarding": true})";
-  const Launched quellmar;
+  testing::LaunchedQuellmar quellmar;
   ASSERT_TRUE(waitFor([&] { return quellmar.log().find("Triggers armed: 3") != std::string::npos; }, 20s))
       << quellmar.log();
   const auto textIs = [&](const std::u16string& expected) {

@@ -56,7 +56,6 @@ TEST(X11Input, RefusesSessionsItCannotServe) {
     const auto input = X11Input::create();
     ASSERT_FALSE(input);
     EXPECT_EQ(input.error().reason, c.reason) << input.error().description();
-    EXPECT_FALSE(input.error().message().empty());
   }
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/util/CaseNames.h"
+
+namespace quellmar {
+
+// A menu item asked for from the command line (`quellmar --settings`) or a
+// desktop entry's action, and handed to the running copy by its case name.
+enum class LaunchVerb { settings, history, setup, undo, pause, resume, quit };
+
+template <>
+struct CaseNameTable<LaunchVerb> {
+  static constexpr CaseNames<LaunchVerb, 7> names{{{
+      {LaunchVerb::settings, "settings"},
+      {LaunchVerb::history, "history"},
+      {LaunchVerb::setup, "setup"},
+      {LaunchVerb::undo, "undo"},
+      {LaunchVerb::pause, "pause"},
+      {LaunchVerb::resume, "resume"},
+      {LaunchVerb::quit, "quit"},
+  }}};
+};
+
+// Whether the verb starts Quellmar when no copy runs (it opens a window),
+// rather than acting on a running copy only.
+bool startsQuellmar(LaunchVerb verb);
+
+// What the command line asks for.
+struct CommandLine {
+  struct Run {
+    std::optional<LaunchVerb> verb;  // none: start, or open the running copy's Settings
+  };
+  struct Help {};
+  struct Wrong {
+    std::string argument;
+  };
+  std::variant<Run, Help, Wrong> request;
+};
+
+// Reads `quellmar [--settings | --history | … | --help]`: at most one option.
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The text `--help` prints: the usage and one line per option.
+std::string commandLineHelp();
+
+}  // namespace quellmar
