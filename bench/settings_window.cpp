@@ -86,7 +86,7 @@ struct Desktop {
        rawInput, keys, &layout, overlayDesktop,
        std::make_shared<platform::ScriptedOnDeviceModel>(clock), pool,
        {pool.executor(), clock, pool.blocking(), loader, tokenizers}, consent, {std::nullopt, std::nullopt, {}},
-       [](const std::filesystem::path&) -> std::expected<void, std::string> { return {}; }, getpid(), std::nullopt});
+       [](const std::filesystem::path&) -> std::expected<void, std::string> { return {}; }, getpid()});
 };
 
 // Made after the application, and gone before it.

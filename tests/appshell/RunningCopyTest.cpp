@@ -79,7 +79,11 @@ class RunningCopyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DESKTOP_SESSION_LOG_DIR")) GTEST_SKIP() << "needs tests/support/desktop-session";
-    // A user who has finished the setup: no window opens by itself.
+    // Accessibility on (a test before may have switched it off) and the
+    // setup finished: no window opens by itself.
+    testing::commandOutput(
+        "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set "
+        "string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null 2>&1");
     fs::create_directories(config.path() / "quellmar");
     std::ofstream(config.path() / "quellmar" / "settings.json") << R"({"hasCompletedOnboarding": true})";
   }

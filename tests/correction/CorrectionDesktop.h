@@ -148,7 +148,6 @@ class CorrectionDesktop : public desktop::testing::DesktopFields {
                               {std::nullopt, std::nullopt, {}},
                               [](const std::filesystem::path&) { return std::expected<void, std::string>{}; },
                               getpid(),
-                              std::nullopt,
                               nullptr,
                               {}});
     runs_ = model->engine().isRunning().observe([this](const bool& running) {

@@ -69,7 +69,6 @@ class TryItEndToEndTest : public ::testing::Test {
                               {std::nullopt, std::nullopt, {}},
                               [](const std::filesystem::path&) -> std::expected<void, std::string> { return {}; },
                               getpid(),
-                              std::nullopt,
                               nullptr,
                               {}});
     std::weak_ptr<AppModel> weak = model;

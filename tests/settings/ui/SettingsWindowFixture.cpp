@@ -65,8 +65,7 @@ SettingsWindowTest::SettingsWindowTest()
                             consent,
                             {std::nullopt, std::nullopt, {}},
                             [](const std::filesystem::path& item) { return platform::moveToTrash(item); },
-                            getpid(),
-                            std::nullopt});
+                            getpid()});
   EXPECT_TRUE(QTest::qWaitFor([this] { return model->permissions().isAccessibilityTrusted().get(); }, 5000));
   updates = std::make_unique<UpdateController>(UpdateEnvironment{
       defaults, clock,
