@@ -97,6 +97,7 @@ asio::awaitable<void> AppDelegate::finishLaunch() {
                               [weak] {
                                 if (const auto model = weak.lock()) model->engine().cancel();
                               }});
+  quit_.setClipboardHandOver([this] { return desktop_->pasteboard().handOver(); });
   // The windows, made before the status item whose menu opens them.
   if (makeWindows_) windows_ = makeWindows_(model_, {desktop_->workspace(), clock_, desktop_->keyboard()});
   statusItem_ = std::make_unique<StatusItemController>(

@@ -58,6 +58,8 @@ asio::awaitable<void> CorrectionEngine::correct() {
   if (isRunning_.get()) co_return;
   isRunning_.set(true);
   wasCancelled_.set(false);
+  // From the trigger on: a cancel while the field is read counts too.
+  registerCancelKey();
   const auto self = shared_from_this();  // the run outlives a dropped owner
   try {
     co_await perform();
@@ -86,6 +88,10 @@ asio::awaitable<void> CorrectionEngine::perform() {
     co_return;
   }
   const TextTarget target = std::move(*resolved);
+  if (wasCancelled_.get()) {
+    report(std::nullopt, cancelledLog);
+    co_return;
+  }
 
   services_.overlay.show(target.rects, OverlayStyle::scanning);
   const TextRange range = correctedRange(target);
@@ -147,9 +153,17 @@ asio::awaitable<void> CorrectionEngine::perform() {
   const auto changes = fieldEdits(edits, range.location);
   const int editCount = static_cast<int>(changes.size());
   const bool rebuilt = target.text != target.rawValue;
-  TextTarget::WriteRequest request{changes, target.element,         target.rawValue,
-                                   rebuilt, range,                  newText,
-                                   target.isUserSelection, rebuilt ? target.text : std::u16string()};
+  // The run holds the engine until its end.
+  const auto isCancelled = [this] { return wasCancelled_.get(); };
+  TextTarget::WriteRequest request{changes,
+                                   target.element,
+                                   target.rawValue,
+                                   rebuilt,
+                                   range,
+                                   newText,
+                                   target.isUserSelection,
+                                   rebuilt ? target.text : std::u16string(),
+                                   isCancelled};
   std::expected<desktop::TextWriteMethod, TextWriteError> written = std::unexpected(TextWriteError::ineffective);
   std::optional<std::string> writeFault;
   try {
@@ -157,9 +171,14 @@ asio::awaitable<void> CorrectionEngine::perform() {
   } catch (const std::exception& error) {
     writeFault = describe(error);
   }
-  co_await rememberFix(target, corrector, editCount);
+  const auto writeError = written ? std::nullopt : std::optional(written.error());
+  const bool wrote = co_await rememberFix(target, corrector, changes, writeError);
   if (writeFault) {
     report(std::nullopt, "Write failed: " + *writeFault);
+    co_return;
+  }
+  if (!written && written.error() == TextWriteError::cancelled && !wrote) {
+    report(std::nullopt, cancelledLog);
     co_return;
   }
   if (!written) {
@@ -180,7 +199,6 @@ asio::awaitable<std::vector<TextEdit>> CorrectionEngine::run(std::shared_ptr<Cor
                                enabledLanguageNames(languages));
   const auto task = platform::spawn(services_.mainExecutor, correcting(corrector, std::move(text), std::move(languages)));
   work_.set(task);
-  registerCancelKey();
 
   std::vector<TextEdit> edits;
   try {
@@ -247,6 +265,9 @@ std::optional<std::u16string> CorrectionEngine::writeErrorMessage(TextWriteError
     case TextWriteError::wouldLoseContent:
       return u"Quellmar left that field alone, since correcting it would have deleted the parts that are not text.";
     case TextWriteError::focusMoved: return u"Quellmar stopped because that text field is no longer focused.";
+    case TextWriteError::cancelled: return std::nullopt;
+    case TextWriteError::clipboardIncomplete:
+      return u"Quellmar left that field alone, since pasting would have lost part of your clipboard.";
   }
   return std::nullopt;
 }

@@ -109,24 +109,30 @@ class CorrectionEngine : public std::enable_shared_from_this<CorrectionEngine> {
   // The range of the target's text to correct: its range, or the whole
   // text when the range does not fall on character boundaries.
   static desktop::TextRange correctedRange(const desktop::TextTarget& target);
+  // How many of `edits` of `text` give `value` when written one by one from
+  // either end; none when no such count does (something else changed it).
+  static std::optional<std::size_t> editsWrittenInto(const std::u16string& value, const std::u16string& text,
+                                                     std::vector<desktop::FieldEdit> edits);
 
  private:
   CorrectionEngine(Services services, std::shared_ptr<Corrector> corrector);
 
   // The run after the gate: every path reports once; correct() finishes.
   asio::awaitable<void> perform();
-  // Corrects `text` with `corrector` in a cancellable work task, the
-  // cancel key registered meanwhile.
+  // Corrects `text` with `corrector` in a cancellable work task.
   asio::awaitable<std::vector<TextEdit>> run(std::shared_ptr<Corrector> corrector, std::u16string text,
                                              std::optional<std::string> bundleID);
   void finish();
   void clearWork();
   void registerCancelKey();
 
-  // `corrector` is the one the run took: a rebuild meanwhile installs one
-  // that never saw this text.
-  asio::awaitable<void> rememberFix(const desktop::TextTarget& target, std::shared_ptr<Corrector> corrector,
-                                    int editCount);
+  // Reads the field back after a write (`failure` none when it succeeded),
+  // keeps the undo record of what the write changed and records the run;
+  // true when the write changed the field. `corrector` is the one the run
+  // took: a rebuild meanwhile installs one that never saw this text.
+  asio::awaitable<bool> rememberFix(const desktop::TextTarget& target, std::shared_ptr<Corrector> corrector,
+                                    const std::vector<desktop::FieldEdit>& edits,
+                                    std::optional<desktop::TextWriteError> failure);
   asio::awaitable<void> recordRun(const desktop::TextTarget& target, std::shared_ptr<Corrector> corrector,
                                   std::u16string after, int editCount);
   asio::awaitable<void> placeCaret(const desktop::TextTarget& target, const std::vector<desktop::FieldEdit>& edits,

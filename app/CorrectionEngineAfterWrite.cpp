@@ -32,8 +32,10 @@ bool holdsObject(std::u16string_view text) { return text.find(objectReplacement)
 
 }  // namespace
 
-asio::awaitable<void> CorrectionEngine::rememberFix(const TextTarget& target, std::shared_ptr<Corrector> corrector,
-                                                    int editCount) {
+asio::awaitable<bool> CorrectionEngine::rememberFix(const TextTarget& target, std::shared_ptr<Corrector> corrector,
+                                                    const std::vector<FieldEdit>& edits,
+                                                    std::optional<desktop::TextWriteError> failure) {
+  const bool succeeded = !failure;
   const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
   std::optional<Fix> changed;
   // Against the value as read: a whole-value write replaces even a rebuilt
@@ -45,15 +47,53 @@ asio::awaitable<void> CorrectionEngine::rememberFix(const TextTarget& target, st
     const auto text = co_await TextTarget::currentText(*session, target.element, true);
     if (text && *text != target.text) changed = Fix{target.element, target.text, *text, true};
   }
-  if (changed) {
+  std::optional<std::size_t> written;
+  if (changed && succeeded) {
+    written = edits.size();
+  } else if (changed && (changed->rebuilt || target.text == target.rawValue)) {
+    // A failed write may have written some edits; undo may take them back
+    // only when nothing else changed the field (the user typing meanwhile).
+    written = editsWrittenInto(changed->after, changed->before, edits);
+  }
+  if (written) {
     const auto after = changed->after;
     lastFix_.set(std::move(*changed));
     canRevert_.set(true);
-    co_await recordRun(target, std::move(corrector), after, editCount);
-  } else {
-    forgetFix();
-    co_await recordRun(target, std::move(corrector), target.text, 0);
+    co_await recordRun(target, std::move(corrector), after, static_cast<int>(*written));
+    co_return true;
   }
+  // A write that changed nothing leaves the last correction's record for
+  // undo; one that succeeded without a trace has nothing to undo.
+  if (succeeded) forgetFix();
+  // A cancel before anything was written records nothing, as one before the write.
+  if (failure == desktop::TextWriteError::cancelled) co_return false;
+  co_await recordRun(target, std::move(corrector), target.text, 0);
+  co_return false;
+}
+
+std::optional<std::size_t> CorrectionEngine::editsWrittenInto(const std::u16string& value, const std::u16string& text,
+                                                              std::vector<FieldEdit> edits) {
+  FieldEdit::sortByLocation(edits);
+  // The last ones first, as a write in place goes ...
+  std::u16string fromTheEnd = text;
+  for (std::size_t index = edits.size(); index-- > 0;) {
+    auto next = TextTarget::applyEdit(edits[index].replacement, fromTheEnd, edits[index].range);
+    if (!next) break;
+    fromTheEnd = std::move(*next);
+    if (fromTheEnd == value) return edits.size() - index;
+  }
+  // ... or the first ones first, each moving the ones after it.
+  std::u16string fromTheStart = text;
+  std::int64_t shift = 0;
+  for (std::size_t index = 0; index < edits.size(); ++index) {
+    const auto& edit = edits[index];
+    auto next = TextTarget::applyEdit(edit.replacement, fromTheStart, {edit.range.location + shift, edit.range.length});
+    if (!next) break;
+    fromTheStart = std::move(*next);
+    shift += static_cast<std::int64_t>(edit.replacement.size()) - edit.range.length;
+    if (fromTheStart == value) return index + 1;
+  }
+  return std::nullopt;
 }
 
 asio::awaitable<void> CorrectionEngine::recordRun(const TextTarget& target, std::shared_ptr<Corrector> corrector,

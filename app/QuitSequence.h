@@ -13,10 +13,11 @@
 namespace quellmar {
 
 // Every request to quit (the menu's quit, SIGTERM and SIGINT, the session
-// manager) ends here. Without a correction running it ends the event loop at
-// once; otherwise it cancels the correction and gives it up to 1 s, looking
-// every 20 ms. It never ends while a paste has the user's clipboard out.
-// A second request changes nothing. Main thread only.
+// manager) ends here. It cancels a running correction and gives it, and a
+// paste that has the user's clipboard out, up to 1 s in all, looking every
+// 20 ms; then it hands the clipboard over (to a clipboard manager, so that
+// what we hold outlives us) and ends the event loop. A second request
+// changes nothing. Main thread only.
 class QuitSequence {
  public:
   // The correction under way, as the correction engine tells it.
@@ -39,16 +40,20 @@ class QuitSequence {
 
   // None until the app model exists: then nothing runs.
   void setRunningCorrection(RunningCorrection correction) { correction_ = std::move(correction); }
+  // What keeps our clipboard contents once we are gone; none until the
+  // desktop exists.
+  void setClipboardHandOver(std::function<asio::awaitable<bool>()> handOver) { handOver_ = std::move(handOver); }
 
   void requestQuit();
   bool isQuitting() const { return quitting_; }
 
  private:
   bool correcting() const { return correction_.isRunning && correction_.isRunning(); }
-  static asio::awaitable<void> waitThenTerminate(QuitSequence* self);
+  static asio::awaitable<void> windDownThenTerminate(QuitSequence* self);
 
   Services services_;
   RunningCorrection correction_;
+  std::function<asio::awaitable<bool>()> handOver_;
   bool quitting_ = false;
   std::optional<platform::Task<void>> wait_;
 };

@@ -267,7 +267,7 @@ void BM_InPlaceEditConfirmed(benchmark::State& state) {
     const auto& from = fixed ? right : wrong;
     const auto* to = fixed ? u"wrold" : u"world";
     auto applied = desktop.await(TextTarget::writeInPlace(*desktop.access, *session, {{{6, 5}, to}},
-                                                          field->element, from));
+                                                          field->element, from, [] { return false; }));
     if (!applied || !*applied) state.SkipWithError("the edit did not take");
     fixed = !fixed;
   }
@@ -309,8 +309,9 @@ void BM_PasteWithClipboardRestored(benchmark::State& state) {
     auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
     const auto before =
         desktop.await(TextTarget::stringAttribute(*session, "AXValue", field->element)).value_or(std::u16string());
-    if (!desktop.await(TextTarget::paste(*desktop.access, *session, false, u"x", before, field->element)))
-      state.SkipWithError("the paste did not change the field");
+    const auto pasted =
+        desktop.await(TextTarget::paste(*desktop.access, *session, false, u"x", before, field->element));
+    if (!pasted || !*pasted) state.SkipWithError("the paste did not change the field");
   }
 }
 BENCHMARK(BM_PasteWithClipboardRestored)->Arg(int(Toolkit::gtk3))->Arg(chromium)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -24,19 +24,26 @@ asio::awaitable<PasteboardSnapshot::CapturedItem> PasteboardSnapshot::captureIte
   co_return item;
 }
 
-asio::awaitable<PasteboardSnapshot> PasteboardSnapshot::capture(platform::Pasteboard& pasteboard,
-                                                                platform::Clock& clock) {
+asio::awaitable<std::optional<PasteboardSnapshot>> PasteboardSnapshot::capture(platform::Pasteboard& pasteboard,
+                                                                               platform::Clock& clock) {
   const auto deadline = clock.now() + captureBudget;
   std::size_t bytesLeft = byteBudget;
   std::size_t misses = 0;
   PasteboardSnapshot snapshot;
   const auto items = co_await pasteboard.itemTypes();
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    auto item = co_await captureItem(pasteboard, index, items[index], clock, deadline, bytesLeft);
+  if (!items) {
+    platform::Logger::app().info("The clipboard's owner did not list what it holds");
+    co_return std::nullopt;
+  }
+  for (std::size_t index = 0; index < items->size(); ++index) {
+    auto item = co_await captureItem(pasteboard, index, (*items)[index], clock, deadline, bytesLeft);
     misses += item.misses;
     snapshot.items.push_back(std::move(item.data));
   }
-  if (misses > 0) platform::Logger::app().info("Could not preserve {} clipboard representations", misses);
+  if (misses > 0) {
+    platform::Logger::app().info("Could not preserve {} clipboard representations", misses);
+    co_return std::nullopt;
+  }
   co_return snapshot;
 }
 

@@ -6,12 +6,14 @@
 #include <asio/awaitable.hpp>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace quellmar::desktop {
 
 // The general pasteboard's contents saved for one paste: per item, its data
-// by type. A type whose data could not be read is not saved (a miss). Never
+// by type. Only a whole snapshot is any use: a paste that could not put back
+// every type byte for byte would lose part of the user's clipboard. Never
 // written anywhere.
 struct PasteboardSnapshot {
   std::vector<platform::PasteboardItemData> items;
@@ -23,7 +25,10 @@ struct PasteboardSnapshot {
 
   friend bool operator==(const PasteboardSnapshot&, const PasteboardSnapshot&) = default;
 
-  static asio::awaitable<PasteboardSnapshot> capture(platform::Pasteboard& pasteboard, platform::Clock& clock);
+  // Every type of every item; none when the owner did not list its types
+  // or a type could not be read within the budgets (the misses logged).
+  static asio::awaitable<std::optional<PasteboardSnapshot>> capture(platform::Pasteboard& pasteboard,
+                                                                    platform::Clock& clock);
 
   struct CapturedItem {
     platform::PasteboardItemData data;

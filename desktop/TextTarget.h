@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -111,15 +112,19 @@ struct TextTarget {
     // The text the edits' offsets index when the field was rebuilt from
     // its parts (its value does not carry it).
     std::u16string rebuiltText;
+    // Asked before each step that writes (an edit, the whole value, the
+    // paste): true stops the write there with `cancelled`.
+    std::function<bool()> isCancelled = [] { return false; };
   };
   static asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> write(FieldAccess& access,
                                                                                WriteRequest request);
 
   // The edits one by one from the last; the number applied, none when not
-  // one was, or `diverged` when the field changed in some other way.
+  // one was, `diverged` when the field changed in some other way, or
+  // `cancelled` when `isCancelled` held before an edit.
   static asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> writeInPlace(
       FieldAccess& access, AccessibilitySession& session, std::vector<FieldEdit> edits,
-      const AccessibleElement& element, const std::u16string& expected);
+      const AccessibleElement& element, const std::u16string& expected, const std::function<bool()>& isCancelled);
 
   // `text` with `range` replaced; none when the range does not fit (past
   // the end, negative, or splitting a surrogate pair).
@@ -128,10 +133,14 @@ struct TextTarget {
 
   // Puts `text` on the pasteboard, types Ctrl+A (when asked) and Ctrl+V, and
   // waits for the field's value to change from `oldValue`; then restores
-  // the pasteboard, unless someone copied meanwhile. True when it changed.
-  static asio::awaitable<bool> paste(FieldAccess& access, AccessibilitySession& session, bool selectAll,
-                                     const std::u16string& text, const std::u16string& oldValue,
-                                     const AccessibleElement& element);
+  // the pasteboard, unless someone copied meanwhile. True when it changed;
+  // `clipboardIncomplete`, before anything is touched, when the pasteboard
+  // could not be saved whole.
+  static asio::awaitable<std::expected<bool, TextWriteError>> paste(FieldAccess& access,
+                                                                    AccessibilitySession& session, bool selectAll,
+                                                                    const std::u16string& text,
+                                                                    const std::u16string& oldValue,
+                                                                    const AccessibleElement& element);
 };
 
 }  // namespace quellmar::desktop

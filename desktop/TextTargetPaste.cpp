@@ -22,9 +22,11 @@ constexpr platform::KeyChord terminalPaste{U'v', platform::CarbonModifier::contr
 
 }  // namespace
 
-asio::awaitable<bool> TextTarget::paste(FieldAccess& access, AccessibilitySession& session, bool selectAll,
-                                        const std::u16string& text, const std::u16string& oldValue,
-                                        const AccessibleElement& element) {
+asio::awaitable<std::expected<bool, TextWriteError>> TextTarget::paste(FieldAccess& access,
+                                                                      AccessibilitySession& session, bool selectAll,
+                                                                      const std::u16string& text,
+                                                                      const std::u16string& oldValue,
+                                                                      const AccessibleElement& element) {
   const bool terminal = co_await stringAttribute(session, "AXRole", element) == u"AXTerminal";
   if (terminal && selectAll) {
     platform::Logger::app().info("Declined to paste over a whole terminal, which cannot select it");
@@ -32,9 +34,13 @@ asio::awaitable<bool> TextTarget::paste(FieldAccess& access, AccessibilitySessio
   }
   const platform::ClipboardLoan loan;  // until the snapshot is back: quitting waits for it
   auto snapshot = co_await PasteboardSnapshot::capture(access.pasteboard, access.clock);
+  if (!snapshot) {
+    platform::Logger::app().info("Declined to paste, since the clipboard could not be saved whole");
+    co_return std::unexpected(TextWriteError::clipboardIncomplete);
+  }
   const bool put = co_await access.pasteboard.writeString(text);
   if (!put) {
-    co_await PasteboardSnapshot::restore(access.pasteboard, std::move(snapshot));
+    co_await PasteboardSnapshot::restore(access.pasteboard, std::move(*snapshot));
     platform::Logger::app().error("Could not put the correction on the pasteboard");
     co_return false;
   }
@@ -46,7 +52,8 @@ asio::awaitable<bool> TextTarget::paste(FieldAccess& access, AccessibilitySessio
   const bool changed =
       co_await waitForValueChange(session, access.clock, oldValue, element, OnCancelledSleep::sleepOn);
   // Someone who copied meanwhile keeps what they copied.
-  if (access.pasteboard.stillHolds(text)) co_await PasteboardSnapshot::restore(access.pasteboard, std::move(snapshot));
+  if (access.pasteboard.stillHolds(text))
+    co_await PasteboardSnapshot::restore(access.pasteboard, std::move(*snapshot));
   co_return changed;
 }
 

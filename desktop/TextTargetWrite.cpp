@@ -33,12 +33,13 @@ std::optional<std::u16string> TextTarget::applyEdit(const std::u16string& replac
 
 asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> TextTarget::writeInPlace(
     FieldAccess& access, AccessibilitySession& session, std::vector<FieldEdit> edits,
-    const AccessibleElement& element, const std::u16string& expected) {
+    const AccessibleElement& element, const std::u16string& expected, const std::function<bool()>& isCancelled) {
   const auto& log = platform::Logger::app();
   FieldEdit::sortByLocation(edits);
   std::u16string current = expected;
   std::int64_t applied = 0;
   for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+    if (isCancelled()) co_return std::unexpected(TextWriteError::cancelled);
     auto next = applyEdit(edit->replacement, current, edit->range);
     if (!next) {
       log.error("Skipped an edit whose range does not fit the field");
@@ -75,11 +76,12 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
 
   const auto value = co_await stringAttribute(*session, "AXValue", element);
   if (!value || *value != expected) co_return std::unexpected(TextWriteError::diverged);
+  if (request.isCancelled()) co_return std::unexpected(TextWriteError::cancelled);
 
   if (!request.rebuilt) {
     const bool inPlace = co_await session->isSettable(element, "AXSelectedText");
     if (inPlace) {
-      auto applied = co_await writeInPlace(access, *session, request.edits, element, expected);
+      auto applied = co_await writeInPlace(access, *session, request.edits, element, expected, request.isCancelled);
       if (!applied) co_return std::unexpected(applied.error());
       if (*applied) {
         log.info("Wrote {} of {} edits in place", **applied, request.edits.size());
@@ -113,6 +115,7 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
       if (!edited) co_return std::unexpected(TextWriteError::ineffective);
       newValue = std::move(*edited);
     }
+    if (request.isCancelled()) co_return std::unexpected(TextWriteError::cancelled);
     co_await session->setAttribute(element, "AXValue", newValue);
     const bool changed = co_await waitForValueChange(*session, access.clock, expected, element);
     if (changed) co_return TextWriteMethod::wholeValue;
@@ -127,13 +130,14 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
   const auto focused = co_await session->focusedElement(front->processID);
   if (!focused || *focused != element) co_return std::unexpected(TextWriteError::focusMoved);
 
+  if (request.isCancelled()) co_return std::unexpected(TextWriteError::cancelled);
   co_await session->setAttribute(element, "AXSelectedTextRange", request.range);
-  const bool pasted =
+  const auto pasted =
       co_await paste(access, *session, !request.isUserSelection, request.replacement, expected, element);
-  if (pasted) co_return TextWriteMethod::paste;
+  if (pasted && *pasted) co_return TextWriteMethod::paste;
   // A rebuilt field's value does not carry its text: the paste took when
   // its parts now read as the corrected text.
-  if (request.rebuilt) {
+  if (pasted && request.rebuilt) {
     const auto intended = applyEdit(request.replacement, request.rebuiltText, request.range);
     // A session of its own: this one keeps the texts it read before the paste.
     const auto fresh = access.accessibility.session(platform::Accessibility::messagingTimeout);
@@ -141,7 +145,7 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
   }
   if (!request.isUserSelection)
     co_await session->setAttribute(element, "AXSelectedTextRange", TextRange{request.range.end(), 0});
-  co_return std::unexpected(pasteError);
+  co_return std::unexpected(pasted ? pasteError : pasted.error());
 }
 
 }  // namespace quellmar::desktop

@@ -30,9 +30,9 @@ class Pasteboard {
   Pasteboard& operator=(const Pasteboard&) = delete;
   virtual ~Pasteboard() = default;
 
-  // The types of each item, in order; no items when the pasteboard is empty
-  // or its owner does not answer.
-  virtual asio::awaitable<std::vector<std::vector<std::string>>> itemTypes() = 0;
+  // The types of each item, in order; no items when the pasteboard is empty,
+  // none when its owner does not list them within typeTimeout.
+  virtual asio::awaitable<std::optional<std::vector<std::vector<std::string>>>> itemTypes() = 0;
 
   // The data of `type` of item `item`, when it arrives within typeTimeout and
   // holds at most `maxBytes`; else none.
@@ -50,6 +50,14 @@ class Pasteboard {
   // Whether the pasteboard still holds exactly what our last writeString put
   // there (nobody has copied anything since).
   virtual bool stillHolds(std::u16string_view text) = 0;
+
+  // The most handOver waits for a clipboard manager.
+  static constexpr auto handOverTimeout = std::chrono::seconds(1);
+
+  // Before the process ends: gives what we hold to a clipboard manager, when
+  // one runs, so that it outlives us; waits at most handOverTimeout for it.
+  // True when a manager took it.
+  virtual asio::awaitable<bool> handOver() = 0;
 };
 
 }  // namespace quellmar::platform

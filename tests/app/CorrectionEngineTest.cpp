@@ -15,6 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using desktop::FieldEdit;
 using desktop::TextRange;
+using platform::AttributeValue;
 using platform::AccessibleElement;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -268,8 +269,19 @@ TEST_F(RunTest, CancelWithoutARunDoesNothing) {
   EXPECT_THAT(engineLines(), IsEmpty());
 }
 
-TEST_F(RunTest, AFieldEditedDuringTheRunKeepsItsText) {
+TEST_F(RunTest, AFieldEditedDuringTheRunKeepsItsTextAndTheLastUndo) {
+  // A correction in another field of the editor, ready to undo.
+  const AccessibleElement other{":1.7", "/org/a11y/atspi/accessible/other"};
   field();
+  accessibility.node(other) = accessibility.node(FieldFixture::field);
+  accessibility.setFocused(desktop::testing::editorProcess, other);
+  answerTypo();
+  correct();
+  ASSERT_EQ(std::get<std::u16string>(accessibility.node(other).attributes["AXValue"]), u"I saw the cat");
+  const auto fix = engine->lastFix().get();
+  ASSERT_TRUE(fix);
+
+  accessibility.setFocused(desktop::testing::editorProcess, FieldFixture::field);
   corrector->script({.edits = {editOf(sample, u"teh", u"the")},
                      .delay = 1s,
                      .outcome = readAs(CorrectionLanguage::english),
@@ -280,10 +292,111 @@ TEST_F(RunTest, AFieldEditedDuringTheRunKeepsItsText) {
   EXPECT_EQ(value(), u"I saw teh cat!");
   EXPECT_EQ(message(), u"Quellmar stopped because that field changed while it was being corrected.");
   EXPECT_EQ(engineLines().back(), "Write failed: diverged");
-  // A failed write is recorded as the field reads back.
-  ASSERT_EQ(entries().size(), 1u);
-  EXPECT_EQ(entries().front().after, u"I saw teh cat!");
+  // Recorded as a run that wrote nothing; the earlier correction stays undoable.
+  ASSERT_EQ(entries().size(), 2u);
+  EXPECT_EQ(entries().front().after, sample);
+  EXPECT_EQ(entries().front().editCount, 0);
+  EXPECT_EQ(engine->lastFix().get(), fix);
   expectFinished();
+
+  revert();
+  EXPECT_EQ(value(), u"I saw teh cat!") << "the typing is the user's";
+  EXPECT_EQ(std::get<std::u16string>(accessibility.node(other).attributes["AXValue"]), sample);
+}
+
+// The cancel key (Escape, or the quit) stops the write before its next
+// step that writes: nothing when it came before the first, an exact undo
+// of what was in when it came between two edits.
+TEST_F(RunTest, ACancelDuringTheWriteStopsBeforeTheNextStepThatWrites) {
+  constexpr std::u16string_view twoTypos = u"I saw teh cta";
+  constexpr std::u16string_view lastOneWritten = u"I saw teh cat";
+  struct Case {
+    const char* name;
+    std::function<void(Bench&, bool& pressed)> arrange;
+    std::u16string value;
+    std::string log;
+    bool undoable;
+  };
+  const std::vector<Case> cases{
+      {"while an ignored edit settles, before the whole value",
+       [](Bench& r, bool& pressed) {
+         auto& node = r.accessibility.node(r.FieldFixture::field);
+         // It takes no edit in place, but a whole value.
+         node.onSet = [&r, &pressed](platform::FakeNode& node, std::string_view name, const AttributeValue& value) {
+           if (name == "AXSelectedText" && !pressed) {
+             pressed = true;
+             r.pressCancelKey();
+           }
+           if (name != "AXSelectedText") node.attributes.insert_or_assign(std::string(name), value);
+         };
+       },
+       std::u16string(twoTypos), "Cancelled before anything was written", false},
+      {"between two edits in place",
+       [](Bench& r, bool& pressed) {
+         r.accessibility.node(r.FieldFixture::field).onRead = [&r, &pressed](std::string_view name)
+             -> std::optional<platform::AttributeResult> {
+           if (name == "AXValue" && r.value() == lastOneWritten && !pressed) {
+             pressed = true;
+             r.pressCancelKey();
+           }
+           return std::nullopt;
+         };
+       },
+       std::u16string(lastOneWritten), "Write failed: cancelled", true},
+  };
+  for (const auto& c : cases) {
+    Bench r;
+    r.field(twoTypos);
+    bool pressed = false;
+    c.arrange(r, pressed);
+    r.corrector->script({.edits = {editOf(twoTypos, u"teh", u"the"), editOf(twoTypos, u"cta", u"cat")},
+                         .outcome = readAs(CorrectionLanguage::english)});
+    r.correct();
+    ASSERT_TRUE(pressed) << c.name;
+    EXPECT_EQ(r.value(), c.value) << c.name;
+    EXPECT_EQ(r.engineLines().back(), c.log) << c.name;
+    EXPECT_EQ(r.message(), std::nullopt) << c.name;
+    EXPECT_EQ(r.engine->canRevert().get(), c.undoable) << c.name;
+    EXPECT_EQ(r.entries().size(), c.undoable ? 1u : 0u) << c.name;
+    if (c.undoable) {
+      EXPECT_EQ(r.entries().front().editCount, 1) << c.name;
+      r.revert();
+      EXPECT_EQ(r.value(), twoTypos) << c.name;
+    }
+    r.expectFinished();
+  }
+}
+
+// The cancel key is taken at the trigger: an Escape while the field is
+// still being read stops the run.
+TEST_F(RunTest, TheCancelKeyIsHeldFromTheTriggerOn) {
+  bool pressed = false;
+  field().onRead = [&](std::string_view name) -> std::optional<platform::AttributeResult> {
+    if (name == "AXValue" && !pressed) {
+      pressed = true;
+      pressCancelKey();
+    }
+    return std::nullopt;
+  };
+  answerTypo();
+  correct();
+  EXPECT_EQ(value(), sample);
+  EXPECT_THAT(engineLines(), ElementsAre("Cancel key pressed", "Cancelled by Escape",
+                                         "Cancelled before anything was written"));
+  EXPECT_THAT(corrector->texts(), IsEmpty());
+  EXPECT_THAT(entries(), IsEmpty());
+  expectFinished();
+}
+
+// A failed write is undoable only for what it wrote itself.
+TEST(CorrectionEngineParts, EditsWrittenIntoCountsOnlyOurOwnEditsFromEitherEnd) {
+  const std::u16string text = u"a teh b cta c";
+  const std::vector<FieldEdit> edits{{{2, 3}, u"the"}, {{8, 3}, u"cat"}};
+  EXPECT_EQ(CorrectionEngine::editsWrittenInto(u"a teh b cat c", text, edits), 1u);
+  EXPECT_EQ(CorrectionEngine::editsWrittenInto(u"a the b cta c", text, edits), 1u);
+  EXPECT_EQ(CorrectionEngine::editsWrittenInto(u"a the b cat c", text, edits), 2u);
+  EXPECT_EQ(CorrectionEngine::editsWrittenInto(u"a teh b cat c!", text, edits), std::nullopt);
+  EXPECT_EQ(CorrectionEngine::editsWrittenInto(text, text, {}), std::nullopt);
 }
 
 TEST_F(RunTest, ARebuiltFieldThatIgnoresTheWriteKeepsNoUndoRecord) {

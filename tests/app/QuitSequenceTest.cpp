@@ -12,9 +12,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class QuitSequenceTest : public ::testing::Test {
- protected:
-  QuitSequenceTest() {
+// A quit sequence over a test clock, with the correction and the clipboard
+// loan played by flags.
+struct QuitBench {
+  QuitBench() {
     quit.setRunningCorrection({[this] { return running; }, [this] { ++cancels; }});
   }
 
@@ -45,8 +46,11 @@ class QuitSequenceTest : public ::testing::Test {
   QuitSequence quit{{io.get_executor(), clock, [this] { terminated = true; }, [this] { return clipboardOut; }}};
 };
 
+struct QuitSequenceTest : ::testing::Test, QuitBench {};
+
 TEST_F(QuitSequenceTest, WithoutACorrectionQuitsAtOnceAndSilently) {
   quit.requestQuit();
+  run();
   EXPECT_TRUE(terminated);
   EXPECT_EQ(cancels, 0);
   EXPECT_TRUE(logs.messages().empty());
@@ -71,15 +75,19 @@ TEST_F(QuitSequenceTest, GivesACorrectionThatNeverEndsOneSecond) {
   EXPECT_EQ(terminatedAt, 1000ms);
 }
 
-TEST_F(QuitSequenceTest, NeverEndsWhileAPasteHasTheUsersClipboardOut) {
-  running = true;
-  clipboardOut = true;
-  quit.requestQuit();
-  runUntilTerminatedOr(5s, [this](auto elapsed) {
-    if (elapsed == 2500ms) clipboardOut = false;
-  });
-  EXPECT_EQ(terminatedAt, 2500ms);
-  EXPECT_EQ(cancels, 1);
+TEST_F(QuitSequenceTest, APasteThatKeepsTheClipboardOutGetsTheSameSecond) {
+  struct Case {
+    const char* name;
+    bool running;
+  };
+  for (const auto& c : {Case{"with a correction", true}, Case{"without one", false}}) {
+    QuitBench t;
+    t.running = c.running;
+    t.clipboardOut = true;
+    t.quit.requestQuit();
+    t.runUntilTerminatedOr(5s);
+    EXPECT_EQ(t.terminatedAt, 1000ms) << c.name;
+  }
 }
 
 TEST_F(QuitSequenceTest, WaitsForTheClipboardEvenWithoutACorrection) {
@@ -104,6 +112,27 @@ TEST_F(QuitSequenceTest, ASecondRequestChangesNothing) {
   runUntilTerminatedOr(3s);
   EXPECT_EQ(terminatedAt, 500ms);  // still the first request's second
   EXPECT_EQ(logs.messages().size(), 1u);
+}
+
+// The clipboard goes to its manager after the run and the paste have wound
+// down, and the loop ends only once that is done.
+TEST_F(QuitSequenceTest, HandsTheClipboardOverLastOfAll) {
+  std::vector<std::string> steps;
+  quit.setClipboardHandOver([&]() -> asio::awaitable<bool> {
+    steps.push_back(clipboardOut ? "handed over with the clipboard out" : "handed over");
+    co_await clock.sleepFor(300ms);
+    steps.push_back("manager answered");
+    co_return true;
+  });
+  running = true;
+  clipboardOut = true;
+  quit.requestQuit();
+  runUntilTerminatedOr(3s, [this](auto elapsed) {
+    if (elapsed == 100ms) running = false;
+    if (elapsed == 200ms) clipboardOut = false;
+  });
+  EXPECT_EQ(steps, (std::vector<std::string>{"handed over", "manager answered"}));
+  EXPECT_EQ(terminatedAt, 500ms);
 }
 
 }  // namespace

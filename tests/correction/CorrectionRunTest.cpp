@@ -3,6 +3,9 @@
 
 #include <signal.h>
 
+#include <functional>
+#include <vector>
+
 #include "CorrectionDesktop.h"
 
 namespace quellmar::testing {
@@ -147,10 +150,21 @@ TEST_F(CorrectionRun, AFieldWhoseWindowClosesMidRunEndsTheRunWithoutAnEntry) {
   EXPECT_FALSE(model->engine().canRevert().get());
 }
 
-TEST_F(CorrectionRun, AFieldEditedDuringTheRunKeepsItsText) {
+// Typing during a run makes its write fail at its first check: the field
+// keeps the typing, history claims no edits, and undo still belongs to the
+// correction before, in another window.
+TEST_F(CorrectionRun, AFieldEditedDuringTheRunKeepsItsTextAndTheLastUndo) {
+  const auto first = startField();
+  ASSERT_TRUE(first);
+  launch();
+  type(typed);
+  ASSERT_EQ(settledText(*first, typed), typed);
+  correctWith(pressShortcut);
+  ASSERT_EQ(settledText(*first, corrected), corrected);
+  ASSERT_TRUE(model->engine().canRevert().get());
+
   const auto host = startField();
   ASSERT_TRUE(host);
-  launch();
   const int before = runsEnded;
   startHeldRun(*host);
   type(u" Later.");
@@ -160,6 +174,47 @@ TEST_F(CorrectionRun, AFieldEditedDuringTheRunKeepsItsText) {
   EXPECT_EQ(model->engine().lastMessage().get(),
             u"Quellmar stopped because that field changed while it was being corrected.");
   EXPECT_EQ(settledText(*host, typed + u" Later."), typed + u" Later.");
+  const auto& entries = model->history().entries().get();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front().editCount, 0);
+  EXPECT_EQ(entries.front().after, entries.front().before);
+
+  ASSERT_TRUE(model->engine().canRevert().get());
+  revert();
+  EXPECT_EQ(settledText(*first, typed), typed) << "the earlier correction is undone";
+  EXPECT_EQ(settledText(*host, typed + u" Later."), typed + u" Later.") << "the typing stays";
+}
+
+// Escape stops a run before it writes from the trigger on: while the field
+// is still being read, and while the overlay's minimum time runs out.
+TEST_F(CorrectionRun, EscapeFromTheTriggerOnWritesNothing) {
+  const auto host = startField();
+  ASSERT_TRUE(host);
+  launch();
+  type(typed);
+  ASSERT_EQ(settledText(*host, typed), typed);
+  struct Case {
+    const char* name;
+    std::function<void()> trigger;
+  };
+  const std::vector<Case> cases{
+      {"50 ms after the trigger", [] { xdotool({"key", "--delay", "50", "ctrl+alt+super+space", "Escape"}); }},
+      {"during the minimum overlay time",
+       [this] {
+         const int asked = gate.calls();
+         pressShortcut();
+         ASSERT_TRUE(waitUntil([&] { return gate.calls() > asked; })) << "the model was never asked";
+         pressEscape();
+       }},
+  };
+  for (const auto& c : cases) {
+    const auto cancelled = countLogged("Cancelled before anything was written");
+    correctWith(c.trigger);
+    EXPECT_EQ(countLogged("Cancelled before anything was written"), cancelled + 1) << c.name;
+    EXPECT_EQ(settledText(*host, typed), typed) << c.name;
+    EXPECT_TRUE(model->history().entries().get().empty()) << c.name;
+    EXPECT_FALSE(model->engine().canRevert().get()) << c.name;
+  }
 }
 
 TEST_F(CorrectionRun, APasswordIsNeverRead) {

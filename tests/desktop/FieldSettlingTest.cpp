@@ -4,6 +4,8 @@
 #include "desktop/PasteboardSnapshot.h"
 #include "platform/input/ModifierBits.h"
 
+#include <functional>
+
 namespace quellmar::desktop {
 namespace {
 
@@ -104,7 +106,7 @@ struct Paster : FieldFixture {
       };
     });
   }
-  bool paste(bool selectAll = false, bool cancelled = false) {
+  std::expected<bool, TextWriteError> paste(bool selectAll = false, bool cancelled = false) {
     auto session = accessibility.session(1s);
     return run(TextTarget::paste(access, *session, selectAll, u"the", u"teh", field), cancelled);
   }
@@ -116,7 +118,7 @@ TEST(Paste, PutsTheTextOnThePasteboardAndRestoresWhatItHeld) {
   p.pasteboard.onWrite = [](platform::FakePasteboard& board) {
     EXPECT_EQ(board.items, (std::vector<platform::PasteboardItemData>{{{"text/plain;charset=utf-8", "the"}}}));
   };
-  EXPECT_TRUE(p.paste());
+  EXPECT_EQ(p.paste(), true);
   EXPECT_EQ(p.pasteboard.items, p.earlier) << "every type restored byte for byte";
   EXPECT_EQ(p.keys.pressed(), (std::vector<KeyChord>{{U'v', platform::CarbonModifier::control}}));
 }
@@ -124,7 +126,7 @@ TEST(Paste, PutsTheTextOnThePasteboardAndRestoresWhatItHeld) {
 TEST(Paste, SelectsAllFirstWhenAsked) {
   Paster p;
   p.fieldTakesPasteAfter(0ms);
-  EXPECT_TRUE(p.paste(true));
+  EXPECT_EQ(p.paste(true), true);
   EXPECT_EQ(p.keys.pressed(), (std::vector<KeyChord>{{U'a', platform::CarbonModifier::control},
                                                     {U'v', platform::CarbonModifier::control}}));
 }
@@ -132,7 +134,7 @@ TEST(Paste, SelectsAllFirstWhenAsked) {
 TEST(Paste, AFieldThatIgnoresThePasteGetsFalseAndThePasteboardBack) {
   Paster p;
   const auto start = p.clock.now();
-  EXPECT_FALSE(p.paste());
+  EXPECT_EQ(p.paste(), false);
   EXPECT_EQ(p.clock.now() - start, 260ms) << "60 ms, then the watcher's budget";
   EXPECT_EQ(p.pasteboard.items, p.earlier);
 }
@@ -141,17 +143,40 @@ TEST(Paste, AnEmptyPasteboardIsEmptyAgain) {
   Paster p;
   p.pasteboard.items.clear();
   p.fieldTakesPasteAfter(0ms);
-  EXPECT_TRUE(p.paste());
+  EXPECT_EQ(p.paste(), true);
   EXPECT_TRUE(p.pasteboard.items.empty());
 }
 
-TEST(Paste, TypesItCannotReadAreCountedAsMisses) {
-  Paster p;
-  p.pasteboard.unreadable = {"application/x-secret"};
-  p.fieldTakesPasteAfter(0ms);
-  EXPECT_TRUE(p.paste());
-  EXPECT_EQ(p.pasteboard.items, p.earlier);
-  EXPECT_TRUE(p.logged("Could not preserve 1 clipboard representations"));
+// A paste that could not put every type back declines before it touches
+// the clipboard or the field.
+TEST(Paste, DeclinesWhenTheClipboardCannotBeSavedWhole) {
+  struct Case {
+    const char* name;
+    std::function<void(Paster&)> arrange;
+    std::string log;
+  };
+  const std::vector<Case> cases{
+      {"a type without data", [](Paster& p) { p.pasteboard.unreadable = {"application/x-secret"}; },
+       "Could not preserve 1 clipboard representations"},
+      {"more than the byte budget",
+       [](Paster& p) { p.pasteboard.items[0]["image/png"] = std::string(PasteboardSnapshot::byteBudget + 1, 'x'); },
+       "Could not preserve 1 clipboard representations"},
+      {"an owner that lists nothing", [](Paster& p) { p.pasteboard.silentOwner = true; },
+       "The clipboard's owner did not list what it holds"},
+  };
+  for (const auto& c : cases) {
+    Paster p;
+    c.arrange(p);
+    const auto held = p.pasteboard.items;
+    p.fieldTakesPasteAfter(0ms);
+    EXPECT_EQ(p.paste(true), std::unexpected(TextWriteError::clipboardIncomplete)) << c.name;
+    EXPECT_TRUE(p.keys.pressed().empty()) << c.name;
+    EXPECT_EQ(p.pasteboard.items, held) << c.name;
+    const auto taken = [](const std::string& call) { return call.starts_with("string"); };
+    EXPECT_EQ(std::ranges::count_if(p.pasteboard.log, taken), 0) << c.name << ": the clipboard was never taken";
+    EXPECT_TRUE(p.logged(c.log)) << c.name;
+    EXPECT_TRUE(p.logged("Declined to paste, since the clipboard could not be saved whole")) << c.name;
+  }
 }
 
 TEST(Paste, LeavesAloneWhatAnotherApplicationCopiedMeanwhile) {
@@ -165,7 +190,7 @@ TEST(Paste, LeavesAloneWhatAnotherApplicationCopiedMeanwhile) {
 TEST(Paste, AFailedPutRestoresAndSendsNoKey) {
   Paster p;
   p.pasteboard.refuseWrites = true;
-  EXPECT_FALSE(p.paste());
+  EXPECT_EQ(p.paste(), false);
   EXPECT_TRUE(p.keys.pressed().empty());
   EXPECT_TRUE(p.logged("Could not put the correction on the pasteboard"));
 }
@@ -174,7 +199,7 @@ TEST(Paste, QuittingMidPasteStillWaitsForTheFieldBeforeRestoring) {
   Paster p;
   p.fieldTakesPasteAfter(100ms);
   const auto start = p.clock.now();
-  EXPECT_TRUE(p.paste(false, true)) << "cancelled before it began";
+  EXPECT_EQ(p.paste(false, true), true) << "cancelled before it began";
   EXPECT_EQ(p.clock.now() - start, 160ms);
   EXPECT_EQ(p.pasteboard.items, p.earlier);
 }
@@ -187,7 +212,7 @@ TEST(Paste, ACaptureStopsAtItsTimeBudget) {
     const auto types = co_await board.itemTypes();
     std::size_t bytes = PasteboardSnapshot::byteBudget;
     const auto deadline = f.clock.now();
-    auto item = co_await PasteboardSnapshot::captureItem(board, 0, types[0], f.clock, deadline, bytes);
+    auto item = co_await PasteboardSnapshot::captureItem(board, 0, types->at(0), f.clock, deadline, bytes);
     co_return PasteboardSnapshot{{item.data}};
   }(f, board));
   EXPECT_TRUE(snapshot.items[0].empty()) << "nothing read past the deadline";

@@ -4,8 +4,6 @@
 #include "DesktopFields.h"
 #include "support/CommandOutput.h"
 
-#include "platform/input/linux/X11Input.h"
-#include "platform/pasteboard/linux/X11Pasteboard.h"
 #include "platform/text/Utf.h"
 
 #include <csignal>
@@ -47,14 +45,7 @@ class ChromiumFields : public DesktopFields {
     DesktopFields::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (std::system("command -v chromium >/dev/null") != 0) GTEST_SKIP() << "chromium is not installed";
-    auto input = platform::X11Input::create();
-    ASSERT_TRUE(input) << input.error().description();
-    input_ = std::move(*input);
-    auto pasteboard = platform::X11Pasteboard::create();
-    ASSERT_TRUE(pasteboard) << pasteboard.error();
-    pasteboard_ = std::move(*pasteboard);
-    access_ = std::make_unique<FieldAccess>(
-        FieldAccess{*accessibility_, *workspace_, *pasteboard_, input_->syntheticKeys(), clock_, getpid()});
+    useTheSessionsClipboardAndKeys();
   }
 
   // Chromium showing `body` with the element of id "field" focused, with its
@@ -88,8 +79,6 @@ class ChromiumFields : public DesktopFields {
   }
 
   TemporaryFolder folder_;
-  std::unique_ptr<platform::X11Input> input_;
-  std::unique_ptr<platform::X11Pasteboard> pasteboard_;
 };
 
 // What the clipboard holds when the paste starts.
@@ -123,8 +112,9 @@ class ChromiumPaste : public ChromiumFields, public ::testing::WithParamInterfac
 };
 
 // The textarea lacks EditableText, so the correction is pasted: the
-// clipboard is put back afterwards, and a clipboard that cannot be kept
-// whole (too large, or its owner silent) costs misses, not the paste.
+// clipboard is put back afterwards. A clipboard that cannot be kept whole
+// (too large, or its owner silent) is never taken: the paste is declined
+// and the field and the user's clipboard stay as they were.
 TEST_P(ChromiumPaste, PastesIntoATextareaAndPutsTheClipboardBack) {
   const auto& given = GetParam();
   ASSERT_EQ(std::system(("setxkbmap -layout " + std::string(given.layout)).c_str()), 0);
@@ -135,10 +125,10 @@ TEST_P(ChromiumPaste, PastesIntoATextareaAndPutsTheClipboardBack) {
   EXPECT_EQ(target->text, u"Hello wrold from Chromium");
 
   const auto html = std::string("<b>kept</b> \xc3\xa9");
+  const auto huge = std::size_t{64 << 20} + 1;  // more than the snapshot keeps in all
   const auto file = (folder_.path() / "clipboard").string();
   if (given.clipboard == Clipboard::huge) {
-    // More than the snapshot keeps in all.
-    std::ofstream(file, std::ios::binary) << std::string((64 << 20) + 1, 'x');
+    std::ofstream(file, std::ios::binary) << std::string(huge, 'x');
     own("image/png", file);
   } else {
     std::ofstream(file, std::ios::binary) << html;
@@ -147,18 +137,26 @@ TEST_P(ChromiumPaste, PastesIntoATextareaAndPutsTheClipboardBack) {
   }
 
   auto written = await(TextTarget::write(*access_, requestFor(*target, {{6, 5}, u"world"})));
-  ASSERT_TRUE(written) << rawValue(written.error());
-  EXPECT_EQ(*written, TextWriteMethod::paste);
   auto after = resolve();
   ASSERT_TRUE(after);
-  EXPECT_EQ(after->text, u"Hello world from Chromium");
-  switch (given.clipboard) {
-    case Clipboard::html:
-      EXPECT_EQ(commandOutput("xclip -selection clipboard -o -t text/html"), html) << "restored byte for byte";
-      break;
-    case Clipboard::huge: EXPECT_TRUE(logged("Could not preserve 1 clipboard representations")); break;
-    case Clipboard::silent: break;
+  if (given.clipboard == Clipboard::html) {
+    ASSERT_TRUE(written) << rawValue(written.error());
+    EXPECT_EQ(*written, TextWriteMethod::paste);
+    EXPECT_EQ(after->text, u"Hello world from Chromium");
+    EXPECT_EQ(commandOutput("xclip -selection clipboard -o -t text/html"), html) << "restored byte for byte";
+    return;
   }
+  EXPECT_EQ(written, std::unexpected(TextWriteError::clipboardIncomplete));
+  EXPECT_EQ(after->text, u"Hello wrold from Chromium");
+  if (given.clipboard == Clipboard::silent) ::kill(owner_, SIGCONT);
+  // xclip drops requests while it sends the rest of the transfer we gave
+  // up on: ask again until it answers.
+  const auto read = given.clipboard == Clipboard::huge ? "timeout 2 xclip -selection clipboard -o -t image/png | wc -c"
+                                                       : "timeout 2 xclip -selection clipboard -o -t text/html";
+  const auto expected = given.clipboard == Clipboard::huge ? std::to_string(huge) + "\n" : html;
+  std::string kept;
+  for (int tries = 0; tries < 5 && kept != expected; ++tries) kept = commandOutput(read);
+  EXPECT_EQ(kept, expected) << "still the owner's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Clipboards, ChromiumPaste,

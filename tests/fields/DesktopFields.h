@@ -10,8 +10,10 @@
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/concurrency/SystemClock.h"
 #include "platform/input/fake/FakeSyntheticKeys.h"
+#include "platform/input/linux/X11Input.h"
 #include "platform/log/fake/LogCapture.h"
 #include "platform/pasteboard/fake/FakePasteboard.h"
+#include "platform/pasteboard/linux/X11Pasteboard.h"
 #include "platform/workspace/Workspace.h"
 
 #include <QApplication>
@@ -70,10 +72,25 @@ class DesktopFields : public ::testing::Test {
 
   std::expected<TextTarget, TextTargetError> resolve() { return await(TextTarget::resolve(*access_, {}, {})); }
 
+  // Pastes go through the X clipboard and keys typed into the session
+  // instead of the fakes.
+  void useTheSessionsClipboardAndKeys() {
+    auto input = platform::X11Input::create();
+    ASSERT_TRUE(input) << input.error().description();
+    input_ = std::move(*input);
+    auto pasteboard = platform::X11Pasteboard::create();
+    ASSERT_TRUE(pasteboard) << pasteboard.error();
+    x11Pasteboard_ = std::move(*pasteboard);
+    access_ = std::make_unique<FieldAccess>(
+        FieldAccess{*accessibility_, *workspace_, *x11Pasteboard_, input_->syntheticKeys(), clock_, getpid()});
+  }
+
   std::unique_ptr<platform::QtEventLoop> loop_;
   std::unique_ptr<platform::Workspace> workspace_;
   std::unique_ptr<platform::AtspiAccessibility> accessibility_;
   platform::FakePasteboard pasteboard_;
+  std::unique_ptr<platform::X11Input> input_;
+  std::unique_ptr<platform::X11Pasteboard> x11Pasteboard_;
   platform::FakeSyntheticKeys keys_;
   platform::SystemClock clock_;
   std::unique_ptr<FieldAccess> access_;

@@ -1,7 +1,9 @@
 // The X11 clipboard against xclip, another client of the session's display.
 #include "platform/pasteboard/linux/X11Pasteboard.h"
 
+#include "platform/log/fake/LogCapture.h"
 #include "support/CommandOutput.h"
+#include "support/ReadyProcess.h"
 #include "support/QtAwait.h"
 
 #include <QCoreApplication>
@@ -43,10 +45,10 @@ class XclipOwner {
     posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawnp(&pid_, "xclip", &quiet, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&quiet);
-    // It owns the selection once it answers for it.
-    for (int tries = 0; tries < 100 && commandOutput("xclip -selection clipboard -o -t TARGETS 2>/dev/null").empty();
-         ++tries)
-      std::this_thread::sleep_for(20ms);
+    // It owns the selection once it answers with its data (an owner before
+    // it answers for TARGETS too).
+    const auto read = "xclip -selection clipboard -o -t " + type + " 2>/dev/null";
+    for (int tries = 0; tries < 100 && commandOutput(read) != data; ++tries) std::this_thread::sleep_for(20ms);
   }
   ~XclipOwner() {
     ::kill(pid_, SIGKILL);
@@ -59,6 +61,10 @@ class XclipOwner {
   pid_t pid_ = -1;
   std::string path_;
 };
+
+bool logged(const LogCapture& logs, std::string_view line) {
+  return std::ranges::count(logs.messages(), line) > 0;
+}
 
 std::string randomBytes(std::size_t size) {
   std::mt19937 generator(7);
@@ -121,7 +127,9 @@ TEST_P(X11PasteboardContents, ReadsAndRestoresByteForByte) {
   std::string captured;
   {
     XclipOwner owner(given.type, given.data);
-    const auto types = await(pasteboard_->itemTypes());
+    const auto listed = await(pasteboard_->itemTypes());
+    ASSERT_TRUE(listed);
+    const auto& types = *listed;
     ASSERT_EQ(types.size(), 1U);
     EXPECT_NE(std::ranges::find(types[0], given.type), types[0].end());
     auto data = await(pasteboard_->read(0, given.type, 64 << 20));
@@ -145,21 +153,65 @@ INSTANTIATE_TEST_SUITE_P(Types, X11PasteboardContents,
                                            Contents{"PngOverAMegabyte", "image/png", randomBytes(3 << 20)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(X11PasteboardTest, ASilentOwnerCostsOneTypeTimeoutAndGivesNothing) {
+TEST_F(X11PasteboardTest, ASilentOwnerCostsOneTypeTimeoutAndListsNothing) {
   XclipOwner owner("text/plain", "never sent");
   owner.stop();
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(await(pasteboard_->itemTypes()).empty());
+  EXPECT_EQ(await(pasteboard_->itemTypes()), std::nullopt) << "not an empty clipboard";
   EXPECT_EQ(await(pasteboard_->read(0, "text/plain", 1024)), std::nullopt);
   EXPECT_LT(std::chrono::steady_clock::now() - started, Pasteboard::typeTimeout * 2 + 300ms);
+}
+
+// A transfer given up on half way is taken to its end all the same: an
+// owner that sends in INCR chunks serves no one else until then.
+TEST_F(X11PasteboardTest, AnOwnerWhoseTransferWeGaveUpOnServesOthersAgain) {
+  const auto huge = std::string((48 << 20) + 1, 'x');  // more than arrives within the type timeout
+  XclipOwner owner("image/png", huge);
+  EXPECT_EQ(await(pasteboard_->read(0, "image/png", 64 << 20)), std::nullopt);
+  // xclip drops requests while it still sends: ask again until it answers.
+  std::string served;
+  for (int tries = 0; tries < 5 && served != std::to_string(huge.size()) + "\n"; ++tries)
+    served = commandOutput("timeout 2 xclip -selection clipboard -o -t image/png | wc -c");
+  EXPECT_EQ(served, std::to_string(huge.size()) + "\n");
 }
 
 TEST_F(X11PasteboardTest, AnEmptyWriteLeavesTheClipboardWithoutOwner) {
   ASSERT_TRUE(await(pasteboard_->writeString(u"to be cleared")));
   ASSERT_TRUE(await(pasteboard_->write({})));
-  EXPECT_TRUE(await(pasteboard_->itemTypes()).empty());
+  EXPECT_EQ(await(pasteboard_->itemTypes()), std::vector<std::vector<std::string>>{});
   EXPECT_EQ(commandOutput("xclip -selection clipboard -o 2>/dev/null"), "");
   EXPECT_FALSE(pasteboard_->stillHolds(u"to be cleared"));
+}
+
+// What a paste put back outlives us when a clipboard manager runs: every
+// type, byte for byte, served by the manager once we are gone.
+TEST_F(X11PasteboardTest, AtQuitAClipboardManagerKeepsWhatWeHeld) {
+  LogCapture logs;
+  const PasteboardItemData held{{"text/html", "<meta charset=utf-8><p>caf\xc3\xa9 " + std::string(1690, 'x') + "</p>"},
+                                {"UTF8_STRING", "caf\xc3\xa9"},
+                                {"image/png", randomBytes(600 << 10)}};
+  testing::ReadyProcess manager({QUELLMAR_CLIPBOARD_MANAGER_HOST});
+  ASSERT_TRUE(manager.isReady());
+  ASSERT_TRUE(await(pasteboard_->write({held})));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(await(pasteboard_->handOver()));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, Pasteboard::handOverTimeout);
+  EXPECT_TRUE(logged(logs, "Handed the clipboard to the clipboard manager"));
+  pasteboard_.reset();
+  for (const auto& [type, data] : held) {
+    const auto served = commandOutput("xclip -selection clipboard -o -t " + type);
+    EXPECT_EQ(served.size(), data.size()) << type;
+    EXPECT_TRUE(served == data) << type;
+  }
+}
+
+TEST_F(X11PasteboardTest, WithoutAClipboardManagerTheHandOverSaysSoAtOnce) {
+  LogCapture logs;
+  ASSERT_TRUE(await(pasteboard_->write({{{"text/plain", "ours"}}})));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(await(pasteboard_->handOver()));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 100ms);
+  EXPECT_TRUE(logged(logs, "No clipboard manager runs: the clipboard Quellmar holds goes when it quits"));
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ void FakePasteboard::copyFromAnotherApplication(std::vector<PasteboardItemData> 
   ours_.reset();
 }
 
-asio::awaitable<std::vector<std::vector<std::string>>> FakePasteboard::itemTypes() {
+asio::awaitable<std::optional<std::vector<std::vector<std::string>>>> FakePasteboard::itemTypes() {
   log.push_back("types");
+  if (silentOwner) co_return std::nullopt;
   std::vector<std::vector<std::string>> types;
   for (const auto& item : items) {
     auto& names = types.emplace_back();
@@ -55,5 +56,10 @@ asio::awaitable<bool> FakePasteboard::writeString(std::u16string text) {
 }
 
 bool FakePasteboard::stillHolds(std::u16string_view text) { return ours_ && *ours_ == text; }
+
+asio::awaitable<bool> FakePasteboard::handOver() {
+  log.push_back("hand over");
+  co_return false;
+}
 
 }  // namespace quellmar::platform

@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -101,32 +102,35 @@ class X11Pasteboard::Selection {
 
   bool holdsString() const { return holdsString_.load(); }
 
-  void types(Answer<std::vector<std::vector<std::string>>> answer) {
+  void types(Answer<std::optional<std::vector<std::vector<std::string>>>> answer) {
     if (owning_) {
       std::vector<std::string> names;
       for (const auto& [type, _] : owned_) names.push_back(type);
-      answer({std::move(names)});
+      answer(std::vector<std::vector<std::string>>{std::move(names)});
+      return finished();
+    }
+    if (!hasOwner()) {
+      answer(std::vector<std::vector<std::string>>{});
       return finished();
     }
     fetch(atoms_.targets, 64 * 1024, [this, answer = std::move(answer)](std::optional<std::string> data) mutable {
+      if (!data) return answer(std::nullopt);
       std::vector<std::string> names;
-      if (data) {
-        std::vector<xcb_get_atom_name_cookie_t> cookies;
-        for (std::size_t offset = 0; offset + 4 <= data->size(); offset += 4) {
-          xcb_atom_t atom = 0;
-          std::memcpy(&atom, data->data() + offset, 4);
-          cookies.push_back(xcb_get_atom_name(connection_.get(), atom));
-        }
-        for (const auto cookie : cookies) {
-          XcbPtr<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(connection_.get(), cookie, nullptr));
-          if (!reply) continue;
-          std::string name(xcb_get_atom_name_name(reply.get()),
-                           static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
-          if (!isMeta(name) && std::ranges::find(names, name) == names.end()) names.push_back(std::move(name));
-        }
+      std::vector<xcb_get_atom_name_cookie_t> cookies;
+      for (std::size_t offset = 0; offset + 4 <= data->size(); offset += 4) {
+        xcb_atom_t atom = 0;
+        std::memcpy(&atom, data->data() + offset, 4);
+        cookies.push_back(xcb_get_atom_name(connection_.get(), atom));
       }
-      if (names.empty()) answer({});
-      else answer({std::move(names)});
+      for (const auto cookie : cookies) {
+        XcbPtr<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(connection_.get(), cookie, nullptr));
+        if (!reply) continue;
+        std::string name(xcb_get_atom_name_name(reply.get()),
+                         static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+        if (!isMeta(name) && std::ranges::find(names, name) == names.end()) names.push_back(std::move(name));
+      }
+      if (names.empty()) answer(std::vector<std::vector<std::string>>{});
+      else answer(std::vector<std::vector<std::string>>{std::move(names)});
     });
   }
 
@@ -138,6 +142,30 @@ class X11Pasteboard::Selection {
       return finished();
     }
     fetch(atom(type), maxBytes, std::move(answer));
+  }
+
+  // Asks the clipboard manager to save every type we own.
+  void handOver(Answer<bool> answer) {
+    XcbPtr<xcb_get_selection_owner_reply_t> manager(xcb_get_selection_owner_reply(
+        connection_.get(), xcb_get_selection_owner(connection_.get(), atoms_.clipboardManager), nullptr));
+    if (!owning_ || !manager || manager->owner == XCB_WINDOW_NONE) {
+      if (owning_) Logger::app().info("No clipboard manager runs: the clipboard Quellmar holds goes when it quits");
+      answer(false);
+      return finished();
+    }
+    std::vector<xcb_atom_t> targets;
+    for (const auto& [type, _] : owned_) targets.push_back(atom(type));
+    xcb_change_property(connection_.get(), XCB_PROP_MODE_REPLACE, window_, atoms_.saveTargetsProperty,
+                        XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(targets.size()), targets.data());
+    xcb_convert_selection(connection_.get(), window_, atoms_.clipboardManager, atoms_.saveTargets,
+                          atoms_.saveTargetsProperty, ownedSince_);
+    handOver_ = std::move(answer);
+    armDeadline(Pasteboard::handOverTimeout, [this] {
+      if (!handOver_) return;
+      Logger::app().info("The clipboard manager did not take the clipboard in time");
+      endHandOver(false);
+    });
+    drain();
   }
 
   void own(PasteboardItemData contents, bool isString, Answer<bool> answer) {
@@ -155,7 +183,7 @@ class X11Pasteboard::Selection {
                         8, 0, nullptr);
     xcb_flush(connection_.get());
     claim_ = Claim{std::move(contents), isString, std::move(answer)};
-    armDeadline([this] {
+    armDeadline(Pasteboard::typeTimeout, [this] {
       if (claim_) endClaim(false);
     });
     drain();
@@ -163,10 +191,12 @@ class X11Pasteboard::Selection {
 
  private:
   struct Atoms {
-    xcb_atom_t clipboard, targets, timestamp, incr, property, timestampProperty;
+    xcb_atom_t clipboard, targets, timestamp, incr, timestampProperty, clipboardManager, saveTargets,
+        saveTargetsProperty;
   };
   struct Fetch {
     xcb_atom_t target;
+    xcb_atom_t property;
     std::size_t maxBytes;
     std::string data;
     bool incremental = false;
@@ -194,9 +224,10 @@ class X11Pasteboard::Selection {
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, display.root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-    atoms_ = {internAtom(c, "CLIPBOARD"),          internAtom(c, "TARGETS"), internAtom(c, "TIMESTAMP"),
-              internAtom(c, "INCR"),               internAtom(c, "QUELLMAR_SELECTION"),
-              internAtom(c, "QUELLMAR_TIMESTAMP")};
+    atoms_ = {internAtom(c, "CLIPBOARD"),         internAtom(c, "TARGETS"),
+              internAtom(c, "TIMESTAMP"),         internAtom(c, "INCR"),
+              internAtom(c, "QUELLMAR_TIMESTAMP"), internAtom(c, "CLIPBOARD_MANAGER"),
+              internAtom(c, "SAVE_TARGETS"),      internAtom(c, "QUELLMAR_SAVE_TARGETS")};
     xcb_flush(c);
     events_.assign(xcb_get_file_descriptor(c));
     waitForEvents();
@@ -205,8 +236,8 @@ class X11Pasteboard::Selection {
 
   // Ends the running operation with `expire` unless it ends first; a
   // deadline that fired as it ended never reaches the next one.
-  void armDeadline(std::move_only_function<void()> expire) {
-    deadline_.expires_after(Pasteboard::typeTimeout);
+  void armDeadline(std::chrono::milliseconds after, std::move_only_function<void()> expire) {
+    deadline_.expires_after(after);
     deadline_.async_wait([this, operation = operations_, expire = std::move(expire)](std::error_code error) mutable {
       if (!error && operation == operations_) expire();
     });
@@ -292,29 +323,47 @@ class X11Pasteboard::Selection {
     }
   }
 
-  // Asks the owner for `target`, bounded by the type timeout and maxBytes.
-  void fetch(xcb_atom_t target, std::size_t maxBytes, Answer<std::optional<std::string>> answer) {
+  bool hasOwner() {
     XcbPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
         connection_.get(), xcb_get_selection_owner(connection_.get(), atoms_.clipboard), nullptr));
-    if (!owner || owner->owner == XCB_WINDOW_NONE || target == XCB_ATOM_NONE) {
+    return owner && owner->owner != XCB_WINDOW_NONE;
+  }
+
+  // Asks the owner for `target`, bounded by the type timeout and maxBytes.
+  void fetch(xcb_atom_t target, std::size_t maxBytes, Answer<std::optional<std::string>> answer) {
+    if (target == XCB_ATOM_NONE || !hasOwner()) {
       answer(std::nullopt);
       return finished();
     }
-    xcb_delete_property(connection_.get(), window_, atoms_.property);
-    xcb_convert_selection(connection_.get(), window_, atoms_.clipboard, target, atoms_.property, XCB_CURRENT_TIME);
-    fetch_ = Fetch{target, maxBytes, {}, false, std::move(answer)};
-    armDeadline([this] {
-      if (fetch_) endFetch(std::nullopt);
+    const auto property = freeTransferProperty();
+    xcb_delete_property(connection_.get(), window_, property);
+    xcb_convert_selection(connection_.get(), window_, atoms_.clipboard, target, property, XCB_CURRENT_TIME);
+    fetch_ = Fetch{target, property, maxBytes, {}, false, std::move(answer)};
+    armDeadline(Pasteboard::typeTimeout, [this] {
+      if (fetch_) endFetch(std::nullopt, false);
     });
     drain();
   }
 
-  void endFetch(std::optional<std::string> data) {
+  // A property no INCR transfer is still being drained into.
+  xcb_atom_t freeTransferProperty() {
+    for (const auto property : transferProperties_)
+      if (!draining_.contains(property)) return property;
+    const auto name = "QUELLMAR_SELECTION_" + std::to_string(transferProperties_.size());
+    return transferProperties_.emplace_back(internAtom(connection_.get(), name));
+  }
+
+  // `answered` is false when the owner has not answered yet.
+  void endFetch(std::optional<std::string> data, bool answered = true) {
     deadline_.cancel();
     auto answer = std::move(fetch_->answer);
+    const auto property = fetch_->property;
+    // An owner whose INCR transfer we give up on (or whose late answer
+    // starts one) waits for its chunks to be taken, serving no one else
+    // meanwhile: the rest is taken and dropped.
+    if (!data && (fetch_->incremental || !answered)) draining_.insert(property);
     fetch_.reset();
-    // A transfer given up on leaves nothing for late chunks to land on.
-    xcb_delete_property(connection_.get(), window_, atoms_.property);
+    xcb_delete_property(connection_.get(), window_, property);
     xcb_flush(connection_.get());
     answer(std::move(data));
     finished();
@@ -326,7 +375,7 @@ class X11Pasteboard::Selection {
     const auto units = static_cast<std::uint32_t>(std::min<std::size_t>(maxBytes / 4 + 1, UINT32_MAX / 4));
     XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection_.get(),
-        xcb_get_property(connection_.get(), 1, window_, atoms_.property, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
+        xcb_get_property(connection_.get(), 1, window_, fetch_->property, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
         nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
     const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
@@ -335,7 +384,20 @@ class X11Pasteboard::Selection {
     return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
   }
 
+  void endHandOver(bool taken) {
+    deadline_.cancel();
+    auto answer = std::move(*handOver_);
+    handOver_.reset();
+    xcb_delete_property(connection_.get(), window_, atoms_.saveTargetsProperty);
+    xcb_flush(connection_.get());
+    if (taken) Logger::app().info("Handed the clipboard to the clipboard manager");
+    answer(taken);
+    finished();
+  }
+
   void received(const xcb_selection_notify_event_t& notice) {
+    if (handOver_ && notice.requestor == window_ && notice.selection == atoms_.clipboardManager)
+      return endHandOver(notice.property != XCB_ATOM_NONE);
     if (!fetch_ || notice.requestor != window_ || notice.selection != atoms_.clipboard ||
         notice.target != fetch_->target)
       return;
@@ -354,7 +416,8 @@ class X11Pasteboard::Selection {
   void propertyChanged(const xcb_property_notify_event_t& change) {
     if (change.window == window_) {
       if (change.atom == atoms_.timestampProperty && claim_) return claimAt(change.time);
-      if (change.atom == atoms_.property && change.state == XCB_PROPERTY_NEW_VALUE && fetch_ && fetch_->incremental) {
+      if (change.state == XCB_PROPERTY_NEW_VALUE && draining_.contains(change.atom)) return dropChunk(change.atom);
+      if (fetch_ && change.atom == fetch_->property && change.state == XCB_PROPERTY_NEW_VALUE && fetch_->incremental) {
         xcb_atom_t type = XCB_ATOM_NONE;
         auto chunk = takeProperty(fetch_->maxBytes - fetch_->data.size(), type);
         if (!chunk) return endFetch(std::nullopt);
@@ -364,6 +427,18 @@ class X11Pasteboard::Selection {
       return;
     }
     if (change.state == XCB_PROPERTY_DELETE) sendNextChunk(change.window, change.atom);
+  }
+
+  // Takes what lands in a property given up on: a late answer, the chunks
+  // of a transfer (its empty last one ends it). The notice may be older than
+  // what the property holds now, or than our deletion of it.
+  void dropChunk(xcb_atom_t property) {
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_.get(), xcb_get_property(connection_.get(), 0, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+        nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE) return;
+    if (reply->bytes_after == 0) draining_.erase(property);
+    xcb_delete_property(connection_.get(), window_, property);
   }
 
   void claimAt(xcb_timestamp_t time) {
@@ -465,7 +540,12 @@ class X11Pasteboard::Selection {
   std::uint64_t operations_ = 0;
   std::optional<Fetch> fetch_;
   std::optional<Claim> claim_;
+  std::optional<Answer<bool>> handOver_;
   std::vector<Transfer> transfers_;
+  // Where fetches put their data, and those still taking an abandoned
+  // transfer's chunks.
+  std::vector<xcb_atom_t> transferProperties_;
+  std::set<xcb_atom_t> draining_;
   std::map<std::string, xcb_atom_t> atomsByName_;
 
   bool owning_ = false;
@@ -486,8 +566,8 @@ X11Pasteboard::~X11Pasteboard() = default;
 
 // Each operation is a named local before it is awaited: g++ 12 destroys a
 // temporary's captures twice when it lives in a co_await expression.
-asio::awaitable<std::vector<std::vector<std::string>>> X11Pasteboard::itemTypes() {
-  Operation<std::vector<std::vector<std::string>>> operation = [this](auto answer) {
+asio::awaitable<std::optional<std::vector<std::vector<std::string>>>> X11Pasteboard::itemTypes() {
+  Operation<std::optional<std::vector<std::vector<std::string>>>> operation = [this](auto answer) {
     selection_->types(std::move(answer));
   };
   co_return co_await selection_->ask(std::move(operation));
@@ -525,6 +605,11 @@ asio::awaitable<bool> X11Pasteboard::writeString(std::u16string text) {
 
 bool X11Pasteboard::stillHolds(std::u16string_view text) {
   return selection_->holdsString() && written_ && *written_ == text;
+}
+
+asio::awaitable<bool> X11Pasteboard::handOver() {
+  Operation<bool> operation = [this](auto answer) { selection_->handOver(std::move(answer)); };
+  co_return co_await selection_->ask(std::move(operation));
 }
 
 }  // namespace quellmar::platform
