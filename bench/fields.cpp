@@ -20,6 +20,8 @@
 #include <QDBusConnection>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -51,8 +53,8 @@ struct Desktop {
     access = std::make_unique<desktop::FieldAccess>(
         desktop::FieldAccess{*accessibility, *workspace, *pasteboard, input->syntheticKeys(), clock, getpid()});
     const auto address = testing::awaitOnQt(*loop, platform::AccessibilityBusStatus::address(1s));
-    bus = QDBusConnection::connectToBus(QString::fromStdString(address.value().value_or("")),
-                                        QStringLiteral("bench-raw-calls"));
+    busAddress = address.value().value_or("");
+    bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress), QStringLiteral("bench-raw-calls"));
   }
 
   template <class T>
@@ -68,6 +70,7 @@ struct Desktop {
   std::unique_ptr<platform::X11Input> input;
   platform::SystemClock clock;
   std::unique_ptr<desktop::FieldAccess> access;
+  std::string busAddress;
   // A connection of its own for the raw calls.
   QDBusConnection bus{QString()};
 };
@@ -315,5 +318,119 @@ void BM_PasteWithClipboardRestored(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PasteWithClipboardRestored)->Arg(int(Toolkit::gtk3))->Arg(chromium)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The applications a correction is measured in, each showing one field
+// that holds `appText` (one typo) and has the focus.
+enum class App { gtk3, gtk4Editor, qt5Editor, chromium, firefox, writer };
+constexpr std::array<const char*, 6> appNames{"GTK3", "GNOME Text Editor (GTK4)", "FeatherPad (Qt5)", "Chromium",
+                                              "Firefox", "LibreOffice Writer"};
+const std::u16string appText = u"Meet me at the library, the wrold is waiting for us";
+
+std::optional<Field> openApp(benchmark::State& state, App app) {
+  if (app == App::gtk3) return openField(state, Toolkit::gtk3, appText);
+  if (app == App::chromium) return openChromium(state, QString::fromStdU16String(appText).toStdString());
+  static std::vector<std::unique_ptr<TemporaryFolder>> folders;
+  const auto& folder = *folders.emplace_back(std::make_unique<TemporaryFolder>());
+  const auto utf8 = QString::fromStdU16String(appText).toStdString();
+  const auto file = (folder.path() / "text.txt").string();
+  std::ofstream(file) << utf8;
+  const auto page = (folder.path() / "page.html").string();
+  std::ofstream(page) << "<!doctype html><textarea id=field>" << utf8
+                      << "</textarea><script>document.getElementById('field').focus()</script>";
+  std::vector<std::string> argv;
+  switch (app) {
+    case App::gtk4Editor: argv = {"gnome-text-editor", "--standalone", file}; break;
+    case App::qt5Editor: {
+      // Qt 5 finds the accessibility bus on the root window, where a
+      // session's bus launcher puts it.
+      const auto address = desktopOnce().busAddress;
+      const auto set = "xprop -root AT_SPI_BUS | grep -q = || xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS '" +
+                       address + "'";
+      [[maybe_unused]] const int done = std::system(set.c_str());
+      argv = {"featherpad", "--standalone", file};
+      break;
+    }
+    case App::firefox:
+      argv = {"firefox-esr", "--new-instance", "--profile", folder.path().string(), "file://" + page};
+      break;
+    case App::writer:
+      argv = {"soffice", "--writer", "--norestore", "--nologo",
+              "-env:UserInstallation=file://" + folder.path().string(), file};
+      break;
+    default: break;
+  }
+  auto process = testing::DesktopProcess::start(argv, {{"SAL_USE_VCLPLUGIN", "gtk3"}}, true);
+  if (!process) {
+    state.SkipWithError(process.error().c_str());
+    return std::nullopt;
+  }
+  auto element = focusedField((*process)->pid(), appText);
+  if (!element) {
+    state.SkipWithError("no focused field holding the text");
+    return std::nullopt;
+  }
+  return Field{nullptr, std::move(*process), *element};
+}
+
+// Puts the typo back through the keyboard, as the user would type it.
+void retype(const Field& field) {
+  auto& desktop = desktopOnce();
+  (void)desktop.input->syntheticKeys().press({U'a', platform::CarbonModifier::control});
+  const auto command = "xdotool type --delay 0 '" + QString::fromStdU16String(appText).toStdString() + "'";
+  [[maybe_unused]] const int typed = std::system(command.c_str());
+  for (int tries = 0; tries < 100; ++tries) {
+    auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
+    if (desktop.await(TextTarget::stringAttribute(*session, "AXValue", field.element)) == appText) return;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+// Target ≤ 0.6 s median per application: the run from its trigger to the
+// field written, as the engine goes: the field read, the minimum overlay
+// time of 0.35 s from then (an instant corrector), the write with every
+// fallback it takes. Each application is opened once.
+void BM_TriggerToWritten(benchmark::State& state) {
+  const auto app = static_cast<App>(state.range(0));
+  state.SetLabel(appNames[static_cast<std::size_t>(app)]);
+  auto field = openApp(state, app);
+  if (!field) return;
+  auto& desktop = desktopOnce();
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    state.PauseTiming();
+    retype(*field);
+    state.ResumeTiming();
+    const auto started = std::chrono::steady_clock::now();
+    auto target = desktop.await(TextTarget::resolve(*desktop.access, {}, {}));
+    if (!target) {
+      state.SkipWithError(target.error().description().c_str());
+      break;
+    }
+    const auto runStart = std::chrono::steady_clock::now();
+    const auto typo = target->text.find(u"wrold");
+    if (typo == std::u16string::npos) {
+      state.SkipWithError("the field does not hold the typo");
+      break;
+    }
+    std::vector<desktop::FieldEdit> edits{{{static_cast<std::int64_t>(typo), 5}, u"world"}};
+    const TextRange range{0, static_cast<std::int64_t>(target->text.size())};
+    auto replacement = *TextTarget::applyEdit(u"world", target->text, edits[0].range);
+    std::this_thread::sleep_until(runStart + 350ms);
+    TextTarget::WriteRequest request{edits, target->element, target->rawValue, target->text != target->rawValue,
+                                     range, replacement, false};
+    const auto written = desktop.await(TextTarget::write(*desktop.access, std::move(request)));
+    const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    state.SetIterationTime(elapsed);
+    if (!written) {
+      state.SkipWithError(std::string(rawValue(written.error())).c_str());
+      break;
+    }
+    seconds.push_back(elapsed);
+  }
+  if (seconds.empty()) return;
+  std::ranges::sort(seconds);
+  state.counters["median_s"] = seconds[seconds.size() / 2];
+}
+BENCHMARK(BM_TriggerToWritten)->DenseRange(0, 5)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

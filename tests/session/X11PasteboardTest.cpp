@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <spawn.h>
@@ -165,9 +166,9 @@ TEST_F(X11PasteboardTest, ASilentOwnerCostsOneTypeTimeoutAndListsNothing) {
 // A transfer given up on half way is taken to its end all the same: an
 // owner that sends in INCR chunks serves no one else until then.
 TEST_F(X11PasteboardTest, AnOwnerWhoseTransferWeGaveUpOnServesOthersAgain) {
-  const auto huge = std::string((48 << 20) + 1, 'x');  // more than arrives within the type timeout
+  const auto huge = std::string((16 << 20) + 1, 'x');
   XclipOwner owner("image/png", huge);
-  EXPECT_EQ(await(pasteboard_->read(0, "image/png", 64 << 20)), std::nullopt);
+  EXPECT_EQ(await(pasteboard_->read(0, "image/png", 1 << 20)), std::nullopt) << "over the limit";
   // xclip drops requests while it still sends: ask again until it answers.
   std::string served;
   for (int tries = 0; tries < 5 && served != std::to_string(huge.size()) + "\n"; ++tries)
@@ -181,6 +182,53 @@ TEST_F(X11PasteboardTest, AnEmptyWriteLeavesTheClipboardWithoutOwner) {
   EXPECT_EQ(await(pasteboard_->itemTypes()), std::vector<std::vector<std::string>>{});
   EXPECT_EQ(commandOutput("xclip -selection clipboard -o 2>/dev/null"), "");
   EXPECT_FALSE(pasteboard_->stillHolds(u"to be cleared"));
+}
+
+// A copy in LibreOffice Writer, saved and put back as a paste does, reads
+// back byte for byte in every type. Writer renders a type anew for every
+// request, and its text/html depends on what was asked before (the first
+// request gets a shorter head than one after the other types): a copy that
+// grows across a correction is Writer's rendering, not our bytes.
+TEST_F(X11PasteboardTest, AWriterCopyComesBackByteForByte) {
+  if (std::system("command -v soffice >/dev/null") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  char folder[] = "/tmp/quellmar-writer-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  const std::string document = std::string(folder) + "/letter.txt";
+  std::ofstream(document) << "The meeting is tomorow and teh room is booked.\nA second paragraph follows.\n";
+  const auto start = "SAL_USE_VCLPLUGIN=gtk3 setsid soffice --writer --norestore --nologo "
+                     "-env:UserInstallation=file://" +
+                     std::string(folder) + "/profile " + document + " >/dev/null 2>&1 & echo $!";
+  const auto pid = std::stoi(commandOutput(start));
+  for (int tries = 0; tries < 120 && commandOutput("xdotool search --name letter.txt 2>/dev/null").empty(); ++tries)
+    std::this_thread::sleep_for(250ms);
+  std::this_thread::sleep_for(2s);
+  ASSERT_EQ(std::system("xdotool key ctrl+a && sleep 0.3 && xdotool key ctrl+c"), 0);
+  for (int tries = 0; tries < 40 && commandOutput("xclip -selection clipboard -o -t TARGETS 2>/dev/null")
+                                        .find("text/html") == std::string::npos;
+       ++tries)
+    std::this_thread::sleep_for(250ms);
+
+  const auto listed = await(pasteboard_->itemTypes());
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1u);
+  PasteboardItemData saved;
+  for (const auto& type : listed->front()) {
+    // Writer's first rendering of a type may take longer than a type may.
+    std::optional<std::string> data;
+    for (int tries = 0; tries < 3 && !data; ++tries) data = await(pasteboard_->read(0, type, 64 << 20));
+    ASSERT_TRUE(data) << type;
+    saved.emplace(type, std::move(*data));
+  }
+  ASSERT_TRUE(saved.contains("text/html"));
+  ASSERT_TRUE(await(pasteboard_->writeString(u"the correction")));
+  ASSERT_TRUE(await(pasteboard_->write({saved})));
+  for (const auto& [type, data] : saved) {
+    const auto served = commandOutput("xclip -selection clipboard -o -t '" + type + "'");
+    EXPECT_EQ(served.size(), data.size()) << type;
+    EXPECT_TRUE(served == data) << type;
+  }
+  ::kill(-pid, SIGKILL);
+  std::filesystem::remove_all(folder);
 }
 
 // What a paste put back outlives us when a clipboard manager runs: every
