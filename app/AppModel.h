@@ -127,7 +127,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // Why a model's last download or load came to nothing: its weights did
   // not all arrive, or they are on disk and would not load. Kept until the
   // next download or load of that model starts; a stop is no failure.
-  enum class ModelFailure { download, load };
+  // A failed download (and why, where a person can mend it) or load.
+  enum class ModelFailure { download, hubUnreachable, noSpace, load };
   using ModelFailures = std::map<LocalModel, ModelFailure>;
   const platform::Observable<ModelFailures>& modelFailures() const { return modelFailures_; }
 
@@ -202,7 +203,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
                                         LocalModel model, std::uint64_t id);
   // A failed preload of `model` by the fetcher `fetcher`, or by the
   // current router (none), told on the main thread.
-  void loadFailed(LocalModel model, std::optional<std::uint64_t> fetcher);
+  void loadFailed(LocalModel model, std::optional<std::uint64_t> fetcher, LocalModelCorrector::LoadOutcome outcome);
   void forgetRouterDownloads();
   // The files a removal moves to the Trash, the model's folder first.
   std::vector<std::filesystem::path> filesOf(LocalModel model) const;

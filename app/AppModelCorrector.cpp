@@ -86,7 +86,7 @@ void AppModel::configureCorrector() {
       // A rebuild meanwhile leaves `loading` to the newer router.
       if (!self || self->engine_->corrector().get() != router) co_return;
       self->loading_.update([&](auto& models) { models.erase(model); });
-      if (outcome == LocalModelCorrector::LoadOutcome::failed) self->loadFailed(model, std::nullopt);
+      if (LocalModelCorrector::isFailure(outcome)) self->loadFailed(model, std::nullopt, outcome);
     };
     platform::spawn(services_.mainExecutor, preloading(weak_from_this(), routing, *preloaded));
   }
@@ -171,14 +171,19 @@ asio::awaitable<void> AppModel::fetching(std::weak_ptr<AppModel> weak, std::shar
   // The weights stay on disk; the model leaves memory.
   co_await fetcher->unloadAll();
   const auto self = weak.lock();
-  if (self && outcome == LocalModelCorrector::LoadOutcome::failed) self->loadFailed(model, id);
+  if (self && LocalModelCorrector::isFailure(outcome)) self->loadFailed(model, id, outcome);
 }
 
-void AppModel::loadFailed(LocalModel model, std::optional<std::uint64_t> fetcher) {
+void AppModel::loadFailed(LocalModel model, std::optional<std::uint64_t> fetcher,
+                          LocalModelCorrector::LoadOutcome outcome) {
   // Another download of the model, started meanwhile, has the last word.
   const auto running = fetchers_.find(model);
   if (running != fetchers_.end() && running->second.id != fetcher) return;
-  const ModelFailure failure = isDownloaded(model) ? ModelFailure::load : ModelFailure::download;
+  using Outcome = LocalModelCorrector::LoadOutcome;
+  const ModelFailure failure = isDownloaded(model)                ? ModelFailure::load
+                               : outcome == Outcome::hubUnreachable ? ModelFailure::hubUnreachable
+                               : outcome == Outcome::noSpace        ? ModelFailure::noSpace
+                                                                    : ModelFailure::download;
   modelFailures_.update([&](auto& failures) { failures[model] = failure; });
 }
 

@@ -159,9 +159,9 @@ std::u16string PermissionsModel::modelAvailabilityText() const {
   const auto& reason = availability_.get().unavailableReason;
   if (!reason) return u"The on-device model is ready.";
   switch (*reason) {
-    case Reason::deviceNotEligible: return u"This Mac does not support Apple Intelligence.";
-    case Reason::appleIntelligenceNotEnabled: return u"Turn on Apple Intelligence in System Settings.";
-    case Reason::modelNotReady: return u"macOS is still downloading the model. This finishes on its own.";
+    case Reason::deviceNotEligible: return u"This computer cannot run the on-device model.";
+    case Reason::appleIntelligenceNotEnabled: return u"The on-device model is switched off.";
+    case Reason::modelNotReady: return u"The on-device model is still being prepared. This finishes on its own.";
     case Reason::other: break;
   }
   return u"The on-device model is unavailable.";

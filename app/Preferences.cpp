@@ -52,12 +52,6 @@ std::optional<BundleIDSet> readStrings(const platform::UserDefaults& defaults, s
   return strings;
 }
 
-BundleIDSet knownAppIDs() {
-  BundleIDSet identifiers;
-  for (const auto& [identifier, name] : knownApps()) identifiers.insert(identifier);
-  return identifiers;
-}
-
 DefaultsValue stringArray(const BundleIDSet& strings) {
   DefaultsValue::Array items;
   for (const std::string& text : strings) items.push_back(DefaultsValue::string(text));
@@ -84,7 +78,8 @@ Preferences::Preferences(platform::UserDefaults& defaults, platform::LoginItemSe
       loginItems_(loginItems),
       layout_(layout),
       doubleTapEnabled_(readBool(defaults, "doubleTapEnabled", true)),
-      doubleTapModifier_(readCase(defaults, "doubleTapModifier", TapModifier::command)),
+      // Control: a lone tap of Super opens the desktop's overview or menu.
+      doubleTapModifier_(readCase(defaults, "doubleTapModifier", TapModifier::control)),
       hotKeyEnabled_(readBool(defaults, "hotKeyEnabled", true)),
       hotKey_(readShortcut(defaults, "hotKeyCode", "hotKeyModifiers", defaultHotKey)),
       cancelKey_(readShortcut(defaults, "cancelKeyCode", "cancelKeyModifiers", defaultCancelKey)),
@@ -92,7 +87,7 @@ Preferences::Preferences(platform::UserDefaults& defaults, platform::LoginItemSe
       languageSettings_(loadLanguageSettings(defaults.object("languageSettings"))),
       backend_(readCase(defaults, "correctorBackend", CorrectorBackend::appleOnDevice)),
       localModel_(readCase(defaults, "localModel", LocalModel::gemma4_e2b)),
-      deniedBundleIDs_(readStrings(defaults, "deniedBundleIDs").value_or(knownAppIDs())),
+      deniedBundleIDs_(readStrings(defaults, "deniedBundleIDs").value_or(defaultDeniedAppIDs())),
       allowedBundleIDs_(readStrings(defaults, "allowedBundleIDs").value_or(BundleIDSet{})),
       historyRetention_(readCase(defaults, "historyRetention", HistoryRetention::threeHours)) {}
 

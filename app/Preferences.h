@@ -88,7 +88,7 @@ class Preferences {
 
   // The enabled languages in declaration order.
   std::vector<CorrectionLanguage> enabledLanguages() const;
-  // "Double tap ⌘ or press ⌃⌥⌘Space", naming the triggers that are on;
+  // "Double tap Ctrl or press Ctrl+Alt+Super+Space", naming the triggers that are on;
   // none when both are off.
   std::optional<std::u16string> triggerDescription() const;
   // The application-wide choice: the backend, and for the local one its model.

@@ -27,11 +27,11 @@ bool isVisible(std::u16string_view text) {
 
 const std::map<std::uint32_t, std::string>& keyNameTable() {
   static const std::map<std::uint32_t, std::string> table{
-      {49, "Space"},       {36, "\u21A9"},      {48, "\u21E5"},      {51, "\u232B"},      {117, "\u2326"},
-      {53, "Escape"},      {123, "\u2190"},     {124, "\u2192"},     {126, "\u2191"},     {125, "\u2193"},
-      {115, "\u2196"},     {119, "\u2198"},     {116, "\u21DE"},     {121, "\u21DF"},     {122, "F1"},
-      {120, "F2"},         {99, "F3"},          {118, "F4"},         {96, "F5"},          {97, "F6"},
-      {98, "F7"},          {100, "F8"},         {101, "F9"},         {109, "F10"},        {103, "F11"},
+      {49, "Space"},     {36, "Return"},     {48, "Tab"},         {51, "Backspace"}, {117, "Delete"},
+      {53, "Escape"},    {123, "Left"},      {124, "Right"},      {126, "Up"},       {125, "Down"},
+      {115, "Home"},     {119, "End"},       {116, "Page Up"},    {121, "Page Down"}, {122, "F1"},
+      {120, "F2"},       {99, "F3"},         {118, "F4"},         {96, "F5"},        {97, "F6"},
+      {98, "F7"},        {100, "F8"},        {101, "F9"},         {109, "F10"},      {103, "F11"},
       {111, "F12"},
   };
   return table;
@@ -56,7 +56,7 @@ std::string shortcutDisplayString(const Shortcut& shortcut, const platform::Keyb
   }};
   std::string display;
   for (const auto& [bit, modifier] : order)
-    if (shortcut.modifiers & bit) display += displaySymbol(modifier);
+    if (shortcut.modifiers & bit) display.append(displaySymbol(modifier)).append("+");
   return display + keyName(shortcut.keyCode, layout);
 }
 

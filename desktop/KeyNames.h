@@ -13,7 +13,7 @@ class KeyboardMap;
 }
 
 // The names of keys whose name does not depend on the layout, by virtual
-// key code (UTF-8).
+// key code, as the desktop writes them ("Return", "Page Up").
 const std::map<std::uint32_t, std::string>& keyNameTable();
 
 // A key's name: from the table, else what it types in the current layout,
@@ -21,8 +21,9 @@ const std::map<std::uint32_t, std::string>& keyNameTable();
 // has no keyboard map (no X11 display).
 std::string keyName(std::uint32_t keyCode, const platform::KeyboardMap* layout);
 
-// The modifier symbols (Control, Option, Shift, Command, in that order) and
-// the key's name, as labels and messages show a shortcut.
+// The modifier names (Ctrl, Alt, Shift, Super, in that order) and the key's
+// name joined by "+", as labels and messages show a shortcut:
+// "Ctrl+Alt+Super+Space".
 std::string shortcutDisplayString(const Shortcut& shortcut, const platform::KeyboardMap* layout);
 
 }  // namespace quellmar

@@ -22,7 +22,7 @@ struct CaseNameTable<TapModifier> {
 
 // Its bit among the raw events' flags (platform::EventFlag).
 std::uint32_t flagMask(TapModifier modifier);
-// "⌘", "⌥", "⌃" or "⇧" (UTF-8).
+// The key's name as the desktop writes it: "Super", "Alt", "Ctrl" or "Shift".
 std::string_view displaySymbol(TapModifier modifier);
 
 }  // namespace quellmar

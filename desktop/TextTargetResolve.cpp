@@ -1,5 +1,6 @@
 #include "desktop/TextTarget.h"
 
+#include "platform/bundle/BuildInfo.h"
 #include "platform/log/Logger.h"
 #include "platform/text/Trim.h"
 #include "platform/text/Utf.h"
@@ -120,7 +121,9 @@ asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(
   TextTarget target;
   target.element = element;
   target.owner = front->processID;
-  target.bundleID = front->bundleID;
+  // Quellmar's own fields (the setup's try-out) count as Quellmar's.
+  target.bundleID = front->processID == access.ownProcess ? front->bundleID.value_or(platform::build_info::appID)
+                                                           : front->bundleID;
   target.rawValue = *value;
   target.text = *value;
 

@@ -1,5 +1,8 @@
 #include "history/EntryTexts.h"
 
+#include <algorithm>
+
+#include "platform/text/CharacterClass.h"
 #include "platform/text/Utf.h"
 
 namespace quellmar {
@@ -8,10 +11,21 @@ namespace {
 
 constexpr std::u16string_view none = u"—";
 
+// A side made only of blanks shows them: "␣" for a space, "↵" for a line
+// break, "␉" for a tab.
+std::u16string visibleBlanks(std::u16string_view side) {
+  const auto blank = [](char16_t unit) { return text::isWhitespace(unit); };
+  if (side.empty() || !std::ranges::all_of(side, blank)) return std::u16string(side);
+  std::u16string shown;
+  for (const char16_t unit : side) shown += text::isLineBreak(unit) ? u'↵' : unit == u'\t' ? u'␉' : u'␣';
+  return shown;
+}
+
 }  // namespace
 
 std::u16string noteChangeText(const CorrectionNote& note) {
-  return note.after ? note.before + u" → " + *note.after : note.before;
+  const std::u16string before = visibleBlanks(note.before);
+  return note.after ? before + u" → " + visibleBlanks(*note.after) : before;
 }
 
 std::u16string languageNames(std::span<const CorrectionLanguage> languages) {

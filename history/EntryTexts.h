@@ -11,7 +11,8 @@ namespace quellmar {
 
 // Texts the history window and the problem reports show of a past correction.
 
-// The note's before text, then " → " and its after text when it has one.
+// The note's before text, then " → " and its after text when it has one; a
+// side of blanks only shows them ("␣␣ → ␣").
 std::u16string noteChangeText(const CorrectionNote& note);
 
 // The languages' display names, joined with ", "; empty for none.

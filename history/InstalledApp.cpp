@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "platform/bundle/AppDisplayName.h"
+#include "platform/bundle/BuildInfo.h"
 #include "platform/text/Utf.h"
 
 namespace quellmar {
@@ -11,6 +13,7 @@ namespace {
 platform::AppIcon questionMarkIcon() { return platform::AppIcon::themed("dialog-question"); }
 
 std::u16string nameOfUninstalled(const std::string& bundleID) {
+  if (bundleID == platform::build_info::appID) return platform::appDisplayName();
   if (const auto known = knownApps().find(bundleID); known != knownApps().end()) return known->second;
   const std::size_t dot = bundleID.rfind('.');
   return text::fromUtf8(dot == std::string::npos ? bundleID : bundleID.substr(dot + 1));
@@ -34,19 +37,11 @@ InstalledApp InstalledApp::cached(const std::string& bundleID) {
   return cache.emplace(bundleID, InstalledApp(bundleID)).first->second;
 }
 
-const std::map<std::string, std::u16string>& knownApps() {
+namespace {
+
+// Desktop-entry ids of terminals, code editors and password managers here.
+const std::map<std::string, std::u16string>& desktopApps() {
   static const std::map<std::string, std::u16string> apps{
-      {"com.apple.Terminal", u"Terminal"},
-      {"com.googlecode.iterm2", u"iTerm2"},
-      {"com.mitchellh.ghostty", u"Ghostty"},
-      {"dev.warp.Warp-Stable", u"Warp"},
-      {"com.apple.dt.Xcode", u"Xcode"},
-      {"com.microsoft.VSCode", u"Visual Studio Code"},
-      {"com.todesktop.230313mzl4w4u92", u"Cursor"},
-      {"com.jetbrains.intellij", u"IntelliJ IDEA"},
-      {"com.1password.1password", u"1Password"},
-      {"com.agilebits.onepassword7", u"1Password 7"},
-      // The same kinds of application on this desktop, by desktop-entry id.
       {"org.gnome.Terminal", u"GNOME Terminal"},
       {"org.gnome.Console", u"Console"},
       {"org.kde.konsole", u"Konsole"},
@@ -61,6 +56,34 @@ const std::map<std::string, std::u16string>& knownApps() {
       {"1password", u"1Password"},
   };
   return apps;
+}
+
+}  // namespace
+
+const std::map<std::string, std::u16string>& knownApps() {
+  static const std::map<std::string, std::u16string> apps = [] {
+    std::map<std::string, std::u16string> all{
+        {"com.apple.Terminal", u"Terminal"},
+        {"com.googlecode.iterm2", u"iTerm2"},
+        {"com.mitchellh.ghostty", u"Ghostty"},
+        {"dev.warp.Warp-Stable", u"Warp"},
+        {"com.apple.dt.Xcode", u"Xcode"},
+        {"com.microsoft.VSCode", u"Visual Studio Code"},
+        {"com.todesktop.230313mzl4w4u92", u"Cursor"},
+        {"com.jetbrains.intellij", u"IntelliJ IDEA"},
+        {"com.1password.1password", u"1Password"},
+        {"com.agilebits.onepassword7", u"1Password 7"},
+    };
+    all.insert(desktopApps().begin(), desktopApps().end());
+    return all;
+  }();
+  return apps;
+}
+
+std::set<std::string> defaultDeniedAppIDs() {
+  std::set<std::string> identifiers;
+  for (const auto& [identifier, name] : desktopApps()) identifiers.insert(identifier);
+  return identifiers;
 }
 
 }  // namespace quellmar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/workspace/ApplicationDirectory.h"
@@ -15,8 +16,9 @@ struct InstalledApp {
   platform::AppIcon icon;
 
   // The installed application's name and icon; for one that is not
-  // installed, its name in knownApps() or the identifier's last piece after
-  // ".", and the question-mark icon.
+  // installed, Quellmar's own name for its own id, else its name in
+  // knownApps() or the identifier's last piece after ".", and the
+  // question-mark icon.
   explicit InstalledApp(std::string bundleID,
                         const platform::ApplicationDirectory& directory = platform::systemApplicationDirectory());
 
@@ -25,10 +27,14 @@ struct InstalledApp {
   static InstalledApp cached(const std::string& bundleID);
 };
 
-// The well-known applications in which correction is refused by default:
-// terminals, code editors and password managers. Bundle identifier to name:
-// the original platform's ten identifiers (stored settings and reports name
-// them), then the desktop-entry ids of the same kinds of application here.
+// The well-known terminals, code editors and password managers, identifier
+// to name: the original platform's ten identifiers (stored settings and
+// reports may name them) and the desktop-entry ids of the same kinds of
+// application here.
 const std::map<std::string, std::u16string>& knownApps();
+
+// The identifiers in which correction is refused by default: the known
+// applications that can exist on this desktop.
+std::set<std::string> defaultDeniedAppIDs();
 
 }  // namespace quellmar

@@ -28,7 +28,7 @@ ReportEnvironment ReportEnvironment::from(const nlohmann::json& info, std::strin
 }
 
 std::u16string ReportEnvironment::detailLines() const {
-  return u"Quellmar: " + text::fromUtf8(appVersion) + u"\nmacOS: " + text::fromUtf8(systemVersion);
+  return u"Quellmar: " + text::fromUtf8(appVersion) + u"\nOS: " + text::fromUtf8(systemVersion);
 }
 
 }  // namespace quellmar

@@ -12,8 +12,8 @@ std::u16string WordAction::title() const {
 }
 
 std::u16string WordAction::detail() const {
-  return kind == Kind::neverChange ? u"Adds it to your Mac's dictionary, for every app"
-                                   : u"Removes it from your Mac's dictionary";
+  return kind == Kind::neverChange ? u"Adds it to Quellmar's word list"
+                                   : u"Removes it from Quellmar's word list";
 }
 
 void WordAction::perform() const { setLearned(kind == Kind::neverChange, word); }

@@ -97,7 +97,7 @@ void HistoryPage::showRecent() {
   for (std::size_t index = 0; index < std::min(shownEntries, entries.size()); ++index)
     recentRows_->addWidget(
         new EntryBox(ui::toQString(entries[index].before), ui::toQString(entries[index].after), recent_));
-  recentRows_->addWidget(noteLabel(QStringLiteral("Open History from the menu bar to put any of these back."), recent_));
+  recentRows_->addWidget(noteLabel(QStringLiteral("Open History from the tray menu or the launcher to put any of these back."), recent_));
 }
 
 }  // namespace quellmar::onboarding

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -168,13 +169,16 @@ void OnboardingView::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
-// Return and Enter are the main button's, unless the focus is in a sample
+// Return and Enter press the focused push button, as in any dialog here;
+// elsewhere they are the main button's, unless the focus is in a sample
 // editor, which takes them first.
 void OnboardingView::keyPressEvent(QKeyEvent* event) {
   const bool confirms = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
   if (confirms) {
-    if (footer_->mainButton()->isEnabled()) footer_->mainButton()->click();
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* pressed = focused && focused->isEnabled() ? focused : footer_->mainButton();
+    if (pressed->isEnabled()) pressed->click();
     event->accept();
     return;
   }

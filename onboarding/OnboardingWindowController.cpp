@@ -54,14 +54,13 @@ void OnboardingWindowController::makeWindow() {
   auto* close = new QShortcut(QKeySequence::Close, window_.get());
   QObject::connect(close, &QShortcut::activated, window_.get(), &QWidget::close);
   dragHelp_->setWindow(window_.get());
+  // Centred once: a window the user moved stays where it was put.
+  window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
 }
 
 void OnboardingWindowController::show() {
   if (!window_) makeWindow();
   sources_.permissions.startPolling();
-  const QRect area = window_->screen() ? window_->screen()->availableGeometry()
-                                       : QGuiApplication::primaryScreen()->availableGeometry();
-  window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
   window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
   window_->show();
   window_->raise();

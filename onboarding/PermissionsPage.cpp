@@ -62,7 +62,7 @@ void PermissionsPage::showAccessibility() {
           "Lets Quellmar read the text in the field you are typing in, and write the corrections back."),
       .isSatisfied = permissions_.isAccessibilityTrusted().get(),
       .isWaiting = waiting,
-      .actionTitle = waiting ? QStringLiteral("Open Settings") : QStringLiteral("Allow"),
+      .actionTitle = waiting ? QStringLiteral("Open Consent Dialog…") : QStringLiteral("Allow…"),
       .note = note ? std::optional(ui::toQString(*note)) : std::nullopt,
   });
 }
@@ -71,7 +71,7 @@ void PermissionsPage::showModel() {
   const bool available = permissions_.modelAvailability().get().isAvailable();
   model_->setState({
       .symbol = "sparkles",
-      .title = QStringLiteral("Apple Intelligence"),
+      .title = QStringLiteral("On-device model"),
       .rationale = ui::toQString(permissions_.modelAvailabilityText()),
       .isSatisfied = available,
       .note = available ? std::nullopt : dictionaryNote(preferences_),

@@ -8,6 +8,7 @@
 
 #include "app/Preferences.h"
 #include "desktop/ShortcutRecorder.h"
+#include "desktop/TapModifierChoices.h"
 #include "onboarding/OnboardingCard.h"
 #include "onboarding/TriggerRow.h"
 #include "platform/ui/Binding.h"
@@ -17,20 +18,8 @@ namespace quellmar::onboarding {
 
 namespace {
 
-// Space with Control, Option and Command: what the recorder's reset restores.
-
-QString capSymbol(TapModifier modifier) { return ui::toQString(displaySymbol(modifier)); }
-
-QString pickerLabel(TapModifier modifier) {
-  const char* name = "";
-  switch (modifier) {
-    case TapModifier::command: name = "Command"; break;
-    case TapModifier::option: name = "Option"; break;
-    case TapModifier::control: name = "Control"; break;
-    case TapModifier::shift: name = "Shift"; break;
-  }
-  return capSymbol(modifier) + QStringLiteral(" ") + QString::fromLatin1(name);
-}
+// A key cap holds the key's short name ("Ctrl").
+QString keyLabel(TapModifier modifier) { return ui::toQString(displaySymbol(modifier)); }
 
 QString doubleTapNote(TapModifier modifier) {
   return modifier == TapModifier::shift
@@ -62,15 +51,13 @@ TriggerRow* TriggersPage::makeDoubleTapRow() {
   ui::bindToggle(doubleTapBox_, preferences_.isDoubleTapEnabled(),
                  [this](bool on) { preferences_.setDoubleTapEnabled(on); });
   modifierPicker_ = new QComboBox;
-  std::vector<std::pair<TapModifier, QString>> choices;
-  for (const TapModifier modifier : allCases<TapModifier>()) choices.emplace_back(modifier, pickerLabel(modifier));
-  ui::bindChoice<TapModifier>(modifierPicker_, preferences_.doubleTapModifier(), std::move(choices),
+  ui::bindChoice<TapModifier>(modifierPicker_, preferences_.doubleTapModifier(), tapModifierChoices(),
                               [this](const TapModifier& chosen) { preferences_.setDoubleTapModifier(chosen); });
   ui::observe(modifierPicker_, preferences_.isDoubleTapEnabled(),
               [picker = modifierPicker_](const bool& on) { picker->setEnabled(on); });
   auto* row = new TriggerRow(doubleTapBox_, modifierPicker_);
   ui::observe(row, preferences_.doubleTapModifier(), [row](const TapModifier& modifier) {
-    row->setKeys(std::vector<Keycap>{{capSymbol(modifier)}, {capSymbol(modifier)}});
+    row->setKeys(std::vector<Keycap>{{keyLabel(modifier)}, {keyLabel(modifier)}});
     row->setNote(doubleTapNote(modifier));
   });
   return row;

@@ -17,7 +17,7 @@ std::string CorrectionRefusal::message() const {
     case Kind::modelDeclined: return "The model would not answer this text.";
     case Kind::lettersMoved:
       return "A letter moves between these words, so Quellmar corrects them together or not at all.";
-    case Kind::learnedWord: return "You taught this word to your Mac, so Quellmar leaves it alone.";
+    case Kind::learnedWord: return "You added this word to Quellmar's word list, so Quellmar leaves it alone.";
   }
   return "Not in a language Quellmar corrects.";
 }

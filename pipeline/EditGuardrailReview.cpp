@@ -74,7 +74,7 @@ Review review(std::span<const TextEdit> edits, std::u16string_view text, const R
         Logger::app().info("Rejected an edit inside protected text");
         result.refusals.push_back({edit, Kind::protectedText});
       } else if (touchesLearnedWord(edit.original)) {
-        Logger::app().info("Rejected an edit to a word the user taught their Mac");
+        Logger::app().info("Rejected an edit to a word the user taught Quellmar");
         result.refusals.push_back({edit, Kind::learnedWord});
       } else {
         result.accepted.push_back(edit);

@@ -1,7 +1,11 @@
 #include "pipeline/LocalModelCorrector.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <exception>
+#include <string_view>
+#include <system_error>
 
 #include "pipeline/ChunkLoop.h"
 #include "pipeline/CorrectionPrompts.h"
@@ -9,6 +13,7 @@
 #include "platform/concurrency/Cancellation.h"
 #include "platform/concurrency/Cancelled.h"
 #include "platform/hub/HubClient.h"
+#include "platform/hub/HubError.h"
 #include "platform/llm/ChatSession.h"
 #include "platform/llm/ModelConfiguration.h"
 #include "platform/log/Logger.h"
@@ -26,6 +31,27 @@ constexpr std::u16string_view replyInstruction = u"\n\nReply with the corrected 
 const platform::ModelConfiguration& presetOf(LocalModel model) {
   return model == LocalModel::gemma4_e2b ? platform::ModelPresets::gemma4_e2b_it_4bit()
                                          : platform::ModelPresets::qwen35_2b_4bit();
+}
+
+// A network failure, or the hub's own server failing, reads as an
+// unreachable hub; a write refused for want of room as no space.
+LocalModelCorrector::LoadOutcome failureOutcome(const std::exception_ptr& error) {
+  using Outcome = LocalModelCorrector::LoadOutcome;
+  const std::string noSpace = std::strerror(ENOSPC);
+  try {
+    std::rethrow_exception(error);
+  } catch (const platform::HubError& e) {
+    if (e.kind() == platform::HubErrorKind::network || (e.kind() == platform::HubErrorKind::httpStatus &&
+                                                        e.httpStatus() >= 500))
+      return Outcome::hubUnreachable;
+    if (e.kind() == platform::HubErrorKind::fileSystem && std::string_view(e.what()).find(noSpace) != std::string_view::npos)
+      return Outcome::noSpace;
+  } catch (const std::system_error& e) {
+    if (e.code() == std::errc::no_space_on_device) return Outcome::noSpace;
+  } catch (...) {
+    return Outcome::failed;
+  }
+  return Outcome::failed;
 }
 
 std::string errorDescription(const std::exception_ptr& error) {
@@ -188,7 +214,7 @@ asio::awaitable<LocalModelCorrector::LoadOutcome> LocalModelCorrector::preloadHe
   }
   if (!failure) co_return LoadOutcome::loaded;
   Logger::app().error("Could not load {}: {}", displayName(model), errorDescription(failure));
-  co_return LoadOutcome::failed;
+  co_return failureOutcome(failure);
 }
 
 asio::awaitable<LocalModelCorrector::Container> LocalModelCorrector::containerHere(LocalModel model) {

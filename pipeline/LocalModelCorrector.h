@@ -73,8 +73,10 @@ class LocalModelCorrector final : public Corrector, public std::enable_shared_fr
   asio::awaitable<std::optional<std::u16string>> correctChunk(std::u16string chunk, CorrectionLanguage language,
                                                               bool startsText, LocalModel model);
 
-  // How a preload ended.
-  enum class LoadOutcome { loaded, cancelled, failed };
+  // How a preload ended; a failed download whose cause a person can mend
+  // says which it was.
+  enum class LoadOutcome { loaded, cancelled, failed, hubUnreachable, noSpace };
+  static bool isFailure(LoadOutcome outcome) { return outcome >= LoadOutcome::failed; }
 
   // Loads the model (downloading it when needed) and keeps it. Never throws:
   // a cancelled load is dropped silently, a failed one is logged; either

@@ -21,7 +21,7 @@ std::string ModelChoice::storageValue() const {
 }
 
 std::string_view ModelChoice::displayName() const {
-  return model_ ? quellmar::displayName(*model_) : std::string_view("Apple on-device");
+  return model_ ? quellmar::displayName(*model_) : std::string_view("On-device");
 }
 
 }  // namespace quellmar

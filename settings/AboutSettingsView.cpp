@@ -110,7 +110,7 @@ AboutSettingsView::AboutSettingsView(UpdateController* updates, std::function<vo
 
   auto* privacy = new SettingsSection(QStringLiteral("Privacy"));
   privacy->addRow(new SettingsText(
-      QStringLiteral("Nothing leaves your Mac"),
+      QStringLiteral("Nothing leaves your computer"),
       QStringLiteral("Corrections run on a model on this machine. Your text never leaves it, and there is no account.")));
   surface->addSection(privacy);
 }

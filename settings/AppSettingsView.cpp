@@ -59,9 +59,7 @@ AppSettingsView::AppSettingsView(Preferences& preferences, QWidget* parent)
 }
 
 void AppSettingsView::resetDeniedList() {
-  BundleIDSet defaults;
-  for (const auto& [id, name] : knownApps()) defaults.insert(id);
-  preferences_.setDeniedBundleIDs(std::move(defaults));
+  preferences_.setDeniedBundleIDs(defaultDeniedAppIDs());
 }
 
 }  // namespace quellmar::settings

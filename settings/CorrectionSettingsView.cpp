@@ -75,9 +75,9 @@ QWidget* CorrectionSettingsView::rulesSection() {
 QWidget* CorrectionSettingsView::customWordsSection() {
   words_ = new SettingsSection(QStringLiteral("Custom words"));
   words_->setFooter(QStringLiteral(
-      "Words you write that your Mac does not know. Quellmar may correct them into words it does know, so it asks you "
-      "first. It counts them in memory only and never writes them to disk. Never Change adds the word to your Mac's "
-      "dictionary, which holds for every app."));
+      "Words you write that Quellmar's dictionaries do not know. Quellmar may correct them into words it does know, so "
+      "it asks you first. It counts them in memory only and never writes them to disk. Never Change adds the word to "
+      "Quellmar's word list."));
   noWords_ = emptyText(
       QStringLiteral("Nothing to ask about. A word has to appear five times before Quellmar counts it as yours."));
   words_->addRow(noWords_);

@@ -8,6 +8,7 @@
 #include "app/UpdateController.h"
 #include "desktop/KeyNames.h"
 #include "desktop/ShortcutRecorder.h"
+#include "desktop/TapModifierChoices.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/QtString.h"
 #include "settings/SettingsLine.h"
@@ -27,10 +28,11 @@ std::optional<QString> launchAtLoginNote(LaunchAtLogin state) {
     case LaunchAtLogin::off:
     case LaunchAtLogin::on: return std::nullopt;
     case LaunchAtLogin::needsApproval:
-      return QStringLiteral("Waiting for your approval under Login Items in System Settings.");
+      return QStringLiteral("Waiting for your desktop to allow Quellmar's entry in the autostart folder.");
     case LaunchAtLogin::unavailable:
       return QStringLiteral(
-          "macOS could not find Quellmar to register it. Move Quellmar to the Applications folder and try again.");
+          "Quellmar could not find its own program file, so it cannot add itself to your autostart folder. Start "
+          "the installed quellmar and try again.");
   }
   return std::nullopt;
 }
@@ -99,11 +101,7 @@ QWidget* GeneralSettingsView::triggersSection() {
 
   doubleTapLine_ = new SettingsLine(QStringLiteral("Double-tap"));
   auto* modifier = new QComboBox;
-  ui::bindChoice<TapModifier>(modifier, preferences_.doubleTapModifier(),
-                              {{TapModifier::command, QStringLiteral("⌘ Command")},
-                               {TapModifier::option, QStringLiteral("⌥ Option")},
-                               {TapModifier::control, QStringLiteral("⌃ Control")},
-                               {TapModifier::shift, QStringLiteral("⇧ Shift")}},
+  ui::bindChoice<TapModifier>(modifier, preferences_.doubleTapModifier(), tapModifierChoices(),
                               [this](const TapModifier& chosen) { preferences_.setDoubleTapModifier(chosen); });
   auto* doubleTap = new SettingsSwitch;
   ui::bindToggle(doubleTap, preferences_.isDoubleTapEnabled(),

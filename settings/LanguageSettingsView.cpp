@@ -32,7 +32,7 @@ constexpr qreal badgeSize = 14;
 const std::vector<std::pair<std::optional<ModelChoice>, QString>>& modelChoices() {
   static const std::vector<std::pair<std::optional<ModelChoice>, QString>> choices{
       {std::nullopt, QStringLiteral("Default model")},
-      {ModelChoice::appleOnDevice(), QStringLiteral("Apple on-device")},
+      {ModelChoice::appleOnDevice(), QStringLiteral("On-device")},
       {ModelChoice::local(LocalModel::qwen35_2b), QStringLiteral("Qwen3.5 2B")},
       {ModelChoice::local(LocalModel::gemma4_e2b), QStringLiteral("Gemma 4 E2B")},
   };

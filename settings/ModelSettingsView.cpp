@@ -22,8 +22,8 @@ QString title(LocalModel model) { return ui::toQString(displayName(model)); }
 
 QString note(LocalModel model) {
   switch (model) {
-    case LocalModel::qwen35_2b: return QStringLiteral("Smallest, and much less accurate");
-    case LocalModel::gemma4_e2b: return QStringLiteral("As accurate as the built-in model");
+    case LocalModel::qwen35_2b: return QStringLiteral("Smallest, and much less accurate than Gemma");
+    case LocalModel::gemma4_e2b: return QStringLiteral("Corrects more than the built-in corrector");
   }
   return {};
 }
@@ -32,6 +32,9 @@ QString note(LocalModel model) {
 // the last time.
 QString state(LocalModel model, std::optional<AppModel::ModelFailure> failure) {
   if (failure == AppModel::ModelFailure::download) return QStringLiteral("Download failed");
+  if (failure == AppModel::ModelFailure::hubUnreachable)
+    return QStringLiteral("Download failed: the model hub could not be reached");
+  if (failure == AppModel::ModelFailure::noSpace) return QStringLiteral("Download failed: no space left");
   if (failure == AppModel::ModelFailure::load) return QStringLiteral("Could not load");
   if (isDownloaded(model)) return QStringLiteral("Downloaded");
   return ui::toQString(downloadSize(model)) + QStringLiteral(" download");
@@ -48,7 +51,7 @@ asio::awaitable<void> removing(std::shared_ptr<AppModel> app, LocalModel model, 
 }  // namespace
 
 ModelSettingsView::ModelSettingsView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), onDevice_(new ModelRow(QStringLiteral("Apple on-device"), false)) {
+    : QWidget(parent), model_(model), onDevice_(new ModelRow(QStringLiteral("On-device"), false)) {
   auto* surface = new SettingsSurface(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +60,7 @@ ModelSettingsView::ModelSettingsView(AppModel& model, QWidget* parent)
   section->setFooter(QStringLiteral("Default model for every language. Can be overridden per language in Languages."));
   surface->addSection(section);
 
-  onDevice_->setDetail(QStringLiteral("Built in, nothing to download"), false);
+  onDevice_->setDetail(QStringLiteral("Built in and dictionary-based, nothing to download"), false);
   connect(onDevice_, &ModelRow::clicked, this, [this] { makeAppleDefault(); });
   section->addRow(onDevice_);
   for (LocalModel local : allCases<LocalModel>()) {

@@ -19,6 +19,7 @@
 
 #include "app/AppModel.h"
 #include "desktop/ShortcutListener.h"
+#include "platform/bundle/AppDisplayName.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/QtString.h"
@@ -114,7 +115,8 @@ SettingsWindow::~SettingsWindow() {
 
 void SettingsWindow::select(SettingsTab tab) {
   selected_ = tab;
-  setWindowTitle(qString(title(tab)));
+  // Task lists find windows by title: the application's name comes first.
+  setWindowTitle(QStringLiteral("%1 Settings – %2").arg(ui::toQString(platform::appDisplayName()), qString(title(tab))));
   tabAction(tab)->setChecked(true);
   const auto built = pages_.find(tab);
   const Page& page = built != pages_.end() ? built->second : makePage(tab);

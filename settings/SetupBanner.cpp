@@ -81,7 +81,7 @@ std::optional<SetupBannerMessage> setupBannerMessage(bool isAccessibilityTrusted
                                                      std::u16string_view availabilityText) {
   if (!isAccessibilityTrusted) return SetupBannerMessage{std::u16string(accessibilityWarning), true};
   if (!availability.isAvailable())
-    return SetupBannerMessage{u"Apple's on-device model is not ready. " + std::u16string(availabilityText), false};
+    return SetupBannerMessage{u"Quellmar's built-in corrector is not ready. " + std::u16string(availabilityText), false};
   return std::nullopt;
 }
 

@@ -34,9 +34,11 @@ std::string osReleasePrettyName(std::string_view osRelease) {
   return "Linux";
 }
 
-std::string operatingSystemVersionString(std::string_view prettyName, std::string_view kernelRelease) {
+std::string operatingSystemVersionString(std::string_view prettyName, std::string_view sessionType,
+                                         std::string_view desktop) {
   std::string version(prettyName);
-  if (!kernelRelease.empty()) version.append(", kernel ").append(kernelRelease);
+  if (!sessionType.empty()) version.append(", ").append(sessionType).append(" session");
+  if (!desktop.empty()) version.append(", ").append(desktop);
   return version;
 }
 

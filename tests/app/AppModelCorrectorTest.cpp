@@ -28,8 +28,8 @@ struct CorrectorSetUp : ::testing::Test, AppModelBench {
     defaults.set("correctorBackend", platform::DefaultsValue::string(std::string("local")));
     defaults.set("localModel", platform::DefaultsValue::string(std::string(rawValue(model))));
   }
-  void serveWeights(FakeHub::Serving serving = FakeHub::Serving::normally) {
-    hub.addFile("model.safetensors", {weights(1'000'000), true, serving});
+  void serveWeights(FakeHub::Serving serving = FakeHub::Serving::normally, int errorStatus = 500) {
+    hub.addFile("model.safetensors", {weights(1'000'000), true, serving, std::nullopt, errorStatus});
   }
   std::size_t weightDownloads() const {
     const auto requests = hub.requests();
@@ -110,6 +110,24 @@ TEST_F(CorrectorSetUp, AFailedDownloadIsKeptUntilTheNextOneWhichResumes) {
   EXPECT_FALSE(model->modelFailures().get().contains(gemma));
 }
 
+TEST_F(CorrectorSetUp, AFailedDownloadSaysWhyWhereAPersonCanMendIt) {
+  const struct {
+    int status;
+    AppModel::ModelFailure failure;
+  } cases[] = {
+      {503, AppModel::ModelFailure::hubUnreachable},
+      {500, AppModel::ModelFailure::hubUnreachable},
+      {404, AppModel::ModelFailure::download},
+  };
+  make();
+  for (const auto& c : cases) {
+    serveWeights(FakeHub::Serving::errorStatus, c.status);
+    model->startDownload(qwen);
+    waitUntil([&] { return model->modelFailures().get().contains(qwen); }, "no failure reported");
+    EXPECT_EQ(model->modelFailures().get().at(qwen), c.failure) << c.status;
+  }
+}
+
 // Weights on the disk that the runtime refuses.
 struct RefusingLoader final : platform::ModelLoader {
   std::shared_ptr<const platform::ModelContainer> load(platform::Downloader& downloader,
@@ -179,9 +197,9 @@ TEST_F(CorrectorSetUp, TheOverrideRebuildsOnlyWhenItChanges) {
   model->selectModelOverride(ModelChoice::local(gemma));
   EXPECT_EQ(model->modelChoice(), ModelChoice::local(gemma));
   model->selectModelOverride(std::nullopt);
-  EXPECT_THAT(rebuilds(), ElementsAre("Correcting with Apple on-device, guardrail on",
+  EXPECT_THAT(rebuilds(), ElementsAre("Correcting with On-device, guardrail on",
                                       "Correcting with Gemma 4 E2B, guardrail on",
-                                      "Correcting with Apple on-device, guardrail on"));
+                                      "Correcting with On-device, guardrail on"));
 }
 
 TEST_F(CorrectorSetUp, ADownloadStartsOnceAndNotForAModelOnDisk) {
@@ -248,7 +266,7 @@ TEST_F(CorrectorSetUp, StopDownloadingTheCurrentChoiceFallsBackToTheOnDeviceMode
   model->stopLeadingDownload();
   EXPECT_EQ(model->preferences().backend().get(), CorrectorBackend::appleOnDevice);
   EXPECT_EQ(model->modelOverride().get(), std::nullopt);
-  EXPECT_EQ(rebuilds().back(), "Correcting with Apple on-device, guardrail on");
+  EXPECT_EQ(rebuilds().back(), "Correcting with On-device, guardrail on");
   settle();
   EXPECT_THAT(downloads(), IsEmpty());
 }
@@ -289,7 +307,7 @@ TEST_F(CorrectorSetUp, RemovingAModelDropsEveryUseOfIt) {
   EXPECT_EQ(after.at(CorrectionLanguage::german).model, std::nullopt);
   EXPECT_EQ(after.at(CorrectionLanguage::french).model, ModelChoice::local(gemma));
   EXPECT_EQ(model->modelOverride().get(), std::nullopt);
-  EXPECT_EQ(rebuilds().back(), "Correcting with Apple on-device, guardrail on");
+  EXPECT_EQ(rebuilds().back(), "Correcting with On-device, guardrail on");
   EXPECT_EQ(count("Removed Qwen3.5 2B"), 1u);
 }
 

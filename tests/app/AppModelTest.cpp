@@ -23,7 +23,7 @@ TEST_F(AppModelTest, LaunchArmsBothTriggersAndInstallsARouterOnTheSettings) {
   EXPECT_TRUE(model->permissions().isReady());
   EXPECT_EQ(model->armedTriggers().rawValue(), 3u);
   EXPECT_THAT(linesStartingWith("Triggers armed: "), ElementsAre("Triggers armed: 3"));
-  EXPECT_THAT(linesStartingWith("Correcting with "), ElementsAre("Correcting with Apple on-device, guardrail on"));
+  EXPECT_THAT(linesStartingWith("Correcting with "), ElementsAre("Correcting with On-device, guardrail on"));
   EXPECT_THAT(hotKeys.registered(), ElementsAre(defaultShortcut));
   EXPECT_EQ(rawInput.monitorCount(), 2u);
   EXPECT_TRUE(std::dynamic_pointer_cast<RoutingCorrector>(model->engine().corrector().get()));
@@ -132,7 +132,7 @@ TEST_F(AppModelTest, ARefusedHotKeyIsReportedAndTriedAgainOnEveryPass) {
   hotKeys.holdElsewhere(defaultShortcut);
   make();
   EXPECT_EQ(model->armedTriggers().rawValue(), 1u);
-  EXPECT_EQ(model->engine().lastMessage().get(), u"⌃⌥⌘Space is already used by another app.");
+  EXPECT_EQ(model->engine().lastMessage().get(), u"Ctrl+Alt+Super+Space is already used by another app.");
   EXPECT_EQ(count("Hot key registration refused"), 1u);
 
   model->preferences().setDoubleTapEnabled(true);

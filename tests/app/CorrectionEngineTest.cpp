@@ -57,7 +57,7 @@ TEST_F(RunTest, CorrectsTheFieldWritesInPlaceAndRecordsTheRun) {
   field().attributes["AXSelectedTextRange"] = TextRange{13, 0};
   corrector->script({.edits = {editOf(sample, u"teh", u"the")},
                      .outcome = readAs(CorrectionLanguage::english),
-                     .models = {"Apple on-device"}});
+                     .models = {"On-device"}});
   engine->report(u"an older message", "an older line");
   correct();
 
@@ -74,7 +74,7 @@ TEST_F(RunTest, CorrectsTheFieldWritesInPlaceAndRecordsTheRun) {
   EXPECT_EQ(entry.before, sample);
   EXPECT_EQ(entry.after, u"I saw the cat");
   EXPECT_EQ(entry.editCount, 1);
-  EXPECT_THAT(entry.models, ElementsAre("Apple on-device"));
+  EXPECT_THAT(entry.models, ElementsAre("On-device"));
   EXPECT_THAT(entry.outcome.languages, ElementsAre(CorrectionLanguage::english));
 
   EXPECT_TRUE(engine->canRevert().get());

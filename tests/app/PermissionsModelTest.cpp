@@ -232,9 +232,9 @@ TEST_F(PermissionsModelTest, NamesEveryAvailability) {
   const std::pair<Availability, std::u16string> cases[] = {
       {Availability::available(), u"The on-device model is ready."},
       {Availability::unavailable(Reason::deviceNotEligible), u"This Mac does not support Apple Intelligence."},
-      {Availability::unavailable(Reason::appleIntelligenceNotEnabled), u"Turn on Apple Intelligence in System Settings."},
+      {Availability::unavailable(Reason::appleIntelligenceNotEnabled), u"The on-device model is switched off."},
       {Availability::unavailable(Reason::modelNotReady),
-       u"macOS is still downloading the model. This finishes on its own."},
+       u"The on-device model is still being prepared. This finishes on its own."},
       {Availability::unavailable(Reason::other), u"The on-device model is unavailable."},
   };
   for (const auto& [availability, expected] : cases) {

@@ -57,7 +57,7 @@ class PreferencesTest : public ::testing::Test {
 TEST_F(PreferencesTest, EmptyDefaultsGiveTheDefaultsAndWriteNothing) {
   const auto preferences = make();
   EXPECT_TRUE(preferences->isDoubleTapEnabled().get());
-  EXPECT_EQ(preferences->doubleTapModifier().get(), TapModifier::command);
+  EXPECT_EQ(preferences->doubleTapModifier().get(), TapModifier::control);
   EXPECT_TRUE(preferences->isHotKeyEnabled().get());
   EXPECT_EQ(preferences->hotKey().get(), (Shortcut{49, 6400}));
   EXPECT_EQ(preferences->cancelKey().get(), (Shortcut{53, 0}));
@@ -65,9 +65,7 @@ TEST_F(PreferencesTest, EmptyDefaultsGiveTheDefaultsAndWriteNothing) {
   EXPECT_TRUE(preferences->isGuardrailEnabled().get());
   EXPECT_EQ(preferences->backend().get(), CorrectorBackend::appleOnDevice);
   EXPECT_EQ(preferences->localModel().get(), LocalModel::gemma4_e2b);
-  BundleIDSet known;
-  for (const auto& [identifier, name] : knownApps()) known.insert(identifier);
-  EXPECT_EQ(preferences->deniedBundleIDs().get(), known);
+  EXPECT_EQ(preferences->deniedBundleIDs().get(), defaultDeniedAppIDs());
   EXPECT_TRUE(preferences->allowedBundleIDs().get().empty());
   EXPECT_EQ(preferences->historyRetention().get(), HistoryRetention::threeHours);
   ASSERT_EQ(preferences->languageSettings().get().size(), 7u);
@@ -109,12 +107,21 @@ TEST_F(PreferencesTest, UnknownCaseNamesFallBackToTheirDefaults) {
   };
   for (const auto& [key, value] : stored) defaults.set(key, value);
   const auto preferences = make();
-  EXPECT_EQ(preferences->doubleTapModifier().get(), TapModifier::command);
+  EXPECT_EQ(preferences->doubleTapModifier().get(), TapModifier::control);
   EXPECT_EQ(preferences->backend().get(), CorrectorBackend::appleOnDevice);
   EXPECT_EQ(preferences->localModel().get(), LocalModel::gemma4_e2b);
   EXPECT_EQ(preferences->historyRetention().get(), HistoryRetention::threeHours);
   EXPECT_TRUE(preferences->isDoubleTapEnabled().get());
   EXPECT_TRUE(preferences->isHotKeyEnabled().get());
+}
+
+TEST_F(PreferencesTest, AStoredDoubleTapModifierIsKeptOverTheControlDefault) {
+  for (const TapModifier stored : allCases<TapModifier>()) {
+    platform::InMemoryDefaults saved({{"doubleTapModifier", DefaultsValue::string(std::string(rawValue(stored)))}});
+    const Preferences preferences(saved, loginItems, nullptr);
+    EXPECT_EQ(preferences.doubleTapModifier().get(), stored) << rawValue(stored);
+    EXPECT_TRUE(saved.changes().empty());
+  }
 }
 
 TEST_F(PreferencesTest, ReadsBundleIdentifierListsOnlyWhenEveryItemIsAString) {
@@ -127,7 +134,7 @@ TEST_F(PreferencesTest, ReadsBundleIdentifierListsOnlyWhenEveryItemIsAString) {
   defaults.set("deniedBundleIDs", DefaultsValue::array({text("org.gnome.Terminal"), integer(1)}));
   defaults.set("allowedBundleIDs", strings({"b", "a", "b"}));
   preferences = make();
-  EXPECT_EQ(preferences->deniedBundleIDs().get().size(), knownApps().size());
+  EXPECT_EQ(preferences->deniedBundleIDs().get(), defaultDeniedAppIDs());
   EXPECT_EQ(preferences->allowedBundleIDs().get(), (BundleIDSet{"a", "b"}));
 }
 
@@ -162,7 +169,7 @@ TEST_F(PreferencesTest, EveryAssignmentStoresAndCallsItsHookButNotifiesOnlyChang
   const Case cases[] = {
       {"double tap", [&] { p.setDoubleTapEnabled(true); }, [&] { p.setDoubleTapEnabled(false); },
        observing(p.isDoubleTapEnabled()), {"doubleTapEnabled"}, &triggersChanged},
-      {"tap modifier", [&] { p.setDoubleTapModifier(TapModifier::command); },
+      {"tap modifier", [&] { p.setDoubleTapModifier(TapModifier::control); },
        [&] { p.setDoubleTapModifier(TapModifier::shift); }, observing(p.doubleTapModifier()), {"doubleTapModifier"},
        &triggersChanged},
       {"hot key switch", [&] { p.setHotKeyEnabled(true); }, [&] { p.setHotKeyEnabled(false); },
@@ -298,14 +305,14 @@ TEST_F(PreferencesTest, RefusalEndsWhenTheOldValueHasNoEnabledLanguageEither) {
 
 TEST_F(PreferencesTest, DescribesTheTriggersThatAreOn) {
   auto preferences = make();
-  EXPECT_EQ(preferences->triggerDescription(), u"Double tap ⌘ or press ⌃⌥⌘Space");
+  EXPECT_EQ(preferences->triggerDescription(), u"Double tap Ctrl or press Ctrl+Alt+Super+Space");
   preferences->setDoubleTapEnabled(false);
-  EXPECT_EQ(preferences->triggerDescription(), u"Press ⌃⌥⌘Space");
+  EXPECT_EQ(preferences->triggerDescription(), u"Press Ctrl+Alt+Super+Space");
   preferences->setHotKeyEnabled(false);
   EXPECT_EQ(preferences->triggerDescription(), std::nullopt);
   preferences->setDoubleTapEnabled(true);
   preferences->setDoubleTapModifier(TapModifier::shift);
-  EXPECT_EQ(preferences->triggerDescription(), u"Double tap ⇧");
+  EXPECT_EQ(preferences->triggerDescription(), u"Double tap Shift");
 }
 
 TEST_F(PreferencesTest, ModelForALanguagePrefersItsOwn) {

@@ -23,7 +23,7 @@ class ScriptedCorrector final : public Corrector {
     platform::Clock::Duration delay{};
     std::exception_ptr error;
     CorrectionOutcome outcome;
-    std::vector<std::string> models{"Apple on-device"};
+    std::vector<std::string> models{"On-device"};
     // Answers even when cancelled, as a back end that looks too late.
     bool ignoresCancellation = false;
     // Runs when the answer is about to be given.

@@ -36,12 +36,12 @@ StatusMenuState readyState() {
                          .canCheckForUpdates = true,
                          .header = u"Quellmar is ready",
                          .isReady = true,
-                         .triggerHint = u"Double-tap ⌃ Control to fix"};
+                         .triggerHint = u"Double tap Ctrl to fix"};
 }
 
 TEST(StatusMenuTest, TheMenuOfEachStateInOrder) {
   const std::vector<std::string> models = {
-      "Models", "> Use Default Model (Apple on-device) [x]", "> -", "> Apple on-device", "> Qwen3.5 2B (1.6 GB)",
+      "Models", "> Use Default Model (On-device) [x]", "> -", "> On-device", "> Qwen3.5 2B (1.6 GB)",
       "> Gemma 4 E2B (3.3 GB)"};
   auto menuWith = [&](std::vector<std::string> top, std::vector<std::string> middle, std::vector<std::string> end) {
     std::vector<std::string> all = std::move(top);
@@ -82,28 +82,28 @@ TEST(StatusMenuTest, TheMenuOfEachStateInOrder) {
     std::vector<std::string> expected;
   } cases[] = {
       {"ready", readyState(),
-       menuWith({"Quellmar is ready", "Double-tap ⌃ Control to fix"}, models, withTail({"Pause"}))},
+       menuWith({"Quellmar is ready", "Double tap Ctrl to fix"}, models, withTail({"Pause"}))},
       {"not ready", notReady, menuWith({"Quellmar needs setup", "Finish Setup…"}, models, withTail({"Pause (off)"}))},
       {"paused before the permission was lost", pausedNotReady,
        menuWith({"Quellmar needs setup", "Finish Setup…"}, models, withTail({"Resume"}))},
       {"paused", paused, menuWith({"Quellmar is ready"}, models, withTail({"Resume"}))},
       {"both triggers off", triggersOff, menuWith({"Quellmar is ready"}, models, withTail({"Pause"}))},
       {"an update waiting", updateWaiting,
-       menuWith({"A new update is available… (badge)", "-", "Quellmar is ready", "Double-tap ⌃ Control to fix"},
+       menuWith({"A new update is available… (badge)", "-", "Quellmar is ready", "Double tap Ctrl to fix"},
                 models, withTail({"Pause"}))},
       {"a check running", checking, [&] {
-         auto menu = menuWith({"Quellmar is ready", "Double-tap ⌃ Control to fix"}, models, withTail({"Pause"}));
+         auto menu = menuWith({"Quellmar is ready", "Double tap Ctrl to fix"}, models, withTail({"Pause"}));
          std::replace(menu.begin(), menu.end(), std::string("Check for Updates…"),
                       std::string("Check for Updates… (off)"));
          return menu;
        }()},
       {"no update keys", notConfigured, [&] {
-         auto menu = menuWith({"Quellmar is ready", "Double-tap ⌃ Control to fix"}, models, withTail({"Pause"}));
+         auto menu = menuWith({"Quellmar is ready", "Double tap Ctrl to fix"}, models, withTail({"Pause"}));
          std::erase(menu, std::string("Check for Updates…"));
          return menu;
        }()},
       {"something to undo", undoable, [&] {
-         auto menu = menuWith({"Quellmar is ready", "Double-tap ⌃ Control to fix"}, models, withTail({"Pause"}));
+         auto menu = menuWith({"Quellmar is ready", "Double tap Ctrl to fix"}, models, withTail({"Pause"}));
          std::replace(menu.begin(), menu.end(), std::string("Undo (off)"), std::string("Undo"));
          return menu;
        }()},
@@ -120,7 +120,7 @@ TEST(StatusMenuTest, TheModelsMenuFollowsTheOverrideTheDefaultAndTheLeadingDownl
   const auto models = std::ranges::find(entries, std::u16string(u"Models"), &StatusMenuEntry::title);
   ASSERT_NE(models, entries.end());
   EXPECT_THAT(outline(models->submenu),
-              ::testing::ElementsAre("Use Default Model (Gemma 4 E2B)", "-", "Apple on-device",
+              ::testing::ElementsAre("Use Default Model (Gemma 4 E2B)", "-", "On-device",
                                      "Qwen3.5 2B (1.6 GB) [x]", "Gemma 4 E2B, downloading"));
   EXPECT_EQ(models->submenu[3].choice, ModelChoice::local(LocalModel::qwen35_2b));
   EXPECT_EQ(models->submenu[3].action, StatusAction::overrideModel);

@@ -69,7 +69,7 @@ TEST_F(WindowWiringTest, TheHistoryWindowOpensTheCorrectionsTabWhateverTabWasLas
 
 TEST_F(WindowWiringTest, TheHistoryWindowNamesTheModelChoiceOrUnknown) {
   const auto describe = describeModel(std::weak_ptr(model));
-  EXPECT_EQ(describe(), "Apple on-device");
+  EXPECT_EQ(describe(), "On-device");
   model->choice = ModelChoice::local(LocalModel::gemma4_e2b);
   EXPECT_EQ(describe(), "Gemma 4 E2B");
   const auto settingsOfGoneModel = openCorrectionsSettings(std::weak_ptr(model));

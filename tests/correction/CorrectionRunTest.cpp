@@ -111,7 +111,7 @@ TEST_F(CorrectionRun, TheEmbeddedModelCorrectsTheFocusedField) {
   const auto host = startField();
   ASSERT_TRUE(host);
   launch();
-  expectCorrectionAndUndo(*host, "Apple on-device");
+  expectCorrectionAndUndo(*host, "On-device");
   expectEscapeToCancel(*host);
 }
 

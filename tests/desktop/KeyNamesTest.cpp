@@ -17,17 +17,17 @@ struct DisplayCase {
   std::string azerty;
 };
 
-TEST(ShortcutDisplayString, SymbolsInFixedOrderThenTheKeyInTheCurrentLayout) {
+TEST(ShortcutDisplayString, ModifierNamesInFixedOrderThenTheKeyInTheCurrentLayout) {
   const std::vector<DisplayCase> cases{
-      {{49, 6400}, "⌃⌥⌘Space", "⌃⌥⌘Space"},
+      {{49, 6400}, "Ctrl+Alt+Super+Space", "Ctrl+Alt+Super+Space"},
       {{53, 0}, "Escape", "Escape"},
       // Positional: key 0 is Q on AZERTY, key 12 is A.
-      {{0, CarbonModifier::command}, "⌘A", "⌘Q"},
-      {{12, CarbonModifier::command}, "⌘Q", "⌘A"},
-      {{19, CarbonModifier::control | CarbonModifier::shift}, "⌃⇧2", "⌃⇧É"},
+      {{0, CarbonModifier::command}, "Super+A", "Super+Q"},
+      {{12, CarbonModifier::command}, "Super+Q", "Super+A"},
+      {{19, CarbonModifier::control | CarbonModifier::shift}, "Ctrl+Shift+2", "Ctrl+Shift+É"},
       // Every bit at once, and bits of no modifier, show in the one order.
-      {{9, 0xFFFFFFFF}, "⌃⌥⇧⌘V", "⌃⌥⇧⌘V"},
-      {{36, CarbonModifier::shift | CarbonModifier::option}, "⌥⇧↩", "⌥⇧↩"},
+      {{9, 0xFFFFFFFF}, "Ctrl+Alt+Shift+Super+V", "Ctrl+Alt+Shift+Super+V"},
+      {{36, CarbonModifier::shift | CarbonModifier::option}, "Alt+Shift+Return", "Alt+Shift+Return"},
       {{122, 0}, "F1", "F1"},
   };
   FakeKeyboardMap qwerty(FakeKeyboardMap::qwerty());
@@ -57,7 +57,17 @@ TEST(KeyName, FallsBackToTheCodeWhenTheLayoutShowsNothing) {
 TEST(KeyName, WithoutAKeyboardMapOnlyTheTableNamesKeys) {
   EXPECT_EQ(keyName(49, nullptr), "Space");
   EXPECT_EQ(keyName(0, nullptr), "Key 0");
-  EXPECT_EQ(shortcutDisplayString({0, CarbonModifier::command}, nullptr), "⌘Key 0");
+  EXPECT_EQ(shortcutDisplayString({0, CarbonModifier::command}, nullptr), "Super+Key 0");
+}
+
+TEST(KeyName, LayoutIndependentKeysReadAsTheDesktopNamesThem) {
+  const std::vector<std::pair<std::uint32_t, std::string>> cases{
+      {36, "Return"}, {48, "Tab"},       {51, "Backspace"}, {117, "Delete"},     {53, "Escape"},
+      {123, "Left"},  {124, "Right"},    {126, "Up"},       {125, "Down"},       {115, "Home"},
+      {119, "End"},   {116, "Page Up"},  {121, "Page Down"}, {111, "F12"},
+  };
+  FakeKeyboardMap layout(FakeKeyboardMap::qwerty());
+  for (const auto& [code, name] : cases) EXPECT_EQ(keyName(code, &layout), name) << code;
 }
 
 TEST(KeyName, FollowsALayoutSwitch) {

@@ -13,12 +13,12 @@ TEST(TapModifier, StoredByExactCaseName) {
     EXPECT_EQ(fromRawValue<TapModifier>(text), std::nullopt) << text;
 }
 
-TEST(TapModifier, SymbolsAndFlags) {
+TEST(TapModifier, KeyNamesAndFlags) {
   const std::vector<std::tuple<TapModifier, std::string_view, std::uint32_t>> cases{
-      {TapModifier::command, "⌘", 0x100000},
-      {TapModifier::option, "⌥", 0x80000},
-      {TapModifier::control, "⌃", 0x40000},
-      {TapModifier::shift, "⇧", 0x20000},
+      {TapModifier::command, "Super", 0x100000},
+      {TapModifier::option, "Alt", 0x80000},
+      {TapModifier::control, "Ctrl", 0x40000},
+      {TapModifier::shift, "Shift", 0x20000},
   };
   std::uint32_t all = 0;
   for (const auto& [modifier, symbol, flag] : cases) {

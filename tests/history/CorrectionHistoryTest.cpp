@@ -160,7 +160,7 @@ TEST(CorrectionHistoryEntry, EqualityIncludesTheIdentifier) {
   EXPECT_EQ(copy, a);
   const Entry twin{.date = start, .before = u"x", .after = u"y"};
   EXPECT_NE(twin, a);
-  copy.models.push_back("Apple on-device");
+  copy.models.push_back("On-device");
   EXPECT_NE(copy, a);
 }
 

@@ -15,7 +15,7 @@ const ReportEnvironment environment{.appVersion = "1.2 (34)", .systemVersion = "
 
 CorrectionReport report(std::u16string before, std::u16string after) {
   return CorrectionReport{
-      .before = std::move(before), .after = std::move(after), .backend = "Apple on-device", .environment = environment};
+      .before = std::move(before), .after = std::move(after), .backend = "On-device", .environment = environment};
 }
 
 TEST(CorrectionReport, Title) {
@@ -46,9 +46,9 @@ TEST(CorrectionReport, BodyWithoutNotes) {
             u"App: unknown\n"
             u"Language: English, German\n"
             u"Changes applied: 1\n"
-            u"Model: Apple on-device\n"
+            u"Model: On-device\n"
             u"Quellmar: 1.2 (34)\n"
-            u"macOS: Debian GNU/Linux 12 (bookworm)");
+            u"OS: Debian GNU/Linux 12 (bookworm)");
 }
 
 TEST(CorrectionReport, BodyCutsAndFencesLongTexts) {
@@ -95,7 +95,7 @@ TEST(CorrectionReport, AppDescriptionAndLanguages) {
 TEST(ProblemReportBody, HasTheQuestionsAndDetails) {
   EXPECT_EQ(problemReportBody("Gemma 4 E2B", environment),
             u"### What happened?\n\n\n\n### What did you expect instead?\n\n\n\n### Details\n"
-            u"Model: Gemma 4 E2B\nQuellmar: 1.2 (34)\nmacOS: Debian GNU/Linux 12 (bookworm)");
+            u"Model: Gemma 4 E2B\nQuellmar: 1.2 (34)\nOS: Debian GNU/Linux 12 (bookworm)");
 }
 
 TEST(ReportEnvironment, MissingVersionsAreQuestionMarks) {

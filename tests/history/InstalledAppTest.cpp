@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/bundle/BuildInfo.h"
 #include "platform/workspace/linux/DesktopEntryDirectory.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
@@ -66,6 +67,22 @@ TEST(InstalledApp, KnownAppsKeepTheOriginalTenAndAddThisDesktopsTerminals) {
   for (const char* desktopID : {"org.gnome.Terminal", "org.gnome.Console", "org.kde.konsole", "xfce4-terminal",
                             "debian-xterm", "code", "1password"})
     EXPECT_TRUE(knownApps().contains(desktopID)) << desktopID;
+}
+
+TEST(InstalledApp, TheDefaultDeniedListHoldsOnlyIdentifiersOfThisDesktop) {
+  const std::set<std::string> denied = defaultDeniedAppIDs();
+  EXPECT_EQ(denied.size(), knownApps().size() - 10);
+  for (const std::string& id : denied) {
+    EXPECT_TRUE(knownApps().contains(id)) << id;
+    EXPECT_FALSE(id.starts_with("com.")) << id;
+  }
+  EXPECT_TRUE(denied.contains("debian-xterm"));
+  EXPECT_FALSE(denied.contains("com.googlecode.iterm2"));
+}
+
+TEST(InstalledApp, QuellmarsOwnIdentifierIsNamedQuellmarWithoutAnEntry) {
+  const platform::DesktopEntryDirectory none(std::vector<std::filesystem::path>{});
+  EXPECT_EQ(InstalledApp(platform::build_info::appID, none).name, u"Quellmar");
 }
 
 }  // namespace

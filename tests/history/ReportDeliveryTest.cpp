@@ -25,12 +25,12 @@ TEST(ReportOf, NamesTheAppAndTheModels) {
 
   CorrectionHistory::Entry named = entry(u"teh", u"the");
   named.bundleID = "org.gnome.TextEditor";
-  named.models = {"Apple on-device", "Qwen3.5 2B"};
+  named.models = {"On-device", "Qwen3.5 2B"};
   named.editCount = 1;
   const CorrectionReport report = reportOf(named, appName, describe);
   EXPECT_EQ(report.appName, u"Text Editor");
   EXPECT_EQ(report.bundleID, "org.gnome.TextEditor");
-  EXPECT_EQ(report.backend, "Apple on-device, Qwen3.5 2B");
+  EXPECT_EQ(report.backend, "On-device, Qwen3.5 2B");
   EXPECT_EQ(report.editCount, 1);
   EXPECT_EQ(described, 0) << "the model in use is asked only when the entry names none";
 

@@ -39,10 +39,10 @@ TEST_F(WordActionTest, OneWordGetsTheItemForTheDictionaryAsItIsNow) {
 TEST_F(WordActionTest, TitlesAndLines) {
   const WordAction never{Kind::neverChange, u"teh"};
   EXPECT_EQ(never.title(), u"Never Change “teh”");
-  EXPECT_EQ(never.detail(), u"Adds it to your Mac's dictionary, for every app");
+  EXPECT_EQ(never.detail(), u"Adds it to Quellmar's word list");
   const WordAction allow{Kind::allowChanges, u"teh"};
   EXPECT_EQ(allow.title(), u"Allow Changes to “teh”");
-  EXPECT_EQ(allow.detail(), u"Removes it from your Mac's dictionary");
+  EXPECT_EQ(allow.detail(), u"Removes it from Quellmar's word list");
 }
 
 // The item offered next is the other one: "Allow Changes to" really takes the

@@ -118,7 +118,7 @@ TEST(X11KeyboardMap, NamesKeysAfterTheCurrentLayoutAndGroup) {
   const auto watch = keyboard.observeLayoutChanges([&] { ++changes; });
   EXPECT_EQ(keyName(0, &keyboard), "A");
   EXPECT_EQ(keyName(76, &keyboard), "Key 76") << "keypad Enter types a control character";
-  EXPECT_EQ(shortcutDisplayString({12, CarbonModifier::command}, &keyboard), "⌘Q");
+  EXPECT_EQ(shortcutDisplayString({12, CarbonModifier::command}, &keyboard), "Super+Q");
 
   runTool("setxkbmap", {"-layout", "fr"});
   ASSERT_TRUE(pumpUntil([&] { return changes > 0; }));
@@ -260,34 +260,15 @@ struct TapScript {
   int fires;
 };
 
-TEST(X11RawMonitor, DoubleTapsOfSuper) {
-  const auto input = connect();
-  ASSERT_TRUE(input);
-  ModifierTapMonitor detector(input->rawMonitor());
+// Runs each script with a detector of `modifier` armed and checks its fires.
+void expectDoubleTaps(X11Input& input, TapModifier modifier, const std::vector<TapScript>& scripts) {
+  ModifierTapMonitor detector(input.rawMonitor());
+  detector.setModifier(modifier);
   detector.addMonitors(maskOf(RawEventKind::flagsChanged), detector.flagsChangedHandler());
   detector.addMonitors(maskOf(RawEventKind::mouseDown), detector.interruptionHandler());
   ASSERT_EQ(detector.monitors().size(), 2u);
   int fires = 0;
   detector.onDoubleTap = [&] { ++fires; };
-  const std::vector<TapScript> scripts{
-      {"tap 50 ms, gap 150 ms",
-       {"keydown", "super", "sleep", "0.05", "keyup", "super", "sleep", "0.15", "keydown", "super", "sleep", "0.05",
-        "keyup", "super"},
-       1},
-      {"right Super",
-       {"keydown", "Super_R", "sleep", "0.05", "keyup", "Super_R", "sleep", "0.1", "keydown", "Super_R", "keyup",
-        "Super_R"},
-       1},
-      {"a 500 ms hold",
-       {"keydown", "super", "sleep", "0.5", "keyup", "super", "sleep", "0.1", "keydown", "super", "keyup", "super"},
-       0},
-      {"Super+C", {"keydown", "super", "key", "c", "keyup", "super", "sleep", "0.1", "keydown", "super", "keyup", "super"}, 0},
-      {"a click between",
-       {"keydown", "super", "keyup", "super", "click", "1", "keydown", "super", "keyup", "super"},
-       0},
-      {"the wheel between", {"keydown", "super", "keyup", "super", "click", "4", "keydown", "super", "keyup", "super"}, 1},
-      {"with Shift", {"keydown", "super", "keydown", "shift", "keyup", "shift", "keyup", "super", "keydown", "super", "keyup", "super"}, 0},
-  };
   for (const auto& script : scripts) {
     fires = 0;
     xdotool(script.keys);
@@ -295,10 +276,73 @@ TEST(X11RawMonitor, DoubleTapsOfSuper) {
     xdotool({"sleep", "0.45"});
     EXPECT_EQ(fires, script.fires) << script.name;
   }
+}
 
+TEST(X11RawMonitor, DoubleTapsOfControlSkipCopyPasteAndControlClicks) {
+  const auto input = connect();
+  ASSERT_TRUE(input);
+  expectDoubleTaps(
+      *input, TapModifier::control,
+      {
+          {"tap 50 ms, gap 150 ms",
+           {"keydown", "ctrl", "sleep", "0.05", "keyup", "ctrl", "sleep", "0.15", "keydown", "ctrl", "sleep", "0.05",
+            "keyup", "ctrl"},
+           1},
+          {"right Ctrl", {"keydown", "Control_R", "keyup", "Control_R", "keydown", "Control_R", "keyup", "Control_R"}, 1},
+          {"Ctrl+C, then a tap",
+           {"keydown", "ctrl", "key", "c", "keyup", "ctrl", "sleep", "0.1", "keydown", "ctrl", "keyup", "ctrl"},
+           0},
+          {"a tap, then Ctrl+V",
+           {"keydown", "ctrl", "keyup", "ctrl", "sleep", "0.1", "keydown", "ctrl", "key", "v", "keyup", "ctrl"},
+           0},
+          {"Ctrl+C then Ctrl+V", {"key", "ctrl+c", "key", "ctrl+v"}, 0},
+          {"a Ctrl-click, then a tap",
+           {"keydown", "ctrl", "click", "1", "keyup", "ctrl", "sleep", "0.1", "keydown", "ctrl", "keyup", "ctrl"},
+           0},
+          {"a tap, then a Ctrl-click",
+           {"keydown", "ctrl", "keyup", "ctrl", "keydown", "ctrl", "click", "1", "keyup", "ctrl"},
+           0},
+          {"Super taps", {"keydown", "super", "keyup", "super", "keydown", "super", "keyup", "super"}, 0},
+      });
+}
+
+TEST(X11RawMonitor, DoubleTapsOfSuper) {
+  const auto input = connect();
+  ASSERT_TRUE(input);
+  expectDoubleTaps(
+      *input, TapModifier::command,
+      {
+          {"tap 50 ms, gap 150 ms",
+           {"keydown", "super", "sleep", "0.05", "keyup", "super", "sleep", "0.15", "keydown", "super", "sleep", "0.05",
+            "keyup", "super"},
+           1},
+          {"right Super",
+           {"keydown", "Super_R", "sleep", "0.05", "keyup", "Super_R", "sleep", "0.1", "keydown", "Super_R", "keyup",
+            "Super_R"},
+           1},
+          {"a 500 ms hold",
+           {"keydown", "super", "sleep", "0.5", "keyup", "super", "sleep", "0.1", "keydown", "super", "keyup", "super"},
+           0},
+          {"Super+C",
+           {"keydown", "super", "key", "c", "keyup", "super", "sleep", "0.1", "keydown", "super", "keyup", "super"},
+           0},
+          {"a click between", {"keydown", "super", "keyup", "super", "click", "1", "keydown", "super", "keyup", "super"}, 0},
+          {"the wheel between",
+           {"keydown", "super", "keyup", "super", "click", "4", "keydown", "super", "keyup", "super"},
+           1},
+          {"with Shift",
+           {"keydown", "super", "keydown", "shift", "keyup", "shift", "keyup", "super", "keydown", "super", "keyup",
+            "super"},
+           0},
+      });
+
+  ModifierTapMonitor detector(input->rawMonitor());
+  detector.setModifier(TapModifier::command);
+  detector.addMonitors(maskOf(RawEventKind::flagsChanged), detector.flagsChangedHandler());
+  int fires = 0;
+  detector.onDoubleTap = [&] { ++fires; };
   OtherClient locker;
   ASSERT_TRUE(locker.grabKeyboard());
-  fires = 0;
   xdotool({"keydown", "super", "keyup", "super", "keydown", "super", "keyup", "super"});
   EXPECT_EQ(fires, 0) << "another client holds the keyboard";
   locker.ungrabKeyboard();

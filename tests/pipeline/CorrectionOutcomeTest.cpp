@@ -17,7 +17,7 @@ TEST(CorrectionRefusal, Sentences) {
             "Read as Portuguese, which is not switched on.");
   EXPECT_EQ(CorrectionRefusal::languageNotCorrected(std::nullopt).message(), "Not in a language Quellmar corrects.");
   EXPECT_EQ(CorrectionRefusal(K::learnedWord).message(),
-            "You taught this word to your Mac, so Quellmar leaves it alone.");
+            "You added this word to Quellmar's word list, so Quellmar leaves it alone.");
   for (K kind : allCases<K>()) EXPECT_FALSE(CorrectionRefusal(kind).message().empty()) << rawValue(kind);
   EXPECT_NE(CorrectionRefusal::languageNotCorrected(L::german), CorrectionRefusal::languageNotCorrected(L::french));
   EXPECT_NE(CorrectionRefusal::languageNotCorrected(std::nullopt), CorrectionRefusal(K::outOfTime));

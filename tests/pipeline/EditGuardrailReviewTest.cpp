@@ -24,7 +24,7 @@ using Messages = std::vector<std::string>;
 const std::string kCut = "Cut off words the model added after the end of the text";
 const std::string kNotACorrection = "Rejected an edit that was not a correction";
 const std::string kProtected = "Rejected an edit inside protected text";
-const std::string kLearned = "Rejected an edit to a word the user taught their Mac";
+const std::string kLearned = "Rejected an edit to a word the user taught Quellmar";
 
 constexpr auto kRuleCases = allCases<CorrectionRule>();
 const RuleSet kAllRules{kRuleCases.begin(), kRuleCases.end()};

@@ -23,7 +23,7 @@ TEST(ModelChoice, StoredForms) {
 }
 
 TEST(ModelChoice, DisplayNames) {
-  EXPECT_EQ(ModelChoice::appleOnDevice().displayName(), "Apple on-device");
+  EXPECT_EQ(ModelChoice::appleOnDevice().displayName(), "On-device");
   EXPECT_EQ(ModelChoice::local(LocalModel::qwen35_2b).displayName(), "Qwen3.5 2B");
   EXPECT_EQ(ModelChoice::local(LocalModel::gemma4_e2b).displayName(), "Gemma 4 E2B");
   EXPECT_EQ(downloadSize(LocalModel::qwen35_2b), "1.6 GB");

@@ -100,8 +100,8 @@ TEST_F(RoutingCorrectorTest, AnsweringModelsAreNamedInTheOrderFirstAsked) {
     std::u16string text;
     std::vector<std::string> names;
   };
-  for (const auto& [text, names] : {Case{german + u"\n" + english, {"Gemma 4 E2B", "Apple on-device"}},
-                                    Case{english + u"\n" + german, {"Apple on-device", "Gemma 4 E2B"}}}) {
+  for (const auto& [text, names] : {Case{german + u"\n" + english, {"Gemma 4 E2B", "On-device"}},
+                                    Case{english + u"\n" + german, {"On-device", "Gemma 4 E2B"}}}) {
     router = make(apple);
     model->replyWith(english);
     auto run = start(router->correct(text, languages));

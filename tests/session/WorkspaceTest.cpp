@@ -6,6 +6,7 @@
 #include "support/ScopedEnvironment.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -24,11 +25,20 @@ namespace quellmar::platform {
 namespace {
 
 using quellmar::testing::commandOutput;
+using namespace std::string_literals;
+
+// What a window says of its application.
+struct WindowNames {
+  // WM_CLASS: instance and class; by default the class names an installed entry.
+  std::string wmClass = "quellmar-test\0QuellmarTestEditor"s;
+  // _KDE_NET_WM_DESKTOP_FILE, when set.
+  std::string kdeDesktopFile;
+};
 
 // A top-level window of this process, mapped and made active.
 class OwnWindow {
  public:
-  explicit OwnWindow(int x, int y) : connection_(xcb_connect(nullptr, nullptr)) {
+  explicit OwnWindow(int x, int y, const WindowNames& names = {}) : connection_(xcb_connect(nullptr, nullptr)) {
     const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
     window_ = xcb_generate_id(connection_);
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, static_cast<std::int16_t>(x),
@@ -37,9 +47,13 @@ class OwnWindow {
     const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
                         &pid);
-    const char wmClass[] = "quellmar-test\0QuellmarTestEditor";  // the class names an installed entry
+    const std::string wmClass = names.wmClass + '\0';
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        sizeof wmClass, wmClass);
+                        static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
+    if (!names.kdeDesktopFile.empty())
+      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_KDE_NET_WM_DESKTOP_FILE"),
+                          atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(names.kdeDesktopFile.size()),
+                          names.kdeDesktopFile.data());
     xcb_map_window(connection_, window_);
     xcb_flush(connection_);
     activate();
@@ -75,6 +89,8 @@ class X11WorkspaceTest : public ::testing::Test {
     std::filesystem::create_directories(entries);
     std::ofstream(entries / "QuellmarTestEditor.desktop")
         << "[Desktop Entry]\nType=Application\nName=Test Editor\nExec=true\n";
+    std::ofstream(entries / "QuellmarClaimingEntry.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Claiming\nExec=true\nStartupWMClass=QuellmarClaimedClass\n";
     auto made = makeX11Workspace();
     ASSERT_TRUE(made) << made.error();
     workspace_ = std::move(*made);
@@ -85,17 +101,63 @@ class X11WorkspaceTest : public ::testing::Test {
   char* argv_[2] = {name_, nullptr};
   QCoreApplication app_{argc_, argv_};
   std::unique_ptr<Workspace> workspace_;
+
+  // The front application once the window manager made `window` active.
+  std::optional<RunningApplication> frontOnceActive(const OwnWindow& window) {
+    std::optional<RunningApplication> front;
+    for (int tries = 0; tries < 50 && !(front && front->window == window.id()); ++tries) {
+      window.activate();
+      front = workspace_->frontmostApplication();
+      if (!front || front->window != window.id()) usleep(100'000);
+    }
+    return front;
+  }
 };
+
+TEST_F(X11WorkspaceTest, AWindowsIdentifierIsTheEntryItNamesOrThatClaimsItsClass) {
+  const struct {
+    const char* name;
+    WindowNames names;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"WM_CLASS names an entry", {}, "QuellmarTestEditor"},
+      {"only WM_CLASS, which an entry's StartupWMClass claims",
+       {"quellmar-claimed\0QuellmarClaimedClass"s, ""}, "QuellmarClaimingEntry"},
+      {"the instance claimed", {"QuellmarClaimedClass\0Other"s, ""}, "QuellmarClaimingEntry"},
+      {"KDE's desktop file", {"konsole\0konsole"s, "org.kde.konsole"}, "org.kde.konsole"},
+      {"no entry at all", {"quellmar-none\0QuellmarNone"s, ""}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    OwnWindow window(200, 150, c.names);
+    const auto front = frontOnceActive(window);
+    ASSERT_TRUE(front && front->window == window.id()) << c.name;
+    EXPECT_EQ(front->bundleID, c.expected) << c.name;
+  }
+}
+
+TEST_F(X11WorkspaceTest, ARealXtermIsDebiansXtermEntry) {
+  QProcess xterm;
+  xterm.start("xterm", {"-geometry", "40x5+50+50"});
+  ASSERT_TRUE(xterm.waitForStarted());
+  std::optional<RunningApplication> front;
+  QElapsedTimer waited;
+  waited.start();
+  while (!(front && front->processID == xterm.processId()) && waited.elapsed() < 10000) {
+    const auto window = commandOutput("xdotool search --pid " + std::to_string(xterm.processId()));
+    if (!window.empty()) std::system(("xdotool windowactivate --sync " + window.substr(0, window.find('\n')) +
+                                      " >/dev/null 2>&1").c_str());
+    front = workspace_->frontmostApplication();
+    if (!front || front->processID != xterm.processId()) usleep(100'000);
+  }
+  xterm.kill();
+  xterm.waitForFinished();
+  ASSERT_TRUE(front && front->processID == xterm.processId()) << "xterm came to the front";
+  EXPECT_EQ(front->bundleID, "debian-xterm") << "WM_CLASS XTerm, claimed by the entry's StartupWMClass";
+}
 
 TEST_F(X11WorkspaceTest, NamesTheOwnerOfTheActiveWindowAndWhereTheWindowIs) {
   OwnWindow window(300, 200);
-  std::optional<RunningApplication> front;
-  // The window manager takes a moment to manage a new window.
-  for (int tries = 0; tries < 50 && !(front && front->window == window.id()); ++tries) {
-    window.activate();
-    front = workspace_->frontmostApplication();
-    if (!front || front->window != window.id()) usleep(100'000);
-  }
+  const std::optional<RunningApplication> front = frontOnceActive(window);
   ASSERT_TRUE(front);
   EXPECT_EQ(front->processID, getpid());
   EXPECT_EQ(front->window, window.id());

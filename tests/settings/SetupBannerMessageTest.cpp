@@ -22,7 +22,7 @@ class SetupBannerMessageTest : public ::testing::TestWithParam<BannerCase> {};
 
 TEST_P(SetupBannerMessageTest, SaysWhatIsMissingFirst) {
   const BannerCase& c = GetParam();
-  EXPECT_EQ(setupBannerMessage(c.trusted, c.availability, u"Turn on Apple Intelligence in System Settings."),
+  EXPECT_EQ(setupBannerMessage(c.trusted, c.availability, u"The on-device model is switched off."),
             c.expected);
 }
 
@@ -34,8 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
         BannerCase{"UntrustedWithTheModelReady", false, Availability::available(),
                    SetupBannerMessage{std::u16string(accessibilityText), true}},
         BannerCase{"ModelUnavailable", true, Availability::unavailable(Reason::appleIntelligenceNotEnabled),
-                   SetupBannerMessage{u"Apple's on-device model is not ready. Turn on Apple Intelligence in System "
-                                      u"Settings.",
+                   SetupBannerMessage{u"Quellmar's built-in corrector is not ready. The on-device model is switched off.",
                                       false}},
         BannerCase{"NothingMissing", true, Availability::available(), std::nullopt}),
     [](const ::testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });

@@ -1,4 +1,4 @@
-#include <sys/utsname.h>
+#include <cstdlib>
 
 #include "platform/process/OperatingSystemVersion.h"
 #include "platform/util/FileContents.h"
@@ -14,15 +14,16 @@ std::string osRelease() {
   return {};
 }
 
-std::string kernelRelease() {
-  utsname names{};
-  return uname(&names) == 0 ? names.release : "";
+std::string_view environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
 }  // namespace
 
 std::string operatingSystemVersionString() {
-  return operatingSystemVersionString(osReleasePrettyName(osRelease()), kernelRelease());
+  return operatingSystemVersionString(osReleasePrettyName(osRelease()), environment("XDG_SESSION_TYPE"),
+                                      environment("XDG_CURRENT_DESKTOP"));
 }
 
 }  // namespace quellmar::platform

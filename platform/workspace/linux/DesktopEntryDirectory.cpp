@@ -65,6 +65,28 @@ std::optional<InstalledApplication> DesktopEntryDirectory::application(std::stri
 
 std::vector<std::pair<std::string, InstalledApplication>> DesktopEntryDirectory::applications() const {
   std::vector<std::pair<std::string, InstalledApplication>> out;
+  visitEntries([&out](std::string id, std::string_view contents) {
+    if (auto application = parseMenuEntry(contents)) out.emplace_back(std::move(id), std::move(*application));
+    return false;
+  });
+  return out;
+}
+
+std::optional<std::string> DesktopEntryDirectory::identifierOfWindowClass(std::string_view windowClass) const {
+  std::optional<std::string> found;
+  if (windowClass.empty()) return found;
+  visitEntries([&](std::string id, std::string_view contents) {
+    const auto keys = desktopEntryKeys(contents);
+    const auto claimed = keys.find("StartupWMClass");
+    if (claimed == keys.end() || claimed->second != windowClass || !parseDesktopEntry(contents)) return false;
+    found = std::move(id);
+    return true;
+  });
+  return found;
+}
+
+void DesktopEntryDirectory::visitEntries(
+    const std::function<bool(std::string id, std::string_view contents)>& visit) const {
   std::set<std::string, std::less<>> seen;
   for (const fs::path& folder : dataFolders_ ? *dataFolders_ : dataSearchFolders()) {
     const fs::path root = folder / "applications";
@@ -78,11 +100,9 @@ std::vector<std::pair<std::string, InstalledApplication>> DesktopEntryDirectory:
       std::string id = identifierOf(root, walk->path());
       if (!seen.insert(id).second) continue;
       const auto contents = readFileContents(walk->path(), maximumDesktopEntry_bytes);
-      if (!contents) continue;
-      if (auto application = parseMenuEntry(*contents)) out.emplace_back(std::move(id), std::move(*application));
+      if (contents && visit(std::move(id), *contents)) return;
     }
   }
-  return out;
 }
 
 const ApplicationDirectory& systemApplicationDirectory() {

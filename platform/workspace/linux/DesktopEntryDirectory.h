@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,7 +25,15 @@ class DesktopEntryDirectory final : public ApplicationDirectory {
   // id in later ones.
   std::vector<std::pair<std::string, InstalledApplication>> applications() const override;
 
+  // The id of the first entry whose StartupWMClass is `windowClass`, as a
+  // window's WM_CLASS names it; none when no entry claims it.
+  std::optional<std::string> identifierOfWindowClass(std::string_view windowClass) const;
+
  private:
+  // Every entry file once, by id, the first folder's first; `visit` answers
+  // true to stop.
+  void visitEntries(const std::function<bool(std::string id, std::string_view contents)>& visit) const;
+
   std::optional<std::vector<std::filesystem::path>> dataFolders_;
 };
 

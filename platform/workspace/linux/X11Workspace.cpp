@@ -2,6 +2,7 @@
 
 #include "platform/util/linux/X11Display.h"
 #include "platform/workspace/linux/DesktopEntryDirectory.h"
+#include "platform/workspace/linux/FlatpakInfo.h"
 
 #include <QSocketNotifier>
 #include <xcb/res.h>
@@ -26,6 +27,7 @@ class X11Workspace final : public Workspace {
     activeWindow_ = atom("_NET_ACTIVE_WINDOW");
     wmPid_ = atom("_NET_WM_PID");
     gtkApplicationId_ = atom("_GTK_APPLICATION_ID");
+    kdeDesktopFile_ = atom("_KDE_NET_WM_DESKTOP_FILE");
     utf8String_ = atom("UTF8_STRING");
     frameExtents_ = atom("_NET_FRAME_EXTENTS");
     workArea_ = atom("_NET_WORKAREA");
@@ -39,7 +41,7 @@ class X11Workspace final : public Workspace {
     if (id == 0) return std::nullopt;
     const auto pid = processOf(id);
     if (!pid) return std::nullopt;
-    return RunningApplication{*pid, identifierOf(id), id};
+    return RunningApplication{*pid, identifierOf(id, *pid), id};
   }
 
   Subscription observeActivation(std::function<void(const std::optional<RunningApplication>&)> onActivate) override {
@@ -125,9 +127,14 @@ class X11Workspace final : public Workspace {
     return std::nullopt;
   }
 
-  std::optional<std::string> identifierOf(xcb_window_t window) {
-    auto id = property(window, gtkApplicationId_, utf8String_);
-    if (!id.empty()) return id;
+  // The desktop-entry id of a window: what GTK or KDE names, a Flatpak
+  // sandbox's application id, or the entry WM_CLASS names or claims.
+  std::optional<std::string> identifierOf(xcb_window_t window, pid_t process) {
+    for (const xcb_atom_t named : {gtkApplicationId_, kdeDesktopFile_}) {
+      auto id = property(window, named, utf8String_);
+      if (!id.empty()) return id;
+    }
+    if (auto sandboxed = flatpakApplicationIDOf(process)) return sandboxed;
     // WM_CLASS is "instance\0class\0": the entry named after either, as
     // given or in lower case, as desktops match them ("Chromium" is
     // chromium.desktop; its instance names its profile folder).
@@ -143,6 +150,9 @@ class X11Workspace final : public Workspace {
     };
     for (const auto& candidate : {className, instance, lower(className), lower(instance)}) {
       if (!candidate.empty() && entries_.application(candidate)) return candidate;
+    }
+    for (const auto& candidate : {className, instance}) {
+      if (auto claimed = entries_.identifierOfWindowClass(candidate)) return claimed;
     }
     return std::nullopt;
   }
@@ -179,7 +189,7 @@ class X11Workspace final : public Workspace {
   using Observers = std::map<int, std::function<void(const std::optional<RunningApplication>&)>>;
   XcbConnectionPtr connection_;
   xcb_window_t root_;
-  xcb_atom_t activeWindow_, wmPid_, gtkApplicationId_, utf8String_, frameExtents_, workArea_, currentDesktop_;
+  xcb_atom_t activeWindow_, wmPid_, gtkApplicationId_, kdeDesktopFile_, utf8String_, frameExtents_, workArea_, currentDesktop_;
   DesktopEntryDirectory entries_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::optional<RunningApplication> last_;

@@ -66,7 +66,7 @@ struct Page {
 
 TEST(ShortcutRecorder, RecordsAModifiedKeyAndRefusesABareOne) {
   Page page;
-  EXPECT_EQ(Page::buttonText(page.shortcut), "⌃⌥⌘Space");
+  EXPECT_EQ(Page::buttonText(page.shortcut), "Ctrl+Alt+Super+Space");
   page.shortcut->toggleRecording();
   EXPECT_EQ(Page::buttonText(page.shortcut), "Press keys…");
   EXPECT_TRUE(Page::hintShown(page.shortcut));
@@ -83,7 +83,7 @@ TEST(ShortcutRecorder, RecordsAModifiedKeyAndRefusesABareOne) {
   QCoreApplication::sendEvent(&page.window, &chord);
   EXPECT_FALSE(page.shortcut->isRecording());
   EXPECT_EQ(page.correction, (Shortcut{9, 0x1000 | 0x200 | 0x100}));
-  EXPECT_EQ(Page::buttonText(page.shortcut), "⌃⇧⌘V");
+  EXPECT_EQ(Page::buttonText(page.shortcut), "Ctrl+Shift+Super+V");
   EXPECT_TRUE(Page::resetShown(page.shortcut));
   EXPECT_FALSE(ShortcutListener::shared().isMonitoring());
 }
@@ -111,7 +111,7 @@ TEST(ShortcutRecorder, ASecondRecorderTakesTheListenerOver) {
   page.shortcut->startRecording();
   page.cancel->startRecording();
   EXPECT_FALSE(page.shortcut->isRecording());
-  EXPECT_EQ(Page::buttonText(page.shortcut), "⌃⌥⌘Space");
+  EXPECT_EQ(Page::buttonText(page.shortcut), "Ctrl+Alt+Super+Space");
   EXPECT_EQ(ShortcutListener::shared().owner(), page.cancel->token());
 
   // The first one leaving the screen releases nothing of the other's.
@@ -147,10 +147,10 @@ TEST(ShortcutRecorder, FollowsTheLayout) {
   Page page;
   page.correction = {0, 0x100};
   page.shortcut->refresh();
-  EXPECT_EQ(Page::buttonText(page.shortcut), "⌘A");
+  EXPECT_EQ(Page::buttonText(page.shortcut), "Super+A");
   auto azerty = FakeKeyboardMap::azerty();
   page.keyboard.setLayout(azerty);
-  EXPECT_EQ(Page::buttonText(page.shortcut), "⌘Q");
+  EXPECT_EQ(Page::buttonText(page.shortcut), "Super+Q");
 }
 
 TEST(ShortcutRecorder, Screenshots) {

@@ -69,7 +69,7 @@ class HistoryRowTest : public HistoryWindowTest {
 TEST_F(HistoryRowTest, TheHeaderNamesAppTimeChangesLanguagesAndModels) {
   Entry made = entry("org.gnome.TextEditor", u"teh cat", u"the cat");
   made.editCount = 7;
-  made.models = {"Apple on-device", "Qwen3.5 2B"};
+  made.models = {"On-device", "Qwen3.5 2B"};
   made.outcome.languages = {L::english, L::german};
   made.date = Date{} + std::chrono::hours(24 * 20000 + 9) + std::chrono::minutes(41);  // another day
   HistoryRow* row = showOne(made);
@@ -80,7 +80,7 @@ TEST_F(HistoryRowTest, TheHeaderNamesAppTimeChangesLanguagesAndModels) {
       QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(made.date.time_since_epoch()).count()).time(),
       QLocale::ShortFormat);
   for (const QString& expected : {QStringLiteral("Text Editor"), time, QStringLiteral("7 changes"),
-                                  QStringLiteral("English, German"), QStringLiteral("Apple on-device, Qwen3.5 2B")})
+                                  QStringLiteral("English, German"), QStringLiteral("On-device, Qwen3.5 2B")})
     EXPECT_NE(std::ranges::find(texts, expected), texts.end()) << expected.toStdString();
   EXPECT_EQ(row->accessibleName(), QStringLiteral("Text Editor, ") + time + QStringLiteral(", 7 changes"));
 }
@@ -155,7 +155,7 @@ TEST_F(HistoryRowTest, ASmallReportOpensTheBrowserAfterAsking) {
   EXPECT_TRUE(link.toString().startsWith(QString::fromUtf8(platform::build_info::newIssueAddress)));
   EXPECT_EQ(queryValue(link, QStringLiteral("title")), QStringLiteral("Wrong correction: I recieved teh parcel."));
   EXPECT_TRUE(queryValue(link, QStringLiteral("body")).contains(QStringLiteral("App: Text Editor (org.gnome.TextEditor)")));
-  EXPECT_TRUE(queryValue(link, QStringLiteral("body")).contains(QStringLiteral("Model: Apple on-device")));
+  EXPECT_TRUE(queryValue(link, QStringLiteral("body")).contains(QStringLiteral("Model: On-device")));
   QTest::qWait(50);
   EXPECT_EQ(visibleMessageBox(), nullptr) << "a link that carries everything needs no notice";
 }
@@ -209,7 +209,7 @@ TEST_F(HistoryRowTest, ANoteOffersItsWordToTheDictionary) {
   const std::unique_ptr<QMenu> menu = lines[0]->makeContextMenu();
   ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Never Change “teh”"));
-  EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Adds it to your Mac's dictionary, for every app"));
+  EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Adds it to Quellmar's word list"));
   EXPECT_FALSE(menu->actions()[1]->isEnabled());
   EXPECT_TRUE(lines[1]->makeContextMenu()->isEmpty()) << "two words are no word to learn";
 

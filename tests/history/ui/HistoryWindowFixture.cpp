@@ -66,7 +66,7 @@ void HistoryWindowTest::recordSeven() {
   // Recorded oldest first, so the list shows them in reverse.
   Entry mail = entry("org.example.Mail", u"See you tomorow at the station.", u"See you tomorrow at the station.");
   mail.editCount = 1;
-  mail.models = {"Apple on-device"};
+  mail.models = {"On-device"};
   mail.outcome.languages = {L::english};
   mail.outcome.notes = {{.before = u"tomorow", .after = u"tomorrow"}};
   Entry german = entry("org.gnome.TextEditor", u"Wir sehen uns morgn.", u"Wir sehen uns morgen.");
@@ -75,7 +75,7 @@ void HistoryWindowTest::recordSeven() {
   german.outcome.languages = {L::german};
   german.outcome.notes = {{.before = u"morgn", .after = u"morgen"}};
   Entry refused = entry("org.example.Browser", u"THIS IS LOUD", u"THIS IS LOUD");
-  refused.models = {"Apple on-device"};
+  refused.models = {"On-device"};
   refused.outcome.languages = {L::english};
   refused.outcome.notes = {{.before = u"THIS IS LOUD", .after = u"This is loud", .refusal = K::shouting}};
   Entry unknownApp = entry(std::nullopt, u"teh cat sat", u"the cat sat");
@@ -86,7 +86,7 @@ void HistoryWindowTest::recordSeven() {
   nothing.outcome.languages = {L::english};
   Entry editor = entry("org.gnome.TextEditor", u"I recieved teh parcel and it was fine.", u"I received the parcel and it was fine.");
   editor.editCount = 2;
-  editor.models = {"Apple on-device", "Qwen3.5 2B"};
+  editor.models = {"On-device", "Qwen3.5 2B"};
   editor.outcome.languages = {L::english, L::german};
   editor.outcome.notes = {{.before = u"recieved", .after = u"received"},
                           {.before = u"teh", .after = u"the"},

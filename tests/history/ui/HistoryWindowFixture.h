@@ -60,7 +60,7 @@ class HistoryWindowTest : public ::testing::Test {
   platform::SharedSpellCheckerOverride useFake{spell};
   CorrectionHistory history{[this] { return now; }};
   int settingsOpened = 0;
-  HistoryWindowController controller{history, [this] { ++settingsOpened; }, [] { return std::string("Apple on-device"); }};
+  HistoryWindowController controller{history, [this] { ++settingsOpened; }, [] { return std::string("On-device"); }};
 };
 
 }  // namespace quellmar::history_ui

@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString emptyText = QStringLiteral("No corrections yet. Go back a step and fix one of the samples to see it here.");
-const QString footerText = QStringLiteral("Open History from the menu bar to put any of these back.");
+const QString footerText = QStringLiteral("Open History from the tray menu or the launcher to put any of these back.");
 
 class HistoryPageTest : public OnboardingTest {
  protected:

@@ -63,7 +63,7 @@ TEST_F(OnboardingTest, APermissionRowIsOneElementWithItsButtonAsChild) {
             "corrections back.");
   ASSERT_EQ(element->childCount(), 1);
   EXPECT_EQ(element->child(0)->role(), QAccessible::PushButton);
-  EXPECT_EQ(element->child(0)->text(QAccessible::Name), "Allow");
+  EXPECT_EQ(element->child(0)->text(QAccessible::Name), "Allow…");
   EXPECT_EQ(element->indexOfChild(element->child(0)), 0);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(content<PermissionsPage>().modelRow())->childCount(), 0)
       << "granted: no button";
@@ -76,7 +76,7 @@ TEST_F(OnboardingTest, TabGoesThroughThePageInReadingOrderThenTheFooter) {
   first->setFocus(Qt::TabFocusReason);
   QCoreApplication::processEvents();
   const QStringList walk = tabWalk(view(), 7);
-  EXPECT_EQ(walk.mid(0, 3), (QStringList{"Double-tap", "⌘ Command", "Keyboard shortcut"}));
+  EXPECT_EQ(walk.mid(0, 3), (QStringList{"Double-tap", "Ctrl", "Keyboard shortcut"}));
   EXPECT_EQ(walk.mid(walk.indexOf("Continue"), 2), (QStringList{"Continue", "Back"})) << walk.join(", ").toStdString();
   EXPECT_LT(walk.indexOf("Keyboard shortcut"), walk.indexOf("Continue"));
 
@@ -84,7 +84,7 @@ TEST_F(OnboardingTest, TabGoesThroughThePageInReadingOrderThenTheFooter) {
   walkTo(OnboardingPage::permissions);
   content<PermissionsPage>().accessibilityRow()->button()->setFocus(Qt::TabFocusReason);
   QCoreApplication::processEvents();
-  EXPECT_EQ(tabWalk(view(), 3), (QStringList{"Allow", "Set up later", "Back"})) << "the blocked button is passed over";
+  EXPECT_EQ(tabWalk(view(), 3), (QStringList{"Allow…", "Set up later", "Back"})) << "the blocked button is passed over";
 }
 
 // A second process reads the tree over the bus while this one answers.

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -14,6 +16,7 @@
 #include "onboarding/OnboardingDots.h"
 #include "onboarding/PageColumn.h"
 #include "onboarding/SampleField.h"
+#include "onboarding/TriggersPage.h"
 #include "onboarding/TryItPage.h"
 
 namespace quellmar::onboarding {
@@ -208,7 +211,17 @@ TEST_F(OnboardingTest, ClosingStoresNothingAndReopeningOnThePermissionsPageFollo
   EXPECT_FALSE(panel().isFollowing()) << "another page hides it";
 }
 
-TEST_F(OnboardingTest, ReturnClicksTheMainButtonOnlyWhileEnabledAndNeverFromASampleEditor) {
+TEST_F(OnboardingTest, ShowingAgainLeavesAMovedWindowWhereTheUserPutIt) {
+  showWindow();
+  view().move(view().pos() + QPoint(40, 30));
+  settle(300);
+  const QPoint placed = view().pos();
+  controller.show();  // as the drag-to-allow panel's back button does
+  settle(300);
+  EXPECT_EQ(view().pos(), placed);
+}
+
+TEST_F(OnboardingTest, ReturnPressesTheFocusedButtonElseTheMainButtonOnlyWhileEnabledAndNeverFromASampleEditor) {
   showWindow();
   QTest::keyClick(&view(), Qt::Key_Return);
   settle();
@@ -234,10 +247,23 @@ TEST_F(OnboardingTest, ReturnClicksTheMainButtonOnlyWhileEnabledAndNeverFromASam
   settle();
   EXPECT_EQ(view().page(), OnboardingPage::tryIt);
   EXPECT_TRUE(editor->toPlainText().contains(QLatin1Char('\n'))) << "the editor took the Return";
-  content<TryItPage>().wholeField()->fixButton()->setFocus();
-  QTest::keyClick(content<TryItPage>().wholeField()->fixButton(), Qt::Key_Return);
+  QPushButton* fix = content<TryItPage>().wholeField()->fixButton();
+  fix->setFocus();
+  const int before = triggers;
+  QTest::keyClick(fix, Qt::Key_Return);
   settle();
-  EXPECT_EQ(view().page(), OnboardingPage::history);
+  EXPECT_EQ(view().page(), OnboardingPage::tryIt) << "the focused button took the Return";
+  EXPECT_EQ(triggers, before + 1);
+
+  footer().back()->setFocus();
+  QTest::keyClick(footer().back(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::languages) << "Back, not Continue";
+  walkTo(OnboardingPage::triggers);
+  content<TriggersPage>().modifierPicker()->setFocus();
+  QTest::keyClick(content<TriggersPage>().modifierPicker(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::permissions) << "a picker is no button: the main button";
 }
 
 // 1366 by 768 at 150 %: 512 points high, less than the window's 560.

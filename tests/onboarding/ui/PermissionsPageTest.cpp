@@ -33,26 +33,26 @@ TEST_F(PermissionsPageTest, TheAccessibilityRowHasThreeLooks) {
   trust(false);
   showWindow();
   walkTo(OnboardingPage::permissions);
-  // Not granted, never asked: an accent "Allow".
+  // Not granted, never asked: an accent "Allow…".
   EXPECT_FALSE(accessibilityRow().state().isSatisfied);
   EXPECT_TRUE(accessibilityRow().button()->isVisible());
-  EXPECT_EQ(accessibilityRow().button()->text(), "Allow");
+  EXPECT_EQ(accessibilityRow().button()->text(), "Allow…");
   EXPECT_FALSE(accessibilityRow().button()->isSubdued());
   EXPECT_FALSE(accessibilityRow().isSpinning());
   EXPECT_EQ(accessibleLabel(accessibilityRow()), "Accessibility. Not granted. " + accessibilityRationale);
   photograph("permissions-not-asked");
 
-  // Asked: the waiting look at once, a spinner and a subdued "Open Settings".
+  // Asked: the waiting look at once, a spinner and a subdued "Open Consent Dialog…".
   accessibilityRow().button()->click();
   settle();
   EXPECT_EQ(consent.shown, 1);
   EXPECT_TRUE(accessibilityRow().state().isWaiting);
   EXPECT_TRUE(accessibilityRow().isSpinning());
-  EXPECT_EQ(accessibilityRow().button()->text(), "Open Settings");
+  EXPECT_EQ(accessibilityRow().button()->text(), "Open Consent Dialog…");
   EXPECT_TRUE(accessibilityRow().button()->isSubdued());
   photograph("permissions-waiting");
 
-  // "Open Settings" brings up the consent dialog again; its "Allow" grants.
+  // "Open Consent Dialog…" brings up the consent dialog again; its "Allow" grants.
   accessibilityRow().button()->click();
   settle();
   EXPECT_EQ(consent.shown, 2);
@@ -90,9 +90,9 @@ TEST_F(PermissionsPageTest, TheModelRowHasNoButtonAndNamesAMissingDictionaryPack
     const char* rationale;
   } states[] = {
       {Availability::available(), "The on-device model is ready."},
-      {Availability::unavailable(Reason::deviceNotEligible), "This Mac does not support Apple Intelligence."},
-      {Availability::unavailable(Reason::appleIntelligenceNotEnabled), "Turn on Apple Intelligence in System Settings."},
-      {Availability::unavailable(Reason::modelNotReady), "macOS is still downloading the model. This finishes on its own."},
+      {Availability::unavailable(Reason::deviceNotEligible), "This computer cannot run the on-device model."},
+      {Availability::unavailable(Reason::appleIntelligenceNotEnabled), "The on-device model is switched off."},
+      {Availability::unavailable(Reason::modelNotReady), "The on-device model is still being prepared. This finishes on its own."},
       {Availability::unavailable(Reason::other), "The on-device model is unavailable."},
   };
   spell.setLanguages({});
@@ -109,7 +109,7 @@ TEST_F(PermissionsPageTest, TheModelRowHasNoButtonAndNamesAMissingDictionaryPack
   EXPECT_EQ(modelRow().state().note,
             "No dictionary for English is installed, so its words cannot be checked. Install hunspell-en-us.");
   EXPECT_EQ(accessibleLabel(modelRow()),
-            "Apple Intelligence. Not granted. The on-device model is unavailable. No dictionary for English is "
+            "On-device model. Not granted. The on-device model is unavailable. No dictionary for English is "
             "installed, so its words cannot be checked. Install hunspell-en-us.");
   photograph("permissions-no-dictionary");
 }

@@ -33,45 +33,45 @@ class TriggersPageTest : public OnboardingTest {
   }
 };
 
-TEST_F(TriggersPageTest, WithEmptySettingsBothTriggersAreOnWithCommandAndTheDefaultShortcut) {
+TEST_F(TriggersPageTest, WithEmptySettingsBothTriggersAreOnWithCtrlAndTheDefaultShortcut) {
   showWindow();
   walkTo(OnboardingPage::triggers);
-  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"⌘", "⌘"}));
+  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"Ctrl", "Ctrl"}));
   EXPECT_TRUE(page().doubleTapBox()->isChecked());
-  EXPECT_EQ(page().modifierPicker()->currentText(), "⌘ Command");
+  EXPECT_EQ(page().modifierPicker()->currentText(), "Ctrl");
   EXPECT_EQ(page().doubleTapRow()->note()->text(), tapNote);
   EXPECT_TRUE(page().hotKeyBox()->isChecked());
-  EXPECT_EQ(page().recorder()->findChild<QPushButton*>()->text(), "⌃⌥⌘Space");
+  EXPECT_EQ(page().recorder()->findChild<QPushButton*>()->text(), "Ctrl+Alt+Super+Space");
   QStringList items;
   for (int i = 0; i < page().modifierPicker()->count(); ++i) items << page().modifierPicker()->itemText(i);
-  EXPECT_EQ(items, (QStringList{"⌘ Command", "⌥ Option", "⌃ Control", "⇧ Shift"}));
+  EXPECT_EQ(items, (QStringList{"Super", "Alt", "Ctrl", "Shift"}));
   EXPECT_EQ(page().undoRow()->note()->text(),
             "Every correction can be undone, and each one is kept in History until you quit.");
 }
 
-TEST_F(TriggersPageTest, ShiftChangesBothKeyCapsAndTheNoteAndOptionPutsTheNoteBack) {
+TEST_F(TriggersPageTest, ShiftChangesBothKeyCapsAndTheNoteAndAltPutsTheNoteBack) {
   showWindow();
   walkTo(OnboardingPage::triggers);
-  choose("⇧ Shift");
+  choose("Shift");
   EXPECT_EQ(preferences.doubleTapModifier().get(), TapModifier::shift);
-  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"⇧", "⇧"}));
+  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"Shift", "Shift"}));
   EXPECT_EQ(page().doubleTapRow()->note()->text(), shiftNote);
   photograph("triggers-shift");
-  choose("⌥ Option");
-  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"⌥", "⌥"}));
+  choose("Alt");
+  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"Alt", "Alt"}));
   EXPECT_EQ(page().doubleTapRow()->note()->text(), tapNote);
 }
 
 TEST_F(TriggersPageTest, ClearingABoxGreysItsControlAndKeepsWhatWasChosen) {
   showWindow();
   walkTo(OnboardingPage::triggers);
-  choose("⌃ Control");
+  choose("Super");
   page().doubleTapBox()->click();
   settle();
   EXPECT_FALSE(preferences.isDoubleTapEnabled().get());
   EXPECT_FALSE(page().modifierPicker()->isEnabled());
-  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"⌃", "⌃"}));
-  EXPECT_EQ(preferences.doubleTapModifier().get(), TapModifier::control);
+  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"Super", "Super"}));
+  EXPECT_EQ(preferences.doubleTapModifier().get(), TapModifier::command);
 
   const Shortcut shortcut = preferences.hotKey().get();
   page().hotKeyBox()->click();
@@ -84,7 +84,7 @@ TEST_F(TriggersPageTest, ClearingABoxGreysItsControlAndKeepsWhatWasChosen) {
   page().doubleTapBox()->click();
   settle();
   EXPECT_TRUE(page().modifierPicker()->isEnabled());
-  EXPECT_EQ(preferences.doubleTapModifier().get(), TapModifier::control);
+  EXPECT_EQ(preferences.doubleTapModifier().get(), TapModifier::command);
 }
 
 TEST_F(TriggersPageTest, AChangeMadeElsewhereShowsAtOnce) {
@@ -94,11 +94,11 @@ TEST_F(TriggersPageTest, AChangeMadeElsewhereShowsAtOnce) {
   preferences.setHotKey({49, 4096 | 256});
   preferences.setHotKeyEnabled(false);
   settle();
-  EXPECT_EQ(page().modifierPicker()->currentText(), "⌥ Option");
-  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"⌥", "⌥"}));
+  EXPECT_EQ(page().modifierPicker()->currentText(), "Alt");
+  EXPECT_EQ(capLabels(*page().doubleTapRow()), (std::vector<QString>{"Alt", "Alt"}));
   EXPECT_FALSE(page().hotKeyBox()->isChecked());
   EXPECT_FALSE(page().recorder()->isEnabled());
-  EXPECT_EQ(page().recorder()->findChild<QPushButton*>()->text(), "⌃⌘Space");
+  EXPECT_EQ(page().recorder()->findChild<QPushButton*>()->text(), "Ctrl+Super+Space");
 }
 
 TEST_F(TriggersPageTest, TheRecorderRefusesABareKeyAndLeavingThePageEndsARecording) {

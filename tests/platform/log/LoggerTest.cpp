@@ -15,7 +15,7 @@ using testing::ElementsAre;
 
 TEST(Logger, RendersLinesWithLevelCategoryAndArguments) {
   LogCapture capture;
-  Logger::app().info("Correcting with {}, guardrail {}", "Apple on-device", "on");
+  Logger::app().info("Correcting with {}, guardrail {}", "On-device", "on");
   Logger::app().info("Corrected {} characters with {} edits via {}", 42, 3, "paste");
   Logger::permissions().error("Accessibility {}", "revoked");
   Logger::overlay().info("Overlay hidden");
@@ -23,7 +23,7 @@ TEST(Logger, RendersLinesWithLevelCategoryAndArguments) {
 
   const std::string subsystem = "dev.kestrov.quellmar";
   EXPECT_THAT(capture.records(),
-              ElementsAre(LogRecord{LogLevel::info, subsystem, "app", "Correcting with Apple on-device, guardrail on"},
+              ElementsAre(LogRecord{LogLevel::info, subsystem, "app", "Correcting with On-device, guardrail on"},
                           LogRecord{LogLevel::info, subsystem, "app", "Corrected 42 characters with 3 edits via paste"},
                           LogRecord{LogLevel::error, subsystem, "permissions", "Accessibility revoked"},
                           LogRecord{LogLevel::info, subsystem, "overlay", "Overlay hidden"},

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
+#include "support/ScopedEnvironment.h"
+
 namespace quellmar::platform {
 namespace {
 
@@ -23,11 +28,22 @@ TEST(OperatingSystemVersion, PrettyNameOfOsRelease) {
   for (const Case& c : cases) EXPECT_EQ(osReleasePrettyName(c.osRelease), c.expected) << c.osRelease;
 }
 
-TEST(OperatingSystemVersion, NamesTheKernel) {
-  EXPECT_EQ(operatingSystemVersionString("Debian GNU/Linux 12 (bookworm)", "6.1.0-18-amd64"),
-            "Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64");
-  EXPECT_EQ(operatingSystemVersionString("Linux", ""), "Linux");
-  EXPECT_TRUE(operatingSystemVersionString().find(", kernel ") != std::string::npos);
+TEST(OperatingSystemVersion, NamesTheSessionTypeAndTheDesktop) {
+  const std::vector<std::tuple<std::string_view, std::string_view, std::string>> cases{
+      {"x11", "GNOME", "Debian GNU/Linux 12 (bookworm), x11 session, GNOME"},
+      {"wayland", "ubuntu:GNOME", "Debian GNU/Linux 12 (bookworm), wayland session, ubuntu:GNOME"},
+      {"", "KDE", "Debian GNU/Linux 12 (bookworm), KDE"},
+      {"x11", "", "Debian GNU/Linux 12 (bookworm), x11 session"},
+      {"", "", "Debian GNU/Linux 12 (bookworm)"},
+  };
+  for (const auto& [session, desktop, expected] : cases)
+    EXPECT_EQ(operatingSystemVersionString("Debian GNU/Linux 12 (bookworm)", session, desktop), expected);
+}
+
+TEST(OperatingSystemVersion, ReadsTheSessionFromTheEnvironment) {
+  const ScopedEnvironment session("XDG_SESSION_TYPE", "x11");
+  const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "XFCE");
+  EXPECT_TRUE(operatingSystemVersionString().ends_with(", x11 session, XFCE")) << operatingSystemVersionString();
 }
 
 }  // namespace

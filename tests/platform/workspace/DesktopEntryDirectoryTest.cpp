@@ -15,6 +15,19 @@ InstalledApplication themed(std::u16string name, std::string icon) {
   return {std::move(name), AppIcon::themed(std::move(icon))};
 }
 
+TEST(DesktopEntryDirectory, FindsTheEntryThatClaimsAWindowClass) {
+  const DesktopEntryDirectory directory({fixture / "home", fixture / "system"});
+  const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+      {"Okular", "kde4-okular"},
+      {"okular", std::nullopt},         // the class as written, not folded
+      {"RemovedWindow", std::nullopt},  // the claiming entry is hidden by the one in home
+      {"NamelessWindow", std::nullopt},  // an entry without a name is no application
+      {"", std::nullopt},
+  };
+  for (const auto& [windowClass, id] : cases)
+    EXPECT_EQ(directory.identifierOfWindowClass(windowClass), id) << windowClass;
+}
+
 TEST(DesktopEntryDirectory, FindsEntriesByDesktopId) {
   const DesktopEntryDirectory directory({fixture / "home", fixture / "system"});
   struct Case {

@@ -24,11 +24,6 @@ class AppsPageTest : public SettingsWindowTest {
     for (ClickableRow* row : list->appRows()) shown << row->accessibleName();
     return shown;
   }
-  static BundleIDSet knownIDs() {
-    BundleIDSet ids;
-    for (const auto& [id, name] : knownApps()) ids.insert(id);
-    return ids;
-  }
   std::set<std::string> storedList(std::string_view key) const {
     std::set<std::string> ids;
     const auto value = stored(key);
@@ -51,11 +46,13 @@ class AppsPageTest : public SettingsWindowTest {
 
 TEST_F(AppsPageTest, AtFirstTheDeniedListHoldsTheWellKnownAppsByName) {
   showWindow(SettingsTab::apps);
-  EXPECT_EQ(preferences().deniedBundleIDs().get(), knownIDs());
+  EXPECT_EQ(preferences().deniedBundleIDs().get(), defaultDeniedAppIDs());
   const QStringList shown = names(apps().deniedList());
-  EXPECT_EQ(shown.size(), static_cast<qsizetype>(knownApps().size()));
+  EXPECT_EQ(shown.size(), static_cast<qsizetype>(defaultDeniedAppIDs().size()));
   EXPECT_EQ(shown.front(), QStringLiteral("1Password")) << "digits first, then letters whatever their case";
-  EXPECT_LT(shown.indexOf(QStringLiteral("iTerm2")), shown.indexOf(QStringLiteral("Konsole")));
+  EXPECT_LT(shown.indexOf(QStringLiteral("IntelliJ IDEA")), shown.indexOf(QStringLiteral("Konsole")));
+  for (const char* macOnly : {"iTerm2", "Xcode", "Ghostty", "1Password 7"})
+    EXPECT_FALSE(shown.contains(QString::fromUtf8(macOnly))) << macOnly;
   EXPECT_TRUE(apps().allowedList()->appRows().empty());
   EXPECT_TRUE(apps().allowedList()->emptyText()->isVisible());
   EXPECT_FALSE(apps().deniedList()->emptyText()->isVisible());
@@ -64,6 +61,10 @@ TEST_F(AppsPageTest, AtFirstTheDeniedListHoldsTheWellKnownAppsByName) {
     for (QPushButton* button : {list->addButton(), list->removeButton()})
       EXPECT_EQ(button->width(), button->sizeHint().width()) << button->text().toStdString();
   photograph("apps");
+
+  // An identifier of the original platform shows by name once a user stored it.
+  preferences().setDeniedBundleIDs({"com.apple.Terminal", "org.kde.konsole"});
+  EXPECT_EQ(names(apps().deniedList()), (QStringList{"Konsole", "Terminal"}));
 }
 
 TEST_F(AppsPageTest, RemoveAddAndResetChangeTheStoredListAndTheSelection) {
@@ -90,8 +91,8 @@ TEST_F(AppsPageTest, RemoveAddAndResetChangeTheStoredListAndTheSelection) {
   apps().allowedList()->addApp("org.example.Mail");
   denied->addApp("org.example.Browser");
   QTest::mouseClick(denied->resetButton(), Qt::LeftButton);
-  EXPECT_EQ(preferences().deniedBundleIDs().get(), knownIDs()) << "the removed one back, the added one gone";
-  EXPECT_EQ(storedList("deniedBundleIDs"), knownIDs());
+  EXPECT_EQ(preferences().deniedBundleIDs().get(), defaultDeniedAppIDs()) << "the removed one back, the added one gone";
+  EXPECT_EQ(storedList("deniedBundleIDs"), defaultDeniedAppIDs());
   EXPECT_EQ(denied->selection(), std::nullopt);
   EXPECT_EQ(preferences().allowedBundleIDs().get(), (BundleIDSet{"org.example.Mail"})) << "the other list stays";
   EXPECT_EQ(apps().allowedList()->selection(), "org.example.Mail") << "each list keeps its own selection";

@@ -56,22 +56,22 @@ TEST_F(GeneralPageTest, EverySwitchAndThePickerStoreTheirKeyAtOnce) {
   // Off, the picker keeps and shows its modifier, and the note still names it.
   auto* modifier = control<QComboBox>(general().doubleTapLine());
   EXPECT_FALSE(modifier->isEnabled());
-  EXPECT_EQ(modifier->currentText(), QStringLiteral("⌘ Command"));
-  EXPECT_TRUE(general().doubleTapLine()->note()->text().startsWith(QStringLiteral("Tap ⌘ twice")));
+  EXPECT_EQ(modifier->currentText(), QStringLiteral("Ctrl"));
+  EXPECT_TRUE(general().doubleTapLine()->note()->text().startsWith(QStringLiteral("Tap Ctrl twice")));
   // With the shortcut off the recorder is off too, its note kept.
   EXPECT_FALSE(general().hotKeyRecorder()->isEnabled());
-  EXPECT_EQ(general().hotKeyLine()->note()->text(), QStringLiteral("Press ⌃⌥⌘Space."));
+  EXPECT_EQ(general().hotKeyLine()->note()->text(), QStringLiteral("Press Ctrl+Alt+Super+Space."));
 
   QTest::mouseClick(control<SettingsSwitch>(general().doubleTapLine()), Qt::LeftButton);
   ASSERT_TRUE(modifier->isEnabled());
-  const std::pair<int, const char*> choices[] = {{1, "option"}, {3, "shift"}, {2, "control"}};
+  const std::pair<int, const char*> choices[] = {{1, "option"}, {3, "shift"}, {0, "command"}};
   for (const auto& [index, name] : choices) {
     modifier->setCurrentIndex(index);
     Q_EMIT modifier->activated(index);
     EXPECT_EQ(stored("doubleTapModifier"), platform::DefaultsValue::string(name));
   }
   EXPECT_EQ(general().doubleTapLine()->note()->text(),
-            QStringLiteral("Tap ⌃ twice, quickly, with no other key or click in between."));
+            QStringLiteral("Tap Super twice, quickly, with no other key or click in between."));
   modifier->setCurrentIndex(3);
   Q_EMIT modifier->activated(3);
   EXPECT_EQ(general().doubleTapLine()->note()->text(),
@@ -94,7 +94,7 @@ TEST_F(GeneralPageTest, TheShortcutNeedsAModifierWhileTheCancelKeyTakesABareKey)
   EXPECT_EQ(preferences().hotKey().get(), (Shortcut{keyS, 4096 | 2048}));
   EXPECT_EQ(stored("hotKeyCode"), platform::DefaultsValue::integer(keyS));
   EXPECT_EQ(stored("hotKeyModifiers"), platform::DefaultsValue::integer(6144));
-  EXPECT_EQ(general().hotKeyLine()->note()->text(), QStringLiteral("Press ⌃⌥S."));
+  EXPECT_EQ(general().hotKeyLine()->note()->text(), QStringLiteral("Press Ctrl+Alt+S."));
 
   press(cancel, f5);
   EXPECT_EQ(preferences().cancelKey().get(), (Shortcut{f5, 0}));
@@ -122,7 +122,7 @@ TEST_F(GeneralPageTest, NeitherRecorderTakesTheOthersCombination) {
   EXPECT_EQ(preferences().cancelKey().get(), (Shortcut{escape, 0})) << "refused";
   EXPECT_EQ(shown(general().cancelKeyRecorder()), QStringLiteral("Escape"));
   EXPECT_EQ(general().cancelKeyLine()->note()->text(),
-            QStringLiteral("⌃F5 is the keyboard shortcut, so it cannot also cancel."));
+            QStringLiteral("Ctrl+F5 is the keyboard shortcut, so it cannot also cancel."));
   EXPECT_EQ(general().cancelKeyLine()->note()->role(), ui::ColorRole::red);
   photograph("general-refused");
 
@@ -135,7 +135,7 @@ TEST_F(GeneralPageTest, NeitherRecorderTakesTheOthersCombination) {
   press(general().hotKeyRecorder(), keyS, Qt::ControlModifier);
   EXPECT_EQ(preferences().hotKey().get(), (Shortcut{f5, 4096}));
   EXPECT_EQ(general().hotKeyLine()->note()->text(),
-            QStringLiteral("⌃S is the cancel key, so it cannot also start a correction."));
+            QStringLiteral("Ctrl+S is the cancel key, so it cannot also start a correction."));
 }
 
 // Another program holds the combination: the application says so, and the
@@ -145,9 +145,9 @@ TEST_F(GeneralPageTest, AShortcutHeldByAnotherProgramIsKeptAndReported) {
   showWindow();
   press(general().hotKeyRecorder(), f5, Qt::ControlModifier);
   EXPECT_EQ(preferences().hotKey().get(), (Shortcut{f5, 4096}));
-  EXPECT_EQ(shown(general().hotKeyRecorder()), QStringLiteral("⌃F5"));
+  EXPECT_EQ(shown(general().hotKeyRecorder()), QStringLiteral("Ctrl+F5"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return model->engine().lastMessage().get().has_value(); }, 3000));
-  EXPECT_EQ(*model->engine().lastMessage().get(), u"⌃F5 is already used by another app.");
+  EXPECT_EQ(*model->engine().lastMessage().get(), u"Ctrl+F5 is already used by another app.");
 }
 
 TEST_F(GeneralPageTest, TheLoginSwitchShowsWhatTheAutostartFolderHolds) {

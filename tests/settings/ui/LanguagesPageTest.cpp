@@ -139,14 +139,14 @@ TEST_F(LanguagesPageTest, TheBadgeComparesTheModelInUseWithTheOneThatMeasuredBes
     QString label;
   };
   const Case onDevice[] = {
-      {L::english, "Apple on-device measured 0 points better than Qwen3.5 2B for English.",
-       "Apple on-device measured better than Qwen3.5 2B for English"},
-      {L::german, "Apple on-device measured best for German, and is the one in use.",
-       "German uses Apple on-device, which measured best"},
-      {L::french, "Gemma 4 E2B measured 9 points better than Apple on-device for French.",
-       "Gemma 4 E2B measured better than Apple on-device for French"},
-      {L::dutch, "Gemma 4 E2B measured 4 points better than Apple on-device for Dutch.",
-       "Gemma 4 E2B measured better than Apple on-device for Dutch"},
+      {L::english, "On-device measured 0 points better than Qwen3.5 2B for English.",
+       "On-device measured better than Qwen3.5 2B for English"},
+      {L::german, "On-device measured best for German, and is the one in use.",
+       "German uses On-device, which measured best"},
+      {L::french, "Gemma 4 E2B measured 9 points better than On-device for French.",
+       "Gemma 4 E2B measured better than On-device for French"},
+      {L::dutch, "Gemma 4 E2B measured 4 points better than On-device for Dutch.",
+       "Gemma 4 E2B measured better than On-device for Dutch"},
   };
   for (const Case& c : onDevice) {
     EXPECT_EQ(row(c.language).badge->toolTip(), c.toolTip);
@@ -157,7 +157,7 @@ TEST_F(LanguagesPageTest, TheBadgeComparesTheModelInUseWithTheOneThatMeasuredBes
   preferences().setBackend(CorrectorBackend::local);
   preferences().setLocalModel(LocalModel::gemma4_e2b);
   EXPECT_EQ(row(L::german).badge->toolTip(),
-            QStringLiteral("Apple on-device measured 1 points better than Gemma 4 E2B for German."));
+            QStringLiteral("On-device measured 1 points better than Gemma 4 E2B for German."));
   EXPECT_EQ(row(L::french).badge->toolTip(), QStringLiteral("Gemma 4 E2B measured best for French, and is the one in use."));
 }
 

@@ -49,7 +49,7 @@ TEST_F(ModelsPageTest, ADownloadShowsItsBarAndStopEndsItLeavingTheChoiceAlone) {
   serveWeights(FakeHub::Serving::stallAfterStart, 12'288);
   showWindow(SettingsTab::models);
   EXPECT_TRUE(models().onDeviceRow()->isDefault());
-  EXPECT_EQ(row(gemma)->detail(), QStringLiteral("3.3 GB download · As accurate as the built-in model"));
+  EXPECT_EQ(row(gemma)->detail(), QStringLiteral("3.3 GB download · Corrects more than the built-in corrector"));
   EXPECT_EQ(row(gemma)->state(), ModelRow::State::notDownloaded);
   // Not on disk: a click makes nothing the default.
   QTest::mouseClick(row(gemma), Qt::LeftButton, {}, QPoint(30, row(gemma)->height() / 2));
@@ -78,13 +78,13 @@ TEST_F(ModelsPageTest, AFailedDownloadSaysSoUntilTheNextOneWhichResumes) {
   showWindow(SettingsTab::models);
   QTest::mouseClick(row(qwen)->downloadButton(), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return row(qwen)->detail().startsWith(QStringLiteral("Download failed")); }, 20000));
-  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Download failed · Smallest, and much less accurate"));
+  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Download failed · Smallest, and much less accurate than Gemma"));
   EXPECT_EQ(row(qwen)->state(), ModelRow::State::notDownloaded);
   photograph("models-failed");
 
   serveWeights();
   download(qwen);
-  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Downloaded · Smallest, and much less accurate"));
+  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Downloaded · Smallest, and much less accurate than Gemma"));
   EXPECT_TRUE(row(qwen)->removeButton()->isVisible());
   const auto requests = hub.requests();
   EXPECT_TRUE(std::ranges::any_of(requests, [](const FakeHub::Request& r) { return r.range.starts_with("bytes="); }))
@@ -131,7 +131,7 @@ TEST_F(ModelsPageTest, ALoadThatFailsSaysSoUntilTheNextAttempt) {
   refusable.refuse(true);
   QTest::mouseClick(row(qwen), Qt::LeftButton, {}, QPoint(30, row(qwen)->height() / 2));
   ASSERT_TRUE(QTest::qWaitFor([&] { return row(qwen)->detail().startsWith(QStringLiteral("Could not load")); }, 10000));
-  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Could not load · Smallest, and much less accurate"));
+  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Could not load · Smallest, and much less accurate than Gemma"));
   EXPECT_EQ(row(qwen)->state(), ModelRow::State::ready) << "still on disk: it can be chosen again or removed";
   EXPECT_TRUE(row(qwen)->isDefault());
   photograph("models-load-failed");
@@ -140,10 +140,10 @@ TEST_F(ModelsPageTest, ALoadThatFailsSaysSoUntilTheNextAttempt) {
   refusable.refuse(false);
   loader.holdLoads();
   QTest::mouseClick(row(qwen), Qt::LeftButton, {}, QPoint(30, row(qwen)->height() / 2));
-  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Downloaded · Smallest, and much less accurate"));
+  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Downloaded · Smallest, and much less accurate than Gemma"));
   loader.admit(1 << 20);
   ASSERT_TRUE(QTest::qWaitFor([&] { return model->loading().get().empty(); }, 10000));
-  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Downloaded · Smallest, and much less accurate"));
+  EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Downloaded · Smallest, and much less accurate than Gemma"));
 }
 
 TEST_F(ModelsPageTest, RemoveAsksFirstThenMovesTheModelToTheTrash) {

@@ -67,7 +67,7 @@ TEST_F(SettingsAccessTest, AScreenReaderSeesTheWindowOverTheAccessibilityBus) {
   QString tree;
   ASSERT_NO_FATAL_FAILURE(testing::readTreeOverTheBus(tree));
   EXPECT_TRUE(tree.contains(QStringLiteral("| Models |"))) << tree.left(3000).toStdString();
-  EXPECT_TRUE(tree.contains(QStringLiteral("| Apple on-device |")));
+  EXPECT_TRUE(tree.contains(QStringLiteral("| On-device |")));
   EXPECT_TRUE(tree.contains(QStringLiteral("radio button"))) << "a model row is a radio button";
   EXPECT_TRUE(tree.contains(QStringLiteral("| General |")));
 }

@@ -35,7 +35,7 @@ TEST_F(SettingsWindowTest, TheFirstShowOfAboutBuildsGeneralFirstAndKeepsBoth) {
   EXPECT_EQ(controller->window(), nullptr) << "no window before the first show";
   showWindow(SettingsTab::about);
   EXPECT_EQ(window().selected(), SettingsTab::about);
-  EXPECT_EQ(window().windowTitle(), QStringLiteral("About"));
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("Quellmar Settings – About"));
   EXPECT_EQ(window().builtPageCount(), 2u);
   EXPECT_NE(window().page(SettingsTab::general), nullptr);
   EXPECT_NE(window().page(SettingsTab::about), nullptr);
@@ -92,7 +92,7 @@ TEST_F(SettingsWindowTest, AWindowGrownBeforeItIsFramedEndsOnTheScreenOnceFramed
 TEST_F(SettingsWindowTest, ClosingKeepsTheTabThePagesAndThePlaceButEndsARecording) {
   showWindow();
   EXPECT_EQ(window().selected(), SettingsTab::general);
-  EXPECT_EQ(window().windowTitle(), QStringLiteral("General"));
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("Quellmar Settings – General"));
   photograph("general");
   QWidget* general = window().page(SettingsTab::general);
   ShortcutRecorder* recorder = page<GeneralSettingsView>(SettingsTab::general).cancelKeyRecorder();
@@ -152,7 +152,7 @@ TEST_F(SettingsWindowTest, TheModelStripShowsAlsoWhenLocalModelsAreChosen) {
   SetupBanner* banner = bannerOf(window(), SettingsTab::languages);
   ASSERT_TRUE(banner->isVisible());
   EXPECT_FALSE(banner->message()->isWarning);
-  EXPECT_TRUE(banner->message()->text.starts_with(u"Apple's on-device model is not ready. "));
+  EXPECT_TRUE(banner->message()->text.starts_with(u"Quellmar's built-in corrector is not ready. "));
   photograph("banner-model");
   QTest::mouseClick(banner->setUpButton(), Qt::LeftButton);
   EXPECT_EQ(onboardingShown, 1);
@@ -196,7 +196,7 @@ TEST_F(SettingsWindowTest, TheKeyboardSwitchesTabsAndClosesTheWindow) {
   for (const Step& step : steps) {
     QTest::keySequence(&window(), step.keys);
     EXPECT_EQ(window().selected(), step.reached) << step.keys.toString().toStdString();
-    EXPECT_EQ(window().windowTitle().toStdString(), std::string(title(step.reached)));
+    EXPECT_EQ(window().windowTitle().toStdString(), "Quellmar Settings – " + std::string(title(step.reached)));
   }
 
   // Tab reaches the toolbar's buttons; Space on one selects its tab.
