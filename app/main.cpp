@@ -58,9 +58,7 @@ std::shared_ptr<void> makeAppWindows(const std::shared_ptr<AppModel>& model,
             if (const auto model = weak.lock()) model->trigger();
           },
       .defaults = platform::UserDefaults::standard(),
-      .workspace = services.workspace,
       .mainExecutor = model->mainExecutor(),
-      .clock = services.clock,
       .layout = services.keyboard,
   });
   windows->settings = std::make_shared<settings::SettingsWindowController>(*model);

@@ -16,7 +16,6 @@
 #include "app/PermissionsModel.h"
 #include "app/Preferences.h"
 #include "history/CorrectionHistory.h"
-#include "onboarding/DragToAllowPanel.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/accessibility/fake/FakeAccessibility.h"
@@ -27,7 +26,6 @@
 #include "platform/loginitem/fake/FakeLoginItemService.h"
 #include "platform/spell/fake/FakeSpellChecker.h"
 #include "platform/systemmodel/fake/ScriptedOnDeviceModel.h"
-#include "platform/workspace/fake/FakeWorkspace.h"
 
 namespace {
 
@@ -47,7 +45,7 @@ struct Desk {
   }
 
   onboarding::OnboardingSources sources() {
-    return {preferences, permissions, history, paused, [] {}, defaults, workspace, main, clock, nullptr,
+    return {preferences, permissions, history, paused, [] {}, defaults, main, nullptr,
             []() -> asio::awaitable<bool> { co_return false; }};
   }
 
@@ -60,7 +58,6 @@ struct Desk {
   NeverAsked consent;
   platform::FakeSpellChecker spell;
   platform::SharedSpellCheckerOverride useFake{spell};
-  platform::FakeWorkspace workspace;
   Preferences preferences{defaults, loginItems, nullptr};
   PermissionsModel permissions{
       {main, clock, accessibility,
@@ -118,38 +115,6 @@ void pageChangeToNextPaint(benchmark::State& state) {
   state.SetLabel(std::string(onboarding::title(page)));
 }
 BENCHMARK(pageChangeToNextPaint)->DenseRange(1, 5)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// One look of the panel while it shows: the setup window still, or moving
-// by a pixel every step.
-void panelPollStep(benchmark::State& state) {
-  Desk desk;
-  const bool moving = state.range(0) != 0;
-  onboarding::OnboardingWindowController controller(desk.sources());
-  controller.show();
-  PaintWatch watch;
-  untilPainted(watch);
-  controller.window()->goBack(OnboardingPage::permissions);
-  const auto window = static_cast<std::uint32_t>(controller.window()->winId());
-  desk.workspace.setWorkArea(platform::Rect{{0, 0}, {2560, 1600}});
-  platform::Rect frame{{900, 300}, {562, 582}};
-  desk.workspace.setWindowFrame(window, frame);
-  onboarding::DragToAllowPanel& panel = *controller.dragHelp();
-  // Once the service was asked for, the panel has its step to show.
-  for (int turn = 0; turn < 50 && !panel.isVisible(); ++turn) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    panel.step();
-  }
-  if (!panel.isVisible()) state.SkipWithError("the panel never showed");
-  for (auto _ : state) {
-    if (moving) {
-      frame.origin.x = frame.origin.x == 900 ? 901 : 900;
-      desk.workspace.setWindowFrame(window, frame);
-    }
-    panel.step();
-  }
-  state.SetLabel(moving ? "following a moving window" : "the window still");
-}
-BENCHMARK(panelPollStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -14,10 +14,8 @@ class PermissionsModel;
 class Preferences;
 
 namespace platform {
-class Clock;
 class KeyboardMap;
 class UserDefaults;
-class Workspace;
 }  // namespace platform
 
 namespace onboarding {
@@ -34,9 +32,7 @@ struct OnboardingSources {
   std::function<void()> trigger;
   // Where "hasCompletedOnboarding" is stored.
   platform::UserDefaults& defaults;
-  platform::Workspace& workspace;
   asio::any_io_executor mainExecutor;
-  platform::Clock& clock;
   // Names the keys of the shortcut; none without an X display.
   const platform::KeyboardMap* layout = nullptr;
   // Whether the session has an accessibility service to switch on; none:

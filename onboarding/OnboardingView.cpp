@@ -13,7 +13,6 @@
 
 #include "app/PermissionsModel.h"
 #include "app/Preferences.h"
-#include "onboarding/DragToAllowPanel.h"
 #include "onboarding/HistoryPage.h"
 #include "onboarding/LanguagesPage.h"
 #include "onboarding/OnboardingBackground.h"
@@ -30,11 +29,9 @@
 
 namespace quellmar::onboarding {
 
-OnboardingView::OnboardingView(OnboardingSources& sources, DragToAllowPanel& dragHelp, std::function<void()> onDone,
-                               std::function<void()> onClose)
+OnboardingView::OnboardingView(OnboardingSources& sources, std::function<void()> onDone, std::function<void()> onClose)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       sources_(sources),
-      dragHelp_(dragHelp),
       onDone_(std::move(onDone)),
       onClose_(std::move(onClose)),
       scroll_(new QScrollArea(this)),
@@ -108,7 +105,9 @@ QWidget* OnboardingView::makeContent() {
   switch (page_) {
     case OnboardingPage::welcome: return nullptr;
     case OnboardingPage::triggers: return new TriggersPage(sources_.preferences, sources_.layout);
-    case OnboardingPage::permissions: return new PermissionsPage(sources_.permissions, sources_.preferences);
+    case OnboardingPage::permissions:
+      return new PermissionsPage(sources_.permissions, sources_.preferences, sources_.mainExecutor,
+                                 sources_.hasAccessibilityService);
     case OnboardingPage::languages: return new LanguagesPage(sources_.preferences);
     case OnboardingPage::tryIt: return new TryItPage(sources_.preferences, sources_.isPaused, sources_.trigger);
     case OnboardingPage::history: return new HistoryPage(sources_.preferences, sources_.history);
@@ -127,7 +126,6 @@ void OnboardingView::showPage() {
   scroll_->verticalScrollBar()->setValue(0);
   updateFooter();
   chainFocus();
-  updateDragHelp(page_);
 }
 
 void OnboardingView::updateFooter() {
@@ -145,13 +143,6 @@ void OnboardingView::chainFocus() {
       if (child->focusPolicy() & Qt::TabFocus) chain.push_back(child);
   chain << footer_->mainButton() << footer_->setUpLater() << footer_->back();
   for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
-}
-
-void OnboardingView::updateDragHelp(OnboardingPage page) {
-  if (page == OnboardingPage::permissions)
-    dragHelp_.show();
-  else
-    dragHelp_.hide();
 }
 
 void OnboardingView::paintEvent(QPaintEvent*) {
@@ -187,8 +178,6 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
 
 void OnboardingView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // A window closed on the permissions page gets its panel back.
-  updateDragHelp(page_);
   activateWindow();
 }
 

@@ -13,14 +13,12 @@ class QScrollArea;
 
 namespace quellmar::onboarding {
 
-class DragToAllowPanel;
 class OnboardingFooter;
 
 // The setup window: the page's title and subtitle over its content, which
 // scrolls when the screen is too small, and the footer every page shares.
-// It keeps the user on a page while the page's rule blocks, records the end
-// of the setup, and shows the drag-to-allow panel while the permissions
-// page is up. The page is made afresh at every change of page.
+// It keeps the user on a page while the page's rule blocks and records the
+// end of the setup. The page is made afresh at every change of page.
 class OnboardingView final : public QWidget {
  public:
   static constexpr QSize preferredSize{560, 560};
@@ -28,8 +26,7 @@ class OnboardingView final : public QWidget {
 
   // `onDone` runs when the last page is finished, `onClose` when the user
   // closes the window.
-  OnboardingView(OnboardingSources& sources, DragToAllowPanel& dragHelp, std::function<void()> onDone,
-                 std::function<void()> onClose);
+  OnboardingView(OnboardingSources& sources, std::function<void()> onDone, std::function<void()> onClose);
   ~OnboardingView() override;
 
   OnboardingPage page() const { return page_; }
@@ -54,11 +51,9 @@ class OnboardingView final : public QWidget {
   void showPage();
   QWidget* makeContent();
   void updateFooter();
-  void updateDragHelp(OnboardingPage page);
   void chainFocus();
 
   OnboardingSources& sources_;
-  DragToAllowPanel& dragHelp_;
   std::function<void()> onDone_;
   std::function<void()> onClose_;
   OnboardingPage page_ = OnboardingPage::welcome;

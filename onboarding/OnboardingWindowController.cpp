@@ -6,7 +6,6 @@
 #include <QShortcut>
 
 #include "app/PermissionsModel.h"
-#include "onboarding/DragToAllowPanel.h"
 #include "onboarding/OnboardingView.h"
 #include "platform/accessibility/linux/AccessibilityBusStatus.h"
 
@@ -34,18 +33,10 @@ OnboardingWindowController::OnboardingWindowController(OnboardingSources sources
     sources_.hasAccessibilityService = [] { return platform::AccessibilityBusStatus::isInstalled(250ms); };
 }
 
-OnboardingWindowController::~OnboardingWindowController() {
-  // The view refers to the panel: it goes first.
-  window_.reset();
-}
+OnboardingWindowController::~OnboardingWindowController() = default;
 
 void OnboardingWindowController::makeWindow() {
-  dragHelp_ = std::make_unique<DragToAllowPanel>(
-      sources_.permissions,
-      DragToAllowPanel::Services{sources_.mainExecutor, sources_.clock, sources_.workspace,
-                                 sources_.hasAccessibilityService},
-      weakly(self_, &OnboardingWindowController::show));
-  window_ = std::make_unique<OnboardingView>(sources_, *dragHelp_, weakly(self_, &OnboardingWindowController::finish),
+  window_ = std::make_unique<OnboardingView>(sources_, weakly(self_, &OnboardingWindowController::finish),
                                              weakly(self_, &OnboardingWindowController::cleanup));
   // The content's own size as far as the work area allows; the page scrolls,
   // the footer stays in reach.
@@ -53,7 +44,6 @@ void OnboardingWindowController::makeWindow() {
   window_->setFixedSize(OnboardingView::preferredSize.boundedTo(area.size() - frameAllowance));
   auto* close = new QShortcut(QKeySequence::Close, window_.get());
   QObject::connect(close, &QShortcut::activated, window_.get(), &QWidget::close);
-  dragHelp_->setWindow(window_.get());
   // Centred once: a window the user moved stays where it was put.
   window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
 }
@@ -69,7 +59,6 @@ void OnboardingWindowController::show() {
 
 void OnboardingWindowController::cleanup() {
   sources_.permissions.stopPolling();
-  if (dragHelp_) dragHelp_->hide();
 }
 
 void OnboardingWindowController::finish() {

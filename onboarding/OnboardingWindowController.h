@@ -6,12 +6,11 @@
 
 namespace quellmar::onboarding {
 
-class DragToAllowPanel;
 class OnboardingView;
 
-// Owns the setup window for the whole run: made, with its drag-to-allow
-// panel, on the first show and kept when closed or finished, on the page
-// it was left on. While the window is shown the permissions are polled.
+// Owns the setup window for the whole run: made on the first show and kept
+// when closed or finished, on the page it was left on. While the window is
+// shown the permissions are polled.
 // Main thread only.
 class OnboardingWindowController {
  public:
@@ -20,22 +19,20 @@ class OnboardingWindowController {
   OnboardingWindowController(const OnboardingWindowController&) = delete;
   OnboardingWindowController& operator=(const OnboardingWindowController&) = delete;
 
-  // Makes the window on the first call; starts the permissions poll;
-  // centres the window and brings it to the front, active.
+  // Makes the window, centred, on the first call; starts the permissions
+  // poll; brings the window to the front, active, where the user left it.
   void show();
 
-  // The window and its panel, once made.
+  // The window, once made.
   OnboardingView* window() const { return window_.get(); }
-  DragToAllowPanel* dragHelp() const { return dragHelp_.get(); }
 
  private:
   void makeWindow();
-  // Stops the poll and hides the panel: the window closed or finished.
+  // Stops the poll: the window closed or finished.
   void cleanup();
   void finish();
 
   OnboardingSources sources_;
-  std::unique_ptr<DragToAllowPanel> dragHelp_;
   std::unique_ptr<OnboardingView> window_;
   // The callbacks handed out hold the controller through this, weakly.
   std::shared_ptr<OnboardingWindowController*> self_ = std::make_shared<OnboardingWindowController*>(this);

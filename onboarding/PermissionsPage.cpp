@@ -1,5 +1,6 @@
 #include "onboarding/PermissionsPage.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/DictionaryWarning.h"
@@ -28,7 +29,9 @@ std::optional<QString> dictionaryNote(const Preferences& preferences) {
 
 }  // namespace
 
-PermissionsPage::PermissionsPage(PermissionsModel& permissions, const Preferences& preferences, QWidget* parent)
+PermissionsPage::PermissionsPage(PermissionsModel& permissions, const Preferences& preferences,
+                                 asio::any_io_executor mainExecutor, const ServiceCheck& hasAccessibilityService,
+                                 QWidget* parent)
     : QWidget(parent),
       permissions_(permissions),
       preferences_(preferences),
@@ -47,14 +50,40 @@ PermissionsPage::PermissionsPage(PermissionsModel& permissions, const Preference
   ui::observe(accessibility_, permissions_.isAccessibilityTrusted(), accessibilityChanged);
   ui::observe(accessibility_, permissions_.isAwaitingAccessibility(), accessibilityChanged);
   ui::observe(accessibility_, permissions_.otherCopies(), accessibilityChanged);
+  ui::observe(accessibility_, permissions_.hasAllowedAccessibility(), accessibilityChanged);
   const auto modelChanged = [this](const auto&) { showModel(); };
   ui::observe(model_, permissions_.modelAvailability(), modelChanged);
   ui::observe(model_, preferences_.languageSettings(), modelChanged);
+
+  if (!hasAccessibilityService) return;
+  auto asking = [](QPointer<PermissionsPage> page, ServiceCheck check) -> asio::awaitable<void> {
+    const bool has = co_await check();
+    if (!page) co_return;
+    page->hasService_ = has;
+    page->showAccessibility();
+  };
+  serviceCheck_ = platform::spawn(mainExecutor, asking(QPointer(this), hasAccessibilityService));
+}
+
+PermissionsPage::~PermissionsPage() {
+  if (serviceCheck_) serviceCheck_->cancel();
+}
+
+std::optional<QString> PermissionsPage::stepLeft() const {
+  if (permissions_.isAccessibilityTrusted().get()) return std::nullopt;
+  if (hasService_ == false)
+    return QStringLiteral(
+        "Your desktop's accessibility service is not running. Install at-spi2-core, then log out and back in.");
+  if (permissions_.hasAllowedAccessibility().get())
+    return QStringLiteral("Switch on assistive technologies in your desktop's accessibility settings, then come back.");
+  return std::nullopt;
 }
 
 void PermissionsPage::showAccessibility() {
   const bool waiting = permissions_.isAwaitingAccessibility().get();
-  const auto note = permissions_.otherCopiesMessage();
+  auto note = stepLeft();
+  if (!note)
+    if (const auto copies = permissions_.otherCopiesMessage()) note = ui::toQString(*copies);
   accessibility_->setState({
       .symbol = "accessibility",
       .title = QStringLiteral("Accessibility"),
@@ -63,7 +92,7 @@ void PermissionsPage::showAccessibility() {
       .isSatisfied = permissions_.isAccessibilityTrusted().get(),
       .isWaiting = waiting,
       .actionTitle = waiting ? QStringLiteral("Open Consent Dialog…") : QStringLiteral("Allow…"),
-      .note = note ? std::optional(ui::toQString(*note)) : std::nullopt,
+      .note = note,
   });
 }
 

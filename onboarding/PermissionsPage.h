@@ -2,6 +2,15 @@
 
 #include <QWidget>
 
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/concurrency/Task.h"
+
 namespace quellmar {
 class PermissionsModel;
 class Preferences;
@@ -13,11 +22,17 @@ class PermissionRow;
 
 // The two things Quellmar needs before it corrects anything, each a row
 // that follows the permissions model live: Accessibility, which the row's
-// button asks for, and the on-device model, which needs a dictionary on
+// button asks for and whose note names the step left when the button
+// cannot mend it, and the on-device model, which needs a dictionary on
 // this desktop and has no button.
 class PermissionsPage final : public QWidget {
  public:
-  PermissionsPage(PermissionsModel& permissions, const Preferences& preferences, QWidget* parent = nullptr);
+  // Whether the session has an accessibility service to switch on.
+  using ServiceCheck = std::function<asio::awaitable<bool>()>;
+
+  PermissionsPage(PermissionsModel& permissions, const Preferences& preferences, asio::any_io_executor mainExecutor,
+                  const ServiceCheck& hasAccessibilityService, QWidget* parent = nullptr);
+  ~PermissionsPage() override;
 
   PermissionRow* accessibilityRow() const { return accessibility_; }
   PermissionRow* modelRow() const { return model_; }
@@ -25,11 +40,17 @@ class PermissionsPage final : public QWidget {
  private:
   void showAccessibility();
   void showModel();
+  // The step the user has left to take for Accessibility, if the button
+  // cannot take it.
+  std::optional<QString> stepLeft() const;
 
   PermissionsModel& permissions_;
   const Preferences& preferences_;
   PermissionRow* accessibility_;
   PermissionRow* model_;
+  // Asked when the page is made; none until answered.
+  std::optional<bool> hasService_;
+  std::optional<platform::Task<void>> serviceCheck_;
 };
 
 }  // namespace quellmar::onboarding

@@ -26,7 +26,6 @@ OnboardingTest::OnboardingTest(Options options) : options_(std::move(options)) {
 
 OnboardingTest::~OnboardingTest() {
   if (controller.window()) controller.window()->hide();
-  if (controller.dragHelp()) controller.dragHelp()->hide();
   testing::useAppearance(testing::Appearance::light);
 }
 
@@ -54,9 +53,7 @@ OnboardingSources OnboardingTest::sources() {
           paused,
           [this] { ++triggers; },
           defaults,
-          *workspace,
           main,
-          clock,
           nullptr,
           [this]() -> asio::awaitable<bool> {
             if (serviceAnswerDelay > platform::Clock::Duration{}) co_await clock.sleepFor(serviceAnswerDelay);

@@ -13,7 +13,6 @@
 #include "app/PermissionsModel.h"
 #include "app/Preferences.h"
 #include "history/CorrectionHistory.h"
-#include "onboarding/DragToAllowPanel.h"
 #include "onboarding/OnboardingFooter.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindowController.h"
@@ -67,7 +66,6 @@ class OnboardingTest : public ::testing::Test {
   OnboardingView& view() const { return *controller.window(); }
   OnboardingFooter& footer() const { return *view().footer(); }
   ProminentButton& mainButton() const { return *footer().mainButton(); }
-  DragToAllowPanel& panel() const { return *controller.dragHelp(); }
   // The page's content as `Page`; fails the test when it is another.
   template <class Page>
   Page& content() const {

@@ -36,8 +36,6 @@ TEST_F(OnboardingTest, ASecondShowMakesNothingNewAndStartsNoSecondPoll) {
   EXPECT_EQ(controller.window(), nullptr);
   showWindow();
   OnboardingView* window = controller.window();
-  DragToAllowPanel* dragHelp = controller.dragHelp();
-  ASSERT_NE(dragHelp, nullptr);
   EXPECT_TRUE(permissions.isPolling().get());
   const auto sleepers = clock.sleeperCount();
   EXPECT_EQ(sleepers, 1u) << "the permissions poll, and nothing else on the welcome page";
@@ -46,12 +44,13 @@ TEST_F(OnboardingTest, ASecondShowMakesNothingNewAndStartsNoSecondPoll) {
   const auto centred = [&] { return (window->geometry().center() - area.center()).manhattanLength() <= 60; };
   window->move(window->pos() + QPoint(200, 120));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !centred(); }, 5000));
+  settle(300);
+  const QPoint moved = window->pos();
   controller.show();
-  settle();
+  settle(300);
   EXPECT_EQ(controller.window(), window);
-  EXPECT_EQ(controller.dragHelp(), dragHelp);
   EXPECT_EQ(clock.sleeperCount(), sleepers);
-  EXPECT_TRUE(QTest::qWaitFor(centred, 5000)) << "centred again";
+  EXPECT_EQ(window->pos(), moved) << "a window the user moved is not moved back";
   EXPECT_EQ(window->windowTitle(), "Set Up Quellmar");
   EXPECT_EQ(window->size(), OnboardingView::preferredSize);
 }
@@ -179,7 +178,6 @@ TEST_F(OnboardingTest, FinishStoresTheFlagStopsThePollAndHidesAndReopensOnTheLas
   settle();
   EXPECT_EQ(defaults.object(OnboardingView::completedKey), platform::DefaultsValue::boolean(true));
   EXPECT_FALSE(permissions.isPolling().get());
-  EXPECT_FALSE(panel().isFollowing());
   EXPECT_FALSE(view().isVisible());
   EXPECT_EQ(clock.sleeperCount(), 0u);
 
@@ -191,34 +189,19 @@ TEST_F(OnboardingTest, FinishStoresTheFlagStopsThePollAndHidesAndReopensOnTheLas
   EXPECT_TRUE(permissions.isPolling().get());
 }
 
-TEST_F(OnboardingTest, ClosingStoresNothingAndReopeningOnThePermissionsPageFollowsAgain) {
+TEST_F(OnboardingTest, ClosingStoresNothingAndReopeningOnThePermissionsPagePollsAgain) {
   trust(false);
   showWindow();
   walkTo(OnboardingPage::permissions);
-  EXPECT_TRUE(panel().isFollowing());
   view().close();
   settle();
   EXPECT_FALSE(defaults.object(OnboardingView::completedKey));
   EXPECT_FALSE(permissions.isPolling().get());
-  EXPECT_FALSE(panel().isFollowing());
 
   controller.show();
   settle();
   EXPECT_EQ(view().page(), OnboardingPage::permissions);
-  EXPECT_TRUE(panel().isFollowing());
   EXPECT_TRUE(permissions.isPolling().get());
-  walkTo(OnboardingPage::triggers);
-  EXPECT_FALSE(panel().isFollowing()) << "another page hides it";
-}
-
-TEST_F(OnboardingTest, ShowingAgainLeavesAMovedWindowWhereTheUserPutIt) {
-  showWindow();
-  view().move(view().pos() + QPoint(40, 30));
-  settle(300);
-  const QPoint placed = view().pos();
-  controller.show();  // as the drag-to-allow panel's back button does
-  settle(300);
-  EXPECT_EQ(view().pos(), placed);
 }
 
 TEST_F(OnboardingTest, ReturnPressesTheFocusedButtonElseTheMainButtonOnlyWhileEnabledAndNeverFromASampleEditor) {

@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QApplication>
 #include <QDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -64,6 +65,60 @@ TEST_F(PermissionsPageTest, TheAccessibilityRowHasThreeLooks) {
   EXPECT_EQ(accessibleLabel(accessibilityRow()), "Accessibility. Granted. " + accessibilityRationale);
   EXPECT_TRUE(mainButton().isEnabled());
   photograph("permissions-granted");
+}
+
+// What the Allow button cannot mend is told in the row, in the setup
+// window, where the keyboard and a screen reader reach it.
+TEST_F(PermissionsPageTest, TheAccessibilityNoteNamesTheStepTheButtonCannotTake) {
+  const QString serviceStep = QStringLiteral(
+      "Your desktop's accessibility service is not running. Install at-spi2-core, then log out and back in.");
+  hasAccessibilityService = false;
+  trust(false);
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  settle();
+  EXPECT_EQ(accessibilityRow().state().note, serviceStep);
+  EXPECT_EQ(accessibleLabel(accessibilityRow()), "Accessibility. Not granted. " + accessibilityRationale + " " + serviceStep);
+  for (QWidget* window : QApplication::topLevelWidgets())
+    EXPECT_FALSE(window != &view() && window->isVisible() && window->windowFlags().testFlag(Qt::Tool))
+        << "no panel beside the window";
+  photograph("permissions-no-service");
+  trust(true);
+  settle();
+  EXPECT_EQ(accessibilityRow().state().note, std::nullopt) << "trusted: nothing left to do";
+}
+
+TEST_F(PermissionsPageTest, AfterAllowWithoutTrustTheNoteAsksForTheDesktopSwitch) {
+  const QString switchStep =
+      QStringLiteral("Switch on assistive technologies in your desktop's accessibility settings, then come back.");
+  accessibility.setBusAnswers(false);
+  trust(false);
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  settle();
+  EXPECT_EQ(accessibilityRow().state().note, std::nullopt) << "nothing to say before the user allowed";
+  permissions.requestAccessibility();
+  settle();
+  consent.allow();
+  settle();
+  EXPECT_EQ(accessibilityRow().state().note, switchStep);
+  photograph("permissions-after-allow");
+  accessibility.setBusAnswers(true);
+  trust(true);
+  settle();
+  EXPECT_EQ(accessibilityRow().state().note, std::nullopt);
+}
+
+TEST_F(PermissionsPageTest, APageLeftWhileTheServiceIsAskedIsLeftAlone) {
+  hasAccessibilityService = false;
+  serviceAnswerDelay = 100ms;
+  trust(false);
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  walkTo(OnboardingPage::triggers);
+  tick(100ms);
+  settle();
+  EXPECT_EQ(clock.sleeperCount(), 1u) << "only the permissions poll sleeps";
 }
 
 TEST_F(PermissionsPageTest, TheRowsFollowThePollWithinASecond) {

@@ -77,7 +77,7 @@ class TryItEndToEndTest : public ::testing::Test {
         [weak] {
           if (const auto app = weak.lock()) app->trigger();
         },
-        defaults, *workspace, main, clock, nullptr, {}});
+        defaults, main, nullptr, {}});
   }
   ~TryItEndToEndTest() override {
     setBusSwitch(true);
