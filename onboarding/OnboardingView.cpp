@@ -168,7 +168,7 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
                         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
   if (confirms) {
     auto* focused = qobject_cast<QPushButton*>(focusWidget());
-    QPushButton* pressed = focused && focused->isEnabled() ? focused : footer_->mainButton();
+    QPushButton* pressed = focused && focused->isVisible() && focused->isEnabled() ? focused : footer_->mainButton();
     if (pressed->isEnabled()) pressed->click();
     event->accept();
     return;

@@ -157,8 +157,8 @@ TEST_F(AppModelTest, ADoubleTapOrTheHotKeyStartsACorrection) {
   settle();
   EXPECT_EQ(count("Could not resolve a text target: noFocusedElement"), 1u);
   using Step = platform::FakeRawInputMonitor;
-  const auto command = platform::EventFlag::command;
-  rawInput.play({Step::flagsAt(1000, command), Step::flagsAt(1100, 0), Step::flagsAt(1200, command),
+  const auto control = platform::EventFlag::control;  // the default double tap
+  rawInput.play({Step::flagsAt(1000, control), Step::flagsAt(1100, 0), Step::flagsAt(1200, control),
                  Step::flagsAt(1300, 0)});
   settle();
   EXPECT_EQ(count("Could not resolve a text target: noFocusedElement"), 2u);

@@ -171,7 +171,7 @@ TEST_F(PermissionsModelTest, PollsOnceEverySecondUntilStopped) {
   EXPECT_EQ(changes, 0);
   tick(1ms);
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(model->modelAvailabilityText(), u"This Mac does not support Apple Intelligence.");
+  EXPECT_EQ(model->modelAvailabilityText(), u"This computer cannot run the on-device model.");
 
   model->stopPolling();
   run();
@@ -231,7 +231,7 @@ TEST_F(PermissionsModelTest, NamesEveryAvailability) {
   const auto model = make();
   const std::pair<Availability, std::u16string> cases[] = {
       {Availability::available(), u"The on-device model is ready."},
-      {Availability::unavailable(Reason::deviceNotEligible), u"This Mac does not support Apple Intelligence."},
+      {Availability::unavailable(Reason::deviceNotEligible), u"This computer cannot run the on-device model."},
       {Availability::unavailable(Reason::appleIntelligenceNotEnabled), u"The on-device model is switched off."},
       {Availability::unavailable(Reason::modelNotReady),
        u"The on-device model is still being prepared. This finishes on its own."},

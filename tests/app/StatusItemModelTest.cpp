@@ -96,7 +96,7 @@ TEST_F(StatusItemModelTest, MenuChoicesReachTheModelTheWindowsAndTheQuitPath) {
   view.perform(StatusAction::reportProblem, std::nullopt);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_THAT(opened.front(), ::testing::StartsWith(platform::build_info::newIssueAddress));
-  EXPECT_THAT(opened.front(), ::testing::HasSubstr("Apple"));
+  EXPECT_THAT(opened.front(), ::testing::HasSubstr("On-device"));
 
   view.perform(StatusAction::quit, std::nullopt);
   EXPECT_EQ(quits, 1);

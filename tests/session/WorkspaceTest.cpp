@@ -139,19 +139,20 @@ TEST_F(X11WorkspaceTest, ARealXtermIsDebiansXtermEntry) {
   QProcess xterm;
   xterm.start("xterm", {"-geometry", "40x5+50+50"});
   ASSERT_TRUE(xterm.waitForStarted());
+  const pid_t pid = static_cast<pid_t>(xterm.processId());
   std::optional<RunningApplication> front;
   QElapsedTimer waited;
   waited.start();
-  while (!(front && front->processID == xterm.processId()) && waited.elapsed() < 10000) {
-    const auto window = commandOutput("xdotool search --pid " + std::to_string(xterm.processId()));
+  while (!(front && front->processID == pid) && waited.elapsed() < 10000) {
+    const auto window = commandOutput("xdotool search --pid " + std::to_string(pid));
     if (!window.empty()) std::system(("xdotool windowactivate --sync " + window.substr(0, window.find('\n')) +
                                       " >/dev/null 2>&1").c_str());
     front = workspace_->frontmostApplication();
-    if (!front || front->processID != xterm.processId()) usleep(100'000);
+    if (!front || front->processID != pid) usleep(100'000);
   }
   xterm.kill();
   xterm.waitForFinished();
-  ASSERT_TRUE(front && front->processID == xterm.processId()) << "xterm came to the front";
+  ASSERT_TRUE(front && front->processID == pid) << "xterm came to the front";
   EXPECT_EQ(front->bundleID, "debian-xterm") << "WM_CLASS XTerm, claimed by the entry's StartupWMClass";
 }
 

@@ -206,6 +206,7 @@ TEST_F(OnboardingTest, ClosingStoresNothingAndReopeningOnThePermissionsPagePolls
 
 TEST_F(OnboardingTest, ReturnPressesTheFocusedButtonElseTheMainButtonOnlyWhileEnabledAndNeverFromASampleEditor) {
   showWindow();
+  view().setFocus();  // no button has the focus
   QTest::keyClick(&view(), Qt::Key_Return);
   settle();
   EXPECT_EQ(view().page(), OnboardingPage::triggers);

@@ -15,6 +15,7 @@
 #include "Screenshot.h"
 #include "SettingsWindowFixture.h"
 #include "desktop/ShortcutRecorder.h"
+#include "history/InstalledApp.h"
 #include "settings/AboutSettingsView.h"
 #include "settings/GeneralSettingsView.h"
 #include "settings/SettingsSurface.h"
@@ -77,6 +78,10 @@ TEST_F(SettingsWindowTest, EveryTabFitsTheWindowToItsWholePageWithoutScrolling) 
 // enough to end on the screen.
 TEST_F(SettingsWindowTest, AWindowGrownBeforeItIsFramedEndsOnTheScreenOnceFramed) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  // Every known application in the list makes the Apps page the tallest.
+  BundleIDSet everyKnownApp;
+  for (const auto& [id, name] : knownApps()) everyKnownApp.insert(id);
+  preferences().setDeniedBundleIDs(everyKnownApp);
   controller->show(SettingsTab::general);
   // The tallest page, chosen at once: the window grows downwards from where
   // the short General page centred it.
