@@ -119,9 +119,11 @@ struct TextTarget {
   static asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> write(FieldAccess& access,
                                                                                WriteRequest request);
 
-  // The edits one by one from the last; the number applied, none when not
-  // one was, `diverged` when the field changed in some other way, or
-  // `cancelled` when `isCancelled` held before an edit.
+  // The edits one by one from the last, each at its own range once the
+  // field is seen to hold the text that range came from; the selection is
+  // never moved. The number applied, none when not one was, `diverged` when
+  // the field changed in some other way, or `cancelled` when `isCancelled`
+  // held before an edit.
   static asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> writeInPlace(
       FieldAccess& access, AccessibilitySession& session, std::vector<FieldEdit> edits,
       const AccessibleElement& element, const std::u16string& expected, const std::function<bool()>& isCancelled);
@@ -136,6 +138,7 @@ struct TextTarget {
   // the pasteboard, unless someone copied meanwhile. True when it changed;
   // `clipboardIncomplete`, before anything is touched, when the pasteboard
   // could not be saved whole.
+  // `diverged`, with no key sent, when the field no longer held `oldValue`.
   static asio::awaitable<std::expected<bool, TextWriteError>> paste(FieldAccess& access,
                                                                     AccessibilitySession& session, bool selectAll,
                                                                     const std::u16string& text,

@@ -47,13 +47,18 @@ asio::awaitable<std::expected<bool, TextWriteError>> TextTarget::paste(FieldAcce
   // From here on the clipboard is ours until the restore: a cancellation
   // (quitting mid-write) must not cut the waits short.
   co_await sleepIgnoringCancellation(access.clock, pasteboardSettle);
-  if (selectAll) (void)access.keys.press(controlChord(U'a'));
-  (void)access.keys.press(terminal ? terminalPaste : controlChord(U'v'));
-  const bool changed =
-      co_await waitForValueChange(session, access.clock, oldValue, element, OnCancelledSleep::sleepOn);
+  // The keys would take along whatever was typed since the field was checked.
+  const bool unchanged = co_await stringAttribute(session, "AXValue", element) == oldValue;
+  bool changed = false;
+  if (unchanged) {
+    if (selectAll) (void)access.keys.press(controlChord(U'a'));
+    (void)access.keys.press(terminal ? terminalPaste : controlChord(U'v'));
+    changed = co_await waitForValueChange(session, access.clock, oldValue, element, OnCancelledSleep::sleepOn);
+  }
   // Someone who copied meanwhile keeps what they copied.
   if (access.pasteboard.stillHolds(text))
     co_await PasteboardSnapshot::restore(access.pasteboard, std::move(*snapshot));
+  if (!unchanged) co_return std::unexpected(TextWriteError::diverged);
   co_return changed;
 }
 

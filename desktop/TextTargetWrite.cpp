@@ -38,6 +38,12 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
   FieldEdit::sortByLocation(edits);
   std::u16string current = expected;
   std::int64_t applied = 0;
+  // Where the user's keys go, moved along with the text around it.
+  auto userSelection = co_await rangeAttribute(session, "AXSelectedTextRange", element);
+  const auto changedUnexpectedly = [&log] {
+    log.error("A field changed unexpectedly mid-write, stopping");
+    return std::unexpected(TextWriteError::diverged);
+  };
   for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
     if (isCancelled()) co_return std::unexpected(TextWriteError::cancelled);
     auto next = applyEdit(edit->replacement, current, edit->range);
@@ -45,19 +51,36 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
       log.error("Skipped an edit whose range does not fit the field");
       continue;
     }
-    co_await session.setAttribute(element, "AXSelectedTextRange", edit->range);
-    co_await session.setAttribute(element, "AXSelectedText", edit->replacement);
-    const bool took = co_await waitForValue(session, access.clock, *next, element);
-    if (took) {
+    // The edit's offsets hold only for the text they came from.
+    if (co_await stringAttribute(session, "AXValue", element) != current) co_return changedUnexpectedly();
+    co_await session.replaceText(element, edit->range, edit->replacement);
+    if (co_await waitForValue(session, access.clock, *next, element)) {
       ++applied;
       current = std::move(*next);
+      if (userSelection) {
+        // GTK 3 entries put the caret after an insertion.
+        const auto start = FieldEdit::mapOffset(userSelection->location, {*edit});
+        userSelection = TextRange{start, FieldEdit::mapOffset(userSelection->end(), {*edit}) - start};
+        if (co_await rangeAttribute(session, "AXSelectedTextRange", element) != userSelection)
+          co_await session.setAttribute(element, "AXSelectedTextRange", *userSelection);
+      }
       continue;
     }
-    const auto now = co_await stringAttribute(session, "AXValue", element);
-    if (!now || *now != current) {
-      log.error("A field changed unexpectedly mid-write, stopping");
-      co_return std::unexpected(TextWriteError::diverged);
+    auto now = co_await stringAttribute(session, "AXValue", element);
+    const bool replacing = edit->range.length > 0 && !edit->replacement.empty();
+    if (replacing && now == applyEdit(u"", current, edit->range)) {
+      // A replacement is a deletion and an insertion: the field took the
+      // first only. The original goes back.
+      const auto original = current.substr(static_cast<std::size_t>(edit->range.location),
+                                           static_cast<std::size_t>(edit->range.length));
+      co_await session.replaceText(element, {edit->range.location, 0}, original);
+      if (!co_await waitForValue(session, access.clock, current, element)) {
+        log.error("Could not put back the text of an edit the field took only half of");
+        co_return std::unexpected(TextWriteError::diverged);
+      }
+      now = current;
     }
+    if (now != current) co_return changedUnexpectedly();
     if (applied == 0) co_return std::nullopt;
     log.info("Field stopped accepting edits after {}", applied);
     co_return applied;
@@ -87,8 +110,8 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
         log.info("Wrote {} of {} edits in place", **applied, request.edits.size());
         co_return TextWriteMethod::edits;
       }
+      // Nothing was selected to write, so there is no selection to put back.
       log.info("Field ignored an in-place edit, falling back");
-      co_await session->setAttribute(element, "AXSelectedTextRange", request.range);
     }
   }
 
@@ -116,6 +139,9 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
       newValue = std::move(*edited);
     }
     if (request.isCancelled()) co_return std::unexpected(TextWriteError::cancelled);
+    // The content check took many calls, time enough to type.
+    if (co_await stringAttribute(*session, "AXValue", element) != expected)
+      co_return std::unexpected(TextWriteError::diverged);
     co_await session->setAttribute(element, "AXValue", newValue);
     const bool changed = co_await waitForValueChange(*session, access.clock, expected, element);
     if (changed) co_return TextWriteMethod::wholeValue;
@@ -131,7 +157,16 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
   if (!focused || *focused != element) co_return std::unexpected(TextWriteError::focusMoved);
 
   if (request.isCancelled()) co_return std::unexpected(TextWriteError::cancelled);
-  co_await session->setAttribute(element, "AXSelectedTextRange", request.range);
+  // A paste replaces what is selected: only ever the corrected range. The
+  // whole field is selected by the paste's own Ctrl+A, at the last moment,
+  // so that no key of the user's can replace it meanwhile.
+  if (request.isUserSelection) {
+    co_await session->setAttribute(element, "AXSelectedTextRange", request.range);
+    if (co_await rangeAttribute(*session, "AXSelectedTextRange", element) != request.range) {
+      log.info("Declined to paste: the field did not select the corrected range");
+      co_return std::unexpected(pasteError);
+    }
+  }
   const auto pasted =
       co_await paste(access, *session, !request.isUserSelection, request.replacement, expected, element);
   if (pasted && *pasted) co_return TextWriteMethod::paste;

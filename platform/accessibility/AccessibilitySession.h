@@ -67,8 +67,16 @@ class AccessibilitySession {
 
   // Sets `name` to `value`. Whether it took is for the caller to read back:
   // the result only says whether the request was delivered and accepted.
+  // An empty "AXSelectedTextRange" is a caret with nothing selected.
   virtual asio::awaitable<bool> setAttribute(const AccessibleElement& element, std::string_view name,
                                              AttributeValue value) = 0;
+
+  // Replaces `range` of the element's "AXValue" with `replacement` at those
+  // offsets, whatever is selected: the selection stays on the text around
+  // it, as the application keeps it. Possible where "AXSelectedText" is
+  // settable. Whether it took is for the caller to read back.
+  virtual asio::awaitable<bool> replaceText(const AccessibleElement& element, TextRange range,
+                                            const std::u16string& replacement) = 0;
 };
 
 }  // namespace quellmar::platform

@@ -553,10 +553,10 @@ struct UndoBench : Bench {
     engine->report(u"kept", "a line of the test");
     accessibility.clearCalls();
   }
-  std::vector<std::string> sets() const {
+  std::vector<std::string> writes() const {
     std::vector<std::string> calls;
     for (const auto& call : accessibility.calls())
-      if (call.starts_with("set ")) calls.push_back(call);
+      if (call.starts_with("set ") || call.starts_with("replace ")) calls.push_back(call);
     return calls;
   }
 
@@ -577,7 +577,7 @@ TEST_F(UndoTest, PutsBackOnlyTheChangedCharactersAndTheCaretAfterThem) {
   // "the" back to "teh": the common prefix "…t" and suffix "…" leave "he".
   EXPECT_EQ(accessibility.node(FieldFixture::field).attributes["AXSelectedTextRange"],
             platform::AttributeValue(TextRange{40, 0}));
-  EXPECT_EQ(callsMatching("set AXSelectedText "), 1u);
+  EXPECT_EQ(callsMatching("replace "), 1u);
 }
 
 TEST_F(UndoTest, IsRefusedOnceTheFieldMovedOn) {
@@ -598,7 +598,7 @@ TEST_F(UndoTest, IsRefusedOnceTheFieldMovedOn) {
     EXPECT_EQ(t.message(), u"That text has changed since Quellmar corrected it.") << c.name;
     EXPECT_EQ(t.engineLines().back(), "Refused to revert a field that moved on") << c.name;
     EXPECT_FALSE(t.engine->canRevert().get()) << c.name;
-    EXPECT_THAT(t.sets(), IsEmpty()) << c.name;
+    EXPECT_THAT(t.writes(), IsEmpty()) << c.name;
   }
 }
 

@@ -187,6 +187,16 @@ TEST(Paste, LeavesAloneWhatAnotherApplicationCopiedMeanwhile) {
   EXPECT_EQ(p.pasteboard.items, theirs);
 }
 
+TEST(Paste, AFieldTypedIntoBeforeTheKeysGetsNoKeyAndThePasteboardBack) {
+  Paster p;
+  p.pasteboard.onWrite = [&p](platform::FakePasteboard&) {
+    p.accessibility.node(p.field).attributes["AXValue"] = std::u16string(u"tehQ");
+  };
+  EXPECT_EQ(p.paste(true), std::unexpected(TextWriteError::diverged));
+  EXPECT_TRUE(p.keys.pressed().empty());
+  EXPECT_EQ(p.pasteboard.items, p.earlier);
+}
+
 TEST(Paste, AFailedPutRestoresAndSendsNoKey) {
   Paster p;
   p.pasteboard.refuseWrites = true;

@@ -29,26 +29,106 @@ struct Writer : FieldFixture {
       if (chord.character != U'v' || pasteboard.items.empty()) return;
       auto& node = accessibility.node(field);
       const auto text = text::fromUtf8(pasteboard.items[0].begin()->second);
-      if (std::get<TextRange>(node.attributes["AXSelectedTextRange"]).length == 0)
-        node.attributes["AXSelectedTextRange"] = TextRange{0, static_cast<std::int64_t>(value().size())};
-      node.onSet = nullptr;
-      (void)run(accessibility.session(1s)->setAttribute(field, "AXSelectedText", text));
+      auto selection = std::get<TextRange>(node.attributes["AXSelectedTextRange"]);
+      if (selection.length == 0) selection = {0, static_cast<std::int64_t>(value().size())};
+      platform::FakeAccessibility::replaceText(node, selection, text);
     });
   }
 };
 
 TEST(FieldWriting, WritesEditsInPlaceFromTheLastToTheFirst) {
   Writer w;
-  w.makeField(u"teh cat sat on teh mat");
+  w.makeField(u"teh cat sat on teh mat").attributes["AXSelectedTextRange"] = TextRange{22, 0};
   const auto written = w.write(w.request({edit(0, 3, u"the"), edit(15, 3, u"the"), edit(8, 3, u"sits")},
                                          u"teh cat sat on teh mat", u"the cat sits on the mat"));
   EXPECT_EQ(written, TextWriteMethod::edits);
   EXPECT_EQ(w.value(), u"the cat sits on the mat");
   EXPECT_TRUE(w.logged("Wrote 3 of 3 edits in place"));
-  std::vector<std::string> ranges;
+  std::vector<std::string> replaced;
   for (const auto& call : w.accessibility.calls())
-    if (call.starts_with("set AXSelectedTextRange")) ranges.push_back(call);
-  EXPECT_EQ(ranges.size(), 3u);
+    if (call.starts_with("replace ")) replaced.push_back(call);
+  EXPECT_EQ(replaced, (std::vector<std::string>{"replace /org/a11y/atspi/accessible/field 15 3",
+                                                "replace /org/a11y/atspi/accessible/field 8 3",
+                                                "replace /org/a11y/atspi/accessible/field 0 3"}));
+  EXPECT_EQ(w.callsMatching("set "), 0u) << "the selection is never moved to write";
+  EXPECT_EQ(w.accessibility.node(w.field).attributes["AXSelectedTextRange"], AttributeValue(TextRange{23, 0}));
+}
+
+TEST(FieldWriting, PutsBackACaretTheFieldMovedToAnInsertion) {
+  Writer w;
+  auto& node = w.makeField(u"teh cat");
+  node.attributes["AXSelectedTextRange"] = TextRange{7, 0};
+  node.onReplace = [](FakeNode& n, TextRange range, const std::u16string& text) {
+    platform::FakeAccessibility::replaceText(n, range, text);
+    // As a GTK 3 entry does.
+    n.attributes["AXSelectedTextRange"] = TextRange{range.location + static_cast<std::int64_t>(text.size()), 0};
+  };
+  EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh cat", u"the cat")), TextWriteMethod::edits);
+  EXPECT_EQ(w.value(), u"the cat");
+  EXPECT_EQ(node.attributes["AXSelectedTextRange"], AttributeValue(TextRange{7, 0}));
+}
+
+// Each edit is written only once the field is seen to hold the text its
+// offsets came from; one typed or inserted by another program in between
+// stops the write with the edits before it in place and the typing kept.
+TEST(FieldWriting, AFieldChangedBetweenTwoEditsStopsTheWriteBeforeTheSecond) {
+  struct Case {
+    const char* name;
+    TextRange caret;  // where the user's keys go
+    std::int64_t at;  // where the change goes: -1 at the caret
+    std::u16string written;
+  };
+  const std::vector<Case> cases{
+      {"typed at the end", {14, 0}, -1, u"teh cat sat onQ"},
+      {"typed over a selection", {0, 3}, -1, u"Q cat sat on"},
+      {"inserted at the start", {0, 0}, 0, u"Qteh cat sat on"},
+  };
+  for (const auto& c : cases) {
+    Writer w;
+    auto& node = w.makeField(u"teh cat sit on");
+    node.attributes["AXSelectedTextRange"] = c.caret;
+    // The field takes the first edit, then the change comes.
+    node.onReplace = [&c, first = true](FakeNode& n, TextRange range, const std::u16string& text) mutable {
+      platform::FakeAccessibility::replaceText(n, range, text);
+      if (!first) return;
+      first = false;
+      const auto selection = std::get<TextRange>(n.attributes["AXSelectedTextRange"]);
+      platform::FakeAccessibility::replaceText(n, c.at < 0 ? selection : TextRange{c.at, 0}, u"Q");
+    };
+    EXPECT_EQ(w.write(w.request({edit(0, 3, u"the"), edit(8, 3, u"sat")}, u"teh cat sit on", u"the cat sat on")),
+              std::unexpected(TextWriteError::diverged))
+        << c.name;
+    EXPECT_EQ(text::toUtf8(w.value()), text::toUtf8(c.written)) << c.name;
+    EXPECT_EQ(w.callsMatching("replace "), 1u) << c.name;
+    EXPECT_TRUE(w.logged("A field changed unexpectedly mid-write, stopping")) << c.name;
+  }
+}
+
+// A replacement is a deletion and then an insertion; a field that takes only
+// the deletion gets the original back, and the write goes on to the next
+// method as for an ignored edit.
+TEST(FieldWriting, AFieldTakingOnlyTheDeletionGetsTheOriginalBack) {
+  for (const bool takesTheOriginal : {true, false}) {
+    Writer w;
+    auto& node = w.makeField(u"a cafe");
+    node.settable = {"AXSelectedTextRange", "AXSelectedText"};
+    // An ASCII-only field, as some forms are.
+    node.onReplace = [takesTheOriginal](FakeNode& n, TextRange range, const std::u16string& text) {
+      if (range.length > 0) platform::FakeAccessibility::replaceText(n, range, u"");
+      const bool ascii = std::ranges::all_of(text, [](char16_t unit) { return unit < 0x80; });
+      if (ascii && takesTheOriginal) platform::FakeAccessibility::replaceText(n, {range.location, 0}, text);
+    };
+    const auto written = w.write(w.request({edit(2, 4, u"café")}, u"a cafe", u"a café"));
+    if (takesTheOriginal) {
+      EXPECT_EQ(written, std::unexpected(TextWriteError::ineffective)) << "no paste took";
+      EXPECT_EQ(w.value(), u"a cafe");
+      EXPECT_TRUE(w.logged("Field ignored an in-place edit, falling back"));
+    } else {
+      EXPECT_EQ(written, std::unexpected(TextWriteError::diverged));
+      EXPECT_EQ(w.value(), u"a ");
+      EXPECT_TRUE(w.logged("Could not put back the text of an edit the field took only half of"));
+    }
+  }
 }
 
 TEST(FieldWriting, RefusesWithoutEditsOrWhenTheFieldChanged) {
@@ -70,16 +150,9 @@ TEST(FieldWriting, AFieldThatStopsAcceptingEditsKeepsThoseItTook) {
   Writer w;
   auto& node = w.makeField(u"aa bb cc");
   int taken = 0;
-  node.onSet = [&taken](FakeNode& n, std::string_view name, const AttributeValue& value) {
-    if (name != "AXSelectedText") {
-      n.attributes.insert_or_assign(std::string(name), value);
-      return;
-    }
+  node.onReplace = [&taken](FakeNode& n, TextRange range, const std::u16string& text) {
     if (++taken > 2) return;  // ignores the third (the first by location)
-    auto& text = std::get<std::u16string>(n.attributes["AXValue"]);
-    const auto range = std::get<TextRange>(n.attributes["AXSelectedTextRange"]);
-    text.replace(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length),
-                 std::get<std::u16string>(value));
+    platform::FakeAccessibility::replaceText(n, range, text);
   };
   EXPECT_EQ(w.write(w.request({edit(6, 2, u"CC"), edit(0, 2, u"AA"), edit(3, 2, u"BB")}, u"aa bb cc", u"AA BB CC")),
             TextWriteMethod::edits);
@@ -90,9 +163,7 @@ TEST(FieldWriting, AFieldThatStopsAcceptingEditsKeepsThoseItTook) {
 TEST(FieldWriting, AFieldIgnoringTheFirstEditGetsTheWholeValue) {
   Writer w;
   auto& node = w.makeField(u"teh");
-  node.onSet = [](FakeNode& n, std::string_view name, const AttributeValue& value) {
-    if (name != "AXSelectedText") n.attributes.insert_or_assign(std::string(name), value);
-  };
+  node.onReplace = [](FakeNode&, TextRange, const std::u16string&) {};
   EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh", u"the")), TextWriteMethod::wholeValue);
   EXPECT_EQ(w.value(), u"the");
   EXPECT_TRUE(w.logged("Field ignored an in-place edit, falling back"));
@@ -101,13 +172,7 @@ TEST(FieldWriting, AFieldIgnoringTheFirstEditGetsTheWholeValue) {
 TEST(FieldWriting, AFieldChangingMidWriteDiverges) {
   Writer w;
   auto& node = w.makeField(u"teh cat");
-  node.onSet = [](FakeNode& n, std::string_view name, const AttributeValue& value) {
-    if (name == "AXSelectedText") {
-      n.attributes["AXValue"] = u"something else";
-    } else {
-      n.attributes.insert_or_assign(std::string(name), value);
-    }
-  };
+  node.onReplace = [](FakeNode& n, TextRange, const std::u16string&) { n.attributes["AXValue"] = u"something else"; };
   EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh cat", u"the cat")),
             std::unexpected(TextWriteError::diverged));
   EXPECT_TRUE(w.logged("A field changed unexpectedly mid-write, stopping"));
@@ -120,7 +185,7 @@ TEST(FieldWriting, ARebuiltFieldIsNeverEditedInPlace) {
   request.rebuilt = true;
   EXPECT_EQ(w.write(request), TextWriteMethod::wholeValue);
   EXPECT_EQ(w.value(), u"Hello :smile:");
-  EXPECT_EQ(w.callsMatching("set AXSelectedText "), 0u);
+  EXPECT_EQ(w.callsMatching("replace "), 0u);
 }
 
 TEST(FieldWriting, APartialSelectionIsPastedNotFlattened) {
@@ -140,6 +205,44 @@ TEST(FieldWriting, APartialSelectionIsPastedNotFlattened) {
   pasted.pasteTakes();
   EXPECT_EQ(pasted.write(request), TextWriteMethod::paste);
   EXPECT_EQ(pasted.value(), u"one two three");
+}
+
+// Typing between the first check and the write is caught by a second read
+// right before the whole value or the paste's keys.
+TEST(FieldWriting, TypingDuringTheContentCheckIsNeverOverwritten) {
+  for (const bool valueSettable : {true, false}) {
+    Writer w;
+    auto& node = w.makeField(u"teh");
+    node.settable = {"AXSelectedTextRange"};
+    if (valueSettable) node.settable.insert("AXValue");
+    node.onRead = [&node](std::string_view name) -> std::optional<AttributeResult> {
+      if (name == "AXChildren") node.attributes["AXValue"] = std::u16string(u"tehQ");
+      return std::nullopt;
+    };
+    EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh", u"the")), std::unexpected(TextWriteError::diverged));
+    EXPECT_EQ(w.value(), u"tehQ");
+    EXPECT_TRUE(w.keys.pressed().empty());
+    EXPECT_EQ(w.callsMatching("set AXValue"), 0u);
+  }
+}
+
+// A paste replaces the selection: over a user's selection it goes ahead only
+// once the field is seen to have selected the corrected range.
+TEST(FieldWriting, PastesOverASelectionOnlyOnceItIsReadBack) {
+  Writer w;
+  auto& node = w.makeField(u"one twoo three");
+  node.settable = {"AXSelectedTextRange"};
+  node.onSet = [](FakeNode& n, std::string_view name, const AttributeValue&) {
+    if (name == "AXSelectedTextRange") n.attributes["AXSelectedTextRange"] = TextRange{8, 0};  // as GTK 4 may
+  };
+  w.pasteTakes();
+  auto request = w.request({edit(4, 4, u"two")}, u"one twoo three", u"two");
+  request.range = {4, 4};
+  request.isUserSelection = true;
+  EXPECT_EQ(w.write(request), std::unexpected(TextWriteError::ineffective));
+  EXPECT_TRUE(w.keys.pressed().empty());
+  EXPECT_EQ(w.value(), u"one twoo three");
+  EXPECT_TRUE(w.logged("Declined to paste: the field did not select the corrected range"));
 }
 
 TEST(FieldWriting, NeitherRewritesNorPastesOverAnImage) {

@@ -30,11 +30,14 @@ class FieldWriteBack : public DesktopFields, public ::testing::WithParamInterfac
   }
 };
 
-// The edits land one by one, each confirmed by reading the field back.
+// The edits land one by one, each confirmed by reading the field back, and
+// the user's caret (at the end) stays at the end.
 TEST_P(FieldWriteBack, WritesEditsInPlace) {
   const auto& given = GetParam();
   auto host = startHost({given.toolkit, given.kind, given.text});
   ASSERT_TRUE(host);
+  const auto end = static_cast<std::int64_t>(given.text.size());
+  ASSERT_TRUE(host->select(end, end));
   auto target = resolve();
   ASSERT_TRUE(target) << target.error().description();
 
@@ -44,6 +47,8 @@ TEST_P(FieldWriteBack, WritesEditsInPlace) {
   const auto state = host->state();
   ASSERT_TRUE(state);
   EXPECT_EQ(text::toUtf8(state->text), text::toUtf8(given.written));
+  const auto caret = static_cast<std::int64_t>(given.written.size());
+  EXPECT_EQ(std::pair(state->selectionStart, state->selectionEnd), std::pair(caret, caret));
   EXPECT_TRUE(keys_.pressed().empty()) << "nothing was pasted";
 }
 

@@ -198,6 +198,11 @@ std::expected<std::unique_ptr<FieldHost>, std::string> FieldHost::start(const Fi
     argv.push_back("--changes-file");
     argv.push_back(launch.changesFile);
   }
+  if (!launch.typedAfterEdit.empty()) {
+    argv.push_back(launch.typedAtStart ? "--insert-after-edit" : "--type-after-edit");
+    argv.push_back(launch.typedAfterEdit);
+  }
+  if (launch.asciiOnly) argv.push_back("--ascii-only");
   auto pid = spawn(argv, launch.environment);
   if (!pid) return std::unexpected(pid.error());
   host->pid_ = *pid;

@@ -32,6 +32,12 @@ struct FieldHostLaunch {
   // GTK only: where the host appends the CLOCK_MONOTONIC time (ns) of each
   // change of its field; none: no stamps.
   std::string changesFile;
+  // GTK only: what the host types once its field took a first replacement,
+  // at the caret, or at the start when `typedAtStart` (see FieldHostOptions).
+  std::string typedAfterEdit;
+  bool typedAtStart = false;
+  // GTK only: the field refuses insertions of anything but ASCII.
+  bool asciiOnly = false;
 };
 
 // A field host program (tests/support/hosts) running in the test's desktop

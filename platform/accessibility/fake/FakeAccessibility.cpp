@@ -15,18 +15,11 @@ std::string describe(const AccessibleElement& element) {
   return text;
 }
 
-// What a text field does with a new selected text.
-void replaceSelection(FakeNode& node, const std::u16string& replacement) {
-  auto value = node.attributes.find("AXValue");
-  auto selection = node.attributes.find("AXSelectedTextRange");
-  if (value == node.attributes.end() || selection == node.attributes.end()) return;
-  auto* text = std::get_if<std::u16string>(&value->second);
-  auto* range = std::get_if<TextRange>(&selection->second);
-  if (!text || !range || range->location < 0 || range->length < 0 ||
-      static_cast<std::size_t>(range->end()) > text->size())
-    return;
-  text->replace(static_cast<std::size_t>(range->location), static_cast<std::size_t>(range->length), replacement);
-  *range = {range->location + static_cast<std::int64_t>(replacement.size()), 0};
+// Where an offset of the text goes when `range` becomes `inserted` units.
+std::int64_t moved(std::int64_t offset, TextRange range, std::int64_t inserted) {
+  if (offset < range.location) return offset;
+  if (offset < range.end()) return range.location + inserted;
+  return offset + inserted - range.length;
 }
 
 }  // namespace
@@ -87,12 +80,23 @@ class FakeAccessibility::Session final : public AccessibilitySession {
     if (node.errors.contains(name)) co_return false;
     if (node.onSet) {
       node.onSet(node, name, value);
-    } else if (name == "AXSelectedText") {
-      if (auto* text = std::get_if<std::u16string>(&value)) replaceSelection(node, *text);
     } else {
       node.attributes.insert_or_assign(std::string(name), std::move(value));
     }
     co_return true;
+  }
+
+  asio::awaitable<bool> replaceText(const AccessibleElement& element, TextRange range,
+                                    const std::u16string& replacement) override {
+    owner_.calls_.push_back(fmt::format("replace {} {} {}", describe(element), range.location, range.length));
+    if (reach(element)) co_return false;
+    FakeNode& node = owner_.node(element);
+    if (node.errors.contains("AXSelectedText")) co_return false;
+    if (node.onReplace) {
+      node.onReplace(node, range, replacement);
+      co_return true;
+    }
+    co_return FakeAccessibility::replaceText(node, range, replacement);
   }
 
  private:
@@ -116,6 +120,22 @@ FakeAccessibility::FakeAccessibility()
 FakeAccessibility::~FakeAccessibility() = default;
 
 FakeNode& FakeAccessibility::node(const AccessibleElement& element) { return nodes_[element]; }
+
+bool FakeAccessibility::replaceText(FakeNode& node, TextRange range, const std::u16string& replacement) {
+  auto value = node.attributes.find("AXValue");
+  auto* text = value == node.attributes.end() ? nullptr : std::get_if<std::u16string>(&value->second);
+  if (!text || range.location < 0 || range.length < 0 || static_cast<std::size_t>(range.end()) > text->size())
+    return false;
+  text->replace(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length), replacement);
+  auto selection = node.attributes.find("AXSelectedTextRange");
+  auto* selected = selection == node.attributes.end() ? nullptr : std::get_if<TextRange>(&selection->second);
+  if (selected) {
+    const auto inserted = static_cast<std::int64_t>(replacement.size());
+    const auto start = moved(selected->location, range, inserted);
+    *selected = {start, moved(selected->end(), range, inserted) - start};
+  }
+  return true;
+}
 
 void FakeAccessibility::setFocused(pid_t processID, std::optional<AccessibleElement> element) {
   focused_[processID] = std::move(element);

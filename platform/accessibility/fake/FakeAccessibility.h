@@ -25,14 +25,18 @@ struct FakeNode {
   std::function<std::optional<AttributeResult>(std::string_view name)> onRead;
   // Replaces the default effect of a set (see FakeAccessibility).
   std::function<void(FakeNode& node, std::string_view name, const AttributeValue& value)> onSet;
+  // Replaces the default effect of a replaceText.
+  std::function<void(FakeNode& node, TextRange range, const std::u16string& replacement)> onReplace;
   // Every call to this node times out.
   bool frozen = false;
 };
 
 // A scripted accessibility tree for unit tests, with a log of every call.
 // Nodes are made on first mention. Setting an attribute stores the value;
-// setting "AXSelectedText" replaces the selected range of a string "AXValue"
-// and puts the caret after the inserted text, as a text field does.
+// replacing text edits a string "AXValue" and moves the ends of
+// "AXSelectedTextRange" with the text around them, as a text field does (an
+// end at the replaced range goes after the inserted text); an error scripted
+// for "AXSelectedText" refuses it.
 // A frozen node's call fails with `timedOut`, and later calls of that
 // session to the same application fail with `notResponding`, as the real
 // sessions do.
@@ -42,10 +46,14 @@ class FakeAccessibility final : public Accessibility {
   ~FakeAccessibility() override;
 
   FakeNode& node(const AccessibleElement& element);
+  // What a text field does when its text in `range` is replaced; false when
+  // the range does not fit its value.
+  static bool replaceText(FakeNode& node, TextRange range, const std::u16string& replacement);
   void setFocused(pid_t processID, std::optional<AccessibleElement> element);
 
   // "focused <pid>", "get <name> <path>", "param <name> <path>",
-  // "settable <name> <path>", "set <name> <path>", in call order.
+  // "settable <name> <path>", "set <name> <path>",
+  // "replace <path> <location> <length>", in call order.
   const std::vector<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
   // The timeout of the last session made.

@@ -78,7 +78,7 @@ class AccessibleTree {
   virtual asio::awaitable<std::vector<TreeResult<Rect>>> characterExtents(const std::string& path,
                                                                           const std::vector<std::int64_t>& offsets) = 0;
 
-  // An empty span puts the caret there.
+  // An empty span puts the caret there, with nothing left selected.
   virtual asio::awaitable<TreeResult<void>> select(const std::string& path, TextSpan span) = 0;
   virtual asio::awaitable<TreeResult<void>> replace(const std::string& path, TextSpan span,
                                                     const std::u16string& text) = 0;

@@ -230,7 +230,7 @@ asio::awaitable<AttributeResult> AtspiSession::attribute(const AccessibleElement
     if (!text) co_return missing(text.error());
     co_return (*text)->text();
   }
-  auto range = co_await selectedRange(element, false);
+  auto range = co_await selectedRange(element);
   if (!range || name == "AXSelectedTextRange") co_return range;
   auto text = co_await offsets(element, false);
   if (!text) co_return missing(text.error());
@@ -239,10 +239,10 @@ asio::awaitable<AttributeResult> AtspiSession::attribute(const AccessibleElement
                                    static_cast<std::size_t>(selected.length));
 }
 
-asio::awaitable<AttributeResult> AtspiSession::selectedRange(const AccessibleElement& element, bool fresh) {
+asio::awaitable<AttributeResult> AtspiSession::selectedRange(const AccessibleElement& element) {
   auto* objects = co_await tree(element.application);
   if (!objects) co_return missing(AccessibilityError::gone);
-  auto text = co_await offsets(element, fresh);
+  auto text = co_await offsets(element, false);
   if (!text) co_return missing(text.error());
   auto selection = co_await objects->selection(element.path);
   if (!selection) co_return missing(selection.error());
@@ -465,14 +465,23 @@ asio::awaitable<bool> AtspiSession::setAttribute(const AccessibleElement& elemen
     const auto end = (*current)->toToolkit(range->end());
     if (range->length < 0 || !start || !end) co_return false;
     done = co_await objects->select(element.path, {*start, *end});
-  } else if (name == "AXSelectedText" && text) {
-    auto selected = co_await selectedRange(element, true);
-    if (!selected) co_return false;
-    const auto span = std::get<TextRange>(*selected);
-    const auto& current = texts_.at(keyOf(element));
-    done = co_await objects->replace(element.path, {*current.toToolkit(span.location), *current.toToolkit(span.end())},
-                                    *text);
   }
+  forgetText(element);
+  co_return done.has_value();
+}
+
+asio::awaitable<bool> AtspiSession::replaceText(const AccessibleElement& element, TextRange range,
+                                                const std::u16string& replacement) {
+  if (element.run) co_return false;
+  auto* objects = co_await tree(element.application);
+  if (!objects) co_return false;
+  // The offsets of the text read last: the one the caller checked the range against.
+  auto current = co_await offsets(element, false);
+  if (!current) co_return false;
+  const auto start = (*current)->toToolkit(range.location);
+  const auto end = (*current)->toToolkit(range.end());
+  if (range.length < 0 || !start || !end) co_return false;
+  const auto done = co_await objects->replace(element.path, {*start, *end}, replacement);
   forgetText(element);
   co_return done.has_value();
 }

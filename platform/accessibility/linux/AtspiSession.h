@@ -37,6 +37,8 @@ class AtspiSession final : public AccessibilitySession {
   asio::awaitable<bool> isSettable(const AccessibleElement& element, std::string_view name) override;
   asio::awaitable<bool> setAttribute(const AccessibleElement& element, std::string_view name,
                                      AttributeValue value) override;
+  asio::awaitable<bool> replaceText(const AccessibleElement& element, TextRange range,
+                                    const std::u16string& replacement) override;
 
  private:
   asio::awaitable<std::optional<QDBusConnection>> bus();
@@ -47,7 +49,7 @@ class AtspiSession final : public AccessibilitySession {
   asio::awaitable<TreeResult<const ToolkitOffsets*>> offsets(const AccessibleElement& element, bool fresh);
   // The element's lines in its own offsets, in order, walked once per session.
   asio::awaitable<TreeResult<const std::vector<TextSpan>*>> lines(const AccessibleElement& element);
-  asio::awaitable<AttributeResult> selectedRange(const AccessibleElement& element, bool fresh);
+  asio::awaitable<AttributeResult> selectedRange(const AccessibleElement& element);
   asio::awaitable<AttributeResult> parts(const AccessibleElement& element, const ObjectInfo& info);
   asio::awaitable<AttributeResult> boundsForRange(const AccessibleElement& element, TextRange range);
   asio::awaitable<AttributeResult> lineForIndex(const AccessibleElement& element, std::int64_t index);

@@ -140,10 +140,11 @@ asio::awaitable<TreeResult<QVariant>> AtspiTree::property(const std::string& pat
   co_return qvariant_cast<QDBusVariant>(answer->arguments().first()).variant();
 }
 
-asio::awaitable<TreeResult<bool>> AtspiTree::succeeded(QDBusMessage message) {
+asio::awaitable<TreeResult<void>> AtspiTree::succeeded(QDBusMessage message) {
   auto answer = co_await call(std::move(message), "b");
   if (!answer) co_return std::unexpected(answer.error());
-  co_return answer->arguments().first().toBool();
+  if (!answer->arguments().first().toBool()) co_return std::unexpected(AccessibilityError::failed);
+  co_return TreeResult<void>{};
 }
 
 asio::awaitable<TreeResult<std::vector<std::string>>> AtspiTree::frames() {
@@ -477,23 +478,13 @@ asio::awaitable<std::vector<TreeResult<Rect>>> AtspiTree::characterExtents(const
 }
 
 asio::awaitable<TreeResult<void>> AtspiTree::select(const std::string& path, TextSpan span) {
-  if (span.start == span.end) {
-    auto set = message(path, textInterface, "SetCaretOffset");
-    set << static_cast<int>(span.start);
-    auto done = co_await succeeded(std::move(set));
-    if (!done) co_return std::unexpected(done.error());
-    if (!*done) co_return std::unexpected(AccessibilityError::failed);
-    co_return TreeResult<void>{};
-  }
+  if (span.start == span.end) co_return co_await collapse(path, span.start);
   auto count = co_await call(message(path, textInterface, "GetNSelections"), "i");
   if (!count) co_return std::unexpected(count.error());
   if (count->arguments().first().toInt() > 0) {
     auto set = message(path, textInterface, "SetSelection");
     set << 0 << static_cast<int>(span.start) << static_cast<int>(span.end);
-    auto done = co_await succeeded(std::move(set));
-    if (!done) co_return std::unexpected(done.error());
-    if (!*done) co_return std::unexpected(AccessibilityError::failed);
-    co_return TreeResult<void>{};
+    co_return co_await succeeded(std::move(set));
   }
   // GTK 4.8 text views select but never answer AddSelection (their reply
   // has the wrong type): send it without waiting and read the selection
@@ -507,14 +498,37 @@ asio::awaitable<TreeResult<void>> AtspiTree::select(const std::string& path, Tex
   co_return TreeResult<void>{};
 }
 
+asio::awaitable<TreeResult<void>> AtspiTree::collapse(const std::string& path, std::int64_t offset) {
+  auto place = [&] {
+    auto set = message(path, textInterface, "SetCaretOffset");
+    set << static_cast<int>(offset);
+    return succeeded(std::move(set));
+  };
+  if (auto placed = co_await place(); !placed) co_return placed;
+  // Writer, once it has selected for an assistive program, stretches the
+  // selection from its old anchor to the new caret: the selection is
+  // removed and the caret placed again.
+  auto left = co_await selection(path);
+  if (left && *left) {
+    auto remove = message(path, textInterface, "RemoveSelection");
+    remove << 0;
+    if (auto removed = co_await succeeded(std::move(remove)); !removed) co_return removed;
+    if (auto placed = co_await place(); !placed) co_return placed;
+    left = co_await selection(path);
+  }
+  if (!left) co_return std::unexpected(left.error());
+  auto caretNow = co_await caret(path);
+  if (!caretNow) co_return std::unexpected(caretNow.error());
+  if (*left || *caretNow != offset) co_return std::unexpected(AccessibilityError::failed);
+  co_return TreeResult<void>{};
+}
+
 asio::awaitable<TreeResult<void>> AtspiTree::replace(const std::string& path, TextSpan span,
                                                      const std::u16string& text) {
   if (span.end > span.start) {
     auto erase = message(path, editableTextInterface, "DeleteText");
     erase << static_cast<int>(span.start) << static_cast<int>(span.end);
-    auto erased = co_await succeeded(std::move(erase));
-    if (!erased) co_return std::unexpected(erased.error());
-    if (!*erased) co_return std::unexpected(AccessibilityError::failed);
+    if (auto erased = co_await succeeded(std::move(erase)); !erased) co_return erased;
   }
   if (text.empty()) co_return TreeResult<void>{};
   // The length is in UTF-8 bytes for GTK; it is never less than the
@@ -522,19 +536,13 @@ asio::awaitable<TreeResult<void>> AtspiTree::replace(const std::string& path, Te
   const auto inserted = utf16(text);
   auto insert = message(path, editableTextInterface, "InsertText");
   insert << static_cast<int>(span.start) << inserted << static_cast<int>(inserted.toUtf8().size());
-  auto done = co_await succeeded(std::move(insert));
-  if (!done) co_return std::unexpected(done.error());
-  if (!*done) co_return std::unexpected(AccessibilityError::failed);
-  co_return TreeResult<void>{};
+  co_return co_await succeeded(std::move(insert));
 }
 
 asio::awaitable<TreeResult<void>> AtspiTree::setText(const std::string& path, const std::u16string& text) {
   auto set = message(path, editableTextInterface, "SetTextContents");
   set << utf16(text);
-  auto done = co_await succeeded(std::move(set));
-  if (!done) co_return std::unexpected(done.error());
-  if (!*done) co_return std::unexpected(AccessibilityError::failed);
-  co_return TreeResult<void>{};
+  co_return co_await succeeded(std::move(set));
 }
 
 }  // namespace quellmar::platform

@@ -48,7 +48,10 @@ class AtspiTree final : public AccessibleTree {
   asio::awaitable<TreeResult<QDBusMessage>> reply(QDBusPendingCall pending, const char* signature);
   asio::awaitable<TreeResult<QDBusMessage>> call(QDBusMessage message, const char* signature);
   asio::awaitable<TreeResult<QVariant>> property(const std::string& path, const char* interface, const char* name);
-  asio::awaitable<TreeResult<bool>> succeeded(QDBusMessage message);
+  // A call answering a boolean: false is a failure.
+  asio::awaitable<TreeResult<void>> succeeded(QDBusMessage message);
+  // Puts the caret at `offset` with nothing selected, read back.
+  asio::awaitable<TreeResult<void>> collapse(const std::string& path, std::int64_t offset);
   // The frames to look for the focus in: the ACTIVE one, else those shown.
   asio::awaitable<TreeResult<std::vector<std::string>>> frames();
   asio::awaitable<TreeResult<std::optional<AccessibleElement>>> walkForFocus(const std::string& frame);

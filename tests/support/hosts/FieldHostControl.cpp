@@ -16,7 +16,8 @@ namespace {
 [[noreturn]] void usage(const char* message) {
   std::fprintf(stderr,
                "%s\nusage: field-host --kind entry|view|password|readonly --control FIFO --ready FILE "
-               "[--text-file FILE] [--terminal-role] [--changes-file FILE]\n",
+               "[--text-file FILE] [--terminal-role] [--changes-file FILE] [--type-after-edit TEXT] "
+               "[--insert-after-edit TEXT] [--ascii-only]\n",
                message);
   std::exit(2);
 }
@@ -56,6 +57,11 @@ FieldHostOptions parseFieldHostOptions(int argc, char** argv) {
       options.terminalRole = true;
     } else if (option == "--changes-file") {
       options.changesFile = value();
+    } else if (option == "--type-after-edit" || option == "--insert-after-edit") {
+      options.typedAfterEdit = value();
+      options.typedAtStart = option == "--insert-after-edit";
+    } else if (option == "--ascii-only") {
+      options.asciiOnly = true;
     } else if (option.starts_with("--g") || option.starts_with("-platform")) {
       // toolkit options pass through
     } else {

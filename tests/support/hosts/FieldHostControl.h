@@ -28,6 +28,14 @@ struct FieldHostOptions {
   // GTK only: where each change of the field appends its CLOCK_MONOTONIC
   // time in nanoseconds, one line each.
   std::string changesFile;
+  // GTK only: text typed into the field once it has taken its first
+  // replacement (its second change: a deletion, then an insertion), at the
+  // caret as the user's keys would, or at the start as another program.
+  std::string typedAfterEdit;
+  bool typedAtStart = false;
+  // GTK only: the field refuses an insertion holding anything but ASCII,
+  // as some form fields do.
+  bool asciiOnly = false;
 };
 
 // Parses argv; exits with a message on a bad option.

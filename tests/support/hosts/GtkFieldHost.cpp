@@ -21,6 +21,7 @@ struct Host {
   GtkWidget* field = nullptr;
   GtkTextBuffer* buffer = nullptr;  // views only
   ControlReader* control = nullptr;
+  int changes = 0;
 };
 
 std::string textOf(const Host& host) {
@@ -160,6 +161,39 @@ void stampChange(gpointer file) {
   if (write(GPOINTER_TO_INT(file), line, static_cast<std::size_t>(length)) != length) std::perror("changes file");
 }
 
+// The typist: once the field took its first replacement, its text goes in
+// at the caret (and the caret after it) or at the start.
+void typeAfterFirstEdit(gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  if (++host.changes != 2) return;
+  const char* text = host.options.typedAfterEdit.c_str();
+  if (host.buffer) {
+    GtkTextIter start;
+    gtk_text_buffer_get_start_iter(host.buffer, &start);
+    if (host.options.typedAtStart) gtk_text_buffer_insert(host.buffer, &start, text, -1);
+    else gtk_text_buffer_insert_at_cursor(host.buffer, text, -1);
+    return;
+  }
+  auto* editable = GTK_EDITABLE(host.field);
+  int at = host.options.typedAtStart ? 0 : gtk_editable_get_position(editable);
+  gtk_editable_insert_text(editable, text, -1, &at);
+  if (!host.options.typedAtStart) gtk_editable_set_position(editable, at);
+}
+
+bool isAscii(const char* text, int length) {
+  for (int index = 0; length < 0 ? text[index] != '\0' : index < length; ++index)
+    if (static_cast<unsigned char>(text[index]) >= 0x80) return false;
+  return true;
+}
+
+void refuseInEditable(GtkEditable* editable, const char* text, int length, gpointer, gpointer) {
+  if (!isAscii(text, length)) g_signal_stop_emission_by_name(editable, "insert-text");
+}
+
+void refuseInBuffer(GtkTextBuffer* buffer, GtkTextIter*, const char* text, int length, gpointer) {
+  if (!isAscii(text, length)) g_signal_stop_emission_by_name(buffer, "insert-text");
+}
+
 gboolean onQuitSignal(gpointer data) {
   g_main_loop_quit(static_cast<Host*>(data)->loop);
   return G_SOURCE_REMOVE;
@@ -196,6 +230,22 @@ int main(int argc, char** argv) {
     }
     GObject* changing = host.buffer ? G_OBJECT(host.buffer) : G_OBJECT(host.field);
     g_signal_connect_swapped(changing, "changed", G_CALLBACK(stampChange), GINT_TO_POINTER(changes));
+  }
+  if (!host.options.typedAfterEdit.empty()) {
+    GObject* changing = host.buffer ? G_OBJECT(host.buffer) : G_OBJECT(host.field);
+    g_signal_connect_swapped(changing, "changed", G_CALLBACK(typeAfterFirstEdit), &host);
+  }
+  if (host.options.asciiOnly) {
+    if (host.buffer) {
+      g_signal_connect(host.buffer, "insert-text", G_CALLBACK(refuseInBuffer), nullptr);
+    } else {
+#if GTK_MAJOR_VERSION == 4
+      GtkEditable* inserting = gtk_editable_get_delegate(GTK_EDITABLE(host.field));
+#else
+      GtkEditable* inserting = GTK_EDITABLE(host.field);
+#endif
+      g_signal_connect(inserting, "insert-text", G_CALLBACK(refuseInEditable), nullptr);
+    }
   }
 #if GTK_MAJOR_VERSION == 4
   gtk_window_set_child(GTK_WINDOW(window), content);

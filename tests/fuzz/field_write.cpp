@@ -1,0 +1,222 @@
+// A write into a field that a typist changes while it goes on: the field
+// ends with the intended text, or the write stops without damage. With the
+// typist's characters taken out, the field holds the text with some of the
+// edits, each one whole (all of them when the write succeeded and the field
+// took every edit), and what the user typed stays where the caret was: at
+// the end.
+//
+// The field is the fake one; a change comes just before one of the writer's
+// reads of the field (between a read and the write after it lies only a bus
+// round trip on a desktop). Input: a byte of flags, the text's length and
+// its letters, the number of edits and three bytes per edit (location,
+// length, replacement), then two bytes per change (the read it comes before,
+// and what it is: the user's key at the caret or another program's insertion).
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "desktop/FieldAccess.h"
+#include "desktop/TextTarget.h"
+#include "platform/accessibility/fake/FakeAccessibility.h"
+#include "platform/concurrency/Task.h"
+#include "platform/concurrency/fake/TestClock.h"
+#include "platform/input/fake/FakeSyntheticKeys.h"
+#include "platform/pasteboard/fake/FakePasteboard.h"
+#include "platform/text/Utf.h"
+#include "platform/workspace/fake/FakeWorkspace.h"
+
+#include <asio/io_context.hpp>
+
+using namespace quellmar;
+using desktop::FieldEdit;
+using desktop::TextRange;
+using desktop::TextTarget;
+using desktop::TextWriteError;
+using desktop::TextWriteMethod;
+
+namespace {
+
+constexpr std::u16string_view letters = u"ab c";
+const std::array<std::u16string, 5> replacements{u"", u"a", u"bc", u"cab", u"ya"};
+constexpr char16_t typed = u'Q';     // the user's keys, at the caret
+constexpr char16_t inserted = u'W';  // another program's, anywhere
+constexpr pid_t editor = 42;
+
+enum Flag : std::uint8_t {
+  takesEdits = 1,       // "AXSelectedText" is settable
+  takesValue = 2,       // "AXValue" is settable
+  userSelection = 4,    // the corrected range is the user's selection
+  refusesY = 8,         // takes deletions but no text holding 'y', as a filtering form field
+};
+
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool empty() const { return next_ >= size_; }
+  std::uint8_t next() { return empty() ? 0 : data_[next_++]; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t next_ = 0;
+};
+
+struct Change {
+  int beforeRead;
+  std::uint8_t what;
+};
+
+std::u16string withEdits(std::u16string text, std::vector<FieldEdit> edits) {
+  FieldEdit::sortByLocation(edits);
+  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit)
+    text = *TextTarget::applyEdit(edit->replacement, text, edit->range);
+  return text;
+}
+
+bool overlaps(const FieldEdit& a, const FieldEdit& b) {
+  return a.range.location == b.range.location ||
+         (a.range.location < b.range.end() && b.range.location < a.range.end());
+}
+
+asio::awaitable<void> writeInto(desktop::FieldAccess& access, TextTarget::WriteRequest request,
+                                std::optional<std::expected<TextWriteMethod, TextWriteError>>& result) {
+  result = co_await TextTarget::write(access, std::move(request));
+}
+
+[[noreturn]] void damaged(const std::u16string& original, const std::u16string& intended, const std::u16string& field,
+                          const char* why) {
+  std::fprintf(stderr, "%s\n  original: %s\n  intended: %s\n  field:    %s\n", why, text::toUtf8(original).c_str(),
+               text::toUtf8(intended).c_str(), text::toUtf8(field).c_str());
+  __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Bytes in(data, size);
+  const std::uint8_t flags = in.next();
+  const std::size_t length = 1 + in.next() % 24;
+  std::u16string original;
+  for (std::size_t i = 0; i < length; ++i) original.push_back(letters[in.next() % letters.size()]);
+  const auto size16 = static_cast<std::int64_t>(original.size());
+
+  TextRange range{0, size16};
+  if (flags & userSelection) {
+    const std::int64_t start = in.next() % (size16 + 1);
+    range = {start, 1 + in.next() % std::max<std::int64_t>(size16 - start, 1)};
+    if (range.end() > size16) return 0;
+  }
+  std::vector<FieldEdit> edits;
+  for (int count = 1 + in.next() % 4; count > 0; --count) {
+    const std::int64_t location = range.location + in.next() % (range.length + 1);
+    const std::int64_t span = in.next() % (range.end() - location + 1);
+    FieldEdit edit{{location, span}, replacements[in.next() % replacements.size()]};
+    if (edit.range.length == 0 && edit.replacement.empty()) continue;
+    if (std::ranges::none_of(edits, [&](const FieldEdit& other) { return overlaps(edit, other); }))
+      edits.push_back(std::move(edit));
+  }
+  if (edits.empty()) return 0;
+  std::vector<Change> changes;
+  while (!in.empty()) {
+    const int beforeRead = in.next() % 48;
+    changes.push_back({beforeRead, in.next()});
+  }
+  std::ranges::stable_sort(changes, {}, &Change::beforeRead);
+
+  asio::io_context io;
+  platform::TestClock clock;
+  platform::FakeAccessibility accessibility;
+  platform::FakeWorkspace workspace;
+  platform::FakePasteboard pasteboard;
+  platform::FakeSyntheticKeys keys;
+  desktop::FieldAccess access{accessibility, workspace, pasteboard, keys, clock, 100};
+  const platform::AccessibleElement field{":1.7", "/field"};
+  workspace.setFrontmost(platform::RunningApplication{editor, "org.example.Editor", 7});
+  accessibility.setFocused(editor, field);
+
+  platform::FakeNode& node = accessibility.node(field);
+  node.attributes = {{"AXRole", u"AXTextField"},
+                     {"AXValue", original},
+                     {"AXSelectedTextRange", (flags & userSelection) ? range : TextRange{size16, 0}}};
+  node.settable = {"AXSelectedTextRange"};
+  if (flags & takesEdits) node.settable.insert("AXSelectedText");
+  if (flags & takesValue) node.settable.insert("AXValue");
+  const auto value = [&node] { return std::get<std::u16string>(node.attributes["AXValue"]); };
+  const auto selection = [&node] { return std::get<TextRange>(node.attributes["AXSelectedTextRange"]); };
+  // A new value leaves the caret at its end.
+  node.onSet = [](platform::FakeNode& n, std::string_view name, const platform::AttributeValue& set) {
+    n.attributes.insert_or_assign(std::string(name), set);
+    if (name == "AXValue")
+      n.attributes["AXSelectedTextRange"] =
+          TextRange{static_cast<std::int64_t>(std::get<std::u16string>(set).size()), 0};
+  };
+  if (flags & refusesY) {
+    node.onReplace = [](platform::FakeNode& n, TextRange at, const std::u16string& text) {
+      platform::FakeAccessibility::replaceText(n, at, u"");
+      if (text.find(u'y') == std::u16string::npos) platform::FakeAccessibility::replaceText(n, {at.location, 0}, text);
+    };
+  }
+  keys.onPress([&](const platform::KeyChord& chord) {
+    if (chord.character == U'a') node.attributes["AXSelectedTextRange"] = TextRange{0, static_cast<std::int64_t>(value().size())};
+    if (chord.character == U'v' && !pasteboard.items.empty())
+      platform::FakeAccessibility::replaceText(node, selection(), text::fromUtf8(pasteboard.items[0].begin()->second));
+  });
+  // Over a user's selection the user's keys would replace it: there only
+  // another program changes the field.
+  int reads = 0;
+  std::size_t nextChange = 0;
+  node.onRead = [&](std::string_view) -> std::optional<platform::AttributeResult> {
+    for (; nextChange < changes.size() && changes[nextChange].beforeRead == reads; ++nextChange) {
+      const auto what = changes[nextChange].what;
+      if (what % 2 == 0 && !(flags & userSelection)) {
+        platform::FakeAccessibility::replaceText(node, selection(), std::u16string(1, typed));
+      } else {
+        const auto at = static_cast<std::int64_t>((what / 2) % (value().size() + 1));
+        platform::FakeAccessibility::replaceText(node, {at, 0}, std::u16string(1, inserted));
+      }
+    }
+    ++reads;
+    return std::nullopt;
+  };
+
+  const auto intended = withEdits(original, edits);
+  const auto replacement =
+      intended.substr(static_cast<std::size_t>(range.location),
+                      intended.size() - static_cast<std::size_t>(size16 - range.length));
+  std::optional<std::expected<TextWriteMethod, TextWriteError>> result;
+  auto task = platform::spawn(
+      io.get_executor(),
+      writeInto(access, {edits, field, original, false, range, replacement, bool(flags & userSelection)}, result));
+  for (int turn = 0; turn < 100000 && !task.isFinished(); ++turn) {
+    io.restart();
+    io.poll();
+    if (!task.isFinished() && clock.sleeperCount() > 0) clock.advance(std::chrono::milliseconds(1));
+  }
+  if (!result) damaged(original, intended, value(), "the write never ended");
+
+  // The field without the typist's characters, which must end it (another
+  // program's may lie anywhere).
+  std::u16string left;
+  for (const char16_t unit : value())
+    if (unit != inserted) left.push_back(unit);
+  const auto firstTyped = left.find(typed);
+  if (firstTyped != std::u16string::npos) {
+    if (left.find_first_not_of(typed, firstTyped) != std::u16string::npos)
+      damaged(original, intended, value(), "the user's keys landed away from the caret");
+    left.resize(firstTyped);
+  }
+  if (*result && !(flags & refusesY)) {
+    if (left != intended) damaged(original, intended, value(), "a successful write left other text");
+    return 0;
+  }
+  for (unsigned subset = 0; subset < (1u << edits.size()); ++subset) {
+    std::vector<FieldEdit> some;
+    for (std::size_t i = 0; i < edits.size(); ++i)
+      if (subset & (1u << i)) some.push_back(edits[i]);
+    if (left == withEdits(original, some)) return 0;
+  }
+  damaged(original, intended, value(), "the field holds text no set of whole edits makes");
+}
