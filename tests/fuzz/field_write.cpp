@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int beforeRead = in.next() % 48;
     changes.push_back({beforeRead, in.next()});
   }
-  std::ranges::stable_sort(changes, {}, &Change::beforeRead);
+  std::ranges::sort(changes, {}, &Change::beforeRead);
 
   asio::io_context io;
   platform::TestClock clock;
