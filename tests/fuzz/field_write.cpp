@@ -115,12 +115,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t span = in.next() % (range.end() - location + 1);
     FieldEdit edit{{location, span}, replacements[in.next() % replacements.size()]};
     if (edit.range.length == 0 && edit.replacement.empty()) continue;
+    // An insertion at the user's caret leaves the caret before it, so the
+    // keys would not end the text.
+    if (!(flags & userSelection) && edit.range.length == 0 && edit.range.location == size16) continue;
     if (std::ranges::none_of(edits, [&](const FieldEdit& other) { return overlaps(edit, other); }))
       edits.push_back(std::move(edit));
   }
   if (edits.empty()) return 0;
+  // A field that takes only half of a replacement gets no typist: between
+  // that half and the writer's next read a change would hide it.
   std::vector<Change> changes;
-  while (!in.empty()) {
+  while (!in.empty() && !(flags & refusesY)) {
     const int beforeRead = in.next() % 48;
     changes.push_back({beforeRead, in.next()});
   }
