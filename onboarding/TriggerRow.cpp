@@ -13,7 +13,8 @@ namespace quellmar::onboarding {
 
 namespace {
 
-constexpr int keyColumnWidth = 56;
+// Room for two caps of the longest modifier name ("Shift").
+constexpr int keyColumnWidth = 88;
 // Box layouts leave no spacing beside a spacer: the column's includes it.
 constexpr int columnGap = 12;
 constexpr qreal keySpacing = 4;
