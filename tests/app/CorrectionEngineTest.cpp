@@ -322,12 +322,10 @@ TEST_F(RunTest, ACancelDuringTheWriteStopsBeforeTheNextStepThatWrites) {
        [](Bench& r, bool& pressed) {
          auto& node = r.accessibility.node(r.FieldFixture::field);
          // It takes no edit in place, but a whole value.
-         node.onSet = [&r, &pressed](platform::FakeNode& node, std::string_view name, const AttributeValue& value) {
-           if (name == "AXSelectedText" && !pressed) {
-             pressed = true;
-             r.pressCancelKey();
-           }
-           if (name != "AXSelectedText") node.attributes.insert_or_assign(std::string(name), value);
+         node.onReplace = [&r, &pressed](platform::FakeNode&, TextRange, const std::u16string&) {
+           if (pressed) return;
+           pressed = true;
+           r.pressCancelKey();
          };
        },
        std::u16string(twoTypos), "Cancelled before anything was written", false},
