@@ -176,7 +176,7 @@ void AppModel::trigger() {
   }
   if (!permissions_.isReady()) {
     engine_->report(permissions_.isAccessibilityTrusted().get() ? u"Quellmar cannot correct until its model is ready."
-                                                                : u"Quellmar cannot read text until you allow Accessibility: choose Allow in the setup window.",
+                                                                : u"Quellmar cannot read text until you allow Accessibility.",
                     "Ignored a trigger while a permission was missing");
     if (onShowOnboarding) onShowOnboarding();
     return;

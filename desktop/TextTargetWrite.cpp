@@ -178,7 +178,9 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
     const auto fresh = access.accessibility.session(platform::Accessibility::messagingTimeout);
     if (intended && co_await currentText(*fresh, element, true) == *intended) co_return TextWriteMethod::paste;
   }
-  if (!request.isUserSelection)
+  // The paste's own Ctrl+A may have left the field selected; a paste declined
+  // before its keys touched nothing, the user's caret included.
+  if (!request.isUserSelection && pasted)
     co_await session->setAttribute(element, "AXSelectedTextRange", TextRange{request.range.end(), 0});
   co_return std::unexpected(pasted ? pasteError : pasted.error());
 }

@@ -102,7 +102,7 @@ TEST_F(AppModelTest, ATriggerThatCannotStartSaysWhy) {
          b.accessibility.setTrusted(false);
          b.settle();
        },
-       u"Quellmar cannot read text until you allow Accessibility: choose Allow in the setup window.", true},
+       u"Quellmar cannot read text until you allow Accessibility.", true},
       {"without the on-device model",
        [](AppModelBench& b) {
          b.onDevice->setAvailability(platform::SystemLanguageModel::Availability::unavailable(

@@ -222,7 +222,7 @@ TEST(FieldWriting, TypingDuringTheContentCheckIsNeverOverwritten) {
     EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh", u"the")), std::unexpected(TextWriteError::diverged));
     EXPECT_EQ(w.value(), u"tehQ");
     EXPECT_TRUE(w.keys.pressed().empty());
-    EXPECT_EQ(w.callsMatching("set AXValue"), 0u);
+    EXPECT_EQ(w.callsMatching("set "), 0u) << "neither the value nor the user's caret is touched";
   }
 }
 
