@@ -63,7 +63,7 @@ TEST(LaunchedCorrection, TheShortcutAndADoubleTapCorrectTheFocusedField) {
 
   ASSERT_EQ(run({"xdotool", "key", "End", "type", "--delay", "1", ", teh day after"}), 0);
   ASSERT_TRUE(textIs(u"see you tomorrow, teh day after"));
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "120", "super", "super"}), 0);
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "120", "ctrl", "ctrl"}), 0);
   EXPECT_TRUE(textIs(u"see you tomorrow, the day after")) << quellmar.log();
   EXPECT_TRUE(quellmar.isRunning());
 }

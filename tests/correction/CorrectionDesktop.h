@@ -180,7 +180,7 @@ class CorrectionDesktop : public desktop::testing::DesktopFields {
     xdotool({"type", "--delay", "1", QString::fromStdU16String(text)});
   }
   static void pressShortcut() { xdotool({"key", "ctrl+alt+super+space"}); }
-  static void doubleTapSuper() { xdotool({"key", "--delay", "120", "super", "super"}); }
+  static void doubleTapControl() { xdotool({"key", "--delay", "120", "ctrl", "ctrl"}); }
   static void pressEscape() { xdotool({"key", "Escape"}); }
 
   // Processes Qt events until `condition` holds, at most `limit`.

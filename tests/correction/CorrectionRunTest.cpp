@@ -58,7 +58,7 @@ class CorrectionRun : public CorrectionDesktop {
     EXPECT_FALSE(model->engine().canRevert().get());
 
     // The double tap corrects too; text typed afterwards makes undo refuse.
-    correctWith(doubleTapSuper);
+    correctWith(doubleTapControl);
     ASSERT_EQ(settledText(host, corrected), corrected);
     xdotool({"key", "End"});
     type(u" Thanks.");

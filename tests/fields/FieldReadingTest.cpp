@@ -131,7 +131,7 @@ TEST_F(DesktopFields, FindsNoFieldInApplicationsOffTheBus) {
     ASSERT_FALSE(target);
     EXPECT_EQ(target.error().kind, Kind::notShown) << target.error().description();
     EXPECT_EQ(target.error().message(),
-              "Quellmar cannot read fields in that app yet: it shows none to assistive programs. If it was started "
+              "Quellmar cannot read fields in XTerm yet: it shows none to assistive programs. If it was started "
               "before accessibility was switched on, restart it.");
   }
   auto host = startHost({Toolkit::gtk3, FieldKind::entry, u"no bridge", false, {{"NO_AT_BRIDGE", "1"}}, false});
