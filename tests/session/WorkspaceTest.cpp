@@ -143,12 +143,15 @@ TEST_F(X11WorkspaceTest, ARealXtermIsDebiansXtermEntry) {
   std::optional<RunningApplication> front;
   QElapsedTimer waited;
   waited.start();
-  while (!(front && front->processID == pid) && waited.elapsed() < 10000) {
+  // Under load the window can come to the front before xterm has named its
+  // class: ask again until the front application has an identifier.
+  const auto named = [&] { return front && front->processID == pid && front->bundleID; };
+  while (!named() && waited.elapsed() < 10000) {
     const auto window = commandOutput("xdotool search --pid " + std::to_string(pid));
     if (!window.empty()) std::system(("xdotool windowactivate --sync " + window.substr(0, window.find('\n')) +
                                       " >/dev/null 2>&1").c_str());
     front = workspace_->frontmostApplication();
-    if (!front || front->processID != pid) usleep(100'000);
+    if (!named()) usleep(100'000);
   }
   xterm.kill();
   xterm.waitForFinished();
