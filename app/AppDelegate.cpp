@@ -99,7 +99,7 @@ asio::awaitable<void> AppDelegate::finishLaunch() {
                               }});
   quit_.setClipboardHandOver([this] { return desktop_->pasteboard().handOver(); });
   // The windows, made before the status item whose menu opens them.
-  if (makeWindows_) windows_ = makeWindows_(model_, {desktop_->workspace(), clock_, desktop_->keyboard()});
+  if (makeWindows_) windows_ = makeWindows_(model_, {desktop_->keyboard()});
   statusItem_ = std::make_unique<StatusItemController>(
       statusItemModel(model_, {main_, [this] { requestQuit(); },
                                [](const std::string& url) {

@@ -25,7 +25,6 @@ class SingleInstance;
 class StatusItemController;
 namespace platform {
 class KeyboardMap;
-class Workspace;
 }  // namespace platform
 
 // The application's delegate: builds the long-lived parts on the first turn
@@ -34,8 +33,6 @@ class AppDelegate {
  public:
   // What the windows need beside the model.
   struct WindowServices {
-    platform::Workspace& workspace;
-    platform::Clock& clock;
     const platform::KeyboardMap* keyboard;  // none without a keyboard
   };
   // Makes the window controllers for the model and sets its window
