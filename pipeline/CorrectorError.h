@@ -1,8 +1,6 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
-
+#include "platform/util/CaseError.h"
 #include "platform/util/CaseNames.h"
 
 namespace quellmar {
@@ -20,17 +18,6 @@ struct CaseNameTable<CorrectorErrorKind> {
 
 // An error that ends a correction run as a whole. It has no user text; its
 // description, which the log carries, is the case name.
-class CorrectorError : public std::runtime_error {
- public:
-  explicit CorrectorError(CorrectorErrorKind kind);
-
-  CorrectorErrorKind kind() const { return kind_; }
-  std::string description() const { return what(); }
-
-  friend bool operator==(const CorrectorError& a, const CorrectorError& b) { return a.kind_ == b.kind_; }
-
- private:
-  CorrectorErrorKind kind_;
-};
+using CorrectorError = CaseError<CorrectorErrorKind>;
 
 }  // namespace quellmar

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
 #include <string_view>
 
+#include "platform/util/CaseError.h"
 #include "platform/util/CaseNames.h"
 
 namespace quellmar::platform {
@@ -18,22 +17,6 @@ enum class HubErrorKind {
   hashMismatch,      // the content does not match the hub's SHA-256
   network,           // the connection failed or stalled
   fileSystem,        // the cache could not be written
-};
-
-// A download failed; no file it was fetching counts as complete.
-class HubError : public std::runtime_error {
- public:
-  HubError(HubErrorKind kind, std::string_view detail, long httpStatus = 0);
-
-  HubErrorKind kind() const { return kind_; }
-  // The status of an httpStatus error, else 0.
-  long httpStatus() const { return httpStatus_; }
-  // "<case name>: <detail>", or the case name alone without a detail.
-  std::string description() const { return what(); }
-
- private:
-  HubErrorKind kind_;
-  long httpStatus_;
 };
 
 }  // namespace quellmar::platform
@@ -56,3 +39,21 @@ struct CaseNameTable<platform::HubErrorKind> {
 };
 
 }  // namespace quellmar
+
+namespace quellmar::platform {
+
+// A download failed; no file it was fetching counts as complete. The one
+// error of its kind with a payload beside the detail: the HTTP status.
+class HubError : public CaseError<HubErrorKind> {
+ public:
+  HubError(HubErrorKind kind, std::string_view detail, long httpStatus = 0)
+      : CaseError(kind, detail), httpStatus_(httpStatus) {}
+
+  // The status of an httpStatus error, else 0.
+  long httpStatus() const { return httpStatus_; }
+
+ private:
+  long httpStatus_;
+};
+
+}  // namespace quellmar::platform

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
-#include <string_view>
-
+#include "platform/util/CaseError.h"
 #include "platform/util/CaseNames.h"
 
 namespace quellmar::platform {
@@ -13,22 +10,6 @@ enum class ModelRuntimeErrorKind {
   missingChatTemplate,          // the model has no chat template
   invalidModel,                 // the model's files are missing, unreadable or not understood
   generationFailed,             // the runtime could not evaluate the conversation
-};
-
-// An error of the local language-model runtime.
-class ModelRuntimeError : public std::runtime_error {
- public:
-  // `detail` names what failed: the identifier, the file, the step.
-  ModelRuntimeError(ModelRuntimeErrorKind kind, std::string_view detail);
-
-  ModelRuntimeErrorKind kind() const { return kind_; }
-  const std::string& detail() const { return detail_; }
-  // "<case name>: <detail>", or the case name alone without a detail.
-  std::string description() const { return what(); }
-
- private:
-  ModelRuntimeErrorKind kind_;
-  std::string detail_;
 };
 
 }  // namespace quellmar::platform
@@ -46,3 +27,10 @@ struct CaseNameTable<platform::ModelRuntimeErrorKind> {
 };
 
 }  // namespace quellmar
+
+namespace quellmar::platform {
+
+// An error of the local language-model runtime.
+using ModelRuntimeError = CaseError<ModelRuntimeErrorKind>;
+
+}  // namespace quellmar::platform

@@ -1,10 +1,7 @@
 #pragma once
 
+#include "platform/util/CaseError.h"
 #include "platform/util/CaseNames.h"
-
-#include <stdexcept>
-#include <string>
-#include <string_view>
 
 namespace quellmar::platform {
 
@@ -12,20 +9,6 @@ enum class GenerationErrorKind {
   assetsUnavailable,            // the model cannot answer now (see its availability)
   unsupportedLanguageOrLocale,  // the request is in a language the model does not know
   decodingFailure,              // the model's output does not fit the reply's schema
-};
-
-// A failed generation of the on-device model.
-class GenerationError : public std::runtime_error {
- public:
-  // `detail` says what went wrong, for the log.
-  GenerationError(GenerationErrorKind kind, std::string_view detail);
-
-  GenerationErrorKind kind() const { return kind_; }
-  // "<case name>: <detail>", or the case name alone without a detail.
-  std::string description() const { return what(); }
-
- private:
-  GenerationErrorKind kind_;
 };
 
 }  // namespace quellmar::platform
@@ -42,3 +25,10 @@ struct CaseNameTable<platform::GenerationErrorKind> {
 };
 
 }  // namespace quellmar
+
+namespace quellmar::platform {
+
+// A failed generation of the on-device model.
+using GenerationError = CaseError<GenerationErrorKind>;
+
+}  // namespace quellmar::platform

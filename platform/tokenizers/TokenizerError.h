@@ -1,9 +1,6 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
-#include <string_view>
-
+#include "platform/util/CaseError.h"
 #include "platform/util/CaseNames.h"
 
 namespace quellmar::platform {
@@ -12,19 +9,6 @@ enum class TokenizerErrorKind {
   missingChatTemplate,  // the model's files hold no chat template
   invalidTokenizer,     // the tokenizer files are missing, unreadable or not understood
   tokenisationFailed,   // a text or a conversation could not be turned into tokens, or back
-};
-
-// An error of the tokenizer library.
-class TokenizerError : public std::runtime_error {
- public:
-  TokenizerError(TokenizerErrorKind kind, std::string_view detail);
-
-  TokenizerErrorKind kind() const { return kind_; }
-  // "<case name>: <detail>", or the case name alone without a detail.
-  std::string description() const { return what(); }
-
- private:
-  TokenizerErrorKind kind_;
 };
 
 }  // namespace quellmar::platform
@@ -41,3 +25,10 @@ struct CaseNameTable<platform::TokenizerErrorKind> {
 };
 
 }  // namespace quellmar
+
+namespace quellmar::platform {
+
+// An error of the tokenizer library.
+using TokenizerError = CaseError<TokenizerErrorKind>;
+
+}  // namespace quellmar::platform

@@ -1,7 +1,0 @@
-#include "pipeline/CorrectorError.h"
-
-namespace quellmar {
-
-CorrectorError::CorrectorError(CorrectorErrorKind kind) : std::runtime_error(std::string(rawValue(kind))), kind_(kind) {}
-
-}  // namespace quellmar
