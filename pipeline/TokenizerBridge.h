@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "platform/llm/Tokenizer.h"
-#include "platform/tokenizers/TextTokenizer.h"
 
 namespace quellmar {
 
@@ -11,7 +10,7 @@ namespace quellmar {
 // operation is the library's, with the same arguments and result. Holds
 // nothing but that tokenizer.
 struct TokenizerBridge final : platform::Tokenizer {
-  explicit TokenizerBridge(std::shared_ptr<const platform::TextTokenizer> upstream) : upstream(std::move(upstream)) {}
+  explicit TokenizerBridge(std::shared_ptr<const platform::Tokenizer> upstream) : upstream(std::move(upstream)) {}
 
   std::vector<platform::TokenId> encode(std::string_view text, bool addSpecialTokens) const override;
   std::string decode(std::span<const platform::TokenId> tokens, bool skipSpecialTokens) const override;
@@ -27,7 +26,7 @@ struct TokenizerBridge final : platform::Tokenizer {
       const std::optional<std::vector<nlohmann::json>>& tools,
       const std::optional<nlohmann::json>& additionalContext) const override;
 
-  std::shared_ptr<const platform::TextTokenizer> upstream;
+  std::shared_ptr<const platform::Tokenizer> upstream;
 };
 
 }  // namespace quellmar

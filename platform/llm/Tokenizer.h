@@ -17,8 +17,10 @@ namespace quellmar::platform {
 
 using TokenId = std::int32_t;
 
-// A model's tokenizer. Token texts are UTF-8 bytes as the vocabulary holds
-// them; decoding a part of a sequence may end inside a character.
+// A model's tokenizer: the runtime keeps one with each loaded model, and the
+// tokenizer library makes one from a model folder's files. Token texts are
+// UTF-8 bytes as the vocabulary holds them; decoding a part of a sequence may
+// end inside a character.
 class Tokenizer {
  public:
   virtual ~Tokenizer() = default;
@@ -33,8 +35,9 @@ class Tokenizer {
   virtual std::optional<std::string> unknownToken() const = 0;
 
   // The conversation rendered by the model's chat template, ready for
-  // generation, as token identifiers. Throws ModelRuntimeError
-  // (missingChatTemplate) when the model has no template.
+  // generation, as token identifiers. When the model has no template, the
+  // runtime's tokenizers throw ModelRuntimeError (missingChatTemplate), the
+  // library's TokenizerError (missingChatTemplate).
   virtual std::vector<TokenId> applyChatTemplate(
       const std::vector<ChatMessage>& messages,
       const std::optional<std::vector<nlohmann::json>>& tools,

@@ -20,7 +20,7 @@ using ::testing::ElementsAre;
 using ::testing::Return;
 using ::testing::Throw;
 
-class MockTextTokenizer : public platform::TextTokenizer {
+class MockTokenizer : public platform::Tokenizer {
  public:
   MOCK_METHOD(std::vector<TokenId>, encode, (std::string_view, bool), (const, override));
   MOCK_METHOD(std::string, decode, (std::span<const TokenId>, bool), (const, override));
@@ -36,7 +36,7 @@ class MockTextTokenizer : public platform::TextTokenizer {
 };
 
 TEST(TokenizerBridge, EveryOperationIsTheLibrarysWithTheSameArgumentsAndResult) {
-  auto upstream = std::make_shared<MockTextTokenizer>();
+  auto upstream = std::make_shared<MockTokenizer>();
   const TokenizerBridge bridge(upstream);
   const std::vector<TokenId> tokens{4, 5};
   EXPECT_CALL(*upstream, encode(std::string_view("hi"), true)).WillOnce(Return(tokens));
@@ -62,7 +62,7 @@ TEST(TokenizerBridge, EveryOperationIsTheLibrarysWithTheSameArgumentsAndResult) 
 }
 
 TEST(TokenizerBridge, OnlyAMissingChatTemplateBecomesTheRuntimesError) {
-  auto upstream = std::make_shared<MockTextTokenizer>();
+  auto upstream = std::make_shared<MockTokenizer>();
   const TokenizerBridge bridge(upstream);
   EXPECT_CALL(*upstream, applyChatTemplate)
       .WillOnce(Throw(TokenizerError(TokenizerErrorKind::missingChatTemplate, "")))

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/tokenizers/TextTokenizer.h"
+#include "platform/llm/Tokenizer.h"
 #include "platform/tokenizers/linux/ChatTemplate.h"
 
 struct llama_model;
@@ -15,7 +15,7 @@ namespace quellmar::platform {
 
 // The tokenizer library's tokenizer of a model file, on llama.cpp's
 // vocabulary and the chat template stored in the file.
-class LlamaTokenizer : public TextTokenizer {
+class LlamaTokenizer : public Tokenizer {
  public:
   explicit LlamaTokenizer(std::shared_ptr<const llama_model> model);
 

@@ -9,7 +9,7 @@ namespace quellmar::platform {
 
 // The tokenizer files become the vocabulary of the folder's model file
 // (findModelFile), which llama.cpp loads without the weights.
-std::unique_ptr<TextTokenizer> loadTokenizer(const std::filesystem::path& modelFolder) {
+std::unique_ptr<Tokenizer> loadTokenizer(const std::filesystem::path& modelFolder) {
   try {
     return std::make_unique<LlamaTokenizer>(loadLlamaModel(findModelFile(modelFolder), LlamaWeights::vocabularyOnly));
   } catch (const ModelRuntimeError& error) {
