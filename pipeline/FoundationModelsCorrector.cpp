@@ -47,9 +47,7 @@ asio::awaitable<std::vector<TextEdit>> FoundationModelsCorrector::correct(std::u
   return serial_.run(correctHere(std::move(text), std::move(languages)));
 }
 
-asio::awaitable<CorrectionOutcome> FoundationModelsCorrector::outcome() {
-  return serial_.run(outcomeHere());
-}
+asio::awaitable<CorrectionOutcome> FoundationModelsCorrector::outcome() { return serial_.run(outcomeHere()); }
 
 asio::awaitable<std::optional<std::u16string>> FoundationModelsCorrector::correctChunk(
     std::u16string text, CorrectionLanguage language, bool startsText, std::optional<CorrectionDeadline> deadline) {

@@ -84,46 +84,30 @@ LocalModelCorrector::LocalModelCorrector(Runtime runtime, LocalModel model, Lang
 
 asio::awaitable<std::vector<TextEdit>> LocalModelCorrector::correct(std::u16string text,
                                                                     LanguageSettingsMap languages) {
-  auto operation = correctHere(std::move(text), std::move(languages));
-  co_return co_await executor_.run(std::move(operation));
+  return executor_.run(correctHere(std::move(text), std::move(languages)));
 }
 
-asio::awaitable<CorrectionOutcome> LocalModelCorrector::outcome() {
-  auto operation = outcomeHere();
-  co_return co_await executor_.run(std::move(operation));
-}
+asio::awaitable<CorrectionOutcome> LocalModelCorrector::outcome() { return executor_.run(outcomeHere()); }
 
 asio::awaitable<std::optional<std::u16string>> LocalModelCorrector::correctChunk(std::u16string chunk,
                                                                                  CorrectionLanguage language,
                                                                                  bool startsText, LocalModel model) {
-  auto operation = correctChunkHere(std::move(chunk), language, startsText, model);
-  co_return co_await executor_.run(std::move(operation));
+  return executor_.run(correctChunkHere(std::move(chunk), language, startsText, model));
 }
 
 asio::awaitable<LocalModelCorrector::LoadOutcome> LocalModelCorrector::preload(LocalModel model) {
-  auto operation = preloadHere(model);
-  co_return co_await executor_.run(std::move(operation));
+  return executor_.run(preloadHere(model));
 }
 
 asio::awaitable<LocalModelCorrector::Container> LocalModelCorrector::container(LocalModel model) {
-  auto operation = containerHere(model);
-  co_return co_await executor_.run(std::move(operation));
+  return executor_.run(containerHere(model));
 }
 
-asio::awaitable<void> LocalModelCorrector::cancelLoading() {
-  auto operation = cancelLoadingHere();
-  co_await executor_.run(std::move(operation));
-}
+asio::awaitable<void> LocalModelCorrector::cancelLoading() { return executor_.run(cancelLoadingHere()); }
 
-asio::awaitable<void> LocalModelCorrector::stopLoading() {
-  auto operation = stopLoadingHere();
-  co_await executor_.run(std::move(operation));
-}
+asio::awaitable<void> LocalModelCorrector::stopLoading() { return executor_.run(stopLoadingHere()); }
 
-asio::awaitable<void> LocalModelCorrector::unloadAll() {
-  auto operation = unloadAllHere();
-  co_await executor_.run(std::move(operation));
-}
+asio::awaitable<void> LocalModelCorrector::unloadAll() { return executor_.run(unloadAllHere()); }
 
 asio::awaitable<std::vector<TextEdit>> LocalModelCorrector::correctHere(std::u16string text,
                                                                         LanguageSettingsMap languages) {

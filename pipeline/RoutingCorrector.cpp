@@ -28,39 +28,24 @@ RoutingCorrector::RoutingCorrector(const asio::any_io_executor& executor, const 
       makeLocal_(std::move(makeLocal)) {}
 
 asio::awaitable<std::vector<TextEdit>> RoutingCorrector::correct(std::u16string text, LanguageSettingsMap languages) {
-  auto operation = correctHere(std::move(text), std::move(languages));
-  co_return co_await executor_.run(std::move(operation));
+  return executor_.run(correctHere(std::move(text), std::move(languages)));
 }
 
 asio::awaitable<std::vector<std::string>> RoutingCorrector::answeringModels() {
-  auto operation = answeringModelsHere();
-  co_return co_await executor_.run(std::move(operation));
+  return executor_.run(answeringModelsHere());
 }
 
-asio::awaitable<CorrectionOutcome> RoutingCorrector::outcome() {
-  auto operation = outcomeHere();
-  co_return co_await executor_.run(std::move(operation));
-}
+asio::awaitable<CorrectionOutcome> RoutingCorrector::outcome() { return executor_.run(outcomeHere()); }
 
 asio::awaitable<LocalModelCorrector::LoadOutcome> RoutingCorrector::preload(LocalModel model) {
-  auto operation = preloadHere(model);
-  co_return co_await executor_.run(std::move(operation));
+  return executor_.run(preloadHere(model));
 }
 
-asio::awaitable<void> RoutingCorrector::releaseLocal() {
-  auto operation = releaseLocalHere();
-  co_await executor_.run(std::move(operation));
-}
+asio::awaitable<void> RoutingCorrector::releaseLocal() { return executor_.run(releaseLocalHere()); }
 
-asio::awaitable<void> RoutingCorrector::cancelLocalLoading() {
-  auto operation = cancelLocalLoadingHere();
-  co_await executor_.run(std::move(operation));
-}
+asio::awaitable<void> RoutingCorrector::cancelLocalLoading() { return executor_.run(cancelLocalLoadingHere()); }
 
-asio::awaitable<void> RoutingCorrector::stopLocalLoading() {
-  auto operation = stopLocalLoadingHere();
-  co_await executor_.run(std::move(operation));
-}
+asio::awaitable<void> RoutingCorrector::stopLocalLoading() { return executor_.run(stopLocalLoadingHere()); }
 
 std::vector<ModelChoice> RoutingCorrector::choices(const LanguageSettingsMap& languages) const {
   std::vector<ModelChoice> all;
