@@ -196,15 +196,33 @@ std::vector<CorrectionLanguage> Preferences::enabledLanguages() const {
   return {enabled.begin(), enabled.end()};  // a set of enumerators is in declaration order
 }
 
+std::string Preferences::triggerPhrase(TapModifier modifier) const {
+  return "double tap " + std::string(displaySymbol(modifier));
+}
+
+std::string Preferences::triggerPhrase(const Shortcut& shortcut) const {
+  return "press " + shortcutDisplayString(shortcut, layout_);
+}
+
 std::optional<std::u16string> Preferences::triggerDescription() const {
   std::vector<std::string> parts;
-  if (doubleTapEnabled_.get()) parts.push_back("double tap " + std::string(displaySymbol(doubleTapModifier_.get())));
-  if (hotKeyEnabled_.get()) parts.push_back("press " + shortcutDisplayString(hotKey_.get(), layout_));
+  forEachTrigger([&](const auto& enabled, const auto& key) {
+    if (enabled.get()) parts.push_back(triggerPhrase(key.get()));
+  });
   if (parts.empty()) return std::nullopt;
   parts.front().front() = static_cast<char>(std::toupper(static_cast<unsigned char>(parts.front().front())));
   std::string description = parts.front();
   for (std::size_t i = 1; i < parts.size(); ++i) description += " or " + parts[i];
   return text::fromUtf8(description);
+}
+
+std::vector<platform::Subscription> Preferences::observeTriggerSettings(const std::function<void()>& changed) const {
+  std::vector<platform::Subscription> subscriptions;
+  forEachTrigger([&](const auto& enabled, const auto& key) {
+    subscriptions.push_back(enabled.observe([changed](bool) { changed(); }));
+    subscriptions.push_back(key.observe([changed](const auto&) { changed(); }));
+  });
+  return subscriptions;
 }
 
 ModelChoice Preferences::defaultModel() const {

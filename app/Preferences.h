@@ -17,6 +17,7 @@
 #include "pipeline/ModelChoice.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/observation/Observable.h"
+#include "platform/observation/Subscription.h"
 
 namespace quellmar {
 
@@ -91,6 +92,9 @@ class Preferences {
   // "Double tap Ctrl or press Ctrl+Alt+Super+Space", naming the triggers that are on;
   // none when both are off.
   std::optional<std::u16string> triggerDescription() const;
+  // Calls `changed` after every change of a setting that triggerDescription
+  // reads, for as long as the subscriptions live.
+  std::vector<platform::Subscription> observeTriggerSettings(const std::function<void()>& changed) const;
   // The application-wide choice: the backend, and for the local one its model.
   ModelChoice defaultModel() const;
   // The language's own model, else the application-wide choice.
@@ -100,6 +104,17 @@ class Preferences {
   static std::optional<std::uint32_t> readUInt32(const std::optional<platform::DefaultsValue>& stored);
 
  private:
+  // The triggers in the order the description names them, each as its switch
+  // and its key: the one list of the trigger settings.
+  template <class Visit>
+  void forEachTrigger(Visit&& visit) const {
+    visit(doubleTapEnabled_, doubleTapModifier_);
+    visit(hotKeyEnabled_, hotKey_);
+  }
+  // A trigger named by its key: "double tap Ctrl", "press Ctrl+Alt+Super+Space".
+  std::string triggerPhrase(TapModifier modifier) const;
+  std::string triggerPhrase(const Shortcut& shortcut) const;
+
   void store(std::string_view key, platform::DefaultsValue value);
   static void call(const std::function<void()>& hook);
 

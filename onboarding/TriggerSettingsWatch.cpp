@@ -6,13 +6,8 @@
 namespace quellmar::onboarding {
 
 void watchTriggerSettings(QObject* owner, const Preferences& preferences, const std::function<void()>& changed) {
-  const auto hold = [&](const auto& value) {
-    ui::holdSubscription(owner, value.observe([changed](const auto&) { changed(); }));
-  };
-  hold(preferences.isDoubleTapEnabled());
-  hold(preferences.doubleTapModifier());
-  hold(preferences.isHotKeyEnabled());
-  hold(preferences.hotKey());
+  for (auto& subscription : preferences.observeTriggerSettings(changed))
+    ui::holdSubscription(owner, std::move(subscription));
   changed();
 }
 

@@ -10,9 +10,8 @@ class Preferences;
 
 namespace quellmar::onboarding {
 
-// Calls `changed` now and after every change of the four trigger settings
-// (what `Preferences::triggerDescription` reads), for as long as `owner`
-// lives.
+// Calls `changed` now and after every change of the trigger settings (what
+// `Preferences::triggerDescription` reads), for as long as `owner` lives.
 void watchTriggerSettings(QObject* owner, const Preferences& preferences, const std::function<void()>& changed);
 
 }  // namespace quellmar::onboarding

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/LanguageSettingsCoding.h"
 #include "history/InstalledApp.h"
 #include "platform/defaults/fake/InMemoryDefaults.h"
 #include "platform/log/fake/LogCapture.h"
+#include "platform/input/ModifierBits.h"
 #include "platform/loginitem/fake/FakeLoginItemService.h"
 #include "platform/text/Utf.h"
 
@@ -313,6 +316,28 @@ TEST_F(PreferencesTest, DescribesTheTriggersThatAreOn) {
   preferences->setDoubleTapEnabled(true);
   preferences->setDoubleTapModifier(TapModifier::shift);
   EXPECT_EQ(preferences->triggerDescription(), u"Double tap Shift");
+}
+
+TEST_F(PreferencesTest, EveryChangeOfATriggerSettingIsToldToTheDescriptionsObservers) {
+  auto preferences = make();
+  int told = 0;
+  auto subscriptions = preferences->observeTriggerSettings([&told] { ++told; });
+  const std::function<void()> changes[] = {
+      [&] { preferences->setDoubleTapModifier(TapModifier::shift); },
+      [&] { preferences->setHotKey({12, platform::CarbonModifier::control}); },
+      [&] { preferences->setDoubleTapEnabled(false); },
+      [&] { preferences->setHotKeyEnabled(false); },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    const auto before = preferences->triggerDescription();
+    changes[i]();
+    EXPECT_NE(preferences->triggerDescription(), before) << "change " << i;
+    EXPECT_EQ(told, static_cast<int>(i) + 1) << "change " << i;
+  }
+  preferences->setHotKeyEnabled(false);  // no change
+  subscriptions.clear();
+  preferences->setHotKeyEnabled(true);
+  EXPECT_EQ(told, 4);
 }
 
 TEST_F(PreferencesTest, ModelForALanguagePrefersItsOwn) {
