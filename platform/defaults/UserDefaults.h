@@ -9,8 +9,9 @@
 
 namespace quellmar::platform {
 
-// A user-defaults domain: objects stored by key, kept across runs. Confined
-// to the main thread.
+// A user-defaults domain: objects stored by key, kept across runs; on Linux
+// one JSON file under $XDG_CONFIG_HOME/quellmar/ (JsonFileDefaults).
+// Confined to the main thread.
 class UserDefaults {
  public:
   // Receives a sentence for the user about a problem of the domain (its

@@ -11,7 +11,9 @@ namespace quellmar::platform {
 class OnDeviceModel;
 
 // The on-device language model, set up for one use case and one level of
-// guardrails. A handle: copies share the model behind it.
+// guardrails; on Linux the embedded model behind OnDeviceModel, Quellmar's
+// own spelling and spacing corrector. A handle: copies share the model
+// behind it.
 class SystemLanguageModel {
  public:
   enum class UseCase {
