@@ -7,8 +7,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <ranges>
 #include <vector>
 
+#include "pipeline/ChunkLexicon.h"
 #include "pipeline/SpellCheck.h"
 #include "pipeline/TypoCost.h"
 #include "platform/concurrency/Cancelled.h"
@@ -139,44 +141,6 @@ bool isKnownWhole(std::u16string_view word, CorrectionLanguage language) {
          isKnownAsWritten(capitalised(word), language);
 }
 
-// isKnownWord's answers, asked once per word and language: a chunk's
-// unknown words are looked up in every language, and more than once. A
-// language not corrected answers from its word list (isListedWord), so
-// that its dictionary is never loaded.
-class Lexicon {
- public:
-  Lexicon(LanguageSet corrected, CorrectionLanguage chunkLanguage) : corrected_(std::move(corrected)) {
-    corrected_.insert(chunkLanguage);
-  }
-
-  bool knows(std::u16string_view word, CorrectionLanguage language) {
-    const auto key = std::pair{language, std::u16string(word)};
-    const auto found = known_.find(key);
-    if (found != known_.end()) return found->second;
-    const bool known = corrected_.contains(language) ? isKnownWord(word, language) : isListedWord(word, language);
-    return known_.emplace(key, known).first->second;
-  }
-
-  bool knowsElsewhere(std::u16string_view word, CorrectionLanguage language) {
-    return !knowersElsewhere(word, language).empty();
-  }
-
-  // The languages other than `language` that know the word.
-  std::vector<CorrectionLanguage> knowersElsewhere(std::u16string_view word, CorrectionLanguage language) {
-    std::vector<CorrectionLanguage> knowers;
-    for (CorrectionLanguage other : allCases<CorrectionLanguage>())
-      if (other != language && knows(word, other)) knowers.push_back(other);
-    return knowers;
-  }
-
-  bool corrects(CorrectionLanguage language) const { return corrected_.contains(language); }
-
-
- private:
-  LanguageSet corrected_;
-  std::map<std::pair<CorrectionLanguage, std::u16string>, bool> known_;
-};
-
 struct Spelling {
   std::size_t at;             // UTF-16 offset in the word
   std::u16string_view typed;  // "ae", "Oe", "ss", ...
@@ -281,8 +245,8 @@ bool isDoubledLetterTypedOnce(std::u16string_view typed, std::u16string_view int
 struct Context {
   std::u16string_view text;
   CorrectionLanguage language;
-  Lexicon& lexicon;
-  std::set<std::u16string> words;  // the text's words, in lower case
+  ChunkLexicon& lexicon;
+  const std::set<std::u16string>& words;  // the text's words, in lower case
   bool startsSentence = false;
   char16_t apostrophe = u'\'';
   std::u16string_view previousWord, nextWord;  // the plain words on either side, if any
@@ -445,23 +409,19 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
   return clearlyAhead(word, context, candidates);
 }
 
-// A word only languages not corrected know, typed where their words are not
-// around it, fixed for the slips people make most into a very common word of
-// `language` ("wil" in English is "will", not Dutch): the one candidate at
+// A word other languages write, typed where their words are not around it,
+// fixed for the slips people make most into a very common word of `language`
+// ("wil" in English is "will", not Dutch; "posible" is "possible", not
+// Spanish), whether those languages are corrected or not: the one candidate at
 // most `commonSlipCost` (a letter doubled or left single, two swapped, an
 // accent, the last letter) written `veryCommonWord` times a million. Not a
 // capitalised word inside a sentence, which may be a name.
 std::optional<std::u16string> commonSlip(std::u16string_view word, LetterCase wordCase, const Context& context) {
   const CorrectionLanguage language = context.language;
-  const std::vector<CorrectionLanguage> knowers = context.lexicon.knowersElsewhere(word, language);
-  // A word of a language the user writes is meant ("null" and "main" in
-  // Italian code talk).
-  // Nor one of English, which every language borrows words from ("main",
-  // "null").
-  if (std::ranges::any_of(knowers, [&](CorrectionLanguage other) {
-        return context.lexicon.corrects(other) || other == CorrectionLanguage::english;
-      }))
-    return std::nullopt;
+  const std::vector<CorrectionLanguage> knowers = context.lexicon.writersElsewhere(word, language);
+  // Not one of English, which every language borrows words from ("main",
+  // "null" in Italian code talk).
+  if (std::ranges::find(knowers, CorrectionLanguage::english) != knowers.end()) return std::nullopt;
   if (wordCase == LetterCase::capitalised && !context.startsSentence) return std::nullopt;
   auto ofThatLanguage = [&](std::u16string_view neighbour) {
     return !neighbour.empty() && !context.lexicon.knows(neighbour, language) &&
@@ -511,10 +471,10 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
     if (auto umlauts = knownUmlautForm(word)) return umlauts;
   }
   std::vector<Candidate> candidates = apostropheForms(word, language, context.apostrophe);
-  // Another language's word is left alone, but for an apostrophe or accents
-  // put in: "dont" in English is far likelier "don't" than French, and
-  // "reunion" in French "réunion" than English.
-  if (context.lexicon.knowsElsewhere(word, language)) {
+  // A word another language writes is left alone, but for an apostrophe or
+  // accents put in: "dont" in English is far likelier "don't" than French,
+  // and "reunion" in French "réunion" than English.
+  if (!context.lexicon.writersElsewhere(word, language).empty()) {
     if (known) return std::nullopt;
     if (auto slip = commonSlip(word, wordCase, context)) return slip;
     return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);
@@ -539,7 +499,12 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
       start = at + 1;
     }
   }
-  const double limit = capitalisedInside ? nameLimit : partsKnown ? compoundLimit : fixLimit;
+  // A word that another dictionary knows but nobody writes ("travial",
+  // "dirven") is fixed for the commonest slips only: a term of its own may
+  // be meant ("rebase").
+  const bool knownButUnwritten = !known && context.lexicon.knowsElsewhere(word, language);
+  const double limit = std::min(capitalisedInside ? nameLimit : partsKnown ? compoundLimit : fixLimit,
+                                knownButUnwritten ? commonSlipCost : fixLimit);
   // A short word is fixed only for two letters swapped or an apostrophe: no
   // other candidate needs asking for.
   if (isShort(word)) {
@@ -556,28 +521,52 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::all);
 }
 
+// The word fixed in the chunk's language, `readings` first, or in another
+// language the chunk may be written in (the rest of `readings`) when that
+// one's fix is clearly likelier, by slip and frequency, than every other
+// reading's; not when the chunk's language knows the word or another
+// language writes it.
+std::optional<std::u16string> fixedInReadings(std::u16string_view word, const std::vector<Context>& readings) {
+  const Context& chunk = readings.front();
+  std::optional<std::u16string> fix = fixedWord(word, chunk);
+  if (readings.size() == 1 || chunk.lexicon.knows(word, chunk.language)) return fix;
+  auto fixOf = [&](std::u16string fixed, CorrectionLanguage language) {
+    const double cost = typoCost(word, fixed, language).value_or(fixLimit);
+    const double frequency = wordFrequency(fixed, language);
+    return Candidate{std::move(fixed), cost, 0, frequency};
+  };
+  std::vector<Candidate> fixes;
+  if (fix) fixes.push_back(fixOf(*fix, chunk.language));
+  for (const Context& reading : readings | std::views::drop(1)) {
+    if (reading.lexicon.writes(word, reading.language)) return fix;
+    auto other = fixedWord(word, reading);
+    if (other && std::ranges::find(fixes, *other, &Candidate::word) == fixes.end())
+      fixes.push_back(fixOf(std::move(*other), reading.language));
+  }
+  if (fixes.empty()) return fix;
+  std::ranges::stable_sort(fixes, {}, likelihoodScore);
+  const bool clearly = fixes.size() == 1 || likelihoodScore(fixes[1]) >= likelihoodScore(fixes[0]) + clearLead - rounding;
+  return clearly ? std::optional(fixes.front().word) : fix;
+}
+
 }  // namespace
 
 std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const LanguageSet& corrected,
                               const std::stop_token& stop) {
   const std::vector<Piece> all = pieces(text);
-  Lexicon lexicon(corrected, language);
-  std::size_t words = 0;
-  std::size_t known = 0;
-  std::size_t foreign = 0;
+  ChunkLexicon lexicon(corrected, language);
+  std::vector<std::u16string_view> words;
   for (const Piece& piece : all) {
     const std::u16string_view core = text.substr(piece.coreStart, piece.coreEnd - piece.coreStart);
-    if (!isPlainWord(core)) continue;
-    ++words;
-    if (lexicon.knows(core, language)) ++known;
-    else if (lexicon.knowsElsewhere(core, language)) ++foreign;
+    if (isPlainWord(core)) words.push_back(core);
   }
-  // As many words of other languages as of this one: probably another
-  // language. Words unknown everywhere are typos or names, and say nothing.
-  if (words == 0 || (foreign > 0 && foreign >= known)) return std::u16string(text);
+  const std::vector<CorrectionLanguage> readings = chunkReadings(words, language, lexicon);
+  if (readings.empty()) return std::u16string(text);
 
-  Context context{text, language, lexicon, lowerCaseWords(text)};
-  if (text.find(u'\u2019') != std::u16string_view::npos) context.apostrophe = u'\u2019';
+  const std::set<std::u16string> textWords = lowerCaseWords(text);
+  const char16_t apostrophe = text.find(u'\u2019') != std::u16string_view::npos ? u'\u2019' : u'\'';
+  std::vector<Context> contexts;
+  for (CorrectionLanguage reading : readings) contexts.push_back({text, reading, lexicon, textWords, false, apostrophe});
   std::u16string out;
   std::size_t copied = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -586,17 +575,19 @@ std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage langu
     const std::u16string_view core = text.substr(piece.coreStart, piece.coreEnd - piece.coreStart);
     const bool nextToProtected = (i > 0 && holdsMarker(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start))) ||
                                  (i + 1 < all.size() && holdsMarker(text.substr(all[i + 1].start, all[i + 1].end - all[i + 1].start)));
-    context.startsSentence = i == 0 || endsSentence(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start));
     auto plainCore = [&](std::size_t at) {
       const std::u16string_view c = text.substr(all[at].coreStart, all[at].coreEnd - all[at].coreStart);
       return isPlainWord(c) ? c : std::u16string_view();
     };
-    context.previousWord = i > 0 ? plainCore(i - 1) : std::u16string_view();
-    context.nextWord = i + 1 < all.size() ? plainCore(i + 1) : std::u16string_view();
+    for (Context& context : contexts) {
+      context.startsSentence = i == 0 || endsSentence(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start));
+      context.previousWord = i > 0 ? plainCore(i - 1) : std::u16string_view();
+      context.nextWord = i + 1 < all.size() ? plainCore(i + 1) : std::u16string_view();
+    }
     if (nextToProtected || !isPlainWord(core)) continue;
     const auto fix = isLonePronounI(text.substr(piece.start, piece.end - piece.start), language)
                          ? std::optional<std::u16string>(u"I")
-                         : fixedWord(core, context);
+                         : fixedInReadings(core, contexts);
     if (!fix) continue;
     out.append(text.substr(copied, piece.coreStart - copied)).append(*fix);
     copied = piece.coreEnd;

@@ -10,8 +10,10 @@ namespace quellmar {
 
 // `text` (one chunk, protected text already masked) with the misspelled
 // words of `language` fixed where the evidence leaves no doubt, and nothing
-// else changed. A word is fixed only when the spell checker does not know
-// it in any language, and one known word of `language` stands out as the
+// else changed. A word is fixed only when `language` does not know it and no
+// other language writes it (a word another dictionary knows but whose word
+// counts do not hold it, "travial", is fixed for the commonest slips only),
+// and one known word of `language` stands out as the
 // slip it was: the spell checker's candidates (up to two slips away) ranked
 // by typoCost, the best clearly ahead of the next (closer still for what may
 // be a name), or, among slips about as likely, one word written far more
@@ -26,14 +28,20 @@ namespace quellmar {
 // "wil"); and every word of a
 // chunk with as many words of other languages as of `language` (it is
 // probably another one).
+// A chunk that a corrected language knows as many words of as `language`
+// may be of either (chunkReadings): a word `language` neither knows nor
+// fixes is fixed in the other when no other language writes it, and that
+// fix is clearly likelier, by slip and frequency, than each of the others
+// ("Fecha a janlea": "janela"); `language`'s fix gives way to such a one.
 // The dictionaries asked are those of `language` and of the `corrected`
 // languages (the user's enabled ones); every other language answers from
 // its lighter word list (isListedWord), so its dictionary is never loaded.
 // Also fixed, even in a word another language knows: a missing apostrophe
 // the dictionary knows ("dont") and accents left off a common word
-// ("reunion"); and a word only languages not corrected know, when no
-// neighbour is of that language and it is a common slip of a very common
-// word of `language` ("wil": "will"). And German ae, oe, ue and ss written for umlauts and ß, and
+// ("reunion"); and a word another language writes, but not English, when
+// no neighbour is of that language and it is a common slip of a very common
+// word of `language` ("wil": "will", "posible": "possible"). And German ae,
+// oe, ue and ss written for umlauts and ß, and
 // German nouns written in lower case mid-sentence when only the capitalised
 // form is a word, and the English pronoun "i" as "I". The word after an
 // elision is fixed as a word of its own ("l'hopital": "l'hôpital").

@@ -115,6 +115,12 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"European Portuguese kept", L::portuguese, false, u"Vens connosco?", u"Vens connosco?"},
       {"a chunk mostly of another language", L::german, false, u"see you tomorow at the office",
        u"see you tomorow at the office"},
+      {"a common slip that another dictionary knows but nobody writes", L::english, false, u"She has dirven there.",
+       u"She has driven there."},
+      {"a common slip of a very common word that another corrected language writes", L::english, false,
+       u"Is it posible to change the date?", u"Is it possible to change the date?"},
+      {"a chunk that two languages read, fixed in the one whose fix is far likelier", L::spanish, false,
+       u"Fecha a janlea.", u"Fecha a janela."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,22 +129,21 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
   }
 }
 
-// «wil» is Dutch: with Dutch not corrected, an English sentence has it as
-// the common slip of «will», unless Dutch words are around it.
-TEST_F(EmbeddedModelOnDictionaries, FixesACommonSlipThatOnlyALanguageNotCorrectedKnows) {
-  auto embedded = std::make_shared<EmbeddedOnDeviceModel>(blocking);
-  embedded->setLanguages({CorrectionLanguage::english});
-  const SystemLanguageModel englishOnly{embedded, SystemLanguageModel::UseCase::general,
-                                        SystemLanguageModel::Guardrails::permissiveContentTransformations};
-  const std::u16string english = instructions(CorrectionLanguage::english, false);
-  EXPECT_EQ(answer(englishOnly, english, prompt(CorrectionLanguage::english, u"we wil meet after lunch", true)),
-            u"we will meet after lunch");
-  EXPECT_EQ(answer(englishOnly, english,
-                   prompt(CorrectionLanguage::english, u"he said ik wil niet and we all laughed about it", true)),
-            u"he said ik wil niet and we all laughed about it");
-  // With Dutch corrected too, the word is the user's Dutch.
-  EXPECT_EQ(answer(english, prompt(CorrectionLanguage::english, u"we wil meet after lunch", true)),
-            u"we wil meet after lunch");
+// «wil» is Dutch: an English sentence has it as the common slip of «will»,
+// unless Dutch words are around it, whether Dutch is corrected or not.
+TEST_F(EmbeddedModelOnDictionaries, FixesACommonSlipThatAnotherLanguageWritesUnlessItsWordsAreAround) {
+  using L = CorrectionLanguage;
+  const std::u16string english = instructions(L::english, false);
+  for (const LanguageSet& corrected : {LanguageSet{L::english}, LanguageSet{L::english, L::dutch}}) {
+    SCOPED_TRACE(corrected.size() == 1 ? "Dutch not corrected" : "Dutch corrected too");
+    auto embedded = std::make_shared<EmbeddedOnDeviceModel>(blocking);
+    embedded->setLanguages(corrected);
+    const SystemLanguageModel on{embedded, SystemLanguageModel::UseCase::general,
+                                 SystemLanguageModel::Guardrails::permissiveContentTransformations};
+    EXPECT_EQ(answer(on, english, prompt(L::english, u"we wil meet after lunch", true)), u"we will meet after lunch");
+    EXPECT_EQ(answer(on, english, prompt(L::english, u"he said ik wil niet and we all laughed about it", true)),
+              u"he said ik wil niet and we all laughed about it");
+  }
 }
 
 TEST_F(EmbeddedModelOnDictionaries, CorrectsTheRetryInTheLanguageItsPromptNames) {
