@@ -1,5 +1,5 @@
 // The executable as a user starts it corrects the focused GTK field of
-// another process on the shortcut and on a double tap of Super.
+// another process on the shortcut and on a double tap of Ctrl, the default.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
