@@ -81,6 +81,12 @@ asio::awaitable<void> CorrectionEngine::perform() {
     report(std::nullopt, "Could not resolve a text target: " + describe(error));
     co_return;
   }
+  // The cancel key's own grab can take the focus from the field while it is
+  // read, so a cancel by then outweighs what the read found.
+  if (wasCancelled_.get()) {
+    report(std::nullopt, cancelledLog);
+    co_return;
+  }
   if (!resolved) {
     const auto message = resolved.error().message();
     report(message ? std::optional(text::fromUtf8(*message)) : std::nullopt,
@@ -88,10 +94,6 @@ asio::awaitable<void> CorrectionEngine::perform() {
     co_return;
   }
   const TextTarget target = std::move(*resolved);
-  if (wasCancelled_.get()) {
-    report(std::nullopt, cancelledLog);
-    co_return;
-  }
 
   services_.overlay.show(target.rects, OverlayStyle::scanning);
   const TextRange range = correctedRange(target);

@@ -366,24 +366,39 @@ TEST_F(RunTest, ACancelDuringTheWriteStopsBeforeTheNextStepThatWrites) {
 }
 
 // The cancel key is taken at the trigger: an Escape while the field is
-// still being read stops the run.
+// still being read stops the run, also when its grab took the focus from
+// the field and the read then failed.
 TEST_F(RunTest, TheCancelKeyIsHeldFromTheTriggerOn) {
-  bool pressed = false;
-  field().onRead = [&](std::string_view name) -> std::optional<platform::AttributeResult> {
-    if (name == "AXValue" && !pressed) {
-      pressed = true;
-      pressCancelKey();
-    }
-    return std::nullopt;
+  struct Case {
+    const char* name;
+    std::optional<platform::AttributeResult> valueAfterTheCancel;
   };
-  answerTypo();
-  correct();
-  EXPECT_EQ(value(), sample);
-  EXPECT_THAT(engineLines(), ElementsAre("Cancel key pressed", "Cancelled by Escape",
-                                         "Cancelled before anything was written"));
-  EXPECT_THAT(corrector->texts(), IsEmpty());
-  EXPECT_THAT(entries(), IsEmpty());
-  expectFinished();
+  const std::vector<Case> cases{
+      {"the field reads as before", std::nullopt},
+      {"the field no longer reads", std::unexpected(platform::AccessibilityError::gone)},
+  };
+  for (const auto& c : cases) {
+    bool pressed = false;
+    field().onRead = [&](std::string_view name) -> std::optional<platform::AttributeResult> {
+      if (name != "AXValue") return std::nullopt;
+      if (!pressed) {
+        pressed = true;
+        pressCancelKey();
+      }
+      return c.valueAfterTheCancel;
+    };
+    logs.clear();
+    answerTypo();
+    correct();
+    EXPECT_EQ(value(), sample) << c.name;
+    EXPECT_THAT(engineLines(), ElementsAre("Cancel key pressed", "Cancelled by Escape",
+                                           "Cancelled before anything was written"))
+        << c.name;
+    EXPECT_EQ(message(), std::nullopt) << c.name;
+    EXPECT_THAT(corrector->texts(), IsEmpty()) << c.name;
+    EXPECT_THAT(entries(), IsEmpty()) << c.name;
+    expectFinished();
+  }
 }
 
 // A failed write is undoable only for what it wrote itself.
