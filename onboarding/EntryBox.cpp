@@ -7,6 +7,7 @@
 #include "onboarding/OnboardingLook.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Colors.h"
+#include "platform/ui/RoundedShape.h"
 #include "platform/ui/TextStyle.h"
 
 namespace quellmar::onboarding {
@@ -84,7 +85,7 @@ QSize EntryBox::minimumSizeHint() const { return {leastWidth, heightForWidth(lea
 
 void EntryBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paintRoundedShape(painter, rect(), cornerRadius, white(0.05));
+  ui::paintRoundedShape(painter, rect(), cornerRadius, white(0.05));
   const qreal textWidth = width() - 2 * padding;
   const qreal lineHeight = QFontMetricsF(font()).lineSpacing();
   qreal y = padding;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "onboarding/OnboardingLook.h"
+#include "platform/ui/RoundedShape.h"
 #include "platform/ui/Symbol.h"
 #include "platform/ui/TextStyle.h"
 
@@ -31,8 +32,8 @@ QSizeF Keycap::size() const {
 void Keycap::paint(QPainter& painter, QPointF origin, const QPalette& palette) const {
   const QColor accent = palette.color(QPalette::Highlight);
   const QRectF cap(origin, size());
-  paintRoundedShape(painter, cap, cornerRadius, isTinted ? faded(accent, 0.16) : white(0.07),
-                    white(isTinted ? 0.18 : 0.14));
+  ui::paintRoundedShape(painter, cap, cornerRadius, isTinted ? faded(accent, 0.16) : white(0.07),
+                        white(isTinted ? 0.18 : 0.14));
   painter.save();
   painter.setFont(capFont());
   painter.setPen(isTinted ? accent : palette.color(QPalette::WindowText));
@@ -43,7 +44,7 @@ void Keycap::paint(QPainter& painter, QPointF origin, const QPalette& palette) c
 void KeycapSymbol::paint(QPainter& painter, QPointF origin, const QPalette& palette) const {
   const QColor accent = palette.color(QPalette::Highlight);
   const QRectF cap(origin, size);
-  paintRoundedShape(painter, cap, cornerRadius, faded(accent, 0.16), white(0.18));
+  ui::paintRoundedShape(painter, cap, cornerRadius, faded(accent, 0.16), white(0.18));
   const qreal side = symbolSide(11);
   const QRectF mark(cap.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
   ui::paintSymbol(painter, mark, symbol, accent);

@@ -18,7 +18,7 @@ constexpr QPointF glowCentre{0.5, -0.08};
 }  // namespace
 
 void paintOnboardingBackground(QPainter& painter, const QRect& area, const QPalette& palette) {
-  painter.fillRect(area, backgroundColor());
+  painter.fillRect(area, palette.color(QPalette::Window));
   const QPointF centre(area.x() + area.width() * glowCentre.x(), area.y() + area.height() * glowCentre.y());
   QRadialGradient glow(centre, glowRadius);
   const QColor accent = palette.color(QPalette::Highlight);

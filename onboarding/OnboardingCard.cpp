@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "onboarding/OnboardingLook.h"
+#include "platform/ui/RoundedShape.h"
 
 namespace quellmar::onboarding {
 
@@ -30,7 +31,7 @@ void OnboardingCard::addDivider() {
 
 void OnboardingCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paintRoundedShape(painter, rect(), cornerRadius, white(0.045), white(0.09));
+  ui::paintRoundedShape(painter, rect(), cornerRadius, white(0.045), white(0.09));
   for (const QSpacerItem* divider : dividers_) {
     const QRect line = divider->geometry();
     painter.fillRect(QRect(0, line.y(), width(), 1), white(0.08));

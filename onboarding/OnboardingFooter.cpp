@@ -12,6 +12,7 @@
 #include "onboarding/Shadow.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/RoundedShape.h"
 #include "platform/ui/TextStyle.h"
 
 namespace quellmar::onboarding {
@@ -90,8 +91,8 @@ void OnboardingFooter::paintEvent(QPaintEvent*) {
     shape.fill(Qt::transparent);
     {
       QPainter shapePainter(&shape);
-      paintRoundedShape(shapePainter, QRectF(QPointF(0, 0), QSizeF(main_->size())), ProminentButton::cornerRadius,
-                        Qt::black);
+      ui::paintRoundedShape(shapePainter, QRectF(QPointF(0, 0), QSizeF(main_->size())),
+                            ProminentButton::cornerRadius, Qt::black);
     }
     glow = QPixmap::fromImage(shadowOf(shape, glowRadius, colour));
     QPixmapCache::insert(key, glow);

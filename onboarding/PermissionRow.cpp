@@ -15,6 +15,7 @@
 #include "onboarding/WarningNote.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Colors.h"
+#include "platform/ui/RoundedShape.h"
 #include "platform/ui/Symbol.h"
 #include "platform/ui/TextStyle.h"
 
@@ -131,7 +132,7 @@ void PermissionRow::paintEvent(QPaintEvent*) {
   const QPalette& colours = palette();
   const QColor green = ui::color(ui::ColorRole::green, colours);
   const QRectF icon(icon_->geometry().topLeft(), QSizeF(iconSide, iconSide));
-  paintRoundedShape(painter, icon, iconCornerRadius, white(0.07));
+  ui::paintRoundedShape(painter, icon, iconCornerRadius, white(0.07));
   const qreal side = symbolSide(14);
   ui::paintSymbol(painter, QRectF(icon.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), state_.symbol,
                   state_.isSatisfied ? green : ui::color(ui::ColorRole::secondary, colours));

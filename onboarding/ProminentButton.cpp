@@ -7,6 +7,7 @@
 #include "onboarding/OnboardingLook.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/FocusFrame.h"
+#include "platform/ui/RoundedShape.h"
 #include "platform/ui/TextStyle.h"
 
 namespace quellmar::onboarding {
@@ -49,7 +50,7 @@ void ProminentButton::paintEvent(QPaintEvent*) {
   const QPalette& colours = palette();
   QColor fill = subdued_ ? white(*subdued_) : colours.color(QPalette::Active, QPalette::Highlight);
   if (isDown()) fill = fill.darker(118);
-  paintRoundedShape(painter, rect(), cornerRadius, fill);
+  ui::paintRoundedShape(painter, rect(), cornerRadius, fill);
   QColor titleColour;
   if (!isEnabled())
     titleColour = colours.color(QPalette::Disabled, QPalette::ButtonText);

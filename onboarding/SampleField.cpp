@@ -16,6 +16,7 @@
 #include "platform/ui/Colors.h"
 #include "platform/ui/LinkButton.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/RoundedShape.h"
 #include "platform/ui/Symbol.h"
 #include "platform/ui/TextStyle.h"
 
@@ -140,7 +141,7 @@ void SampleField::showStatus() {
 void SampleField::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect editorArea = editor_->geometry().adjusted(-editorPadding, -editorPadding, editorPadding, editorPadding);
-  paintRoundedShape(painter, editorArea, editorCornerRadius, white(0.06));
+  ui::paintRoundedShape(painter, editorArea, editorCornerRadius, white(0.06));
   if (hasChanged_) {
     const qreal side = doneMark_->geometry().width() - doneMarkGap;
     // The label centres its text in the row's height.

@@ -4,13 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Colors.h"
+#include "platform/ui/RoundedShape.h"
 #include "platform/ui/SafeText.h"
 #include "settings/InsetDivider.h"
 #include "settings/SettingsNote.h"
@@ -28,17 +28,10 @@ class Card final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), SettingsSection::cornerRadius, SettingsSection::cornerRadius);
-    painter.fillPath(shape, ui::color(ui::ColorRole::quinary, palette()));
     QColor outline = ui::color(ui::ColorRole::separator, palette());
     outline.setAlphaF(outline.alphaF() * 0.6f);
-    // Stroked inside the edge: a one-pixel line centred half a pixel in.
-    const QRectF inner = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(outline, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(inner, SettingsSection::cornerRadius - 0.5, SettingsSection::cornerRadius - 0.5);
+    ui::paintRoundedShape(painter, QRectF(rect()), SettingsSection::cornerRadius,
+                          ui::color(ui::ColorRole::quinary, palette()), outline);
   }
 };
 

@@ -5,7 +5,7 @@
 namespace quellmar::testing {
 
 // The two looks every window is tested and photographed in: Fusion's own
-// light palette, and a dark palette set on the application.
+// light palette, and the dark one (ui::darkPalette) set on the application.
 enum class Appearance { light, dark };
 
 inline constexpr Appearance allAppearances[] = {Appearance::light, Appearance::dark};
