@@ -11,9 +11,11 @@
 // - suggesters/<language>/<engine> and misspellings/<language>/<engine>:
 //   the mistyped words of the quality fixtures and of the common
 //   misspellings put to Hunspell's and Aspell's first suggestion (Aspell in
-//   its normal and bad-spellers modes) and to the embedded model (in their
-//   sentences), with the exact fixes, wrong words and words left as typed,
-//   the mean and median time per word, and for the embedded model the
+//   its normal and bad-spellers modes) and to the on-device corrector on the
+//   embedded model (their sentences corrected whole, with every language
+//   enabled; /alone: that language only), with the exact fixes, wrong words
+//   and words left as typed, the mean and median time per word, and for the
+//   embedded model the median time of its own spelling pass per word and the
 //   intended sentences it changed.
 #include <benchmark/benchmark.h>
 
@@ -306,29 +308,59 @@ void aspellFirst(benchmark::State& state, CorrectionLanguage language, TypoSet s
   }
 }
 
-void embeddedModel(benchmark::State& state, CorrectionLanguage language, TypoSet set) {
+// The sentences corrected as a user's text is, through the on-device
+// corrector (language detection, the model, the guardrail) with `enabled`
+// switched on; the time of each is that of its whole correction, and of the
+// model's spelling pass alone in the language the detector read.
+void embeddedModel(benchmark::State& state, CorrectionLanguage language, TypoSet set, const LanguageSet& enabled) {
   platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learnedWords());
   platform::SharedSpellCheckerOverride shared(checker);
+  platform::SystemClock clock;
+  asio::io_context io;
+  platform::WorkPool pool{io.get_executor(), 1};
+  auto model = std::make_shared<EmbeddedOnDeviceModel>(pool.blocking());
+  model->setLanguages(enabled);
+  const LanguageDetector detector{.enabled = {enabled.begin(), enabled.end()}};
+  auto corrector = FoundationModelsCorrector::create(pool, clock, model, detector, true);
+  auto corrected = [&](const std::u16string& text) {
+    std::vector<TextEdit> edits;
+    auto correcting = [](std::shared_ptr<FoundationModelsCorrector> by, std::u16string of,
+                         std::vector<TextEdit>& into) -> asio::awaitable<void> { into = co_await by->correct(of, {}); };
+    auto task = platform::spawn(io.get_executor(), correcting(corrector, text, edits));
+    while (!task.isFinished()) {
+      io.restart();
+      if (io.run_one() == 0) throw std::runtime_error("the correction made no progress");
+    }
+    return TextEdit::apply(edits, text);
+  };
   const auto sentences = typos(language, set);
   const auto words = mistakes(sentences);
-  fixingSpelling(u"warm up", language, everyLanguage(), {});
+  corrected(u"warm up");
   for (auto _ : state) {
     Tally tally;
+    std::vector<double> modelMs;
     int changed = 0;
     for (const Typo& sentence : sentences) {
       // The time of a sentence is its mistyped words': the others are known and quickly passed.
       const auto started = Steady::now();
-      const std::u16string fixed = fixingSpelling(sentence.typed, language, everyLanguage(), {});
+      const std::u16string fixed = corrected(sentence.typed);
       const double ms = milliseconds(Steady::now() - started);
+      const CorrectionLanguage read = detector.detect(sentence.typed, std::nullopt).language.value_or(language);
+      const auto modelStarted = Steady::now();
+      benchmark::DoNotOptimize(fixingSpelling(sentence.typed, read, enabled, {}));
+      const double modelSentenceMs = milliseconds(Steady::now() - modelStarted);
       const auto got = text::splitAtWhitespace(fixed);
       for (const Mistake& mistake : words) {
         if (mistake.sentence != &sentence) continue;
         tally.wordMs.push_back(ms / static_cast<double>(sentence.mistakes));
+        modelMs.push_back(modelSentenceMs / static_cast<double>(sentence.mistakes));
         tally.count(mistake.position < got.size() ? trimmingNonAlphanumerics(got[mistake.position]) : u"", mistake);
       }
-      changed += fixingSpelling(sentence.intended, language, everyLanguage(), {}) != sentence.intended;
+      changed += corrected(sentence.intended) != sentence.intended;
     }
     tally.report(state, words.size());
+    std::ranges::sort(modelMs);
+    state.counters["model_median_ms_per_word"] = modelMs.empty() ? 0 : modelMs[modelMs.size() / 2];
     state.counters["intended_changed_pct"] = 100.0 * changed / static_cast<double>(sentences.size());
   }
   std::filesystem::remove(learnedWords());
@@ -363,7 +395,11 @@ const int registered = [] {
                                    platform::AspellSearch::badSpellers)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1);
-      benchmark::RegisterBenchmark((group + "/embedded").c_str(), embeddedModel, language, set)
+      benchmark::RegisterBenchmark((group + "/embedded").c_str(), embeddedModel, language, set, everyLanguage())
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(3);
+      benchmark::RegisterBenchmark((group + "/embedded/alone").c_str(), embeddedModel, language, set,
+                                   LanguageSet{language})
           ->Unit(benchmark::kMillisecond)
           ->Iterations(3);
     }

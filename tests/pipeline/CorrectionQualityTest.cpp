@@ -241,6 +241,17 @@ int fixedByAspellFirst(CorrectionLanguage language, const std::vector<Typo>& typ
   return fixed;
 }
 
+// With every language on, a short Spanish or Portuguese sentence with a typo
+// is often read as the other (or as Italian), and a fix that reads as
+// another language is dropped: these fix fewer than Aspell's first
+// suggestion does knowing the language, and must fix at least this many.
+struct AllOnBar {
+  CorrectionLanguage language;
+  int fixedAtLeast;
+};
+
+constexpr AllOnBar allOnShortOfAspell[] = {{CorrectionLanguage::spanish, 131}, {CorrectionLanguage::portuguese, 128}};
+
 // Common misspellings of one and two slips, each in a sentence, and those
 // sentences written right; with every language on and with the sentences'
 // alone, where the words of the others no longer hold a fix back.
@@ -260,8 +271,11 @@ TEST_P(CorrectionQuality, FixesMoreCommonMisspellingsThanAspellAndFewWrong) {
     EXPECT_LE(quality.changedShare(), 0.01) << "correct sentences changed";
     EXPECT_EQ(quality.wrongElsewhere, 0) << "words written wrong that were typed right";
     EXPECT_LE(quality.miscorrectedShare(), 0.05) << "misspellings replaced by a wrong word";
-    if (alone) {
+    const auto shortOfAspell = std::ranges::find(allOnShortOfAspell, language, &AllOnBar::language);
+    if (alone || shortOfAspell == std::end(allOnShortOfAspell)) {
       EXPECT_GT(quality.fixedExactly, aspell) << "fixed exactly, beside Aspell's first suggestion";
+    } else {
+      EXPECT_GE(quality.fixedExactly, shortOfAspell->fixedAtLeast) << "fixed exactly with every language on";
     }
   }
 }
