@@ -5,6 +5,7 @@
 #include "desktop/KeyNames.h"
 #include "pipeline/CorrectionLanguage.h"
 #include "pipeline/FoundationModelsCorrector.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 #include "platform/systemmodel/SystemLanguageModel.h"
 #include "platform/text/Utf.h"
@@ -102,11 +103,13 @@ void AppModel::wire() {
 }
 
 void AppModel::setPaused(bool paused) {
+  platform::assertMainThread();
   isPaused_.set(paused);
   armTriggers();
 }
 
 void AppModel::armTriggers() {
+  platform::assertMainThread();
   ArmedTriggers wanted;
   // Without Accessibility the triggers stay armed, so that a press says how to allow it.
   const bool canAnswer =
@@ -170,6 +173,7 @@ void AppModel::armHotKey(ArmedTriggers& wanted) {
 }
 
 void AppModel::trigger() {
+  platform::assertMainThread();
   if (isPaused_.get()) {
     engine_->report(u"Quellmar is paused.", "Ignored a trigger while paused");
     return;

@@ -9,6 +9,7 @@
 #include "app/AppModel.h"
 #include "pipeline/CorrectionLanguage.h"
 #include "pipeline/FoundationModelsCorrector.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/llm/ModelLoader.h"
 #include "platform/log/Logger.h"
 
@@ -50,6 +51,7 @@ std::vector<CorrectionLanguage> AppModel::detectorLanguages() const {
 }
 
 void AppModel::configureCorrector() {
+  platform::assertMainThread();
   if (auto old = std::dynamic_pointer_cast<RoutingCorrector>(engine_->corrector().get())) {
     std::erase_if(releases_, [](const auto& task) { return task.isFinished(); });
     releases_.push_back(platform::spawn(services_.mainExecutor, releasing(std::move(old))));
@@ -110,6 +112,7 @@ std::shared_ptr<LocalModelCorrector> AppModel::makeLocalCorrector(std::weak_ptr<
 }
 
 void AppModel::routerReported(std::uint64_t router, LocalModel model, std::optional<double> fraction) {
+  platform::assertMainThread();
   // A replaced router's late report would touch a newer download's entry.
   if (router != router_) return;
   if (fraction) {
@@ -131,12 +134,14 @@ void AppModel::forgetRouterDownloads() {
 }
 
 void AppModel::selectModelOverride(std::optional<ModelChoice> choice) {
+  platform::assertMainThread();
   if (choice == modelOverride_.get()) return;
   modelOverride_.set(choice);
   configureCorrector();
 }
 
 void AppModel::startDownload(LocalModel model) {
+  platform::assertMainThread();
   if (downloads_.get().contains(model) || isDownloaded(model)) return;
   const std::uint64_t id = ++nextFetcher_;
   auto onProgress = [weak = weak_from_this(), main = services_.mainExecutor, id](LocalModel reported,
@@ -154,6 +159,7 @@ void AppModel::startDownload(LocalModel model) {
 }
 
 void AppModel::fetcherReported(std::uint64_t id, LocalModel model, std::optional<double> fraction) {
+  platform::assertMainThread();
   // A stopped fetcher's late report would touch a newer download's entry.
   const auto fetcher = fetchers_.find(model);
   if (fetcher == fetchers_.end() || fetcher->second.id != id) return;
@@ -176,6 +182,7 @@ asio::awaitable<void> AppModel::fetching(std::weak_ptr<AppModel> weak, std::shar
 
 void AppModel::loadFailed(LocalModel model, std::optional<std::uint64_t> fetcher,
                           LocalModelCorrector::LoadOutcome outcome) {
+  platform::assertMainThread();
   // Another download of the model, started meanwhile, has the last word.
   const auto running = fetchers_.find(model);
   if (running != fetchers_.end() && running->second.id != fetcher) return;
@@ -188,6 +195,7 @@ void AppModel::loadFailed(LocalModel model, std::optional<std::uint64_t> fetcher
 }
 
 void AppModel::cancelDownload(LocalModel model) {
+  platform::assertMainThread();
   const auto fetcher = fetchers_.find(model);
   if (fetcher == fetchers_.end()) return;
   platform::spawn(services_.mainExecutor, cancelling(fetcher->second.corrector));
@@ -196,6 +204,7 @@ void AppModel::cancelDownload(LocalModel model) {
 }
 
 void AppModel::stopLeadingDownload() {
+  platform::assertMainThread();
   const auto leading = leadingDownload();
   if (!leading) return;
   cancelDownload(leading->first);

@@ -9,6 +9,7 @@
 #include "app/Preferences.h"
 #include "desktop/OverlayController.h"
 #include "platform/concurrency/Cancelled.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 #include "platform/text/Graphemes.h"
 #include "platform/text/Utf.h"
@@ -50,11 +51,13 @@ CorrectionEngine::CorrectionEngine(Services services, std::shared_ptr<Corrector>
     : services_(std::move(services)), escape_(services_.hotKeys), corrector_(std::move(corrector)) {}
 
 void CorrectionEngine::report(std::optional<std::u16string> message, std::string_view log) {
+  platform::assertMainThread();
   lastMessage_.set(std::move(message));
   platform::Logger::app().info("{}", log);
 }
 
 asio::awaitable<void> CorrectionEngine::correct() {
+  platform::assertMainThread();
   if (isRunning_.get()) co_return;
   isRunning_.set(true);
   wasCancelled_.set(false);
@@ -209,6 +212,8 @@ asio::awaitable<std::vector<TextEdit>> CorrectionEngine::run(std::shared_ptr<Cor
     clearWork();
     throw;
   }
+  // The corrector ran on its own executor; its result was posted back here.
+  platform::assertMainThread();
   clearWork();
   if (wasCancelled_.get()) throw platform::Cancelled();
   co_return edits;

@@ -9,6 +9,7 @@
 #include "pipeline/TextDiff.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/concurrency/Cancelled.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 #include "platform/util/CaseNames.h"
 
@@ -154,12 +155,14 @@ asio::awaitable<void> CorrectionEngine::showResult(const std::vector<FieldEdit>&
 }
 
 void CorrectionEngine::cancel() {
+  platform::assertMainThread();
   if (!isRunning_.get()) return;
   wasCancelled_.set(true);
   if (const auto& task = work_.get()) task->cancel();
 }
 
 void CorrectionEngine::handleCancelKey() {
+  platform::assertMainThread();
   platform::Logger::app().info("Cancelled by Escape");
   cancel();
 }
@@ -170,6 +173,7 @@ void CorrectionEngine::forgetFix() {
 }
 
 asio::awaitable<void> CorrectionEngine::revert() {
+  platform::assertMainThread();
   if (!lastFix_.get()) co_return;
   const Fix fix = *lastFix_.get();
   // A run may record a newer correction while this one waits on the field.

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/concurrency/Cancelled.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/display/Compositor.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Colors.h"
@@ -96,6 +97,7 @@ QRect MessagePanel::placement(QSize size, QRect anchor, std::optional<QRect> ava
 }
 
 void MessagePanel::show(const std::u16string& text, std::optional<QRect> anchor) {
+  platform::assertMainThread();
   const QRect at = anchor.value_or(fallbackAnchor());
   panel_->setTranslucent(platform::isCompositorRunning());
   panel_->setText(text);
@@ -126,6 +128,7 @@ void MessagePanel::show(const std::u16string& text, std::optional<QRect> anchor)
 }
 
 void MessagePanel::hide() {
+  platform::assertMainThread();
   if (dismissal_) dismissal_->cancel();
   dismissal_.reset();
   panel_->hide();

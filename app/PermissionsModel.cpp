@@ -5,6 +5,7 @@
 
 #include "app/OpenURL.h"
 #include "platform/bundle/InfoDictionary.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 #include "platform/process/RunningExecutable.h"
 #include "platform/workspace/ApplicationCopies.h"
@@ -68,7 +69,10 @@ asio::awaitable<void> PermissionsModel::readAtLaunch(Token alive, PermissionsMod
 
 asio::awaitable<void> PermissionsModel::firstRead() const { co_await launchRead_.value(); }
 
-platform::Task<void> PermissionsModel::refresh() { return start(refreshing); }
+platform::Task<void> PermissionsModel::refresh() {
+  platform::assertMainThread();
+  return start(refreshing);
+}
 
 asio::awaitable<void> PermissionsModel::refreshing(Token alive, PermissionsModel* self) {
   const bool trusted = co_await self->services_.accessibility.isProcessTrusted();
@@ -82,7 +86,10 @@ asio::awaitable<void> PermissionsModel::refreshing(Token alive, PermissionsModel
   if ((trustChanged || availabilityChanged) && self->onChange) self->onChange();
 }
 
-platform::Task<void> PermissionsModel::requestAccessibility() { return start(requesting); }
+platform::Task<void> PermissionsModel::requestAccessibility() {
+  platform::assertMainThread();
+  return start(requesting);
+}
 
 asio::awaitable<void> PermissionsModel::requesting(Token alive, PermissionsModel* self) {
   const bool trusted = co_await self->services_.accessibility.isProcessTrusted();
@@ -117,6 +124,7 @@ asio::awaitable<void> PermissionsModel::allowing(Token alive, PermissionsModel* 
 }
 
 void PermissionsModel::startPolling() {
+  platform::assertMainThread();
   if (pollTask_) return;
   findOtherCopies();
   pollTask_ = start(polling);
@@ -124,6 +132,7 @@ void PermissionsModel::startPolling() {
 }
 
 void PermissionsModel::stopPolling() {
+  platform::assertMainThread();
   if (pollTask_) pollTask_->cancel();
   pollTask_.reset();
   polling_.set(false);

@@ -7,6 +7,7 @@
 #include "app/LanguageSettingsCoding.h"
 #include "desktop/KeyNames.h"
 #include "history/InstalledApp.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 #include "platform/loginitem/LoginItemService.h"
 #include "platform/text/Utf.h"
@@ -104,7 +105,10 @@ std::optional<std::uint32_t> Preferences::readUInt32(const std::optional<Default
   return static_cast<std::uint32_t>(number);
 }
 
-void Preferences::store(std::string_view key, DefaultsValue value) { defaults_.set(key, std::move(value)); }
+void Preferences::store(std::string_view key, DefaultsValue value) {
+  platform::assertMainThread();
+  defaults_.set(key, std::move(value));
+}
 
 void Preferences::call(const std::function<void()>& hook) {
   if (hook) hook();

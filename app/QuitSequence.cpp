@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/concurrency/Cancelled.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 
 namespace quellmar {
@@ -17,6 +18,7 @@ constexpr auto quitCheckInterval = 20ms;
 }  // namespace
 
 void QuitSequence::requestQuit() {
+  platform::assertMainThread();
   if (std::exchange(quitting_, true)) return;
   if (correcting()) {
     platform::Logger::app().info("Quitting while a correction is running, giving it up first");

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/concurrency/MainThread.h"
+
 namespace quellmar {
 namespace {
 
@@ -138,11 +140,13 @@ void SingleInstance::serve(std::function<void(LaunchVerb)> perform) {
 }
 
 void SingleInstance::release() {
+  platform::assertMainThread();
   if (!std::exchange(owned_, false)) return;
   QDBusConnection::sessionBus().interface()->unregisterService(name_);
 }
 
 void SingleInstance::request(LaunchVerb verb) {
+  platform::assertMainThread();
   if (perform_)
     perform_(verb);
   else

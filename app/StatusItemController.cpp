@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/StatusIcon.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/QtString.h"
@@ -102,6 +103,7 @@ QImage StatusItemController::iconImage(QSize size, qreal devicePixelRatio) const
 }
 
 void StatusItemController::refreshIcon() {
+  platform::assertMainThread();
   shown_ = model_.icon();
   QIcon icon;
   const qreal ratio = qApp->devicePixelRatio();
@@ -162,6 +164,7 @@ void StatusItemController::showLastMessage() {
 }
 
 void StatusItemController::tell(const std::u16string& text) {
+  platform::assertMainThread();
   // XEmbed trays report the icon's place; without a tray, or with a host
   // that tells none, the message shows at the top right corner.
   const QRect icon = isInTray() ? tray_->geometry() : QRect();

@@ -7,6 +7,7 @@
 #include "platform/concurrency/BlockingPool.h"
 #include "platform/concurrency/Cancellation.h"
 #include "platform/concurrency/Cancelled.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/SystemClock.h"
 #include "platform/concurrency/WorkPool.h"
 #include "platform/log/Logger.h"
@@ -106,6 +107,7 @@ platform::Clock::Duration UpdateController::waitBeforeProbe(std::optional<Date> 
 }
 
 void UpdateController::setChecksAutomatically(bool on) {
+  platform::assertMainThread();
   if (!checksAutomatically_.set(on)) return;
   environment_.defaults.set(checksKey, platform::DefaultsValue::boolean(on));
   if (on) {
@@ -118,17 +120,20 @@ void UpdateController::setChecksAutomatically(bool on) {
 }
 
 void UpdateController::startPolling() {
+  platform::assertMainThread();
   if (pollTask_) pollTask_->cancel();
   if (!checksAutomatically_.get()) return;
   pollTask_ = platform::spawn(environment_.main, pollLoop(life_, environment_.clock));
 }
 
 void UpdateController::setAvailableUpdate(std::optional<std::string> version) {
+  platform::assertMainThread();
   if (version) platform::Logger::app().info("An update is waiting, version {}", *version);
   availableUpdate_.set(std::move(version));
 }
 
 void UpdateController::probeIfIdle() {
+  platform::assertMainThread();
   // An update in progress skips the probe; the time stays, so an overdue
   // probe is tried again 20 s later.
   if (updater_->sessionInProgress()) return;

@@ -1,5 +1,6 @@
 #include "desktop/CarbonHotKey.h"
 
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 
 namespace quellmar {
@@ -16,6 +17,7 @@ CarbonHotKey::~CarbonHotKey() {
 }
 
 bool CarbonHotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> onFire) {
+  platform::assertMainThread();
   if (hotKeyRef_) return true;
   onFire_ = std::move(onFire);
 
@@ -38,6 +40,7 @@ bool CarbonHotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers
 }
 
 void CarbonHotKey::unregister() {
+  platform::assertMainThread();
   if (hotKeyRef_) hotKeys_.unregisterHotKey(*std::exchange(hotKeyRef_, std::nullopt));
   if (handlerRef_) hotKeys_.removeHandler(*std::exchange(handlerRef_, std::nullopt));
   onFire_ = nullptr;
@@ -49,6 +52,7 @@ HotKeyStatus CarbonHotKey::handlerCallback(const platform::HotKeyId& id, CarbonH
 }
 
 HotKeyStatus CarbonHotKey::dispatch(const platform::HotKeyId& id) {
+  platform::assertMainThread();
   if (id.id != identifier_) return HotKeyStatusCode::eventNotHandled;
   // A copy: the callback may unregister this hot key.
   if (const auto onFire = onFire_) onFire();

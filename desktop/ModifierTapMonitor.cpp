@@ -1,5 +1,6 @@
 #include "desktop/ModifierTapMonitor.h"
 
+#include "platform/concurrency/MainThread.h"
 #include "platform/input/ModifierBits.h"
 
 namespace quellmar {
@@ -12,6 +13,7 @@ ModifierTapMonitor::ModifierTapMonitor(platform::RawInputMonitor& input) : input
 ModifierTapMonitor::~ModifierTapMonitor() { stop(); }
 
 void ModifierTapMonitor::setModifier(TapModifier modifier) {
+  platform::assertMainThread();
   modifier_ = modifier;
   isDown_ = false;
   pressedAt_.reset();
@@ -19,10 +21,12 @@ void ModifierTapMonitor::setModifier(TapModifier modifier) {
 }
 
 void ModifierTapMonitor::addMonitors(platform::RawEventMask mask, platform::RawInputMonitor::Handler handler) {
+  platform::assertMainThread();
   if (const auto monitor = input_.addMonitor(mask, std::move(handler))) monitors_.push_back(*monitor);
 }
 
 void ModifierTapMonitor::stop() {
+  platform::assertMainThread();
   for (const auto monitor : monitors_) input_.removeMonitor(monitor);
   monitors_.clear();
   isDown_ = false;
@@ -45,6 +49,7 @@ void ModifierTapMonitor::reset() {
 }
 
 void ModifierTapMonitor::handleFlagsChanged(const platform::RawInputEvent& event) {
+  platform::assertMainThread();
   const std::uint32_t mask = flagMask(modifier_);
   const std::uint32_t others = platform::EventFlag::all & ~mask;
   if (event.flags & others) {
@@ -90,7 +95,10 @@ void ModifierTapMonitor::release(EventTime now) {
   isDown_ = false;
 }
 
-void ModifierTapMonitor::noteInterruption(const platform::RawInputEvent& event) { interruptedAt_ = event.time; }
+void ModifierTapMonitor::noteInterruption(const platform::RawInputEvent& event) {
+  platform::assertMainThread();
+  interruptedAt_ = event.time;
+}
 
 bool ModifierTapMonitor::interruptedSince(EventTime since) const {
   return interruptedAt_ && elapsed(since, *interruptedAt_).count() >= 0;

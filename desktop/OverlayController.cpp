@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 
 namespace quellmar {
@@ -63,6 +64,7 @@ std::optional<Rect> OverlayController::unionRect(const std::vector<Rect>& rects)
 }
 
 void OverlayController::show(const std::vector<Rect>& rects, OverlayStyle style) {
+  platform::assertMainThread();
   // Another application's bounds may be anything: only what lies on the
   // screens is drawn, so the panel never outgrows them.
   const auto screens = desktop_.screens();
@@ -101,6 +103,7 @@ void OverlayController::show(const std::vector<Rect>& rects, OverlayStyle style)
 }
 
 void OverlayController::hide() {
+  platform::assertMainThread();
   stopObservingAppSwitches();
   if (!isVisible_.get()) return;
   if (panel_) panel_->orderOut();
@@ -122,6 +125,7 @@ void OverlayController::observeAppSwitches() {
 void OverlayController::stopObservingAppSwitches() { activationObserver_.reset(); }
 
 void OverlayController::appDidSwitch() {
+  platform::assertMainThread();
   logAppSwitch();
   hide();
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include "platform/concurrency/MainThread.h"
+
 namespace quellmar {
 namespace {
 
@@ -42,16 +44,19 @@ ShortcutListener& ShortcutListener::shared() {
 }
 
 void ShortcutListener::own(const Uuid& owner, KeyHandler onKey, std::function<void()> onCancel) {
+  platform::assertMainThread();
   owner_ = owner;
   onCancel_ = std::move(onCancel);
   monitor_ = std::make_unique<KeyMonitor>(std::move(onKey));
 }
 
 void ShortcutListener::release(const Uuid& token) {
+  platform::assertMainThread();
   if (owner_ && *owner_ == token) stop();
 }
 
 void ShortcutListener::stop() {
+  platform::assertMainThread();
   // Deleted later: stop may run inside the monitor's own handler.
   if (monitor_) monitor_.release()->deleteLater();
   owner_.reset();

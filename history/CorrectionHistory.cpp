@@ -2,17 +2,21 @@
 
 #include <utility>
 
+#include "platform/concurrency/MainThread.h"
+
 namespace quellmar {
 
 CorrectionHistory::CorrectionHistory(std::function<Date()> now) : now_(std::move(now)) {}
 
 void CorrectionHistory::setRetention(HistoryRetention retention) {
+  platform::assertMainThread();
   if (!retention_.set(retention)) return;
   if (retention == HistoryRetention::off) clear();
   prune();
 }
 
 void CorrectionHistory::record(Entry entry) {
+  platform::assertMainThread();
   if (retention_.get() == HistoryRetention::off) return;
   entries_.modify([&](std::vector<Entry>& entries) {
     entries.insert(entries.begin(), std::move(entry));
@@ -22,6 +26,7 @@ void CorrectionHistory::record(Entry entry) {
 }
 
 void CorrectionHistory::prune() {
+  platform::assertMainThread();
   const Date now = now_();
   const auto limit = ageLimit(retention_.get());
   const auto expired = [&](const Entry& entry) { return limit && entry.date < now - *limit; };
@@ -41,6 +46,9 @@ void CorrectionHistory::prune() {
   });
 }
 
-void CorrectionHistory::clear() { entries_.set({}); }
+void CorrectionHistory::clear() {
+  platform::assertMainThread();
+  entries_.set({});
+}
 
 }  // namespace quellmar

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "pipeline/SpellCheck.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/text/CharacterClass.h"
 #include "platform/text/Graphemes.h"
 #include "platform/text/Transform.h"
@@ -35,6 +36,7 @@ std::vector<std::u16string> UnknownWords::words(std::u16string_view text) {
 }
 
 void UnknownWords::record(std::u16string_view text, std::optional<CorrectionLanguage> language) {
+  platform::assertMainThread();
   if (!language) return;
   // Without a dictionary every word would look unknown.
   if (!spellCheckerLanguage(*language)) return;
@@ -77,6 +79,7 @@ std::vector<std::u16string> UnknownWords::candidates() const {
 }
 
 void UnknownWords::dismiss(std::u16string word) {
+  platform::assertMainThread();
   dismissed_.update([&](Words& dismissed) { dismissed.insert(std::move(word)); });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ranges>
 
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 
 namespace quellmar::platform {
@@ -20,17 +21,20 @@ X11HotKeys::~X11HotKeys() {
 }
 
 std::expected<HotKeyHandlerRef, HotKeyStatus> X11HotKeys::installHandler(Handler handler) {
+  assertMainThread();
   const auto ref = HotKeyHandlerRef{nextRef_++};
   handlers_.emplace_back(ref, std::move(handler));
   return ref;
 }
 
 void X11HotKeys::removeHandler(HotKeyHandlerRef handler) {
+  assertMainThread();
   std::erase_if(handlers_, [handler](const auto& entry) { return entry.first == handler; });
 }
 
 std::expected<HotKeyRef, HotKeyStatus> X11HotKeys::registerHotKey(std::uint32_t virtualKeyCode,
                                                                   std::uint32_t modifiers, HotKeyId id) {
+  assertMainThread();
   auto grabbed = grab(virtualKeyCode, modifiers);
   if (!grabbed) return std::unexpected(grabbed.error());
   const auto ref = HotKeyRef{nextRef_++};
@@ -39,6 +43,7 @@ std::expected<HotKeyRef, HotKeyStatus> X11HotKeys::registerHotKey(std::uint32_t 
 }
 
 void X11HotKeys::unregisterHotKey(HotKeyRef hotKey) {
+  assertMainThread();
   const auto found = std::ranges::find(registrations_, hotKey, &Registration::ref);
   if (found == registrations_.end()) return;
   if (found->grab) ungrab(*found->grab);
@@ -143,6 +148,7 @@ void X11HotKeys::handle(const xcb_generic_event_t& event) {
 }
 
 void X11HotKeys::runChain(const HotKeyId& id) {
+  assertMainThread();
   // A copy: a handler may register, unregister or remove handlers.
   const auto chain = handlers_;
   for (const auto& [ref, handler] : std::views::reverse(chain))

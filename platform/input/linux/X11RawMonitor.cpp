@@ -3,6 +3,7 @@
 #include <xcb/xcbext.h>
 #include <xcb/xinput.h>
 
+#include "platform/concurrency/MainThread.h"
 #include "platform/input/ModifierBits.h"
 
 namespace quellmar::platform {
@@ -44,6 +45,7 @@ X11RawMonitor::X11RawMonitor(XInputConnection& connection, XkbKeyboardMap& keybo
 }
 
 std::optional<RawMonitorRef> X11RawMonitor::addMonitor(RawEventMask mask, Handler handler) {
+  assertMainThread();
   if (connection_.isLost()) return std::nullopt;
   if (!selected_) {
     if (!select(true)) return std::nullopt;
@@ -56,6 +58,7 @@ std::optional<RawMonitorRef> X11RawMonitor::addMonitor(RawEventMask mask, Handle
 }
 
 void X11RawMonitor::removeMonitor(RawMonitorRef monitor) {
+  assertMainThread();
   monitors_.erase(static_cast<std::uint64_t>(monitor));
   if (monitors_.empty() && selected_ && !connection_.isLost()) {
     select(false);
@@ -157,6 +160,7 @@ std::uint32_t X11RawMonitor::heldFlags() const {
 }
 
 void X11RawMonitor::deliver(const RawInputEvent& event) {
+  assertMainThread();
   // A copy: a handler may add or remove monitors.
   const auto monitors = monitors_;
   for (const auto& [ref, entry] : monitors)

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/concurrency/MainThread.h"
 #include "platform/input/ModifierBits.h"
 
 namespace quellmar::platform {
@@ -19,6 +20,7 @@ bool fakeKey(xcb_connection_t* c, std::uint8_t type, xcb_keycode_t keycode) {
 }  // namespace
 
 std::expected<void, SyntheticKeyError> X11SyntheticKeys::press(const KeyChord& chord) {
+  assertMainThread();
   if (connection_.isLost()) return std::unexpected(SyntheticKeyError::notSent);
   const auto key = keyboard_.keycodeTyping(xkb_utf32_to_keysym(chord.character));
   std::vector<xcb_keycode_t> modifiers;
