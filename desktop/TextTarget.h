@@ -9,6 +9,7 @@
 
 #include <asio/awaitable.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -45,6 +46,10 @@ struct TextTarget {
   static constexpr std::int64_t maximumLength = 8000;
   static constexpr int partDepth = 3;
   static constexpr int partLimit = 64;
+  // How long a resolve waits for what an application that showed its
+  // windows only shows inside them once woken, and how often it looks.
+  static constexpr std::chrono::milliseconds wakeLimit{3000};
+  static constexpr std::chrono::milliseconds wakeStep{100};
 
   // Finds, checks and reads the focused field of the frontmost application.
   // Main thread.

@@ -66,6 +66,32 @@ asio::awaitable<std::optional<TextRange>> partsSelection(AccessibilitySession& s
   co_return std::nullopt;
 }
 
+// Whether the element's selection or value can be set.
+asio::awaitable<bool> isEditable(AccessibilitySession& session, const AccessibleElement& element) {
+  const bool rangeSettable = co_await session.isSettable(element, "AXSelectedTextRange");
+  if (rangeSettable) co_return true;
+  co_return co_await session.isSettable(element, "AXValue");
+}
+
+// The focused element of an application that showed its windows only, once
+// woken. It comes a moment after the wake, if at all, and a browser's page
+// shows its focus before the field that has it: the wait goes on until an
+// editable element is focused, or the limit, which takes what is focused.
+asio::awaitable<std::optional<AccessibleElement>> focusOnceWoken(FieldAccess& access, AccessibilitySession& session,
+                                                                 pid_t processID) {
+  co_await session.wake(processID);
+  const auto deadline = access.clock.now() + TextTarget::wakeLimit;
+  while (true) {
+    co_await access.clock.sleepFor(TextTarget::wakeStep);
+    auto focused = co_await session.focusedElement(processID);
+    if (focused) {
+      const bool editable = co_await isEditable(session, *focused);
+      if (editable) co_return focused;
+    }
+    if (access.clock.now() >= deadline) co_return focused;
+  }
+}
+
 // The installed application's name, empty when it is not known.
 std::string nameOf(const std::optional<std::string>& bundleID) {
   if (!bundleID) return {};
@@ -102,13 +128,20 @@ asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(
   }
 
   auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
-  const auto focused = co_await session->focusedElement(front->processID);
+  auto focused = co_await session->focusedElement(front->processID);
   if (!focused) {
-    const auto shown = co_await session->shown(front->processID);
-    if (shown == AccessibilitySession::Shown::everything) co_return failure(Kind::noFocusedElement);
-    co_return std::unexpected(TextTargetError::notShown(
-        shown == AccessibilitySession::Shown::nothing ? Kind::notShown : Kind::contentsNotShown,
-        front->bundleID.value_or("unknown"), nameOf(front->bundleID)));
+    auto shown = co_await session->shown(front->processID);
+    if (shown == AccessibilitySession::Shown::windowsOnly) {
+      log.info("Asked {} to show what is inside its windows", front->bundleID.value_or("unknown"));
+      focused = co_await focusOnceWoken(access, *session, front->processID);
+      if (!focused) shown = co_await session->shown(front->processID);
+    }
+    if (!focused) {
+      if (shown == AccessibilitySession::Shown::everything) co_return failure(Kind::noFocusedElement);
+      co_return std::unexpected(TextTargetError::notShown(
+          shown == AccessibilitySession::Shown::nothing ? Kind::notShown : Kind::contentsNotShown,
+          front->bundleID.value_or("unknown"), nameOf(front->bundleID)));
+    }
   }
   const AccessibleElement element = *focused;
 

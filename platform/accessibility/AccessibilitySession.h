@@ -56,6 +56,14 @@ class AccessibilitySession {
     co_return Shown::everything;
   }
 
+  // Asks the application of process `processID` for what an assistive
+  // program's first look reads, which is what makes a browser that shows
+  // its windows only show what is inside them too, a moment later.
+  virtual asio::awaitable<void> wake(pid_t processID) {
+    static_cast<void>(processID);
+    co_return;
+  }
+
   virtual asio::awaitable<AttributeResult> attribute(const AccessibleElement& element, std::string_view name) = 0;
 
   virtual asio::awaitable<AttributeResult> parameterizedAttribute(const AccessibleElement& element,

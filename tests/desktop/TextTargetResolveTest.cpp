@@ -80,6 +80,62 @@ TEST(TextTargetResolve, FailsWithoutTrustFrontmostApplicationOrFocus) {
   }
 }
 
+// An application that shows its windows with nothing inside them is woken
+// once and its focus waited for; one that shows nothing, or everything but
+// no focus, is not: waking cannot change what they show.
+TEST(TextTargetResolve, WakesAnApplicationThatShowsItsWindowsOnly) {
+  using Shown = platform::AccessibilitySession::Shown;
+  enum class OnWake { nothing, showsItsFocus, showsNoFocus, focusesItsPage };
+  struct Case {
+    const char* name;
+    Shown shown;
+    OnWake onWake;
+    std::optional<Kind> expected;  // none: resolved
+    bool woken;
+  };
+  const std::vector<Case> cases{
+      {"windowsOnlyThenItsFocus", Shown::windowsOnly, OnWake::showsItsFocus, std::nullopt, true},
+      {"windowsOnlyThenNoFocus", Shown::windowsOnly, OnWake::showsNoFocus, Kind::noFocusedElement, true},
+      // A page focused before its field: the wait goes on for the field.
+      {"windowsOnlyThenAPage", Shown::windowsOnly, OnWake::focusesItsPage, Kind::unreadable, true},
+      {"windowsOnlyForGood", Shown::windowsOnly, OnWake::nothing, Kind::contentsNotShown, true},
+      {"offTheBus", Shown::nothing, OnWake::nothing, Kind::notShown, false},
+      {"everythingButNoFocus", Shown::everything, OnWake::nothing, Kind::noFocusedElement, false},
+  };
+  for (const auto& given : cases) {
+    SCOPED_TRACE(given.name);
+    FieldFixture f;
+    f.makeField(u"Helo there");
+    f.accessibility.setFocused(editorProcess, std::nullopt);
+    f.accessibility.setShown(editorProcess, given.shown);
+    f.accessibility.setWakeEffect(editorProcess, [&f, onWake = given.onWake] {
+      if (onWake == OnWake::nothing) return;
+      f.accessibility.setShown(editorProcess, Shown::everything);
+      if (onWake == OnWake::showsItsFocus) f.accessibility.setFocused(editorProcess, f.field);
+      if (onWake == OnWake::focusesItsPage)
+        f.accessibility.setFocused(editorProcess, AccessibleElement{":1.7", "/org/a11y/atspi/accessible/page"});
+    });
+    const auto start = f.clock.now();
+    const auto target = f.resolve();
+    if (!given.expected) {
+      ASSERT_TRUE(target) << target.error().description();
+      EXPECT_EQ(target->text, u"Helo there");
+    } else {
+      ASSERT_FALSE(target);
+      EXPECT_EQ(target.error().kind, *given.expected) << target.error().description();
+    }
+    EXPECT_EQ(f.callsMatching("wake "), given.woken ? 1U : 0U);
+    EXPECT_EQ(f.logged("Asked org.example.Editor to show what is inside its windows"), given.woken);
+    const auto waited = f.clock.now() - start;
+    if (given.woken && given.onWake != OnWake::showsItsFocus) {
+      EXPECT_GE(waited, TextTarget::wakeLimit);
+      EXPECT_LT(waited, TextTarget::wakeLimit + 2 * TextTarget::wakeStep) << "the wait is bounded";
+    } else {
+      EXPECT_LE(waited, TextTarget::wakeStep) << "a focus is taken once it shows";
+    }
+  }
+}
+
 TEST(TextTargetResolve, NeverReadsTheValueOfWhatMayBeAPasswordField) {
   struct Case {
     const char* name;

@@ -5,6 +5,7 @@
 #include "support/CommandOutput.h"
 
 #include "platform/text/Utf.h"
+#include "platform/workspace/ApplicationDirectory.h"
 
 #include <csignal>
 #include <cstdio>
@@ -178,25 +179,45 @@ TEST_F(ChromiumFields, RebuildsAContentEditableFromItsTextAndImage) {
   EXPECT_TRUE(logged("Rebuilt the field from its parts, which its value does not carry whole"));
 }
 
-// Started without the flag after accessibility was switched on, Chromium
-// shows its window but nothing inside it: the run says so, naming the
-// application its window belongs to.
-TEST_F(ChromiumFields, SaysWhyAChromiumStartedWithoutFlagsShowsNoField) {
+// Started without flags after accessibility was switched on, Chromium
+// shows its windows with nothing inside them until a program reads an
+// object's attributes, as assistive programs do: the first resolve wakes it
+// and reads its field, which is then corrected like any other. The field
+// is named as Chromium's, so the app lists match it.
+TEST_F(ChromiumFields, ReadsAndCorrectsAFieldOfAChromiumStartedWithoutFlags) {
   auto browser = startBrowser("<textarea id=field rows=4 cols=40>Helo from a plain start</textarea>",
                               Started::asPeopleStartIt);
   ASSERT_TRUE(browser);
-  std::expected<TextTarget, TextTargetError> target = std::unexpected(TextTargetError::of(Kind::empty));
-  // What it shows comes a moment after the window.
-  waitUntil([&] {
-    target = resolve();
-    return target.has_value() || target.error().kind == Kind::contentsNotShown;
-  });
-  ASSERT_FALSE(target) << "the page's field is shown";
-  EXPECT_EQ(target.error(), TextTargetError::notShown(Kind::contentsNotShown, "chromium", "Chromium Web Browser"));
-  EXPECT_EQ(target.error().message(),
-            "Quellmar cannot read fields in Chromium Web Browser yet: it shows nothing inside its windows to "
-            "assistive programs. Browsers and apps built on them show their fields when started with "
-            "--force-renderer-accessibility.");
+  // Its bare window comes first; looking at its windows does not wake it.
+  auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
+  ASSERT_TRUE(waitUntil([&] {
+    const auto front = workspace_->frontmostApplication();
+    return front && front->bundleID == "chromium" &&
+           await(session->shown(front->processID)) == platform::AccessibilitySession::Shown::windowsOnly;
+  })) << "no bare Chromium window in front";
+
+  auto target = resolve();
+  ASSERT_TRUE(target) << target.error().description();
+  EXPECT_EQ(target->text, u"Helo from a plain start");
+  EXPECT_EQ(target->bundleID, "chromium");
+  EXPECT_TRUE(logged("Asked chromium to show what is inside its windows"));
+  const auto messages = logs_.messages();
+  EXPECT_NE(std::ranges::find_if(messages, [](const std::string& line) { return line.starts_with("Target in chromium: "); }),
+            messages.end());
+
+  auto written = await(TextTarget::write(*access_, requestFor(*target, {{0, 4}, u"Hello"})));
+  ASSERT_TRUE(written) << rawValue(written.error());
+  auto after = resolve();
+  ASSERT_TRUE(after) << after.error().description();
+  EXPECT_EQ(after->text, u"Hello from a plain start");
+
+  const auto denied = await(TextTarget::resolve(*access_, {"chromium"}, {}));
+  ASSERT_FALSE(denied);
+  EXPECT_EQ(denied.error(), TextTargetError::appDenied("chromium"));
+  EXPECT_TRUE(await(TextTarget::resolve(*access_, {}, {"chromium"})));
+  const auto installed = platform::systemApplicationDirectory().application("chromium");
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(installed->displayName, u"Chromium Web Browser") << "the name its history rows show";
 }
 
 // Started before, it never joins the accessibility bus: the run says so.

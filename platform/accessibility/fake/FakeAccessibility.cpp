@@ -42,6 +42,17 @@ class FakeAccessibility::Session final : public AccessibilitySession {
     co_return found->second;
   }
 
+  asio::awaitable<Shown> shown(pid_t processID) override {
+    auto found = owner_.shown_.find(processID);
+    co_return found == owner_.shown_.end() ? Shown::everything : found->second;
+  }
+
+  asio::awaitable<void> wake(pid_t processID) override {
+    owner_.calls_.push_back(fmt::format("wake {}", processID));
+    if (auto effect = owner_.wakeEffects_.find(processID); effect != owner_.wakeEffects_.end()) effect->second();
+    co_return;
+  }
+
   asio::awaitable<AttributeResult> attribute(const AccessibleElement& element, std::string_view name) override {
     owner_.log("get", name, element);
     if (auto refused = reach(element)) co_return std::unexpected(*refused);

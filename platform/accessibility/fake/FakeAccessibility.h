@@ -50,8 +50,12 @@ class FakeAccessibility final : public Accessibility {
   // the range does not fit its value.
   static bool replaceText(FakeNode& node, TextRange range, const std::u16string& replacement);
   void setFocused(pid_t processID, std::optional<AccessibleElement> element);
+  // How much of itself the application shows (everything unless set), and
+  // what waking it does (nothing unless set).
+  void setShown(pid_t processID, AccessibilitySession::Shown shown) { shown_[processID] = shown; }
+  void setWakeEffect(pid_t processID, std::function<void()> effect) { wakeEffects_[processID] = std::move(effect); }
 
-  // "focused <pid>", "get <name> <path>", "param <name> <path>",
+  // "focused <pid>", "wake <pid>", "get <name> <path>", "param <name> <path>",
   // "settable <name> <path>", "set <name> <path>",
   // "replace <path> <location> <length>", in call order.
   const std::vector<std::string>& calls() const { return calls_; }
@@ -79,6 +83,8 @@ class FakeAccessibility final : public Accessibility {
 
   std::map<AccessibleElement, FakeNode, ElementLess> nodes_;
   std::map<pid_t, std::optional<AccessibleElement>> focused_;
+  std::map<pid_t, AccessibilitySession::Shown> shown_;
+  std::map<pid_t, std::function<void()>> wakeEffects_;
   std::vector<std::string> calls_;
   std::optional<std::chrono::milliseconds> lastTimeout_;
   bool trusted_ = true;

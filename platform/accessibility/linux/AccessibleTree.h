@@ -60,6 +60,9 @@ class AccessibleTree {
   // application, which has a tree of its own.
   virtual asio::awaitable<TreeResult<std::optional<AccessibleElement>>> focused() = 0;
   virtual asio::awaitable<TreeResult<ObjectInfo>> info(const std::string& path) = 0;
+  // Reads the application's own attributes, as an assistive program's first
+  // look does; the answer is not needed.
+  virtual asio::awaitable<void> wake() { co_return; }
   virtual asio::awaitable<TreeResult<std::vector<AccessibleElement>>> children(const std::string& path) = 0;
 
   // The objects embedded in a hypertext (one per U+FFFC of its text), in

@@ -165,6 +165,14 @@ asio::awaitable<AccessibilitySession::Shown> AtspiSession::shown(pid_t processID
   co_return Shown::windowsOnly;
 }
 
+asio::awaitable<void> AtspiSession::wake(pid_t processID) {
+  if (processID == ownProcess_) co_return;
+  const auto application = co_await applicationOf(processID);
+  if (!application) co_return;
+  auto* objects = co_await tree(*application);
+  if (objects) co_await objects->wake();
+}
+
 asio::awaitable<TreeResult<const ToolkitOffsets*>> AtspiSession::offsets(const AccessibleElement& element,
                                                                           bool fresh) {
   const auto key = keyOf(element);

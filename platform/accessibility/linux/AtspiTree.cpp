@@ -264,6 +264,10 @@ asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::walkFor
   co_return AccessibleElement{application_.toStdString(), *found, std::nullopt};
 }
 
+asio::awaitable<void> AtspiTree::wake() {
+  co_await call(message(applicationRoot, accessibleInterface, "GetAttributes"), nullptr);
+}
+
 asio::awaitable<TreeResult<ObjectInfo>> AtspiTree::info(const std::string& path) {
   if (auto known = infos_.find(path); known != infos_.end()) co_return known->second;
   if (!responding_) co_return std::unexpected(AccessibilityError::notResponding);

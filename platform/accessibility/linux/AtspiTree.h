@@ -26,6 +26,9 @@ class AtspiTree final : public AccessibleTree {
 
   asio::awaitable<TreeResult<std::optional<AccessibleElement>>> focused() override;
   asio::awaitable<TreeResult<ObjectInfo>> info(const std::string& path) override;
+  // Chromium keeps its windows' contents off the bus until a program reads
+  // an object's attributes (its name, role or children are not enough).
+  asio::awaitable<void> wake() override;
   asio::awaitable<TreeResult<std::vector<AccessibleElement>>> children(const std::string& path) override;
   asio::awaitable<TreeResult<std::vector<AccessibleElement>>> embedded(const std::string& path) override;
   asio::awaitable<TreeResult<ReportedText>> text(const std::string& path) override;
