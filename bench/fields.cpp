@@ -433,4 +433,51 @@ void BM_TriggerToWritten(benchmark::State& state) {
 }
 BENCHMARK(BM_TriggerToWritten)->DenseRange(0, 5)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The first read in a Chromium started without flags: it shows its windows
+// with nothing inside them, so the resolve wakes it and waits for its field.
+// Each iteration starts a Chromium of its own and times only the resolve.
+void BM_FirstResolveInAChromiumStartedWithoutFlags(benchmark::State& state) {
+  auto& desktop = desktopOnce();
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    TemporaryFolder folder;
+    const auto page = (folder.path() / "page.html").string();
+    std::ofstream(page) << "<!doctype html><textarea id=field>" << QString::fromStdU16String(appText).toStdString()
+                        << "</textarea><script>document.getElementById('field').focus()</script>";
+    auto browser = testing::DesktopProcess::start({"chromium", "--no-sandbox", "--no-first-run", "--disable-gpu",
+                                                   "--user-data-dir=" + (folder.path() / "profile").string(),
+                                                   "--app=file://" + page},
+                                                  {}, true);
+    if (!browser) {
+      state.SkipWithError(browser.error().c_str());
+      break;
+    }
+    bool bare = false;
+    for (int tries = 0; tries < 100 && !bare; ++tries) {
+      auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
+      const auto front = desktop.workspace->frontmostApplication();
+      bare = front && front->processID == (*browser)->pid() &&
+             desktop.await(session->shown(front->processID)) == platform::AccessibilitySession::Shown::windowsOnly;
+      if (!bare) std::this_thread::sleep_for(100ms);
+    }
+    if (!bare) {
+      state.SkipWithError("no bare Chromium window in front");
+      break;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    auto target = desktop.await(TextTarget::resolve(*desktop.access, {}, {}));
+    const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    state.SetIterationTime(elapsed);
+    if (!target || target->text != appText) {
+      state.SkipWithError(target ? "another field was read" : target.error().description().c_str());
+      break;
+    }
+    seconds.push_back(elapsed);
+  }
+  if (seconds.empty()) return;
+  std::ranges::sort(seconds);
+  state.counters["median_s"] = seconds[seconds.size() / 2];
+}
+BENCHMARK(BM_FirstResolveInAChromiumStartedWithoutFlags)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
