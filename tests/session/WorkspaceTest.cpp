@@ -215,24 +215,29 @@ TEST_F(X11WorkspaceTest, TellsAWindowsFrameAndTheWorkArea) {
   EXPECT_EQ(workspace_->workArea(), (Rect{{area[0], area[1]}, {area[2], area[3]}}));
 }
 
+// Another process with a window of its own, which it brings to the front
+// and then leaves there: it never ends before the test stops it.
+pid_t frontWindowOfAnotherProcess() {
+  const pid_t other = fork();
+  if (other == 0) {
+    OwnWindow window(400, 400);
+    const auto id = std::to_string(window.id());
+    for (int i = 0; i < 100 && commandOutput("xdotool getactivewindow").find(id) != 0; ++i) {
+      window.activate();
+      usleep(100'000);
+    }
+    for (;;) pause();
+  }
+  return other;
+}
+
 TEST_F(X11WorkspaceTest, TellsWhenAnotherProcessComesToTheFront) {
   OwnWindow window(100, 100);
   std::vector<pid_t> activated;
   auto watch = workspace_->observeActivation([&](const std::optional<RunningApplication>& app) {
     activated.push_back(app ? app->processID : 0);
   });
-  // Another process with a window of its own, which it brings to the front
-  // and then leaves there: it never ends before the test stops it.
-  const pid_t terminal = fork();
-  if (terminal == 0) {
-    OwnWindow other(400, 400);
-    const auto id = std::to_string(other.id());
-    for (int i = 0; i < 100 && commandOutput("xdotool getactivewindow").find(id) != 0; ++i) {
-      other.activate();
-      usleep(100'000);
-    }
-    for (;;) pause();
-  }
+  const pid_t terminal = frontWindowOfAnotherProcess();
   QElapsedTimer waited;
   waited.start();
   while (std::ranges::find(activated, terminal) == activated.end() && waited.elapsed() < 10000)
@@ -254,6 +259,25 @@ TEST_F(X11WorkspaceTest, TellsWhenAnotherProcessComesToTheFront) {
   EXPECT_EQ(activated.back(), getpid());
   kill(terminal, SIGKILL);
   waitpid(terminal, nullptr, 0);
+}
+
+// Reading the workspace while the active window changes takes the change's
+// event off the connection with the answers: it is told all the same.
+TEST_F(X11WorkspaceTest, TellsAnActivationThatCameWhileTheWorkspaceWasRead) {
+  std::vector<pid_t> activated;
+  auto watch = workspace_->observeActivation([&](const std::optional<RunningApplication>& app) {
+    activated.push_back(app ? app->processID : 0);
+  });
+  const pid_t other = frontWindowOfAnotherProcess();
+  QElapsedTimer waited;
+  waited.start();
+  while (std::ranges::find(activated, other) == activated.end() && waited.elapsed() < 10000) {
+    [[maybe_unused]] const auto front = workspace_->frontmostApplication();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  EXPECT_NE(std::ranges::find(activated, other), activated.end());
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
 }
 
 TEST(X11Workspace, RefusesToStartWithoutAnX11Session) {

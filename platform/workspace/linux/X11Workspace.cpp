@@ -5,6 +5,7 @@
 #include "platform/workspace/linux/FlatpakInfo.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
@@ -35,6 +36,7 @@ class X11Workspace final : public Workspace {
   }
 
   std::optional<RunningApplication> frontmostApplication() override {
+    drainSoon();
     auto window = property(root_, activeWindow_, XCB_ATOM_WINDOW);
     if (window.size() < 4) return std::nullopt;
     const auto id = *reinterpret_cast<const std::uint32_t*>(window.data());
@@ -55,6 +57,7 @@ class X11Workspace final : public Workspace {
   }
 
   std::optional<Point> rootPosition(std::uint32_t window) override {
+    drainSoon();
     XcbPtr<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
         connection_.get(), xcb_translate_coordinates(connection_.get(), window, root_, 0, 0), nullptr));
     if (!reply) return std::nullopt;
@@ -62,6 +65,7 @@ class X11Workspace final : public Workspace {
   }
 
   std::optional<Rect> windowFrame(std::uint32_t window) override {
+    drainSoon();
     XcbPtr<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
         connection_.get(), xcb_get_window_attributes(connection_.get(), window), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
@@ -77,6 +81,7 @@ class X11Workspace final : public Workspace {
   }
 
   std::optional<Rect> workArea() override {
+    drainSoon();
     // Four numbers for each desktop: x, y, width and height.
     const auto areas = cardinals(root_, workArea_);
     const auto current = cardinals(root_, currentDesktop_);
@@ -164,6 +169,12 @@ class X11Workspace final : public Workspace {
     last_ = frontmostApplication();
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_.get()), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
+  }
+
+  // The answers these calls read take the events that came before them off
+  // the socket into xcb's queue, where the notifier never sees them.
+  void drainSoon() {
+    if (notifier_) QTimer::singleShot(0, notifier_.get(), [this] { drain(); });
   }
 
   void drain() {
