@@ -15,6 +15,7 @@
 #include "app/SingleInstance.h"
 #include "app/StatusItemController.h"
 #include "app/StatusItemModel.h"
+#include "desktop/FrontmostApplicationWaker.h"
 #include "platform/concurrency/Task.h"
 #include "pipeline/SharedOnDeviceModel.h"
 #include "platform/bundle/BuildInfo.h"
@@ -64,6 +65,10 @@ asio::awaitable<void> AppDelegate::finishLaunch() {
     refuseLaunch(LaunchProblem::noAccessibilityBus);
     co_return;
   }
+  // Browsers show their fields only once asked: each application is asked
+  // as it comes to the front.
+  waker_ = std::make_unique<desktop::FrontmostApplicationWaker>(main_, desktop_->accessibility(),
+                                                                desktop_->workspace(), clock_, getpid());
   auto& runtime = CorrectorRuntime::shared();
   model_ = AppModel::create({main_,
                              clock_,

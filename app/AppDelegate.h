@@ -23,6 +23,9 @@ class AppModel;
 class LinuxDesktop;
 class SingleInstance;
 class StatusItemController;
+namespace desktop {
+class FrontmostApplicationWaker;
+}  // namespace desktop
 namespace platform {
 class KeyboardMap;
 }  // namespace platform
@@ -89,6 +92,7 @@ class AppDelegate {
   std::vector<std::u16string> untold_;  // reported before the status item existed
   std::unique_ptr<QMessageBox> notice_;
   std::unique_ptr<LinuxDesktop> desktop_;
+  std::unique_ptr<desktop::FrontmostApplicationWaker> waker_;
   AccessibilityConsentDialog consent_;
   UpdateDialogs updateDialogs_;
   std::shared_ptr<AppModel> model_;

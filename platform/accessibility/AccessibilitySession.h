@@ -58,10 +58,12 @@ class AccessibilitySession {
 
   // Asks the application of process `processID` for what an assistive
   // program's first look reads, which is what makes a browser that shows
-  // its windows only show what is inside them too, a moment later.
-  virtual asio::awaitable<void> wake(pid_t processID) {
+  // its windows only show what is inside them too, a moment later. False
+  // when the application is not among assistive programs' (not yet, or
+  // not at all).
+  virtual asio::awaitable<bool> wake(pid_t processID) {
     static_cast<void>(processID);
-    co_return;
+    co_return true;
   }
 
   virtual asio::awaitable<AttributeResult> attribute(const AccessibleElement& element, std::string_view name) = 0;

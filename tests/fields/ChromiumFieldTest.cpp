@@ -2,6 +2,8 @@
 // through the real clipboard and synthetic keys, and a contenteditable
 // whose image is one of its parts.
 #include "DesktopFields.h"
+#include "desktop/FrontmostApplicationWaker.h"
+#include "platform/concurrency/EventLoopExecutor.h"
 #include "support/CommandOutput.h"
 
 #include "platform/text/Utf.h"
@@ -218,6 +220,21 @@ TEST_F(ChromiumFields, ReadsAndCorrectsAFieldOfAChromiumStartedWithoutFlags) {
   const auto installed = platform::systemApplicationDirectory().application("chromium");
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->displayName, u"Chromium Web Browser") << "the name its history rows show";
+}
+
+// Woken as its window comes to the front, a Chromium started without flags
+// shows its field before any correction asks for it.
+TEST_F(ChromiumFields, ShowsItsFieldOnceItsWindowComesToTheFront) {
+  desktop::FrontmostApplicationWaker waker(asio::any_io_executor(platform::EventLoopExecutor(*loop_)),
+                                           *accessibility_, *workspace_, clock_, getpid());
+  auto browser = startBrowser("<textarea id=field>Shown before asking</textarea>", Started::asPeopleStartIt);
+  ASSERT_TRUE(browser);
+  // Only what does not wake it is asked for here.
+  EXPECT_TRUE(waitUntil([&] {
+    auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
+    const auto focused = await(session->focusedElement(browser->pid()));
+    return focused && await(TextTarget::stringAttribute(*session, "AXValue", *focused)) == u"Shown before asking";
+  })) << "its field never showed";
 }
 
 // Started before, it never joins the accessibility bus: the run says so.

@@ -47,10 +47,13 @@ class FakeAccessibility::Session final : public AccessibilitySession {
     co_return found == owner_.shown_.end() ? Shown::everything : found->second;
   }
 
-  asio::awaitable<void> wake(pid_t processID) override {
+  // An application that shows nothing is not there to be woken.
+  asio::awaitable<bool> wake(pid_t processID) override {
     owner_.calls_.push_back(fmt::format("wake {}", processID));
+    const auto shown = co_await this->shown(processID);
+    if (shown == Shown::nothing) co_return false;
     if (auto effect = owner_.wakeEffects_.find(processID); effect != owner_.wakeEffects_.end()) effect->second();
-    co_return;
+    co_return true;
   }
 
   asio::awaitable<AttributeResult> attribute(const AccessibleElement& element, std::string_view name) override {

@@ -165,12 +165,14 @@ asio::awaitable<AccessibilitySession::Shown> AtspiSession::shown(pid_t processID
   co_return Shown::windowsOnly;
 }
 
-asio::awaitable<void> AtspiSession::wake(pid_t processID) {
-  if (processID == ownProcess_) co_return;
+asio::awaitable<bool> AtspiSession::wake(pid_t processID) {
+  if (processID == ownProcess_) co_return true;
   const auto application = co_await applicationOf(processID);
-  if (!application) co_return;
+  if (!application) co_return false;
   auto* objects = co_await tree(*application);
-  if (objects) co_await objects->wake();
+  if (!objects) co_return false;
+  co_await objects->wake();
+  co_return true;
 }
 
 asio::awaitable<TreeResult<const ToolkitOffsets*>> AtspiSession::offsets(const AccessibleElement& element,

@@ -31,7 +31,7 @@ class AtspiSession final : public AccessibilitySession {
   asio::awaitable<std::optional<AccessibleElement>> focusedElement(pid_t processID) override;
   // Off the accessibility bus, nothing; windows without children, windows only.
   asio::awaitable<Shown> shown(pid_t processID) override;
-  asio::awaitable<void> wake(pid_t processID) override;
+  asio::awaitable<bool> wake(pid_t processID) override;
   asio::awaitable<AttributeResult> attribute(const AccessibleElement& element, std::string_view name) override;
   asio::awaitable<AttributeResult> parameterizedAttribute(const AccessibleElement& element, std::string_view name,
                                                           AttributeValue parameter) override;
