@@ -27,13 +27,16 @@ FrontmostApplicationWaker::FrontmostApplicationWaker(asio::any_io_executor execu
                                                      platform::Workspace& workspace, platform::Clock& clock,
                                                      pid_t ownProcess) {
   platform::assertMainThread();
-  activation_ = workspace.observeActivation([this, executor = std::move(executor), &accessibility, &clock,
-                                             ownProcess](const std::optional<platform::RunningApplication>& front) {
+  auto wakeFront = [this, executor = std::move(executor), &accessibility, &clock,
+                    ownProcess](const std::optional<platform::RunningApplication>& front) {
     if (waking_) waking_->cancel();
     waking_.reset();
     if (front && front->processID != ownProcess)
       waking_ = platform::spawn(executor, wake(accessibility, clock, front->processID));
-  });
+  };
+  // The application in front when Quellmar starts came there before it.
+  wakeFront(workspace.frontmostApplication());
+  activation_ = workspace.observeActivation(std::move(wakeFront));
 }
 
 FrontmostApplicationWaker::~FrontmostApplicationWaker() {

@@ -14,8 +14,8 @@
 
 namespace quellmar::desktop {
 
-// Wakes each application that comes to the front while accessibility is
-// allowed, as an assistive program's first look does, so that a browser
+// Wakes the application in front, and each one that comes to the front,
+// while accessibility is allowed, as an assistive program's first look does, so that a browser
 // showing its windows only (Chromium) shows its fields before the first
 // correction in it has to wake it. One not yet on the accessibility bus (a
 // program still starting) is asked again until it is, for a few seconds;

@@ -70,6 +70,17 @@ TEST(FrontmostApplicationWaker, WakesTheApplicationBroughtToTheFrontWhileAllowed
   }
 }
 
+TEST(FrontmostApplicationWaker, WakesTheApplicationAlreadyInFront) {
+  asio::io_context io;
+  platform::TestClock clock;
+  platform::FakeAccessibility accessibility;
+  platform::FakeWorkspace workspace;
+  workspace.setFrontmost(platform::RunningApplication{browserProcess, "org.example.App", 7});
+  FrontmostApplicationWaker waker{io.get_executor(), accessibility, workspace, clock, ownProcess};
+  io.poll();
+  EXPECT_EQ(std::ranges::count(accessibility.calls(), "wake " + std::to_string(browserProcess)), 1);
+}
+
 // A program still starting comes to the front before it joins the bus: it
 // is asked again until it has joined, and for a bounded time only.
 TEST(FrontmostApplicationWaker, AsksAStartingProgramAgainUntilItJoinsTheBus) {
