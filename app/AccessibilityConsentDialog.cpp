@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/bundle/AppDisplayName.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/SafeText.h"
 #include "platform/ui/TextStyle.h"
@@ -29,6 +30,7 @@ AccessibilityConsentDialog::AccessibilityConsentDialog() = default;
 AccessibilityConsentDialog::~AccessibilityConsentDialog() = default;
 
 void AccessibilityConsentDialog::present(std::function<void()> onAllow) {
+  platform::assertMainThread();
   onAllow_ = std::move(onAllow);
   if (!dialog_) build();
   dialog_->show();

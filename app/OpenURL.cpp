@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 #include "platform/workspace/LinkOpening.h"
 
@@ -47,6 +48,7 @@ bool isValidURL(std::string_view text) {
 }
 
 void openURL(std::string_view text) {
+  platform::assertMainThread();
   if (!isValidURL(text)) return;
   const auto& log = platform::Logger::permissions();
   if (text == accessibilitySettingsURL) {

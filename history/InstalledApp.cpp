@@ -4,6 +4,7 @@
 
 #include "platform/bundle/AppDisplayName.h"
 #include "platform/bundle/BuildInfo.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/text/Utf.h"
 
 namespace quellmar {
@@ -32,6 +33,7 @@ InstalledApp::InstalledApp(std::string id, const platform::ApplicationDirectory&
 }
 
 InstalledApp InstalledApp::cached(const std::string& bundleID) {
+  platform::assertMainThread();
   static std::unordered_map<std::string, InstalledApp> cache;
   if (const auto found = cache.find(bundleID); found != cache.end()) return found->second;
   return cache.emplace(bundleID, InstalledApp(bundleID)).first->second;

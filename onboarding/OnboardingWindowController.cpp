@@ -8,6 +8,7 @@
 #include "app/PermissionsModel.h"
 #include "onboarding/OnboardingView.h"
 #include "platform/accessibility/linux/AccessibilityBusStatus.h"
+#include "platform/concurrency/MainThread.h"
 
 namespace quellmar::onboarding {
 
@@ -49,6 +50,7 @@ void OnboardingWindowController::makeWindow() {
 }
 
 void OnboardingWindowController::show() {
+  platform::assertMainThread();
   if (!window_) makeWindow();
   sources_.permissions.startPolling();
   window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);

@@ -1,6 +1,7 @@
 #include "settings/SettingsWindowController.h"
 
 #include "app/AppModel.h"
+#include "platform/concurrency/MainThread.h"
 #include "settings/SettingsWindow.h"
 
 namespace quellmar::settings {
@@ -19,6 +20,7 @@ SettingsWindowController::SettingsWindowController(SettingsSources sources) : so
 SettingsWindowController::~SettingsWindowController() = default;
 
 void SettingsWindowController::show(std::optional<SettingsTab> tab) {
+  platform::assertMainThread();
   if (!window_) window_ = std::make_unique<SettingsWindow>(sources_, SettingsTab::general);
   if (tab && *tab != window_->selected()) window_->select(*tab);
   window_->show();

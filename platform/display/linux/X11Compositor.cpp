@@ -5,11 +5,13 @@
 #include <string>
 
 #include "platform/display/Compositor.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/input/linux/XcbHandles.h"
 
 namespace quellmar::platform {
 
 bool isCompositorRunning() {
+  assertMainThread();
   const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* c = x11 ? x11->connection() : nullptr;
   if (!c) return false;

@@ -1,5 +1,6 @@
 #include "platform/workspace/Workspace.h"
 
+#include "platform/concurrency/MainThread.h"
 #include "platform/util/linux/X11Display.h"
 #include "platform/workspace/linux/DesktopEntryDirectory.h"
 #include "platform/workspace/linux/FlatpakInfo.h"
@@ -36,6 +37,7 @@ class X11Workspace final : public Workspace {
   }
 
   std::optional<RunningApplication> frontmostApplication() override {
+    assertMainThread();
     drainSoon();
     auto window = property(root_, activeWindow_, XCB_ATOM_WINDOW);
     if (window.size() < 4) return std::nullopt;
@@ -47,6 +49,7 @@ class X11Workspace final : public Workspace {
   }
 
   Subscription observeActivation(std::function<void(const std::optional<RunningApplication>&)> onActivate) override {
+    assertMainThread();
     if (!notifier_) startWatching();
     const int id = nextObserver_++;
     observers_->emplace(id, std::move(onActivate));
