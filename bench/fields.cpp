@@ -2,6 +2,7 @@
 // tests/support/desktop-session): the raw calls the adapter is built on,
 // next to the resolve, the in-place edit, the whole-value write and the
 // paste the correction run waits for.
+#include "EditorCommands.h"
 #include "FieldHost.h"
 #include "QtAwait.h"
 #include "desktop/FieldAccess.h"
@@ -19,10 +20,14 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <benchmark/benchmark.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <map>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -112,29 +117,43 @@ std::optional<AccessibleElement> focusedField(pid_t pid, const std::u16string& t
   return std::nullopt;
 }
 
-// Chromium showing a focused textarea holding `text`.
-std::optional<Field> openChromium(benchmark::State& state, const std::string& text) {
-  // A profile of its own each time: a second Chromium on one profile hands
-  // its page to the first and ends.
-  static std::vector<std::unique_ptr<TemporaryFolder>> folders;
-  const auto& folder = *folders.emplace_back(std::make_unique<TemporaryFolder>());
-  const auto page = (folder.path() / "page.html").string();
+// The page of a textarea holding `text`, focused, in `folder`.
+std::string textareaPage(const std::filesystem::path& folder, const std::string& text) {
+  const auto page = (folder / "page.html").string();
   std::ofstream(page) << "<!doctype html><textarea id=field>" << text
                       << "</textarea><script>document.getElementById('field').focus()</script>";
-  auto browser = testing::DesktopProcess::start(
-      {"chromium", "--no-sandbox", "--force-renderer-accessibility", "--no-first-run", "--disable-gpu",
-       "--user-data-dir=" + (folder.path() / "profile").string(), "--app=file://" + page},
-      {}, true);
-  if (!browser) {
-    state.SkipWithError(browser.error().c_str());
+  return page;
+}
+
+// An editor started by `command` once its focused field holds `text`; a
+// loaded machine may take long to bring a browser or Writer up.
+std::optional<Field> openEditor(benchmark::State& state, const testing::EditorCommand& command,
+                                const std::u16string& text) {
+  auto process = testing::DesktopProcess::start(command.argv, command.environment, true, 60s);
+  if (!process) {
+    state.SkipWithError(process.error().c_str());
     return std::nullopt;
   }
-  auto element = focusedField((*browser)->pid(), QString::fromStdString(text).toStdU16String());
+  auto element = focusedField((*process)->windowProcess(), text);
   if (!element) {
-    state.SkipWithError("no focused field");
+    state.SkipWithError("no focused field holding the text");
     return std::nullopt;
   }
-  return Field{nullptr, std::move(*browser), *element};
+  return Field{nullptr, std::move(*process), *element};
+}
+
+// A folder that lasts as long as the benchmarks: a second Chromium or
+// Firefox on one profile hands its page to the first and ends.
+const std::filesystem::path& freshFolder() {
+  static std::vector<std::unique_ptr<TemporaryFolder>> folders;
+  return folders.emplace_back(std::make_unique<TemporaryFolder>())->path();
+}
+
+// Chromium showing a focused textarea holding `text`.
+std::optional<Field> openChromium(benchmark::State& state, const std::string& text) {
+  const auto& folder = freshFolder();
+  return openEditor(state, testing::chromiumCommand(textareaPage(folder, text), folder.string()),
+                    QString::fromStdString(text).toStdU16String());
 }
 
 std::optional<Field> openField(benchmark::State& state, Toolkit toolkit, const std::u16string& text) {
@@ -328,74 +347,82 @@ const std::u16string appText = u"Meet me at the library, the wrold is waiting fo
 
 std::optional<Field> openApp(benchmark::State& state, App app) {
   if (app == App::gtk3) return openField(state, Toolkit::gtk3, appText);
-  if (app == App::chromium) return openChromium(state, QString::fromStdU16String(appText).toStdString());
-  static std::vector<std::unique_ptr<TemporaryFolder>> folders;
-  const auto& folder = *folders.emplace_back(std::make_unique<TemporaryFolder>());
   const auto utf8 = QString::fromStdU16String(appText).toStdString();
-  const auto file = (folder.path() / "text.txt").string();
+  if (app == App::chromium) return openChromium(state, utf8);
+  const auto& folder = freshFolder();
+  const auto file = (folder / "text.txt").string();
   std::ofstream(file) << utf8;
-  const auto page = (folder.path() / "page.html").string();
-  std::ofstream(page) << "<!doctype html><textarea id=field>" << utf8
-                      << "</textarea><script>document.getElementById('field').focus()</script>";
-  std::vector<std::string> argv;
+  testing::EditorCommand command;
   switch (app) {
-    case App::gtk4Editor: argv = {"gnome-text-editor", "--standalone", file}; break;
-    case App::qt5Editor: {
-      // Qt 5 finds the accessibility bus on the root window, where a
-      // session's bus launcher puts it.
-      const auto address = desktopOnce().busAddress;
-      const auto set = "xprop -root AT_SPI_BUS | grep -q = || xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS '" +
-                       address + "'";
-      [[maybe_unused]] const int done = std::system(set.c_str());
-      argv = {"featherpad", "--standalone", file};
+    case App::gtk4Editor:
+      command = {{"gnome-text-editor", "--standalone", "--ignore-session", file}, {{"GSK_RENDERER", "cairo"}}};
       break;
-    }
-    case App::firefox:
-      argv = {"firefox-esr", "--new-instance", "--profile", folder.path().string(), "file://" + page};
-      break;
-    case App::writer:
-      argv = {"soffice", "--writer", "--norestore", "--nologo",
-              "-env:UserInstallation=file://" + folder.path().string(), file};
-      break;
+    case App::qt5Editor: command = {{"featherpad", "--standalone", file}, {}}; break;
+    case App::firefox: command = testing::firefoxCommand(textareaPage(folder, utf8), folder.string()); break;
+    case App::writer: command = testing::writerCommand(folder.string(), file); break;
     default: break;
   }
-  auto process = testing::DesktopProcess::start(argv, {{"SAL_USE_VCLPLUGIN", "gtk3"}}, true);
-  if (!process) {
-    state.SkipWithError(process.error().c_str());
-    return std::nullopt;
-  }
-  auto element = focusedField((*process)->pid(), appText);
-  if (!element) {
-    state.SkipWithError("no focused field holding the text");
-    return std::nullopt;
-  }
-  return Field{nullptr, std::move(*process), *element};
+  return openEditor(state, command, appText);
 }
 
-// Puts the typo back through the keyboard, as the user would type it.
+// Puts the typo back through the keyboard, as the user would type it; a
+// loaded browser may drop keys typed without a pause, so it is typed again.
 void retype(const Field& field) {
   auto& desktop = desktopOnce();
-  (void)desktop.input->syntheticKeys().press({U'a', platform::CarbonModifier::control});
-  const auto command = "xdotool type --delay 0 '" + QString::fromStdU16String(appText).toStdString() + "'";
-  [[maybe_unused]] const int typed = std::system(command.c_str());
-  for (int tries = 0; tries < 100; ++tries) {
-    auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
-    if (desktop.await(TextTarget::stringAttribute(*session, "AXValue", field.element)) == appText) return;
-    std::this_thread::sleep_for(20ms);
+  const auto command = "xdotool type --delay 5 '" + QString::fromStdU16String(appText).toStdString() + "'";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    (void)desktop.input->syntheticKeys().press({U'a', platform::CarbonModifier::control});
+    [[maybe_unused]] const int typed = std::system(command.c_str());
+    for (int tries = 0; tries < 150; ++tries) {
+      auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
+      if (desktop.await(TextTarget::stringAttribute(*session, "AXValue", field.element)) == appText) return;
+      std::this_thread::sleep_for(20ms);
+    }
   }
 }
+
+// What each application's run came to, printed as one table once every
+// benchmark is done.
+class AppTable {
+ public:
+  static AppTable& shared() {
+    static AppTable table;
+    return table;
+  }
+  void record(App app, std::string outcome) { rows_[app] = std::move(outcome); }
+  ~AppTable() {
+    if (rows_.empty()) return;
+    std::printf("\nTrigger to written, median of %d, 0.35 s minimum overlay included (target <= 0.6 s)\n", runs);
+    std::printf("%-28s %s\n", "application", "median");
+    for (const auto& [app, outcome] : rows_)
+      std::printf("%-28s %s\n", appNames[static_cast<std::size_t>(app)], outcome.c_str());
+  }
+
+  static constexpr int runs = 7;
+
+ private:
+  std::map<App, std::string> rows_;
+};
 
 // Target ≤ 0.6 s median per application: the run from its trigger to the
 // field written, as the engine goes: the field read, the minimum overlay
 // time of 0.35 s from then (an instant corrector), the write with every
-// fallback it takes. Each application is opened once.
+// fallback it takes, checked to have left exactly the corrected text. Each
+// application is opened once.
 void BM_TriggerToWritten(benchmark::State& state) {
   const auto app = static_cast<App>(state.range(0));
   state.SetLabel(appNames[static_cast<std::size_t>(app)]);
+  auto& table = AppTable::shared();
+  table.record(app, "not measured: the application did not come up");
   auto field = openApp(state, app);
   if (!field) return;
   auto& desktop = desktopOnce();
+  const auto fail = [&](const std::string& why) {
+    state.SkipWithError(why.c_str());
+    table.record(app, "not measured: " + why);
+  };
   std::vector<double> seconds;
+  std::string method;
   for (auto _ : state) {
     state.PauseTiming();
     retype(*field);
@@ -403,13 +430,13 @@ void BM_TriggerToWritten(benchmark::State& state) {
     const auto started = std::chrono::steady_clock::now();
     auto target = desktop.await(TextTarget::resolve(*desktop.access, {}, {}));
     if (!target) {
-      state.SkipWithError(target.error().description().c_str());
+      fail(target.error().description());
       break;
     }
     const auto runStart = std::chrono::steady_clock::now();
     const auto typo = target->text.find(u"wrold");
     if (typo == std::u16string::npos) {
-      state.SkipWithError("the field does not hold the typo");
+      fail("the field does not hold the typo");
       break;
     }
     std::vector<desktop::FieldEdit> edits{{{static_cast<std::int64_t>(typo), 5}, u"world"}};
@@ -422,16 +449,25 @@ void BM_TriggerToWritten(benchmark::State& state) {
     const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     state.SetIterationTime(elapsed);
     if (!written) {
-      state.SkipWithError(std::string(rawValue(written.error())).c_str());
+      fail(std::string(rawValue(written.error())));
       break;
     }
+    auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
+    if (desktop.await(TextTarget::currentText(*session, target->element, request.rebuilt)) != replacement) {
+      fail("the field does not hold exactly the corrected text");
+      break;
+    }
+    method = rawValue(*written);
     seconds.push_back(elapsed);
   }
-  if (seconds.empty()) return;
+  if (seconds.size() != static_cast<std::size_t>(AppTable::runs)) return;
   std::ranges::sort(seconds);
-  state.counters["median_s"] = seconds[seconds.size() / 2];
+  const auto median = seconds[seconds.size() / 2];
+  state.counters["median_s"] = median;
+  table.record(app, fmt::format("{:.3f} s  via {}  ({})", median, method, median <= 0.6 ? "met" : "OVER"));
 }
-BENCHMARK(BM_TriggerToWritten)->DenseRange(0, 5)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriggerToWritten)->DenseRange(0, 5)->Iterations(AppTable::runs)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The first read in a Chromium started without flags: it shows its windows
 // with nothing inside them, so the resolve wakes it and waits for its field.

@@ -1,14 +1,11 @@
 // LibreOffice Writer (its GTK 3 face): a correction written into the caret's
 // paragraph leaves nothing selected, so the user's next key only adds itself.
 #include "EditorFields.h"
+#include "EditorCommands.h"
 #include "TestCaseName.h"
-
-#include <fstream>
 
 namespace quellmar::desktop::testing {
 namespace {
-
-constexpr const char* writer = "/usr/lib/libreoffice/program/soffice.bin";
 
 struct WriterCase {
   const char* name;
@@ -26,21 +23,8 @@ class Writer : public EditorFields, public ::testing::WithParamInterface<WriterC
   void SetUp() override {
     EditorFields::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const auto profile = folder() / "profile";
-    std::filesystem::create_directories(profile / "user");
-    // No tip of the day over the document on a first start.
-    std::ofstream(profile / "user" / "registrymodifications.xcu")
-        << R"(<?xml version="1.0" encoding="UTF-8"?>)"
-        << R"(<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema">)"
-        << R"(<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse">)"
-        << R"(<value>false</value></prop></item></oor:items>)";
-    const auto installation = "-env:UserInstallation=file://" + profile.string();
-    // Writer restarts itself once it made a new profile: that start has no window.
-    if (!std::filesystem::exists(profile / "user" / "extensions"))
-      [[maybe_unused]] const int made =
-          std::system(("timeout 60 " + std::string(writer) + " " + installation +
-                       " --headless --terminate_after_init >/dev/null 2>&1").c_str());
-    useEditor(writer, {writer, installation, "--writer", "--norestore", "--nologo"}, {{"SAL_USE_VCLPLUGIN", "gtk3"}});
+    const auto command = quellmar::testing::writerCommand(folder().string());
+    useEditor(command.argv.front(), command.argv, command.environment);
     if (IsSkipped() || HasFatalFailure()) return;
     // A new document's empty paragraph is no field to correct yet; keys
     // before the document has the focus are lost.

@@ -1,0 +1,28 @@
+#pragma once
+
+// How the tests and benchmarks start the editors people use: each with a
+// profile of its own in `folder`, no first-run pages, tips or updates.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quellmar::testing {
+
+struct EditorCommand {
+  std::vector<std::string> argv;
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+
+// Chromium showing `page` as an app window; `forceAccessibility` adds the
+// flag that shows its pages to assistive programs whatever the session says.
+EditorCommand chromiumCommand(const std::string& page, const std::string& folder, bool forceAccessibility = true);
+
+// Firefox ESR showing `page`.
+EditorCommand firefoxCommand(const std::string& page, const std::string& folder);
+
+// LibreOffice Writer (its GTK 3 face) with a new document, or `document`.
+// Its profile is made first, in a start without a window: a first start
+// restarts itself once it made one.
+EditorCommand writerCommand(const std::string& folder, const std::string& document = {});
+
+}  // namespace quellmar::testing
