@@ -31,6 +31,7 @@ struct ObjectInfo {
   atspi::Role role = atspi::Role::invalid;
   atspi::States states;
   bool hasText = false;
+  // EditableText, where its calls take effect (see AtspiTree).
   bool hasEditableText = false;
   bool hasHypertext = false;
   std::u16string name;

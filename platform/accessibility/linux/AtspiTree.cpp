@@ -94,6 +94,11 @@ std::optional<std::array<int, 4>> fourIntegersOf(const QDBusMessage& reply) {
 
 QString utf16(const std::u16string& text) { return QString::fromStdU16String(text); }
 
+// Gecko answers EditableText's calls with success and changes nothing
+// (DeleteText, InsertText and SetTextContents alike, in text areas and rich
+// fields): waiting to see them take only delays the paste that works.
+bool honoursEditableText(const QString& toolkit) { return toolkit.compare("Gecko", Qt::CaseInsensitive) != 0; }
+
 }  // namespace
 
 AtspiTree::AtspiTree(QDBusConnection bus, QString application, std::chrono::milliseconds timeout,
@@ -293,7 +298,8 @@ asio::awaitable<TreeResult<ObjectInfo>> AtspiTree::info(const std::string& path)
   if (!states || !names) co_return std::unexpected(AccessibilityError::failed);
   result.states = *states;
   result.hasText = names->contains(QLatin1String(textInterface));
-  result.hasEditableText = names->contains(QLatin1String(editableTextInterface));
+  const auto made = co_await toolkit();
+  result.hasEditableText = names->contains(QLatin1String(editableTextInterface)) && honoursEditableText(made.name);
   result.hasHypertext = names->contains(QLatin1String(hypertextInterface));
   if (nameAnswer) {
     const auto value = qvariant_cast<QDBusVariant>(nameAnswer->arguments().first()).variant();
@@ -427,14 +433,21 @@ asio::awaitable<std::vector<TreeResult<TextSpan>>> AtspiTree::lines(const std::s
   co_return lines;
 }
 
+asio::awaitable<AtspiTree::Toolkit> AtspiTree::toolkit() {
+  if (!toolkit_) {
+    auto name = co_await property(applicationRoot, "org.a11y.atspi.Application", "ToolkitName");
+    auto version = co_await property(applicationRoot, "org.a11y.atspi.Application", "Version");
+    toolkit_ = Toolkit{name ? name->toString() : QString(), version ? version->toString() : QString()};
+  }
+  co_return *toolkit_;
+}
+
 asio::awaitable<TreeResult<AtspiTree::Coordinates>> AtspiTree::coordinates() {
   if (coordinates_) co_return *coordinates_;
-  auto toolkit = co_await property(applicationRoot, "org.a11y.atspi.Application", "ToolkitName");
-  auto version = co_await property(applicationRoot, "org.a11y.atspi.Application", "Version");
-  const auto name = toolkit ? toolkit->toString() : QString();
+  const auto [name, version] = co_await toolkit();
   // GTK 4 has no screen coordinates (it refuses them for text); it counts
   // from its window's top-left corner.
-  if (name.compare("GTK", Qt::CaseInsensitive) == 0 && version && version->toString().startsWith(QLatin1String("4."))) {
+  if (name.compare("GTK", Qt::CaseInsensitive) == 0 && version.startsWith(QLatin1String("4."))) {
     auto window = windowOrigin_ ? windowOrigin_() : std::nullopt;
     if (!window) co_return std::unexpected(AccessibilityError::failed);
     coordinates_ = Coordinates{atspi::windowCoordinates, *window};

@@ -67,6 +67,12 @@ class AtspiTree final : public AccessibleTree {
     Point origin;
   };
   asio::awaitable<TreeResult<Coordinates>> coordinates();
+  // The application's toolkit, asked once; empty where it does not say.
+  struct Toolkit {
+    QString name;
+    QString version;
+  };
+  asio::awaitable<Toolkit> toolkit();
   asio::awaitable<TreeResult<Rect>> screenRect(QDBusPendingCall pending, const char* signature,
                                                const Coordinates& space);
   asio::awaitable<std::vector<TreeResult<TextSpan>>> askLines(const std::string& path,
@@ -78,6 +84,7 @@ class AtspiTree final : public AccessibleTree {
   std::function<std::optional<Point>()> windowOrigin_;
   bool responding_ = true;
   std::optional<Coordinates> coordinates_;
+  std::optional<Toolkit> toolkit_;
   // Qt 6.4 answers only the older line call.
   bool olderLines_ = false;
   std::map<std::string, ObjectInfo, std::less<>> infos_;
