@@ -1,5 +1,6 @@
 // What follows a write: the undo record, the history entry and the learned
 // words, the caret and the settled pulse; and cancel and undo beside a run.
+#include <algorithm>
 #include <chrono>
 
 #include "app/CorrectionEngine.h"
@@ -189,23 +190,35 @@ asio::awaitable<void> CorrectionEngine::revert() {
     forget();
     co_return;
   }
-  const auto edit = TextDiff::minimalEdit(*value, fix.before);
-  if (!edit) {
+  // A field rebuilt from its paragraphs takes its edits paragraph by
+  // paragraph: one edit over the break between two would not be written.
+  std::vector<TextDiff::MinimalEdit> edits;
+  if (fix.rebuilt) {
+    edits = TextDiff::minimalEditsByLine(*value, fix.before);
+  } else if (auto edit = TextDiff::minimalEdit(*value, fix.before)) {
+    edits.push_back(std::move(*edit));
+  }
+  if (edits.empty()) {
     forget();
     co_return;
   }
   // A part that is not text (an image) would come back as a plain
   // replacement character, or be overwritten.
-  const auto replaced = std::u16string_view(*value).substr(edit->location, edit->length);
-  if (holdsObject(replaced) || holdsObject(edit->replacement)) {
+  const auto coversObject = [&](const TextDiff::MinimalEdit& edit) {
+    return holdsObject(std::u16string_view(*value).substr(edit.location, edit.length)) ||
+           holdsObject(edit.replacement);
+  };
+  if (std::ranges::any_of(edits, coversObject)) {
     report(std::u16string(undoFailed), "Revert failed: the change covers a part that is not text");
     forget();
     co_return;
   }
 
-  const FieldEdit change{{static_cast<std::int64_t>(edit->location), static_cast<std::int64_t>(edit->length)},
-                         edit->replacement};
-  TextTarget::WriteRequest request{{change},
+  std::vector<FieldEdit> changes;
+  for (const auto& edit : edits)
+    changes.push_back({{static_cast<std::int64_t>(edit.location), static_cast<std::int64_t>(edit.length)},
+                       edit.replacement});
+  TextTarget::WriteRequest request{changes,
                                    fix.element,
                                    *raw,
                                    fix.rebuilt,
@@ -226,7 +239,8 @@ asio::awaitable<void> CorrectionEngine::revert() {
     co_return;
   }
   if (!fix.rebuilt)
-    co_await setCaret(fix.element, static_cast<std::int64_t>(edit->location + edit->replacement.size()));
+    co_await setCaret(fix.element,
+                      static_cast<std::int64_t>(edits.front().location + edits.front().replacement.size()));
   forget();
 }
 

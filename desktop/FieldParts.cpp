@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace quellmar::desktop {
 
@@ -89,6 +90,51 @@ std::optional<std::u16string> TextTarget::emojiName(const std::optional<std::u16
   auto name = std::u16string(trimmedOf(text::trimmed(head, text::TrimSet::whitespaces), u':'));
   if (name.empty()) return std::nullopt;
   return name;
+}
+
+asio::awaitable<std::optional<TextRange>> TextTarget::partsSelection(AccessibilitySession& session,
+                                                                     const std::vector<FieldPart>& parts) {
+  std::map<std::string, std::optional<TextRange>> selections;
+  std::optional<std::int64_t> start;
+  std::int64_t end = 0;
+  std::optional<std::int64_t> caret;
+  std::int64_t at = 0;
+  for (const auto& part : parts) {
+    const auto length = part.joinedLength();
+    if (const auto holder = part.holder()) {
+      auto known = selections.find(holder->element.path);
+      if (known == selections.end())
+        known = selections
+                    .emplace(holder->element.path,
+                             co_await rangeAttribute(session, "AXSelectedTextRange", holder->element))
+                    .first;
+      if (const auto& selected = known->second) {
+        const auto from = std::max(selected->location, holder->offset);
+        const auto to = std::min(selected->end(), holder->offset + length);
+        if (selected->length == 0 && from == to && !caret) caret = at + from - holder->offset;
+        if (selected->length > 0 && from < to) {
+          if (!start) start = at + from - holder->offset;
+          end = at + to - holder->offset;
+        }
+      }
+    }
+    at += length;
+  }
+  if (start) co_return TextRange{*start, end - *start};
+  if (caret) co_return TextRange{*caret, 0};
+  co_return std::nullopt;
+}
+
+std::optional<TextTarget::PartRange> TextTarget::partRange(const std::vector<FieldPart>& parts, TextRange range) {
+  std::int64_t at = 0;
+  for (const auto& part : parts) {
+    const auto length = part.joinedLength();
+    const auto holder = part.holder();
+    if (holder && range.location >= at && range.end() <= at + length)
+      return PartRange{holder->element, {holder->offset + range.location - at, range.length}};
+    at += length;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::u16string> TextTarget::joinedText(const std::vector<FieldPart>& parts) {

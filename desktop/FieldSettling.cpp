@@ -55,4 +55,13 @@ asio::awaitable<bool> waitForValue(platform::AccessibilitySession& session, plat
   }
 }
 
+asio::awaitable<bool> waitForSelection(platform::AccessibilitySession& session, platform::Clock& clock,
+                                       platform::TextRange range, const platform::AccessibleElement& element) {
+  for (int taken = 0;; ++taken) {
+    if (co_await TextTarget::rangeAttribute(session, "AXSelectedTextRange", element) == range) co_return true;
+    if (taken == budgetSteps) co_return false;
+    co_await step(clock, OnCancelledSleep::countAsStep);
+  }
+}
+
 }  // namespace quellmar::desktop

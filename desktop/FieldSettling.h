@@ -34,6 +34,11 @@ asio::awaitable<bool> waitForValueChange(platform::AccessibilitySession& session
 asio::awaitable<bool> waitForValue(platform::AccessibilitySession& session, platform::Clock& clock,
                                    const std::u16string& expected, const platform::AccessibleElement& element);
 
+// True when "AXSelectedTextRange" became exactly `range` within the budget:
+// a browser selects in its page's process, a moment after it answered.
+asio::awaitable<bool> waitForSelection(platform::AccessibilitySession& session, platform::Clock& clock,
+                                       platform::TextRange range, const platform::AccessibleElement& element);
+
 // Sleeps `duration` on `clock` whether or not the calling task is cancelled.
 asio::awaitable<void> sleepIgnoringCancellation(platform::Clock& clock, platform::Clock::Duration duration);
 

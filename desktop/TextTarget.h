@@ -88,6 +88,19 @@ struct TextTarget {
   static std::optional<std::u16string> emojiName(const std::optional<std::u16string>& description);
   // The parts' text; none when a part cannot be carried by a plain string.
   static std::optional<std::u16string> joinedText(const std::vector<FieldPart>& parts);
+  // The selection of a field rebuilt from `parts`, in the rebuilt text:
+  // where the parts' own objects hold it (a selection across two paragraphs
+  // lies in both); none when no part holds it.
+  static asio::awaitable<std::optional<TextRange>> partsSelection(AccessibilitySession& session,
+                                                                  const std::vector<FieldPart>& parts);
+  // Where `range` of the rebuilt text lies in the object of the one text
+  // part that holds all of it; none when no part does (it crosses a
+  // paragraph break, or covers an image).
+  struct PartRange {
+    AccessibleElement element;
+    TextRange range;
+  };
+  static std::optional<PartRange> partRange(const std::vector<FieldPart>& parts, TextRange range);
   // The selection when it fits a text of `length` UTF-16 units, else none (logged).
   static std::optional<TextRange> fittingSelection(TextRange selection, std::int64_t length);
 
@@ -132,6 +145,18 @@ struct TextTarget {
   static asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> writeInPlace(
       FieldAccess& access, AccessibilitySession& session, std::vector<FieldEdit> edits,
       const AccessibleElement& element, const std::u16string& expected, const std::function<bool()>& isCancelled);
+
+  // The edits into a field rebuilt from its paragraphs, each pasted over
+  // its own range in the paragraph that holds it, from the last, once the
+  // field is seen to hold the text that range came from (`expected`, the
+  // rebuilt text). The user's caret is put back after the last, and nothing
+  // is left selected, whatever the write came to. The number
+  // applied, none when not one was; `wouldFlattenField`, before anything is
+  // written, when an edit crosses a paragraph break; `diverged`,
+  // `focusMoved`, `cancelled` or a paste's error as the write goes.
+  static asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> writeIntoParts(
+      FieldAccess& access, std::vector<FieldEdit> edits, const AccessibleElement& element,
+      const std::u16string& expected, const std::function<bool()>& isCancelled);
 
   // `text` with `range` replaced; none when the range does not fit (past
   // the end, negative, or splitting a surrogate pair).

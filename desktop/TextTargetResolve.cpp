@@ -7,7 +7,6 @@
 #include "platform/workspace/ApplicationDirectory.h"
 
 #include <algorithm>
-#include <map>
 
 // g++ 12 takes asio's frame allocator (aligned_alloc, then its own
 // operator delete) for a mismatch in coroutines with many suspensions.
@@ -28,42 +27,6 @@ asio::awaitable<bool> mayBeSecure(AccessibilitySession& session, const Accessibl
   if (!subrole) co_return subrole.error() != platform::AccessibilityError::noValue;
   const auto* name = std::get_if<std::u16string>(&*subrole);
   co_return !name || *name == u"AXSecureTextField";
-}
-
-// The selection of a field rebuilt from its parts, in the rebuilt text:
-// where the parts' own objects hold it (a selection across two paragraphs
-// lies in both); none when no part holds it.
-asio::awaitable<std::optional<TextRange>> partsSelection(AccessibilitySession& session,
-                                                         const std::vector<FieldPart>& parts) {
-  std::map<std::string, std::optional<TextRange>> selections;
-  std::optional<std::int64_t> start;
-  std::int64_t end = 0;
-  std::optional<std::int64_t> caret;
-  std::int64_t at = 0;
-  for (const auto& part : parts) {
-    const auto length = part.joinedLength();
-    if (const auto holder = part.holder()) {
-      auto known = selections.find(holder->element.path);
-      if (known == selections.end())
-        known = selections
-                    .emplace(holder->element.path,
-                             co_await TextTarget::rangeAttribute(session, "AXSelectedTextRange", holder->element))
-                    .first;
-      if (const auto& selected = known->second) {
-        const auto from = std::max(selected->location, holder->offset);
-        const auto to = std::min(selected->end(), holder->offset + length);
-        if (selected->length == 0 && from == to && !caret) caret = at + from - holder->offset;
-        if (selected->length > 0 && from < to) {
-          if (!start) start = at + from - holder->offset;
-          end = at + to - holder->offset;
-        }
-      }
-    }
-    at += length;
-  }
-  if (start) co_return TextRange{*start, end - *start};
-  if (caret) co_return TextRange{*caret, 0};
-  co_return std::nullopt;
 }
 
 // Whether the element's selection or value can be set.

@@ -120,9 +120,16 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
     log.info("Declined to rewrite a field holding something a string cannot carry");
     co_return std::unexpected(TextWriteError::wouldLoseContent);
   }
-  // Its paragraphs would become one: a whole value and a paste carry no
-  // paragraph breaks.
+  // Its paragraphs would become one in a whole value or a paste of it all:
+  // each edit goes into its own paragraph, or the field is left alone.
   if (request.rebuilt && std::ranges::any_of(parts, &FieldPart::isBlockBreak)) {
+    auto applied =
+        co_await writeIntoParts(access, request.edits, element, request.rebuiltText, request.isCancelled);
+    if (!applied) co_return std::unexpected(applied.error());
+    if (*applied) {
+      log.info("Wrote {} of {} edits in place", **applied, request.edits.size());
+      co_return TextWriteMethod::edits;
+    }
     log.info("Declined to rewrite a field of several paragraphs as one text");
     co_return std::unexpected(TextWriteError::wouldFlattenField);
   }

@@ -270,4 +270,25 @@ std::optional<MinimalEdit> minimalEdit(std::u16string_view a, std::u16string_vie
   return MinimalEdit{changed.start, changed.length(), std::u16string(slice(b, replacement))};
 }
 
+std::vector<MinimalEdit> minimalEditsByLine(std::u16string_view a, std::u16string_view b) {
+  std::vector<MinimalEdit> edits;
+  if (std::ranges::count(a, u'\n') != std::ranges::count(b, u'\n')) {
+    if (auto edit = minimalEdit(a, b)) edits.push_back(std::move(*edit));
+    return edits;
+  }
+  std::size_t lineA = 0;
+  std::size_t lineB = 0;
+  while (lineA <= a.size()) {
+    const auto endA = std::min(a.find(u'\n', lineA), a.size());
+    const auto endB = std::min(b.find(u'\n', lineB), b.size());
+    if (auto edit = minimalEdit(a.substr(lineA, endA - lineA), b.substr(lineB, endB - lineB))) {
+      edit->location += lineA;
+      edits.push_back(std::move(*edit));
+    }
+    lineA = endA + 1;
+    lineB = endB + 1;
+  }
+  return edits;
+}
+
 }  // namespace quellmar::TextDiff

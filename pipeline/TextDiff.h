@@ -39,4 +39,10 @@ struct MinimalEdit {
 // common suffix of what follows it; none when the texts are equal.
 std::optional<MinimalEdit> minimalEdit(std::u16string_view a, std::u16string_view b);
 
+// The minimal edit of each line of `a` into the same line of `b`, in order,
+// when both have as many lines (split at "\n"), so that no edit spans a
+// line break the texts share; else the one minimal edit. Empty when the
+// texts are equal.
+std::vector<MinimalEdit> minimalEditsByLine(std::u16string_view a, std::u16string_view b);
+
 }  // namespace quellmar::TextDiff

@@ -134,5 +134,39 @@ INSTANTIATE_TEST_SUITE_P(
         MinimalEditCase{"CR LF is one character", u"a\r\nb", u"a\nb", TextDiff::MinimalEdit{1, 2, u"\n"}}),
     [](const auto& info) { return caseName(info); });
 
+struct LineEditsCase {
+  const char* name;
+  std::u16string a;
+  std::u16string b;
+  std::vector<TextDiff::MinimalEdit> expected;
+};
+
+void PrintTo(const LineEditsCase& c, std::ostream* os) { *os << c.name; }
+
+class TextDiffLineEdits : public testing::TestWithParam<LineEditsCase> {};
+
+// Each edit stays inside its line, so that a field of paragraphs can take
+// each in its own paragraph; the texts, edited, are each other.
+TEST_P(TextDiffLineEdits, KeepsEachEditInsideItsLine) {
+  const LineEditsCase& c = GetParam();
+  const auto found = TextDiff::minimalEditsByLine(c.a, c.b);
+  EXPECT_EQ(found, c.expected);
+  std::u16string edited = c.a;
+  for (auto edit = found.rbegin(); edit != found.rend(); ++edit)
+    edited.replace(edit->location, edit->length, edit->replacement);
+  EXPECT_EQ(edited, c.b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextDiffLineEdits,
+    testing::Values(
+        LineEditsCase{"one in each line", u"The first one\nA second one", u"Teh frist one\nA secnod one",
+                      {{1, 6, u"eh fri"}, {19, 2, u"no"}}},
+        LineEditsCase{"a line left alone", u"same\nteh end", u"same\nthe end", {{6, 2, u"he"}}},
+        LineEditsCase{"equal", u"a\nb", u"a\nb", {}},
+        LineEditsCase{"an empty line filled", u"a\n\nc", u"a\nb\nc", {{2, 0, u"b"}}},
+        LineEditsCase{"lines merged: one edit over the break", u"one\ntwo", u"one two", {{3, 1, u" "}}}),
+    [](const auto& info) { return caseName(info); });
+
 }  // namespace
 }  // namespace quellmar

@@ -1,0 +1,116 @@
+#include "desktop/FieldSettling.h"
+#include "desktop/TextTarget.h"
+
+#include "platform/log/Logger.h"
+
+namespace quellmar::desktop {
+
+namespace {
+
+// The field's parts and their text, read afresh: a session keeps the texts it read.
+struct PartsRead {
+  std::vector<FieldPart> parts;
+  std::optional<std::u16string> text;
+};
+
+asio::awaitable<PartsRead> readParts(FieldAccess& access, const AccessibleElement& element) {
+  const auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
+  auto parts = co_await TextTarget::fieldParts(*session, element, TextTarget::partDepth, TextTarget::partLimit);
+  auto text = TextTarget::joinedText(parts);
+  co_return PartsRead{std::move(parts), std::move(text)};
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> TextTarget::writeIntoParts(
+    FieldAccess& access, std::vector<FieldEdit> edits, const AccessibleElement& element,
+    const std::u16string& expected, const std::function<bool()>& isCancelled) {
+  const auto& log = platform::Logger::app();
+  FieldEdit::sortByLocation(edits);
+  auto read = co_await readParts(access, element);
+  if (read.text != expected) co_return std::unexpected(TextWriteError::diverged);
+  for (const auto& edit : edits) {
+    if (!partRange(read.parts, edit.range)) {
+      log.info("Declined to write an edit that does not lie in the text of one paragraph");
+      co_return std::unexpected(TextWriteError::wouldFlattenField);
+    }
+  }
+  auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
+  // Where the user's keys go, put back once the edits are in.
+  const auto userSelection = co_await partsSelection(*session, read.parts);
+
+  std::u16string current = expected;
+  std::vector<FieldEdit> applied;
+  std::optional<TextWriteError> failure;
+  // A range selected for a paste that was never sent stays selected: the
+  // user's next key would replace it.
+  std::optional<PartRange> leftSelected;
+  for (auto edit = edits.rbegin(); edit != edits.rend() && !failure; ++edit) {
+    if (isCancelled()) {
+      failure = TextWriteError::cancelled;
+      break;
+    }
+    auto next = applyEdit(edit->replacement, current, edit->range);
+    if (!next) {
+      log.error("Skipped an edit whose range does not fit the field");
+      continue;
+    }
+    // The edit's offsets hold only for the text they came from.
+    const auto target = read.text == current ? partRange(read.parts, edit->range) : std::nullopt;
+    if (!target) {
+      log.error("A field changed unexpectedly mid-write, stopping");
+      failure = TextWriteError::diverged;
+      break;
+    }
+    // The paste's keys go where the focus is.
+    const auto front = access.workspace.frontmostApplication();
+    if (!front) {
+      failure = TextWriteError::focusMoved;
+      break;
+    }
+    const auto focused = co_await session->focusedElement(front->processID);
+    if (focused != element) {
+      failure = TextWriteError::focusMoved;
+      break;
+    }
+    const auto before = co_await stringAttribute(*session, "AXValue", target->element);
+    // The paste replaces what is selected: exactly the edit's range, read back.
+    co_await session->setAttribute(target->element, "AXSelectedTextRange", target->range);
+    leftSelected = target;
+    const bool selected = co_await waitForSelection(*session, access.clock, target->range, target->element);
+    bool pasted = false;
+    if (before && selected) {
+      auto result = co_await paste(access, *session, false, edit->replacement, *before, target->element);
+      if (!result) failure = result.error();
+      pasted = result && *result;
+      if (pasted) leftSelected.reset();
+    }
+    read = co_await readParts(access, element);
+    if (pasted && read.text == *next) {
+      applied.push_back(*edit);
+      current = std::move(*next);
+      continue;
+    }
+    if (failure) break;
+    if (read.text != current) {
+      log.error("A field changed unexpectedly mid-write, stopping");
+      failure = TextWriteError::diverged;
+      break;
+    }
+    if (!applied.empty()) log.info("Field stopped accepting edits after {}", applied.size());
+    break;
+  }
+
+  // The user's caret goes back where it was, or after the corrected
+  // selection; else nothing is left selected.
+  std::optional<PartRange> caret;
+  if (userSelection) caret = partRange(read.parts, {FieldEdit::mapOffset(userSelection->end(), applied), 0});
+  if (!caret && leftSelected) caret = PartRange{leftSelected->element, {leftSelected->range.end(), 0}};
+  if (caret && (!applied.empty() || leftSelected))
+    co_await session->setAttribute(caret->element, "AXSelectedTextRange", caret->range);
+  if (failure) co_return std::unexpected(*failure);
+  if (applied.empty()) co_return std::nullopt;
+  co_return static_cast<std::int64_t>(applied.size());
+}
+
+}  // namespace quellmar::desktop
