@@ -32,7 +32,7 @@ struct OwnerCase {
 
 void PrintTo(const OwnerCase& given, std::ostream* out) { *out << given.name; }
 
-class ClipboardPaste : public DesktopFields, public ::testing::WithParamInterface<OwnerCase> {
+class RealClipboard : public DesktopFields {
  protected:
   void SetUp() override {
     DesktopFields::SetUp();
@@ -40,6 +40,8 @@ class ClipboardPaste : public DesktopFields, public ::testing::WithParamInterfac
     useTheSessionsClipboardAndKeys();
   }
 };
+
+class ClipboardPaste : public RealClipboard, public ::testing::WithParamInterface<OwnerCase> {};
 
 TEST_P(ClipboardPaste, PutsEveryTypeBackOrDeclines) {
   const auto& given = GetParam();
@@ -86,6 +88,29 @@ INSTANTIATE_TEST_SUITE_P(
                                 false},
                       OwnerCase{"TypesListedAfter300Ms", {{"text/html", 1712}}, 300, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A key the user types while the clipboard is being saved lands after the
+// field was checked: the paste's Ctrl+A and Ctrl+V would replace it, so no
+// key is sent and the field keeps it.
+TEST_F(RealClipboard, NeverPastesOverTypingWhileTheClipboardIsSaved) {
+  auto host = startHost({Toolkit::gtk3, FieldKind::entry, u"Hello wrold"});
+  ASSERT_TRUE(host);
+  ASSERT_TRUE(host->select(11, 11));
+  quellmar::testing::ReadyProcess owner(
+      {QUELLMAR_CLIPBOARD_OWNER_HOST, "--type-when-asked", "Z", "text/html", "64", "0"});
+  ASSERT_TRUE(owner.isReady());
+  auto target = resolve();
+  ASSERT_TRUE(target) << target.error().description();
+  auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
+
+  const auto pasted =
+      await(TextTarget::paste(*access_, *session, true, u"Hello world", target->rawValue, target->element));
+  EXPECT_EQ(pasted, std::unexpected(TextWriteError::diverged));
+  const auto state = host->state();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(text::toUtf8(state->text), "Hello wroldZ");
+  EXPECT_EQ(commandOutput("xclip -selection clipboard -o -t text/html"), ownerBytes(64, 0));
+}
 
 }  // namespace
 }  // namespace quellmar::desktop::testing

@@ -1,7 +1,9 @@
 // A clipboard owner that is slow or large, for the desktop tests: it owns
 // CLIPBOARD with the types given as arguments, "TYPE SIZE DELAY_MS" each,
 // whose data is ownerBytes(SIZE, index) and which answers each request of
-// it DELAY_MS late; "--list-after MS" delays its list of types as well.
+// it DELAY_MS late; "--list-after MS" delays its list of types as well, and
+// "--type-when-asked TEXT" types TEXT (xdotool) into the focused window when
+// its data is first asked for, as a user typing while the clipboard is saved.
 // Prints "ready" once it owns the clipboard.
 #include "ClipboardOwnerBytes.h"
 
@@ -11,6 +13,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,8 @@ struct Offered {
 
 class SlowMimeData final : public QMimeData {
  public:
-  SlowMimeData(std::vector<Offered> offered, int listAfter) : offered_(std::move(offered)), listAfter_(listAfter) {}
+  SlowMimeData(std::vector<Offered> offered, int listAfter, std::string typed)
+      : offered_(std::move(offered)), listAfter_(listAfter), typed_(std::move(typed)) {}
 
   void start() { started_ = true; }
 
@@ -45,6 +49,10 @@ class SlowMimeData final : public QMimeData {
     for (const auto& offered : offered_) {
       if (offered.type != type) continue;
       if (started_) QThread::msleep(static_cast<unsigned long>(offered.delay));
+      if (started_ && !typed_.empty()) {
+        [[maybe_unused]] const int done = std::system(("xdotool type --delay 0 '" + typed_ + "'").c_str());
+        typed_.clear();
+      }
       return offered.data;
     }
     return {};
@@ -53,6 +61,7 @@ class SlowMimeData final : public QMimeData {
  private:
   std::vector<Offered> offered_;
   int listAfter_;
+  mutable std::string typed_;
   bool started_ = false;
 };
 
@@ -63,7 +72,12 @@ int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   std::vector<Offered> offered;
   int listAfter = 0;
+  std::string typed;
   for (int index = 1; index < argc; ++index) {
+    if (std::string(argv[index]) == "--type-when-asked" && index + 1 < argc) {
+      typed = argv[++index];
+      continue;
+    }
     if (std::string(argv[index]) == "--list-after" && index + 1 < argc) {
       listAfter = std::stoi(argv[++index]);
       continue;
@@ -75,7 +89,7 @@ int main(int argc, char** argv) {
                        std::stoi(argv[index + 2])});
     index += 2;
   }
-  auto* data = new SlowMimeData(offered, listAfter);
+  auto* data = new SlowMimeData(offered, listAfter, typed);
   QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
   data->start();
   std::puts("ready");
