@@ -477,13 +477,9 @@ void BM_FirstResolveInAChromiumStartedWithoutFlags(benchmark::State& state) {
   std::vector<double> seconds;
   for (auto _ : state) {
     TemporaryFolder folder;
-    const auto page = (folder.path() / "page.html").string();
-    std::ofstream(page) << "<!doctype html><textarea id=field>" << QString::fromStdU16String(appText).toStdString()
-                        << "</textarea><script>document.getElementById('field').focus()</script>";
-    auto browser = testing::DesktopProcess::start({"chromium", "--no-sandbox", "--no-first-run", "--disable-gpu",
-                                                   "--user-data-dir=" + (folder.path() / "profile").string(),
-                                                   "--app=file://" + page},
-                                                  {}, true);
+    const auto page = textareaPage(folder.path(), QString::fromStdU16String(appText).toStdString());
+    const auto command = testing::chromiumCommand(page, folder.path().string(), false);
+    auto browser = testing::DesktopProcess::start(command.argv, command.environment, true);
     if (!browser) {
       state.SkipWithError(browser.error().c_str());
       break;
