@@ -29,31 +29,20 @@ class ChunkLexicon {
   // of the text's language than that language meant.
   bool writes(std::u16string_view word, CorrectionLanguage language);
 
-  // The languages other than `language` that know the word.
-  std::vector<CorrectionLanguage> knowersElsewhere(std::u16string_view word, CorrectionLanguage language);
+  // Whether a language other than `language` knows the word.
   bool knowsElsewhere(std::u16string_view word, CorrectionLanguage language);
 
   // The languages other than `language` that write the word.
   std::vector<CorrectionLanguage> writersElsewhere(std::u16string_view word, CorrectionLanguage language);
 
-  bool corrects(CorrectionLanguage language) const { return corrected_.contains(language); }
-  const LanguageSet& corrected() const { return corrected_; }
-
  private:
+  bool corrects(CorrectionLanguage language) const { return corrected_.contains(language); }
+
   using Key = std::pair<CorrectionLanguage, std::u16string>;
 
   LanguageSet corrected_;
   std::map<Key, bool> known_;
   std::map<Key, bool> written_;
 };
-
-// The languages a chunk read as `language` may be written in: `language`,
-// then the corrected languages that know at least as many of the chunk's
-// plain `words`; but none that knows no more of them than other languages
-// alone write (the chunk is then probably of another language), and nothing
-// when `language` is such a one. Words no language knows are typos or
-// names, and say nothing.
-std::vector<CorrectionLanguage> chunkReadings(const std::vector<std::u16string_view>& words,
-                                              CorrectionLanguage language, ChunkLexicon& lexicon);
 
 }  // namespace quellmar

@@ -7,6 +7,7 @@
 
 #include "pipeline/EditGuardrail.h"
 #include "pipeline/SpellCheck.h"
+#include "pipeline/TypoCost.h"
 #include "platform/language/LanguageRecognizer.h"
 #include "platform/log/Logger.h"
 
@@ -21,15 +22,33 @@ std::optional<double> probabilityOf(CorrectionLanguage language,
   return std::nullopt;
 }
 
-// How likely the word is in the language, as the log of its frequency: a
-// word of the dictionary without a count is taken as rare, an unknown word as
-// rarer still.
-double logFrequency(std::u16string_view word, CorrectionLanguage language) {
-  // Per million words: the counts stop near one in a million.
-  constexpr double knownButRare = 0.2;
-  constexpr double unknown = 0.002;
+// Per million words: the counts stop near one in a million. A word of the
+// dictionary without a count is taken as rare, an unknown word as rarer
+// still.
+constexpr double knownButRare = 0.2;
+constexpr double unknown = 0.002;
+
+// How likely the word is in the language, as the log of its frequency; none
+// for a word the language does not know.
+std::optional<double> logFrequency(std::u16string_view word, CorrectionLanguage language) {
   const double perMillion = wordFrequency(word, language);
-  return std::log10(perMillion > 0 ? perMillion : isKnownWord(word, language) ? knownButRare : unknown);
+  if (perMillion > 0) return std::log10(perMillion);
+  if (isKnownWord(word, language)) return std::log10(knownButRare);
+  return std::nullopt;
+}
+
+// How likely a word unknown to the language is as a slip of one of its
+// words: the log of the likeliest candidate's frequency, ten thousand times
+// less for each whole slip of its typoCost, and never below an unknown word.
+double logSlipFrequency(std::u16string_view word, CorrectionLanguage language) {
+  constexpr double tenfoldsPerSlip = 4;
+  double likeliest = std::log10(unknown);
+  for (const std::u16string& candidate : spellingSuggestions(word, language)) {
+    const auto cost = typoCost(word, candidate, language);
+    const double perMillion = cost ? wordFrequency(candidate, language) : 0;
+    if (perMillion > 0) likeliest = std::max(likeliest, std::log10(perMillion) - tenfoldsPerSlip * *cost);
+  }
+  return likeliest;
 }
 
 }  // namespace
@@ -89,19 +108,43 @@ std::optional<CorrectionLanguage> LanguageDetector::knownWordsChoice(
     if (!word.empty()) words.push_back(std::move(word));
   }
   if (words.empty()) return std::nullopt;
-  std::optional<CorrectionLanguage> best;
-  std::pair<double, double> bestEvidence{0, 0};  // likelihood, then the recogniser's probability
+  struct Evidence {
+    CorrectionLanguage language;
+    double likelihood = 0;
+    std::vector<std::u16string_view> unknownWords;
+  };
+  std::vector<Evidence> evidence;
   for (CorrectionLanguage language : enabled) {
     if (!spellCheckerLanguage(language)) continue;
-    double likelihood = 0;
-    for (const std::u16string& word : words) likelihood += logFrequency(word, language);
+    Evidence e{language};
+    for (const std::u16string& word : words) {
+      const auto likelihood = logFrequency(word, language);
+      e.likelihood += likelihood.value_or(std::log10(unknown));
+      if (!likelihood) e.unknownWords.push_back(word);
+    }
+    evidence.push_back(std::move(e));
+  }
+  if (evidence.empty()) return std::nullopt;
+  // A word a language does not know counts as a slip of its likeliest common
+  // word, so that a typo tells close languages apart; asked only of the
+  // languages near the lead, as each asks for the word's candidates.
+  constexpr double contention = 3;
+  const double lead = std::ranges::max(evidence, {}, &Evidence::likelihood).likelihood;
+  for (Evidence& e : evidence) {
+    if (e.likelihood < lead - contention) continue;
+    for (std::u16string_view word : e.unknownWords)
+      e.likelihood += logSlipFrequency(word, e.language) - std::log10(unknown);
+  }
+  std::optional<CorrectionLanguage> best;
+  std::pair<double, double> bestEvidence{0, 0};  // likelihood, then the recogniser's probability
+  for (const Evidence& e : evidence) {
     // On equal evidence the recogniser's reading wins, then its likelier
     // hypothesis, then the earlier enabled language.
-    const double probability = language == read ? 1.0 : probabilityOf(language, hypotheses).value_or(0);
-    const std::pair evidence{likelihood, probability};
-    if (!best || evidence > bestEvidence) {
-      best = language;
-      bestEvidence = evidence;
+    const double probability = e.language == read ? 1.0 : probabilityOf(e.language, hypotheses).value_or(0);
+    const std::pair candidate{e.likelihood, probability};
+    if (!best || candidate > bestEvidence) {
+      best = e.language;
+      bestEvidence = candidate;
     }
   }
   return best;

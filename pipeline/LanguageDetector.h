@@ -36,7 +36,9 @@ struct LanguageDetector {
   // When the recogniser is unsure or reads nothing: the enabled language in
   // which the text's words are likeliest (the product of their frequencies,
   // so that the common words of a language, its articles and prepositions,
-  // outweigh the names and code words a line borrows), the recogniser's
+  // outweigh the names and code words a line borrows; a word the language
+  // does not know counts as a slip of its likeliest common word, so that a
+  // typo tells two close languages apart: "llegr" is Spanish), the recogniser's
   // reading `read` on equal evidence and then the likelier hypothesis; none
   // when the spell checker knows no enabled language or no word has a letter.
   std::optional<CorrectionLanguage> knownWordsChoice(std::u16string_view text, std::optional<CorrectionLanguage> read,

@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <ranges>
 #include <vector>
 
 #include "pipeline/ChunkLexicon.h"
@@ -246,7 +245,7 @@ struct Context {
   std::u16string_view text;
   CorrectionLanguage language;
   ChunkLexicon& lexicon;
-  const std::set<std::u16string>& words;  // the text's words, in lower case
+  std::set<std::u16string> words;  // the text's words, in lower case
   bool startsSentence = false;
   char16_t apostrophe = u'\'';
   std::u16string_view previousWord, nextWord;  // the plain words on either side, if any
@@ -521,52 +520,29 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::all);
 }
 
-// The word fixed in the chunk's language, `readings` first, or in another
-// language the chunk may be written in (the rest of `readings`) when that
-// one's fix is clearly likelier, by slip and frequency, than every other
-// reading's; not when the chunk's language knows the word or another
-// language writes it.
-std::optional<std::u16string> fixedInReadings(std::u16string_view word, const std::vector<Context>& readings) {
-  const Context& chunk = readings.front();
-  std::optional<std::u16string> fix = fixedWord(word, chunk);
-  if (readings.size() == 1 || chunk.lexicon.knows(word, chunk.language)) return fix;
-  auto fixOf = [&](std::u16string fixed, CorrectionLanguage language) {
-    const double cost = typoCost(word, fixed, language).value_or(fixLimit);
-    const double frequency = wordFrequency(fixed, language);
-    return Candidate{std::move(fixed), cost, 0, frequency};
-  };
-  std::vector<Candidate> fixes;
-  if (fix) fixes.push_back(fixOf(*fix, chunk.language));
-  for (const Context& reading : readings | std::views::drop(1)) {
-    if (reading.lexicon.writes(word, reading.language)) return fix;
-    auto other = fixedWord(word, reading);
-    if (other && std::ranges::find(fixes, *other, &Candidate::word) == fixes.end())
-      fixes.push_back(fixOf(std::move(*other), reading.language));
-  }
-  if (fixes.empty()) return fix;
-  std::ranges::stable_sort(fixes, {}, likelihoodScore);
-  const bool clearly = fixes.size() == 1 || likelihoodScore(fixes[1]) >= likelihoodScore(fixes[0]) + clearLead - rounding;
-  return clearly ? std::optional(fixes.front().word) : fix;
-}
-
 }  // namespace
 
 std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const LanguageSet& corrected,
                               const std::stop_token& stop) {
   const std::vector<Piece> all = pieces(text);
   ChunkLexicon lexicon(corrected, language);
-  std::vector<std::u16string_view> words;
+  std::size_t words = 0;
+  std::size_t known = 0;
+  std::size_t foreign = 0;
   for (const Piece& piece : all) {
     const std::u16string_view core = text.substr(piece.coreStart, piece.coreEnd - piece.coreStart);
-    if (isPlainWord(core)) words.push_back(core);
+    if (!isPlainWord(core)) continue;
+    ++words;
+    if (lexicon.knows(core, language)) ++known;
+    else if (!lexicon.writersElsewhere(core, language).empty()) ++foreign;
   }
-  const std::vector<CorrectionLanguage> readings = chunkReadings(words, language, lexicon);
-  if (readings.empty()) return std::u16string(text);
+  // As many words that other languages write as of this one: probably
+  // another language. Words unknown everywhere are typos or names, and say
+  // nothing.
+  if (words == 0 || (foreign > 0 && foreign >= known)) return std::u16string(text);
 
-  const std::set<std::u16string> textWords = lowerCaseWords(text);
-  const char16_t apostrophe = text.find(u'\u2019') != std::u16string_view::npos ? u'\u2019' : u'\'';
-  std::vector<Context> contexts;
-  for (CorrectionLanguage reading : readings) contexts.push_back({text, reading, lexicon, textWords, false, apostrophe});
+  Context context{text, language, lexicon, lowerCaseWords(text)};
+  if (text.find(u'\u2019') != std::u16string_view::npos) context.apostrophe = u'\u2019';
   std::u16string out;
   std::size_t copied = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -575,19 +551,17 @@ std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage langu
     const std::u16string_view core = text.substr(piece.coreStart, piece.coreEnd - piece.coreStart);
     const bool nextToProtected = (i > 0 && holdsMarker(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start))) ||
                                  (i + 1 < all.size() && holdsMarker(text.substr(all[i + 1].start, all[i + 1].end - all[i + 1].start)));
+    context.startsSentence = i == 0 || endsSentence(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start));
     auto plainCore = [&](std::size_t at) {
       const std::u16string_view c = text.substr(all[at].coreStart, all[at].coreEnd - all[at].coreStart);
       return isPlainWord(c) ? c : std::u16string_view();
     };
-    for (Context& context : contexts) {
-      context.startsSentence = i == 0 || endsSentence(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start));
-      context.previousWord = i > 0 ? plainCore(i - 1) : std::u16string_view();
-      context.nextWord = i + 1 < all.size() ? plainCore(i + 1) : std::u16string_view();
-    }
+    context.previousWord = i > 0 ? plainCore(i - 1) : std::u16string_view();
+    context.nextWord = i + 1 < all.size() ? plainCore(i + 1) : std::u16string_view();
     if (nextToProtected || !isPlainWord(core)) continue;
     const auto fix = isLonePronounI(text.substr(piece.start, piece.end - piece.start), language)
                          ? std::optional<std::u16string>(u"I")
-                         : fixedInReadings(core, contexts);
+                         : fixedWord(core, context);
     if (!fix) continue;
     out.append(text.substr(copied, piece.coreStart - copied)).append(*fix);
     copied = piece.coreEnd;

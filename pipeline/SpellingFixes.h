@@ -26,13 +26,8 @@ namespace quellmar {
 // all capitals; words next to protected text; short words (but two letters
 // swapped or a doubled letter typed once, into a very common word: "teh",
 // "wil"); and every word of a
-// chunk with as many words of other languages as of `language` (it is
-// probably another one).
-// A chunk that a corrected language knows as many words of as `language`
-// may be of either (chunkReadings): a word `language` neither knows nor
-// fixes is fixed in the other when no other language writes it, and that
-// fix is clearly likelier, by slip and frequency, than each of the others
-// ("Fecha a janlea": "janela"); `language`'s fix gives way to such a one.
+// chunk with as many words that other languages write as of `language` (it
+// is probably another one).
 // The dictionaries asked are those of `language` and of the `corrected`
 // languages (the user's enabled ones); every other language answers from
 // its lighter word list (isListedWord), so its dictionary is never loaded.

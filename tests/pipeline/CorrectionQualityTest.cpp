@@ -122,9 +122,9 @@ struct Bars {
 };
 
 constexpr Bars bars[] = {
-    {CorrectionLanguage::english, 0.75}, {CorrectionLanguage::german, 0.78},  {CorrectionLanguage::french, 0.73},
-    {CorrectionLanguage::spanish, 0.79}, {CorrectionLanguage::italian, 0.76}, {CorrectionLanguage::dutch, 0.78},
-    {CorrectionLanguage::portuguese, 0.74},
+    {CorrectionLanguage::english, 0.79}, {CorrectionLanguage::german, 0.80},  {CorrectionLanguage::french, 0.76},
+    {CorrectionLanguage::spanish, 0.80}, {CorrectionLanguage::italian, 0.84}, {CorrectionLanguage::dutch, 0.80},
+    {CorrectionLanguage::portuguese, 0.76},
 };
 
 Quality CorrectionQuality::measured(CorrectionLanguage language) {
@@ -241,17 +241,6 @@ int fixedByAspellFirst(CorrectionLanguage language, const std::vector<Typo>& typ
   return fixed;
 }
 
-// With every language on, a short Spanish or Portuguese sentence with a typo
-// is often read as the other (or as Italian), and a fix that reads as
-// another language is dropped: these fix fewer than Aspell's first
-// suggestion does knowing the language, and must fix at least this many.
-struct AllOnBar {
-  CorrectionLanguage language;
-  int fixedAtLeast;
-};
-
-constexpr AllOnBar allOnShortOfAspell[] = {{CorrectionLanguage::spanish, 131}, {CorrectionLanguage::portuguese, 128}};
-
 // Common misspellings of one and two slips, each in a sentence, and those
 // sentences written right; with every language on and with the sentences'
 // alone, where the words of the others no longer hold a fix back.
@@ -271,12 +260,7 @@ TEST_P(CorrectionQuality, FixesMoreCommonMisspellingsThanAspellAndFewWrong) {
     EXPECT_LE(quality.changedShare(), 0.01) << "correct sentences changed";
     EXPECT_EQ(quality.wrongElsewhere, 0) << "words written wrong that were typed right";
     EXPECT_LE(quality.miscorrectedShare(), 0.05) << "misspellings replaced by a wrong word";
-    const auto shortOfAspell = std::ranges::find(allOnShortOfAspell, language, &AllOnBar::language);
-    if (alone || shortOfAspell == std::end(allOnShortOfAspell)) {
-      EXPECT_GT(quality.fixedExactly, aspell) << "fixed exactly, beside Aspell's first suggestion";
-    } else {
-      EXPECT_GE(quality.fixedExactly, shortOfAspell->fixedAtLeast) << "fixed exactly with every language on";
-    }
+    EXPECT_GT(quality.fixedExactly, aspell) << "fixed exactly, beside Aspell's first suggestion";
   }
 }
 

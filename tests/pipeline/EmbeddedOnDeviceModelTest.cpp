@@ -119,8 +119,6 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
        u"She has driven there."},
       {"a common slip of a very common word that another corrected language writes", L::english, false,
        u"Is it posible to change the date?", u"Is it possible to change the date?"},
-      {"a chunk that two languages read, fixed in the one whose fix is far likelier", L::spanish, false,
-       u"Fecha a janlea.", u"Fecha a janela."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -80,6 +80,7 @@ TEST_F(LanguageDetectorOnFakes, UnsureOrNoReadingGoesToTheLanguageWhoseWordsAreL
   spell.setFrequency("de_DE", u"ist", 10000);
   spell.setFrequency("en_US", u"hello", 50);
   spell.setFrequency("en_US", u"house", 200);
+  spell.setSuggestions("en_US", u"housse", {u"house"});
   struct Case {
     const char* name;
     FakeLanguageRecognition::Answer answer;
@@ -100,6 +101,8 @@ TEST_F(LanguageDetectorOnFakes, UnsureOrNoReadingGoesToTheLanguageWhoseWordsAreL
        std::nullopt, {G, false}},
       {"a capital at the start counts as the word", {"en", {{"en", 0.45}}}, u"Das Ist hello house",
        std::nullopt, {G, false}},
+      {"a typo weighs as the common word it is a slip of", {"de", {{"de", 0.3}}}, u"haus housse", std::nullopt,
+       {E, false}},
   };
   for (const Case& c : cases) {
     recognition.answerOtherwise(c.answer);
@@ -177,6 +180,13 @@ TEST_F(LanguageDetectorOnSystem, ReadsRealTexts) {
   EXPECT_EQ((LanguageDetector{{E, N}}.detect(u"ok", N)), (LanguageDetection{N, false}));
   EXPECT_EQ((LanguageDetector{{F, CorrectionLanguage::portuguese}}.detect(
                 u"Obrigado pelas notas de ontem, acho que o plano funciona.", std::nullopt)),
+            (LanguageDetection{CorrectionLanguage::portuguese, false}));
+  // A few words that Spanish and Portuguese share, and a typo that only one
+  // of them has a common word for.
+  const auto languages = allCases<CorrectionLanguage>();
+  const LanguageDetector every{{languages.begin(), languages.end()}};
+  EXPECT_EQ(every.detect(u"Vamos a llegr tarde.", std::nullopt), (LanguageDetection{CorrectionLanguage::spanish, false}));
+  EXPECT_EQ(every.detect(u"O jantr está pronto.", std::nullopt),
             (LanguageDetection{CorrectionLanguage::portuguese, false}));
   EXPECT_THAT(log.messages(), IsEmpty());
 }
