@@ -3,8 +3,7 @@
 #include <asio/any_io_executor.hpp>
 
 #include "app/MessagePanel.h"
-#include "app/StatusMenu.h"
-#include "platform/observation/Subscription.h"
+#include "app/StatusItemModel.h"
 
 #include <QImage>
 #include <functional>
@@ -20,32 +19,13 @@ class QTimer;
 
 namespace quellmar {
 
-// What the tray icon shows for one status.
-struct StatusIconState {
-  std::string symbol;                      // "MenuBarIcon", "sparkles", "pause.circle", ...
-  std::u16string title;                    // the status title: tooltip and accessible description
-  std::optional<double> downloadProgress;  // while downloading: the ring
-  bool updateWaiting = false;              // the update dot
-  friend bool operator==(const StatusIconState&, const StatusIconState&) = default;
-};
-
 // The application's item in the system tray: its icon, tooltip and menu,
 // and the message panel under it. It follows the model through the
 // observers of `Model::observe`, refreshing once after each change, and
 // turns menu choices into `Model::perform`. Main thread only.
 class StatusItemController {
  public:
-  // The model's side, read and called on the main thread.
-  struct Model {
-    std::function<StatusIconState()> icon;
-    std::function<StatusMenuState()> menu;
-    // Subscribes `changed` to every input of the icon and the menu.
-    std::function<std::vector<platform::Subscription>(std::function<void()> changed)> observe;
-    // Subscribes to the engine's last message.
-    std::function<platform::Subscription(std::function<void()> changed)> observeMessage;
-    std::function<std::optional<std::u16string>()> lastMessage;
-    std::function<void(StatusAction action, std::optional<ModelChoice> choice)> perform;
-  };
+  using Model = StatusItemModel;
 
   StatusItemController(Model model, asio::any_io_executor main, platform::Clock& clock);
   ~StatusItemController();

@@ -98,8 +98,8 @@ StatusIconState statusIcon(const AppStatus& status, bool updateWaiting) {
   };
 }
 
-StatusItemController::Model statusItemModel(std::weak_ptr<AppModel> weak, StatusItemActions actions) {
-  return StatusItemController::Model{
+StatusItemModel statusItemModel(std::weak_ptr<AppModel> weak, StatusItemActions actions) {
+  return StatusItemModel{
       .icon =
           [weak] {
             const auto model = weak.lock();

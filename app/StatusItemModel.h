@@ -1,14 +1,41 @@
 #pragma once
 
+#include <asio/any_io_executor.hpp>
+
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/AppStatus.h"
-#include "app/StatusItemController.h"
+#include "app/StatusMenu.h"
+#include "platform/observation/Subscription.h"
 
 namespace quellmar {
 
 class AppModel;
+
+// What the tray icon shows for one status.
+struct StatusIconState {
+  std::string symbol;                      // "MenuBarIcon", "sparkles", "pause.circle", ...
+  std::u16string title;                    // the status title: tooltip and accessible description
+  std::optional<double> downloadProgress;  // while downloading: the ring
+  bool updateWaiting = false;              // the update dot
+  friend bool operator==(const StatusIconState&, const StatusIconState&) = default;
+};
+
+// The model's side of the status item, read and called on the main thread.
+struct StatusItemModel {
+  std::function<StatusIconState()> icon;
+  std::function<StatusMenuState()> menu;
+  // Subscribes `changed` to every input of the icon and the menu.
+  std::function<std::vector<platform::Subscription>(std::function<void()> changed)> observe;
+  // Subscribes to the engine's last message.
+  std::function<platform::Subscription(std::function<void()> changed)> observeMessage;
+  std::function<std::optional<std::u16string>()> lastMessage;
+  std::function<void(StatusAction action, std::optional<ModelChoice> choice)> perform;
+};
 
 // What the status menu's choices need beyond the model.
 struct StatusItemActions {
@@ -20,7 +47,7 @@ struct StatusItemActions {
 // The status item's view of the application model: what the icon and menu
 // show, what they follow and what their choices do. Holds the model weakly;
 // once it is gone the item shows "ready" and does nothing.
-StatusItemController::Model statusItemModel(std::weak_ptr<AppModel> model, StatusItemActions actions);
+StatusItemModel statusItemModel(std::weak_ptr<AppModel> model, StatusItemActions actions);
 
 // The icon of one status: "MenuBarIcon" when ready, "sparkles" while
 // correcting, "pause.circle", "exclamationmark.triangle.fill" when setup is

@@ -44,7 +44,7 @@ class StatusItemModelTest : public ::testing::Test, protected AppModelBench {
                                    [this](const std::string& url) { opened.push_back(url); }});
   }
 
-  StatusItemController::Model view;
+  StatusItemModel view;
   int quits = 0;
   std::vector<std::string> opened;
 };
