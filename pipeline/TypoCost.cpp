@@ -16,6 +16,7 @@ namespace quellmar {
 namespace {
 
 constexpr double swapped = 0.5;
+constexpr double ieSwapped = 0.3;
 constexpr double doubling = 0.5;
 constexpr double accentOnly = 0.2;
 constexpr double otherAccent = 0.5;
@@ -182,7 +183,12 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
       if (i > 1 && j > 1 && typed[i - 1].base == intended[j - 2].base && typed[i - 2].base == intended[j - 1].base &&
           typed[i - 1].base != typed[i - 2].base) {
         auto accent = [&](const Unit& a, const Unit& b) { return a == b ? 0.0 : a.text == a.base ? accentOnly : otherSlip; };
-        const double cost = swapped + accent(typed[i - 1], intended[j - 2]) + accent(typed[i - 2], intended[j - 1]);
+        // English spells ie for ei by ear ("wierd"); German and Dutch sound them apart.
+        const bool ieForEi = language == CorrectionLanguage::english &&
+                             ((typed[i - 2].base == u"i" && typed[i - 1].base == u"e") ||
+                              (typed[i - 2].base == u"e" && typed[i - 1].base == u"i"));
+        const double cost = (ieForEi ? ieSwapped : swapped) + accent(typed[i - 1], intended[j - 2]) +
+                            accent(typed[i - 2], intended[j - 1]);
         best = cheaper(best, {d[i - 2][j - 2].cost + cost, d[i - 2][j - 2].slips + 1});
       }
       d[i][j] = best;

@@ -10,7 +10,8 @@ namespace quellmar {
 // How plausibly `typed` is a slip of the fingers for `intended`, as the
 // cost of the cheapest way to get from one to the other (lower is likelier),
 // or none beyond two slips. Letter case is ignored. The slips people make
-// most cost least: two letters swapped, a doubled letter typed once or
+// most cost least: i and e swapped in English ("wierd", 0.3), other two
+// letters swapped, a doubled letter typed once or
 // twice, an accent left off, an accented letter, an apostrophe, the last
 // letter or a vowel between consonants left out (0.2 to 0.5); another accent (0.5); a
 // consonant that sounds alike (c, k, s, z, i, y) or a silent h left out

@@ -84,6 +84,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
        u"Tu viens ? Oui, demain : il pleut !"},
       {"two slips", L::english, false, u"it is neccesary and avaible", u"it is necessary and available"},
       {"letters that sound alike", L::english, false, u"keep them seperate, definately", u"keep them separate, definitely"},
+      {"i and e swapped in English, ahead of another swap", L::english, false, u"That was a wierd meeting.",
+       u"That was a weird meeting."},
       {"a short word missing its apostrophe", L::english, true, u"Youre late, sorry.", u"You're late, sorry."},
       {"a plural or a possessive: left alone", L::english, false, u"their lifes", u"their lifes"},
       {"an accent typed is meant", L::english, false, u"from Kraków", u"from Kraków"},
