@@ -20,21 +20,59 @@ asio::awaitable<PartsRead> readParts(FieldAccess& access, const AccessibleElemen
   co_return PartsRead{std::move(parts), std::move(text)};
 }
 
+bool isSurrogate(char16_t unit, char16_t first) { return unit >= first && unit <= first + 0x3FF; }
+
+// The edits, sorted, each lying in the text of one part, with every deletion
+// made something a paste can write (a paste of nothing changes nothing): it
+// takes the character before it along, or else the one after it, inside its
+// part, and puts that character back. None when an edit cannot be made so.
+std::optional<std::vector<FieldEdit>> pastableEdits(std::vector<FieldEdit> edits, const std::u16string& text,
+                                                    const std::vector<FieldPart>& parts) {
+  FieldEdit::sortByLocation(edits);
+  const auto size = static_cast<std::int64_t>(text.size());
+  for (std::size_t index = 0; index < edits.size(); ++index) {
+    auto& edit = edits[index];
+    if (!TextTarget::partRange(parts, edit.range)) return std::nullopt;
+    if (!edit.replacement.empty() || edit.range.length == 0) continue;
+    const auto unit = [&](std::int64_t at) { return text[static_cast<std::size_t>(at)]; };
+    const auto start = edit.range.location;
+    const auto end = edit.range.end();
+    const auto earliest = index > 0 ? edits[index - 1].range.end() : 0;
+    const auto latest = index + 1 < edits.size() ? edits[index + 1].range.location : size;
+    auto before = start - 1;
+    if (before > 0 && isSurrogate(unit(before), 0xDC00) && isSurrogate(unit(before - 1), 0xD800)) --before;
+    auto after = end + 1;
+    if (after < size && isSurrogate(unit(after), 0xDC00)) ++after;
+    const auto piece = [&](std::int64_t from, std::int64_t to) {
+      return text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    };
+    const FieldEdit left{{before, end - before}, piece(before, start)};
+    const FieldEdit right{{start, after - start}, piece(end, after)};
+    if (before >= earliest && TextTarget::partRange(parts, left.range)) {
+      edit = left;
+    } else if (after <= latest && TextTarget::partRange(parts, right.range)) {
+      edit = right;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return edits;
+}
+
 }  // namespace
 
 asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> TextTarget::writeIntoParts(
     FieldAccess& access, std::vector<FieldEdit> edits, const AccessibleElement& element,
     const std::u16string& expected, const std::function<bool()>& isCancelled) {
   const auto& log = platform::Logger::app();
-  FieldEdit::sortByLocation(edits);
   auto read = co_await readParts(access, element);
   if (read.text != expected) co_return std::unexpected(TextWriteError::diverged);
-  for (const auto& edit : edits) {
-    if (!partRange(read.parts, edit.range)) {
-      log.info("Declined to write an edit that does not lie in the text of one paragraph");
-      co_return std::unexpected(TextWriteError::wouldFlattenField);
-    }
+  auto pastable = pastableEdits(std::move(edits), expected, read.parts);
+  if (!pastable) {
+    log.info("Declined to write an edit that does not lie in the text of one paragraph");
+    co_return std::unexpected(TextWriteError::wouldFlattenField);
   }
+  edits = std::move(*pastable);
   auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
   // Where the user's keys go, put back once the edits are in.
   const auto userSelection = co_await partsSelection(*session, read.parts);

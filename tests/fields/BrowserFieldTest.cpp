@@ -121,7 +121,8 @@ const std::u16string twoLines = u"Teh frist one\nA secnod one";
 
 class RichFields : public BrowserField {};
 
-// Each edit lands in its own paragraph, the two stay paragraphs, the caret
+// Each edit lands in its own paragraph (a deletion too, which a paste of
+// nothing would not write), the two stay paragraphs, the caret
 // goes back where the user had it (after the corrected selection), and
 // nothing is left selected: the next key only adds itself. An edit over
 // the break between them is refused before anything is written.
@@ -140,6 +141,12 @@ TEST_P(RichFields, WritesEachEditIntoItsParagraphOrNothing) {
             {4, 18},
             {{{4, 5}, u"first"}, {{16, 6}, u"second"}},
             u"Teh first one\nA secondX one"},
+           {"DeletionAtTheEndOfAParagraph",
+            "const r = document.createRange(); r.setStart(p[0].firstChild, 3); s.removeAllRanges(); s.addRange(r);",
+            twoLines,
+            {0, 26},
+            {{{22, 4}, u""}},
+            u"TehX frist one\nA secnod"},
            {"EditOverTheBreak", "", twoLines, {0, 26}, {{{4, 5}, u"first"}, {{12, 3}, u"e A"}}, std::nullopt},
        }) {
     SCOPED_TRACE(given.name);
@@ -193,8 +200,9 @@ TEST_P(RichFields, TakesAWriteBackParagraphByParagraph) {
   EXPECT_EQ(text::toUtf8(settledText(*target, target->text)), text::toUtf8(target->text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Browsers, BrowserField, browsers, [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Browsers, RichFields, browsers, [](const auto& info) { return std::string(info.param.name); });
+const auto browserName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Browsers, BrowserField, browsers, browserName);
+INSTANTIATE_TEST_SUITE_P(Browsers, RichFields, browsers, browserName);
 
 }  // namespace
 }  // namespace quellmar::desktop::testing
