@@ -125,7 +125,8 @@ class CorrectionDesktop : public desktop::testing::DesktopFields {
     }
   }
 
-  // Builds the app model on the session's adapters, and waits until both
+  // Builds the app model on the session's adapters (the fake pasteboard,
+  // unless the test took the session's clipboard), and waits until both
   // triggers are armed.
   void launch() {
     model = AppModel::create({main(),
@@ -134,7 +135,7 @@ class CorrectionDesktop : public desktop::testing::DesktopFields {
                               loginItems,
                               *accessibility_,
                               *workspace_,
-                              pasteboard_,
+                              x11Pasteboard_ ? static_cast<platform::Pasteboard&>(*x11Pasteboard_) : pasteboard_,
                               input_->hotKeys(),
                               input_->rawMonitor(),
                               input_->syntheticKeys(),

@@ -3,10 +3,12 @@
 
 #include <signal.h>
 
+#include <fstream>
 #include <functional>
 #include <vector>
 
 #include "CorrectionDesktop.h"
+#include "EditorCommands.h"
 
 namespace quellmar::testing {
 namespace {
@@ -135,6 +137,45 @@ TEST_F(CorrectionRun, ALocalModelFetchedAtLaunchCorrectsTheFocusedField) {
 
   expectCorrectionAndUndo(*host, "Qwen3.5 2B");
   expectEscapeToCancel(*host);
+}
+
+// A browser's rich field of two paragraphs: each correction is written into
+// its own paragraph, success is reported, and undo takes the field back to
+// exactly what it held.
+TEST_F(CorrectionRun, CorrectsARichFieldParagraphByParagraphAndUndoesIt) {
+  if (std::system("command -v chromium >/dev/null") != 0) GTEST_SKIP() << "chromium is not installed";
+  useTheSessionsClipboardAndKeys();
+  TemporaryFolder folder;
+  const auto page = (folder.path() / "page.html").string();
+  std::ofstream(page) << "<!doctype html><div id=field contenteditable=true><p>The meeting is tomorow.</p>"
+                         "<p>And teh room is booked.</p></div>"
+                         "<script>document.getElementById('field').focus()</script>";
+  const auto command = chromiumCommand(page, folder.path().string());
+  auto browser = DesktopProcess::start(command.argv, command.environment, true, 30s);
+  ASSERT_TRUE(browser) << browser.error();
+  const std::u16string before = u"The meeting is tomorow.\nAnd teh room is booked.";
+  const std::u16string after = u"The meeting is tomorrow.\nAnd the room is booked.";
+  const auto fieldText = [&](const std::u16string& expected) {
+    std::u16string text;
+    waitUntil([&] {
+      auto target = resolve();
+      text = target ? target->text : u"";
+      return text == expected;
+    });
+    return text;
+  };
+  ASSERT_EQ(text::toUtf8(fieldText(before)), text::toUtf8(before)) << "the page's field never came up";
+  launch();
+
+  correctWith(pressShortcut);
+  EXPECT_EQ(text::toUtf8(fieldText(after)), text::toUtf8(after));
+  EXPECT_TRUE(logged("Wrote 2 of 2 edits in place"));
+  EXPECT_EQ(model->engine().lastMessage().get(), std::nullopt);
+  ASSERT_TRUE(model->engine().canRevert().get());
+
+  revert();
+  EXPECT_EQ(text::toUtf8(fieldText(before)), text::toUtf8(before));
+  EXPECT_FALSE(model->engine().canRevert().get());
 }
 
 TEST_F(CorrectionRun, AFieldWhoseWindowClosesMidRunEndsTheRunWithoutAnEntry) {

@@ -43,7 +43,8 @@ EditorCommand writerCommand(const std::string& folder, const std::string& docume
         ("timeout 60 " + std::string(writer) + " " + installation + " --headless --terminate_after_init >/dev/null 2>&1")
             .c_str());
   }
-  EditorCommand command{{writer, installation, "--writer", "--norestore", "--nologo"}, {{"SAL_USE_VCLPLUGIN", "gtk3"}}};
+  EditorCommand command{{writer, installation, "--writer", "--norestore", "--nologo"},
+                        {{"SAL_USE_VCLPLUGIN", "gtk3"}}};
   if (!document.empty()) command.argv.push_back(document);
   return command;
 }
