@@ -28,8 +28,8 @@
 
 #include "FieldHost.h"
 #include "app/AppModel.h"
-#include "app/CorrectorRuntime.h"
-#include "app/LinuxDesktop.h"
+#include "app/root/CorrectorRuntime.h"
+#include "app/root/LinuxDesktop.h"
 #include "pipeline/SharedOnDeviceModel.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/linux/QtEventLoop.h"

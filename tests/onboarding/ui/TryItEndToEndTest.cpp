@@ -10,7 +10,7 @@
 #include "OnboardingFixture.h"
 #include "Screenshot.h"
 #include "app/AppModel.h"
-#include "app/CorrectorRuntime.h"
+#include "app/root/CorrectorRuntime.h"
 #include "app/StatusItemController.h"
 #include "app/StatusItemModel.h"
 #include "desktop/OverlayPanel.h"

@@ -6,16 +6,16 @@
 #include <optional>
 #include <variant>
 
-#include "app/AppDelegate.h"
+#include "app/root/AppDelegate.h"
 #include "app/LaunchProblem.h"
 #include "app/LaunchVerb.h"
-#include "app/SingleInstance.h"
+#include "app/root/SingleInstance.h"
 #include "app/AppModel.h"
 #include "app/WindowWiring.h"
 #include "history/ui/HistoryWindowController.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "settings/SettingsWindowController.h"
-#include "app/CorrectorRuntime.h"
+#include "app/root/CorrectorRuntime.h"
 #include "app/ProcessEnd.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/linux/QtEventLoop.h"

@@ -1,4 +1,4 @@
-#include "app/SingleInstance.h"
+#include "app/root/SingleInstance.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "app/LinuxDesktop.h"
+#include "app/root/LinuxDesktop.h"
 
 #include "platform/accessibility/linux/AccessibilityBusStatus.h"
 #include "platform/log/Logger.h"

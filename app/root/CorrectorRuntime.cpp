@@ -1,4 +1,4 @@
-#include "app/CorrectorRuntime.h"
+#include "app/root/CorrectorRuntime.h"
 
 namespace quellmar {
 

@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "app/root/AppDelegate.h"
 
 #include <QProcess>
 #include <QString>
@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "app/AppModel.h"
-#include "app/CorrectorRuntime.h"
-#include "app/LinuxDesktop.h"
+#include "app/root/CorrectorRuntime.h"
+#include "app/root/LinuxDesktop.h"
 #include "app/NoticeBox.h"
 #include "app/SetupAtLaunch.h"
-#include "app/SingleInstance.h"
+#include "app/root/SingleInstance.h"
 #include "app/StatusItemController.h"
 #include "app/StatusItemModel.h"
 #include "desktop/FrontmostApplicationWaker.h"
