@@ -8,7 +8,7 @@
 #include <QWindow>
 
 #include "WindowBenchmarks.h"
-#include "app/MessagePanel.h"
+#include "app/ui/MessagePanel.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/SystemClock.h"
 #include "platform/concurrency/linux/QtEventLoop.h"

@@ -6,7 +6,7 @@
 #include <QApplication>
 
 #include "WindowBenchmarks.h"
-#include "app/StatusItemController.h"
+#include "app/ui/StatusItemController.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/SystemClock.h"
 #include "platform/concurrency/linux/QtEventLoop.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AccessibilityConsentDialog.h"
+#include "app/ui/AccessibilityConsentDialog.h"
 #include "app/LaunchProblem.h"
 #include "app/LaunchVerb.h"
 #include "app/QuitSequence.h"
-#include "app/UpdateDialogs.h"
+#include "app/ui/UpdateDialogs.h"
 
 namespace quellmar {
 

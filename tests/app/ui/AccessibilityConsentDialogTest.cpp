@@ -1,4 +1,4 @@
-#include "app/AccessibilityConsentDialog.h"
+#include "app/ui/AccessibilityConsentDialog.h"
 
 #include <gtest/gtest.h>
 

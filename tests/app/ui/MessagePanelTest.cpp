@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/MessagePanel.h"
+#include "app/ui/MessagePanel.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/concurrency/linux/QtEventLoop.h"

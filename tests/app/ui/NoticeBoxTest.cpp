@@ -1,4 +1,4 @@
-#include "app/NoticeBox.h"
+#include "app/ui/NoticeBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/StatusIcon.h"
-#include "app/StatusItemController.h"
+#include "app/ui/StatusIcon.h"
+#include "app/ui/StatusItemController.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/concurrency/linux/QtEventLoop.h"

@@ -10,7 +10,7 @@
 
 #include "Appearance.h"
 #include "Screenshot.h"
-#include "app/UpdateDialogs.h"
+#include "app/ui/UpdateDialogs.h"
 
 namespace quellmar {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/AccessibilityConsent.h"
-#include "app/AccessibilityConsentDialog.h"
+#include "app/ui/AccessibilityConsentDialog.h"
 #include "app/PermissionsModel.h"
 #include "app/Preferences.h"
 #include "history/CorrectionHistory.h"

@@ -11,7 +11,7 @@
 #include "Screenshot.h"
 #include "app/AppModel.h"
 #include "app/root/CorrectorRuntime.h"
-#include "app/StatusItemController.h"
+#include "app/ui/StatusItemController.h"
 #include "app/StatusItemModel.h"
 #include "desktop/OverlayPanel.h"
 #include "onboarding/EntryBox.h"

@@ -1,4 +1,4 @@
-#include "app/MessagePanel.h"
+#include "app/ui/MessagePanel.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/UpdateDialogs.h"
+#include "app/ui/UpdateDialogs.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

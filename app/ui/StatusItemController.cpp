@@ -1,4 +1,4 @@
-#include "app/StatusItemController.h"
+#include "app/ui/StatusItemController.h"
 
 #include <asio/post.hpp>
 
@@ -8,7 +8,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include "app/StatusIcon.h"
+#include "app/ui/StatusIcon.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 #include "platform/ui/Appearance.h"

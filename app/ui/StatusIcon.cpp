@@ -1,4 +1,4 @@
-#include "app/StatusIcon.h"
+#include "app/ui/StatusIcon.h"
 
 #include <QPainter>
 #include <QPixmap>

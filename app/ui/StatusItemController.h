@@ -2,7 +2,7 @@
 
 #include <asio/any_io_executor.hpp>
 
-#include "app/MessagePanel.h"
+#include "app/ui/MessagePanel.h"
 #include "app/StatusItemModel.h"
 
 #include <QImage>
