@@ -18,7 +18,7 @@
 
 #include "PaintWatch.h"
 #include "app/AppModel.h"
-#include "desktop/OverlayPanel.h"
+#include "desktop/ui/OverlayPanel.h"
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/SystemClock.h"

@@ -18,7 +18,7 @@
 #include "desktop/CarbonHotKey.h"
 #include "desktop/ModifierTapMonitor.h"
 #include "desktop/OverlayController.h"
-#include "desktop/OverlayPanel.h"
+#include "desktop/ui/OverlayPanel.h"
 #include "desktop/TextTarget.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/concurrency/SystemClock.h"

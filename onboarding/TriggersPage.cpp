@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/Preferences.h"
-#include "desktop/ShortcutRecorder.h"
-#include "desktop/TapModifierChoices.h"
+#include "desktop/ui/ShortcutRecorder.h"
+#include "desktop/ui/TapModifierChoices.h"
 #include "onboarding/OnboardingCard.h"
 #include "onboarding/TriggerRow.h"
 #include "platform/ui/Binding.h"

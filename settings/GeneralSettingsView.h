@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "desktop/Shortcut.h"
-#include "desktop/ShortcutRecorder.h"
+#include "desktop/ui/ShortcutRecorder.h"
 #include "platform/observation/Observable.h"
 
 namespace quellmar {

@@ -18,7 +18,7 @@
 #include <cmath>
 
 #include "app/AppModel.h"
-#include "desktop/ShortcutListener.h"
+#include "desktop/ui/ShortcutListener.h"
 #include "platform/bundle/AppDisplayName.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Colors.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/LaunchProblem.h"
-#include "desktop/OverlayPanel.h"
+#include "desktop/ui/OverlayPanel.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/input/linux/X11Input.h"
 #include "platform/pasteboard/linux/X11Pasteboard.h"

@@ -22,7 +22,7 @@
 #include "FieldHost.h"
 #include "fields/DesktopFields.h"
 #include "app/AppModel.h"
-#include "desktop/OverlayPanel.h"
+#include "desktop/ui/OverlayPanel.h"
 #include "pipeline/SharedOnDeviceModel.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/concurrency/EventLoopExecutor.h"

@@ -1,4 +1,4 @@
-#include "desktop/OverlayPanel.h"
+#include "desktop/ui/OverlayPanel.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

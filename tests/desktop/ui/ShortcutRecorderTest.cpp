@@ -1,4 +1,4 @@
-#include "desktop/ShortcutRecorder.h"
+#include "desktop/ui/ShortcutRecorder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include "Appearance.h"
 #include "Screenshot.h"
-#include "desktop/ShortcutListener.h"
+#include "desktop/ui/ShortcutListener.h"
 #include "platform/input/fake/FakeKeyboardMap.h"
 
 namespace quellmar {

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "OnboardingFixture.h"
-#include "desktop/ShortcutRecorder.h"
+#include "desktop/ui/ShortcutRecorder.h"
 #include "onboarding/TriggerRow.h"
 #include "onboarding/TriggersPage.h"
 

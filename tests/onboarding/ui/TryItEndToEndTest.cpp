@@ -13,7 +13,7 @@
 #include "app/root/CorrectorRuntime.h"
 #include "app/ui/StatusItemController.h"
 #include "app/StatusItemModel.h"
-#include "desktop/OverlayPanel.h"
+#include "desktop/ui/OverlayPanel.h"
 #include "onboarding/EntryBox.h"
 #include "onboarding/HistoryPage.h"
 #include "onboarding/SampleField.h"

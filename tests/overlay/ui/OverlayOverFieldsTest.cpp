@@ -6,7 +6,7 @@
 #include "fields/DesktopFields.h"
 
 #include "desktop/OverlayController.h"
-#include "desktop/OverlayPanel.h"
+#include "desktop/ui/OverlayPanel.h"
 #include "platform/display/Compositor.h"
 #include "platform/ui/Colors.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "SettingsWindowFixture.h"
-#include "desktop/ShortcutRecorder.h"
+#include "desktop/ui/ShortcutRecorder.h"
 #include "settings/GeneralSettingsView.h"
 #include "settings/SettingsLine.h"
 #include "settings/SettingsNote.h"

@@ -14,7 +14,7 @@
 
 #include "Screenshot.h"
 #include "SettingsWindowFixture.h"
-#include "desktop/ShortcutRecorder.h"
+#include "desktop/ui/ShortcutRecorder.h"
 #include "history/InstalledApp.h"
 #include "settings/AboutSettingsView.h"
 #include "settings/GeneralSettingsView.h"

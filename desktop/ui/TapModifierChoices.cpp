@@ -1,4 +1,4 @@
-#include "desktop/TapModifierChoices.h"
+#include "desktop/ui/TapModifierChoices.h"
 
 #include "platform/ui/QtString.h"
 

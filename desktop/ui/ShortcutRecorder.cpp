@@ -1,4 +1,4 @@
-#include "desktop/ShortcutRecorder.h"
+#include "desktop/ui/ShortcutRecorder.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "desktop/KeyNames.h"
-#include "desktop/ShortcutListener.h"
+#include "desktop/ui/ShortcutListener.h"
 #include "platform/input/KeyboardMap.h"
 #include "platform/input/ModifierBits.h"
 #include "platform/ui/Appearance.h"

@@ -1,4 +1,4 @@
-#include "desktop/OverlayPanel.h"
+#include "desktop/ui/OverlayPanel.h"
 
 #include <QDateTime>
 #include <QGuiApplication>

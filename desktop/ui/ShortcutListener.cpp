@@ -1,4 +1,4 @@
-#include "desktop/ShortcutListener.h"
+#include "desktop/ui/ShortcutListener.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
