@@ -504,8 +504,9 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   const bool knownButUnwritten = !known && context.lexicon.knowsElsewhere(word, language);
   const double limit = std::min(capitalisedInside ? nameLimit : partsKnown ? compoundLimit : fixLimit,
                                 knownButUnwritten ? commonSlipCost : fixLimit);
-  // A short word is fixed only for two letters swapped or an apostrophe: no
-  // other candidate needs asking for.
+  // A short word is fixed only for two letters swapped, a doubled letter
+  // typed once, an apostrophe or accents left off a very common word
+  // ("piu"): no other candidate needs asking for.
   if (isShort(word)) {
     for (std::size_t at = 0; at < word.size(); ++at) {
       std::u16string swapped(word);
@@ -515,7 +516,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
       for (const std::u16string& form : {swapped, doubled})
         if (form != word && isKnownAsWritten(form, language)) candidates.push_back({form, *typoCost(word, form, language), 0});
     }
-    return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::none);
+    return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::accentsOnly);
   }
   return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::all);
 }

@@ -24,8 +24,8 @@ namespace quellmar {
 // that grows with the word's length. Left as
 // written: tokens with digits, dots, slashes, "@" or "_", inner capitals or
 // all capitals; words next to protected text; short words (but two letters
-// swapped or a doubled letter typed once, into a very common word: "teh",
-// "wil"); and every word of a
+// swapped, a doubled letter typed once or accents left off, into a very
+// common word: "teh", "wil", "piu"); and every word of a
 // chunk with as many words that other languages write as of `language` (it
 // is probably another one).
 // The dictionaries asked are those of `language` and of the `corrected`

@@ -113,6 +113,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"a compound as a whole", L::french, false, u"le rendez-vus de jeudi", u"le rendez-vous de jeudi"},
       {"a compound of known words kept", L::french, false, u"le week-end de jeudi", u"le week-end de jeudi"},
       {"an accented letter left out", L::spanish, false, u"la reunon de hoy", u"la reunión de hoy"},
+      {"accents left off a short, very common word", L::italian, false, u"Ne voglio di piu, gia.",
+       u"Ne voglio di più, già."},
       {"a Portuguese ending left out", L::portuguese, false, u"a reunio de hoje", u"a reunião de hoje"},
       {"European Portuguese kept", L::portuguese, false, u"Vens connosco?", u"Vens connosco?"},
       {"a chunk mostly of another language", L::german, false, u"see you tomorow at the office",
