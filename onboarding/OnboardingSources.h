@@ -36,7 +36,7 @@ struct OnboardingSources {
   // Names the keys of the shortcut; none without an X display.
   const platform::KeyboardMap* layout = nullptr;
   // Whether the session has an accessibility service to switch on; none:
-  // the session bus is asked.
+  // not asked, the page takes it as there.
   std::function<asio::awaitable<bool>()> hasAccessibilityService;
 };
 

@@ -7,14 +7,11 @@
 
 #include "app/PermissionsModel.h"
 #include "onboarding/OnboardingView.h"
-#include "platform/accessibility/linux/AccessibilityBusStatus.h"
 #include "platform/concurrency/MainThread.h"
 
 namespace quellmar::onboarding {
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // Room left on the work area for the window manager's frame.
 constexpr QSize frameAllowance{16, 48};
@@ -29,10 +26,7 @@ std::function<void()> weakly(const std::shared_ptr<OnboardingWindowController*>&
 
 }  // namespace
 
-OnboardingWindowController::OnboardingWindowController(OnboardingSources sources) : sources_(std::move(sources)) {
-  if (!sources_.hasAccessibilityService)
-    sources_.hasAccessibilityService = [] { return platform::AccessibilityBusStatus::isInstalled(250ms); };
-}
+OnboardingWindowController::OnboardingWindowController(OnboardingSources sources) : sources_(std::move(sources)) {}
 
 OnboardingWindowController::~OnboardingWindowController() = default;
 

@@ -18,6 +18,7 @@
 #include "app/root/CorrectorRuntime.h"
 #include "app/ProcessEnd.h"
 #include "platform/concurrency/EventLoopExecutor.h"
+#include "platform/accessibility/linux/AccessibilityBusStatus.h"
 #include "platform/concurrency/linux/QtEventLoop.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
@@ -39,6 +40,8 @@ constexpr auto blockingPatience = 100ms;
 // How long a start waits for the running copy to answer: a copy that is
 // still starting answers once its launch is done.
 constexpr auto runningCopyPatience = 20s;
+// How long the setup window waits to learn whether the session has an accessibility bus.
+constexpr auto accessibilityBusPatience = 250ms;
 
 using AppWindows = WindowControllers<onboarding::OnboardingWindowController, settings::SettingsWindowController,
                                      history_ui::HistoryWindowController>;
@@ -60,6 +63,7 @@ std::shared_ptr<void> makeAppWindows(const std::shared_ptr<AppModel>& model,
       .defaults = platform::UserDefaults::standard(),
       .mainExecutor = model->mainExecutor(),
       .layout = services.keyboard,
+      .hasAccessibilityService = [] { return platform::AccessibilityBusStatus::isInstalled(accessibilityBusPatience); },
   });
   windows->settings = std::make_shared<settings::SettingsWindowController>(*model);
   windows->historyWindow = std::make_shared<history_ui::HistoryWindowController>(
