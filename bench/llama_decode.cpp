@@ -31,7 +31,7 @@
 #include <unistd.h>
 
 #include "platform/llm/fake/FolderDownloader.h"
-#include "platform/llm/fake/RandomLlamaModel.h"
+#include "platform/llm/linux/fake/RandomLlamaModel.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
 #include "pipeline/TransformersLoader.h"
 

@@ -9,7 +9,7 @@
 #include "platform/llm/ChatSession.h"
 #include "platform/llm/ModelRuntimeError.h"
 #include "platform/llm/fake/FolderDownloader.h"
-#include "platform/llm/fake/RandomLlamaModel.h"
+#include "platform/llm/linux/fake/RandomLlamaModel.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
 #include "platform/tokenizers/TokenizerError.h"
 #include "pipeline/TransformersLoader.h"

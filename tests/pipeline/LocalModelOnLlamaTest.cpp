@@ -5,7 +5,7 @@
 
 #include "LocalModelTestRuntime.h"
 #include "pipeline/LocalModelCorrector.h"
-#include "platform/llm/fake/TinyMlxModel.h"
+#include "platform/llm/linux/fake/TinyMlxModel.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
 #include "platform/llm/linux/MlxRepack.h"
 #include "platform/util/FileContents.h"

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/llm/fake/TinyMlxModel.h"
+#include "platform/llm/linux/fake/TinyMlxModel.h"
 #include "platform/llm/linux/LlamaModelContainer.h"
 #include "platform/llm/linux/LlamaModelFile.h"
 #include "pipeline/TransformersLoader.h"

@@ -5,7 +5,7 @@
 
 #include "pipeline/TransformersLoader.h"
 #include "platform/llm/ModelRuntimeError.h"
-#include "platform/llm/fake/RandomLlamaModel.h"
+#include "platform/llm/linux/fake/RandomLlamaModel.h"
 #include "platform/tokenizers/TokenizerError.h"
 #include "platform/tokenizers/TokenizerLibrary.h"
 #include "support/TemporaryFolder.h"

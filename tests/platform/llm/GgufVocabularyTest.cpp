@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/llm/ModelRuntimeError.h"
-#include "platform/llm/fake/RandomLlamaModel.h"
-#include "platform/llm/fake/TinyMlxModel.h"
+#include "platform/llm/linux/fake/RandomLlamaModel.h"
+#include "platform/llm/linux/fake/TinyMlxModel.h"
 #include "platform/llm/fake/TinyTokenizerFiles.h"
 #include "platform/llm/linux/GgufVocabulary.h"
 #include "platform/llm/linux/LlamaModelFile.h"

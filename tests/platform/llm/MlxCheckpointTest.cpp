@@ -8,7 +8,7 @@
 
 #include "GgufFile.h"
 #include "platform/llm/ModelRuntimeError.h"
-#include "platform/llm/fake/MlxQuantiser.h"
+#include "platform/llm/linux/fake/MlxQuantiser.h"
 #include "platform/llm/linux/GgufTensors.h"
 #include "support/TemporaryFolder.h"
 

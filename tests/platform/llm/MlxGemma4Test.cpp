@@ -16,9 +16,9 @@
 
 #include "GgufFile.h"
 #include "platform/llm/ModelRuntimeError.h"
-#include "platform/llm/fake/MlxQuantiser.h"
+#include "platform/llm/linux/fake/MlxQuantiser.h"
 #include "platform/llm/fake/SafetensorsWriter.h"
-#include "platform/llm/fake/TinyMlxModel.h"
+#include "platform/llm/linux/fake/TinyMlxModel.h"
 #include "support/TemporaryFolder.h"
 
 namespace quellmar::platform {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/llm/ModelRuntimeError.h"
-#include "platform/llm/fake/MlxQuantiser.h"
+#include "platform/llm/linux/fake/MlxQuantiser.h"
 #include "platform/llm/linux/LlamaModelFile.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"

@@ -1,4 +1,4 @@
-#include "platform/llm/fake/MlxQuantiser.h"
+#include "platform/llm/linux/fake/MlxQuantiser.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "platform/llm/fake/TinyMlxWeights.h"
+#include "platform/llm/linux/fake/TinyMlxWeights.h"
 
 #include <utility>
 
-#include "platform/llm/fake/MlxQuantiser.h"
+#include "platform/llm/linux/fake/MlxQuantiser.h"
 
 namespace quellmar::platform {
 

@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/llm/fake/TinyMlxModel.h"
-#include "platform/llm/fake/TinyMlxWeights.h"
+#include "platform/llm/linux/fake/TinyMlxModel.h"
+#include "platform/llm/linux/fake/TinyMlxWeights.h"
 #include "platform/llm/fake/TinyTokenizerFiles.h"
 
 namespace quellmar::platform {

@@ -1,4 +1,4 @@
-#include "platform/llm/fake/RandomLlamaModel.h"
+#include "platform/llm/linux/fake/RandomLlamaModel.h"
 
 #include <cmath>
 #include <random>
