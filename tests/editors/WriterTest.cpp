@@ -1,5 +1,6 @@
 // LibreOffice Writer (its GTK 3 face): a correction written into the caret's
-// paragraph leaves nothing selected, so the user's next key only adds itself.
+// paragraph leaves nothing selected, so the user's next key only adds itself;
+// the overlay's bounds lie over the text they trace.
 #include "EditorFields.h"
 #include "EditorCommands.h"
 #include "TestCaseName.h"
@@ -18,7 +19,7 @@ void PrintTo(const WriterCase& given, std::ostream* out) { *out << given.name; }
 
 const std::u16string paragraph = u"The quik brown fox jumsp over teh lazy dog.";
 
-class Writer : public EditorFields, public ::testing::WithParamInterface<WriterCase> {
+class WriterDocument : public EditorFields {
  protected:
   void SetUp() override {
     EditorFields::SetUp();
@@ -45,6 +46,8 @@ class Writer : public EditorFields, public ::testing::WithParamInterface<WriterC
   }
 };
 
+class Writer : public WriterDocument, public ::testing::WithParamInterface<WriterCase> {};
+
 TEST_P(Writer, LeavesNothingSelectedForTheNextKey) {
   const auto& given = GetParam();
   ASSERT_NO_FATAL_FAILURE(show(paragraph));
@@ -68,6 +71,38 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"SelectedTypo", selectingKeys(30, 3), {{{30, 3}, u"the"}},
                    u"The quik brown fox jumsp over theX lazy dog."}),
     caseName<::testing::TestParamInfo<WriterCase>>);
+
+// A click at the middle of a word's bounds puts the caret in that word: the
+// bounds are where the text is on the screen, not a title bar above it.
+TEST_F(WriterDocument, BoundsOfAWordLieOverIt) {
+  const std::u16string above = u"The first paragraph stays above.";
+  const std::u16string below = u"The second one holds the word here.";
+  ASSERT_NO_FATAL_FAILURE(show(above));
+  press("End Return");
+  ASSERT_EQ(std::system(("xdotool type --delay 10 '" + text::toUtf8(below) + "'").c_str()), 0);
+  auto target = fieldHolding(below);
+  ASSERT_TRUE(target);
+  const TextRange word{static_cast<std::int64_t>(below.find(u"word")), 4};
+  auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
+  const auto bounds = await(TextTarget::bounds(*session, word, target->element));
+  ASSERT_TRUE(bounds);
+
+  const auto middle = [](double from, double length) { return std::to_string(static_cast<int>(from + length / 2)); };
+  ASSERT_EQ(std::system(("xdotool mousemove " + middle(bounds->origin.x, bounds->size.width) + " " +
+                         middle(bounds->origin.y, bounds->size.height) + " click 1")
+                            .c_str()),
+            0);
+  ASSERT_TRUE(waitUntil([&] {
+    auto clicked = resolve();
+    return clicked && (clicked->text != below || clicked->caret != target->caret);
+  })) << "a click over the word at " << bounds->origin.x << "," << bounds->origin.y << " changed nothing";
+  const auto clicked = resolve();
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(text::toUtf8(clicked->text), text::toUtf8(below)) << "the click went to another paragraph";
+  ASSERT_TRUE(clicked->caret) << "the click put the caret outside the paragraph";
+  EXPECT_GE(*clicked->caret, word.location);
+  EXPECT_LE(*clicked->caret, word.end());
+}
 
 }  // namespace
 }  // namespace quellmar::desktop::testing

@@ -437,17 +437,21 @@ asio::awaitable<AtspiTree::Toolkit> AtspiTree::toolkit() {
   if (!toolkit_) {
     auto name = co_await property(applicationRoot, "org.a11y.atspi.Application", "ToolkitName");
     auto version = co_await property(applicationRoot, "org.a11y.atspi.Application", "Version");
-    toolkit_ = Toolkit{name ? name->toString() : QString(), version ? version->toString() : QString()};
+    auto application = co_await property(applicationRoot, accessibleInterface, "Name");
+    toolkit_ = Toolkit{name ? name->toString() : QString(), version ? version->toString() : QString(),
+                       application ? application->toString() : QString()};
   }
   co_return *toolkit_;
 }
 
 asio::awaitable<TreeResult<AtspiTree::Coordinates>> AtspiTree::coordinates() {
   if (coordinates_) co_return *coordinates_;
-  const auto [name, version] = co_await toolkit();
+  const auto [name, version, application] = co_await toolkit();
   // GTK 4 has no screen coordinates (it refuses them for text); it counts
-  // from its window's top-left corner.
-  if (name.compare("GTK", Qt::CaseInsensitive) == 0 && version.startsWith(QLatin1String("4."))) {
+  // from its window's top-left corner. LibreOffice's screen coordinates
+  // count from the window manager's frame, a title bar above its window.
+  const bool gtk4 = name.compare("GTK", Qt::CaseInsensitive) == 0 && version.startsWith(QLatin1String("4."));
+  if (gtk4 || application == QLatin1String("soffice")) {
     auto window = windowOrigin_ ? windowOrigin_() : std::nullopt;
     if (!window) co_return std::unexpected(AccessibilityError::failed);
     coordinates_ = Coordinates{atspi::windowCoordinates, *window};

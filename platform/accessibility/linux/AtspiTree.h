@@ -67,10 +67,12 @@ class AtspiTree final : public AccessibleTree {
     Point origin;
   };
   asio::awaitable<TreeResult<Coordinates>> coordinates();
-  // The application's toolkit, asked once; empty where it does not say.
+  // The application's toolkit and its name, asked once; empty where it
+  // does not say.
   struct Toolkit {
     QString name;
     QString version;
+    QString application;
   };
   asio::awaitable<Toolkit> toolkit();
   asio::awaitable<TreeResult<Rect>> screenRect(QDBusPendingCall pending, const char* signature,
