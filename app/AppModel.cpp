@@ -37,10 +37,10 @@ AppModel::AppModel(Services services)
                     correctionModel(services_.onDeviceModel), services_.defaults, services_.consent,
                     services_.installation}),
       overlay_(services_.overlayDesktop, &services_.workspace),
-      updates_(services_.updateDialogs ? UpdateController::forApplication(services_.mainExecutor,
-                                                                          *services_.updateDialogs,
-                                                                          services_.relaunch)
-                                       : nullptr),
+      updates_(services_.updateDialogs
+                   ? UpdateController::forApplication(services_.mainExecutor, services_.defaults,
+                                                      *services_.updateDialogs, services_.makeUpdater)
+                   : nullptr),
       modifierTaps_(services_.rawInput),
       hotKey_(services_.hotKeys) {
   // The first corrector, on the preferred languages; the rebuild at the end

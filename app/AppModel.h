@@ -84,10 +84,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     MoveToTrash moveToTrash;
     // This process, whose own fields are never refused.
     pid_t ownProcess;
-    // The updater's dialogs and what installs an update's executable; no
-    // update checks without the dialogs.
+    // The updater's dialogs and what makes the platform's updater on them;
+    // no update checks without the dialogs.
     platform::UpdateUserDriver* updateDialogs;
-    std::function<void(const std::filesystem::path& executable)> relaunch;
+    UpdateController::MakeUpdater makeUpdater;
     // Tells the on-device model the languages it corrects (the detectors'
     // languages) at every rebuild of the corrector, so that it needs no
     // other language's dictionary; none for a model that does not ask.

@@ -4,16 +4,13 @@
 
 #include "app/BetaVersion.h"
 #include "platform/bundle/InfoDictionary.h"
-#include "platform/concurrency/BlockingPool.h"
 #include "platform/concurrency/Cancellation.h"
 #include "platform/concurrency/Cancelled.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/SystemClock.h"
-#include "platform/concurrency/WorkPool.h"
 #include "platform/log/Logger.h"
 #include "platform/updates/UpdateBundleKeys.h"
 #include "platform/updates/UpdateSigningKey.h"
-#include "platform/updates/linux/StandardUpdater.h"
 
 namespace quellmar {
 namespace {
@@ -57,25 +54,23 @@ UpdateController::~UpdateController() {
   if (pollTask_) pollTask_->cancel();
 }
 
-std::unique_ptr<UpdateController> UpdateController::forApplication(
-    asio::any_io_executor main, platform::UpdateUserDriver& driver,
-    std::function<void(const std::filesystem::path&)> relaunch) {
+std::unique_ptr<UpdateController> UpdateController::forApplication(asio::any_io_executor main,
+                                                                   platform::UserDefaults& defaults,
+                                                                   platform::UpdateUserDriver& driver,
+                                                                   const MakeUpdater& makeUpdater) {
   const auto& info = platform::mainBundleInfo();
   if (!isConfigured(info)) return nullptr;
   static platform::SystemClock clock;
   auto key = *platform::UpdateSigningKey::fromBase64(nonEmptyString(info, platform::updatePublicKeyKey));
-  auto setup = platform::StandardUpdater::applicationSetup(nonEmptyString(info, platform::updateFeedKey), key,
-                                                           std::move(relaunch));
   return std::make_unique<UpdateController>(UpdateEnvironment{
-      .defaults = platform::UserDefaults::standard(),
+      .defaults = defaults,
       .clock = clock,
       .now = [] { return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()); },
       .main = main,
       .shortVersion = bundleShortVersion(),
-      .makeUpdater = [setup = std::move(setup), &driver, main](platform::UpdaterDelegate& delegate) mutable
-          -> std::unique_ptr<platform::Updater> {
-        return std::make_unique<platform::StandardUpdater>(std::move(setup), delegate, driver, main,
-                                                           platform::WorkPool::shared().blocking());
+      .makeUpdater = [feed = nonEmptyString(info, platform::updateFeedKey), key, &driver,
+                      makeUpdater](platform::UpdaterDelegate& delegate) {
+        return makeUpdater(feed, key, delegate, driver);
       },
   });
 }

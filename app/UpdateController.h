@@ -16,6 +16,7 @@
 #include "platform/defaults/DefaultsValue.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/observation/Observable.h"
+#include "platform/updates/UpdateSigningKey.h"
 #include "platform/updates/UpdateUserDriver.h"
 #include "platform/updates/Updater.h"
 
@@ -47,11 +48,17 @@ class UpdateController {
   UpdateController(const UpdateController&) = delete;
   UpdateController& operator=(const UpdateController&) = delete;
 
-  // The application's controller: the standard updater on the bundle's
-  // feed and key, showing its windows through `driver`. Only when configured.
-  static std::unique_ptr<UpdateController> forApplication(
-      asio::any_io_executor main, platform::UpdateUserDriver& driver,
-      std::function<void(const std::filesystem::path& executable)> relaunch);
+  // Makes the platform's updater on the feed at `feedURL` signed with
+  // `key`, showing its windows through `driver`.
+  using MakeUpdater = std::function<std::unique_ptr<platform::Updater>(
+      std::string feedURL, platform::UpdateSigningKey key, platform::UpdaterDelegate& delegate,
+      platform::UpdateUserDriver& driver)>;
+
+  // The application's controller: the updater `makeUpdater` makes on the
+  // bundle's feed and key. Only when configured.
+  static std::unique_ptr<UpdateController> forApplication(asio::any_io_executor main, platform::UserDefaults& defaults,
+                                                          platform::UpdateUserDriver& driver,
+                                                          const MakeUpdater& makeUpdater);
 
   // Whether the bundle names a feed and a valid 32-byte Ed25519 key. A key
   // of another form is logged once and counts as none.

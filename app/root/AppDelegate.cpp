@@ -19,10 +19,12 @@
 #include "platform/concurrency/Task.h"
 #include "pipeline/SharedOnDeviceModel.h"
 #include "platform/bundle/BuildInfo.h"
+#include "platform/concurrency/WorkPool.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
 #include "platform/loginitem/LoginItemService.h"
 #include "platform/text/Utf.h"
+#include "platform/updates/linux/StandardUpdater.h"
 #include "platform/workspace/LinkOpening.h"
 
 namespace quellmar {
@@ -35,6 +37,18 @@ asio::awaitable<void> openSetupIfNeeded(std::shared_ptr<AppModel> model) {
   const auto trusted = [&model] { return model->permissions().isAccessibilityTrusted().get(); };
   if (opensSetupAtLaunch(platform::UserDefaults::standard(), trusted) && model->onShowOnboarding)
     model->onShowOnboarding();
+}
+
+// The standard updater, which installs an update's executable through `relaunch`.
+UpdateController::MakeUpdater standardUpdaters(asio::any_io_executor main,
+                                               std::function<void(const std::filesystem::path&)> relaunch) {
+  return [main, relaunch = std::move(relaunch)](std::string feedURL, platform::UpdateSigningKey key,
+                                                platform::UpdaterDelegate& delegate,
+                                                platform::UpdateUserDriver& driver) -> std::unique_ptr<platform::Updater> {
+    return std::make_unique<platform::StandardUpdater>(
+        platform::StandardUpdater::applicationSetup(std::move(feedURL), key, relaunch), delegate, driver, main,
+        platform::WorkPool::shared().blocking());
+  };
 }
 
 }  // namespace
@@ -90,7 +104,9 @@ asio::awaitable<void> AppDelegate::finishLaunch() {
                              platform::moveToTrash,
                              getpid(),
                              &updateDialogs_,
-                             [this](const std::filesystem::path& executable) { relaunch(executable); },
+                             standardUpdaters(main_, [this](const std::filesystem::path& executable) {
+                               relaunch(executable);
+                             }),
                              [model = sharedOnDeviceModel()](const LanguageSet& languages) {
                                model->setLanguages(languages);
                              }});
