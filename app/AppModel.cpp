@@ -48,7 +48,7 @@ AppModel::AppModel(Services services)
   auto first = FoundationModelsCorrector::create(services_.pool, services_.clock, services_.onDeviceModel,
                                                  LanguageDetector{preferredLanguages()}, true);
   desktop::FieldAccess access{services_.accessibility, services_.workspace, services_.pasteboard,
-                              services_.syntheticKeys, services_.clock, services_.ownProcess};
+                              services_.syntheticKeys, services_.rawInput, services_.clock, services_.ownProcess};
   engine_ = CorrectionEngine::create(
       {services_.mainExecutor, access, overlay_, preferences_, history_, unknownWords_, services_.hotKeys},
       std::move(first));

@@ -56,7 +56,7 @@ struct Desktop {
     pasteboard = std::move(*platform::X11Pasteboard::create());
     input = std::move(*platform::X11Input::create());
     access = std::make_unique<desktop::FieldAccess>(
-        desktop::FieldAccess{*accessibility, *workspace, *pasteboard, input->syntheticKeys(), clock, getpid()});
+        desktop::FieldAccess{*accessibility, *workspace, *pasteboard, input->syntheticKeys(), input->rawMonitor(), clock, getpid()});
     const auto address = testing::awaitOnQt(*loop, platform::AccessibilityBusStatus::address(1s));
     busAddress = address.value().value_or("");
     bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress), QStringLiteral("bench-raw-calls"));
@@ -331,8 +331,9 @@ void BM_PasteWithClipboardRestored(benchmark::State& state) {
     auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
     const auto before =
         desktop.await(TextTarget::stringAttribute(*session, "AXValue", field->element)).value_or(std::u16string());
+    desktop::TypingWatch typing(desktop.access->input);
     const auto pasted =
-        desktop.await(TextTarget::paste(*desktop.access, *session, false, u"x", before, field->element));
+        desktop.await(TextTarget::paste(*desktop.access, *session, false, u"x", before, field->element, typing));
     if (!pasted || !*pasted) state.SkipWithError("the paste did not change the field");
   }
 }

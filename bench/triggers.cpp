@@ -22,6 +22,7 @@
 #include "desktop/TextTarget.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/concurrency/SystemClock.h"
+#include "platform/input/fake/FakeRawInputMonitor.h"
 #include "platform/input/fake/FakeSyntheticKeys.h"
 #include "platform/input/linux/X11Input.h"
 #include "platform/pasteboard/fake/FakePasteboard.h"
@@ -172,8 +173,9 @@ std::vector<platform::Rect> tracedGtkView(platform::QtEventLoop& loop, std::uniq
   if (!accessibility) return {};
   platform::FakePasteboard pasteboard;
   platform::FakeSyntheticKeys keys;
+  platform::FakeRawInputMonitor input;
   platform::SystemClock clock;
-  desktop::FieldAccess access{**accessibility, **workspace, pasteboard, keys, clock, getpid()};
+  desktop::FieldAccess access{**accessibility, **workspace, pasteboard, keys, input, clock, getpid()};
   std::u16string text;
   for (int line = 1; line <= 40; ++line)
     text += u"Line " + QString::number(line).toStdU16String() + u" of the view, " +

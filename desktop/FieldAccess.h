@@ -2,6 +2,7 @@
 
 #include "platform/accessibility/Accessibility.h"
 #include "platform/concurrency/Clock.h"
+#include "platform/input/RawInputMonitor.h"
 #include "platform/input/SyntheticKeys.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/workspace/Workspace.h"
@@ -17,6 +18,8 @@ struct FieldAccess {
   platform::Workspace& workspace;
   platform::Pasteboard& pasteboard;
   platform::SyntheticKeys& keys;
+  // The session's key presses: whether the user types during a write.
+  platform::RawInputMonitor& input;
   platform::Clock& clock;
   // This process, whose own fields are never refused.
   pid_t ownProcess;

@@ -5,6 +5,7 @@
 #include "desktop/FieldPart.h"
 #include "desktop/TextTargetError.h"
 #include "desktop/TextWriteError.h"
+#include "desktop/TypingWatch.h"
 #include "platform/accessibility/AccessibilitySession.h"
 
 #include <asio/awaitable.hpp>
@@ -154,26 +155,27 @@ struct TextTarget {
   // applied, none when not one was; `wouldFlattenField`, before anything is
   // written, when an edit crosses a paragraph break; `diverged`,
   // `focusMoved`, `cancelled` or a paste's error as the write goes.
+  // `diverged` too, before a range is selected, once the user typed.
   static asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> writeIntoParts(
       FieldAccess& access, std::vector<FieldEdit> edits, const AccessibleElement& element,
-      const std::u16string& expected, const std::function<bool()>& isCancelled);
+      const std::u16string& expected, const std::function<bool()>& isCancelled, TypingWatch& typing);
 
   // `text` with `range` replaced; none when the range does not fit (past
   // the end, negative, or splitting a surrogate pair).
   static std::optional<std::u16string> applyEdit(const std::u16string& replacement, const std::u16string& text,
                                                  TextRange range);
 
-  // Puts `text` on the pasteboard, types Ctrl+A (when asked) and Ctrl+V, and
-  // waits for the field's value to change from `oldValue`; then restores
-  // the pasteboard, unless someone copied meanwhile. True when it changed;
-  // `clipboardIncomplete`, before anything is touched, when the pasteboard
-  // could not be saved whole.
-  // `diverged`, with no key sent, when the field no longer held `oldValue`.
-  static asio::awaitable<std::expected<bool, TextWriteError>> paste(FieldAccess& access,
-                                                                    AccessibilitySession& session, bool selectAll,
-                                                                    const std::u16string& text,
-                                                                    const std::u16string& oldValue,
-                                                                    const AccessibleElement& element);
+  // Puts `text` on the pasteboard, then selects what it replaces (with
+  // `select`, when given: false pastes nothing), types Ctrl+A (when asked)
+  // and Ctrl+V, and waits for the field's value to change from `oldValue`;
+  // then restores the pasteboard, unless someone copied meanwhile. True
+  // when it changed; `clipboardIncomplete`, before anything is touched,
+  // when the pasteboard could not be saved whole. `diverged`, with no key
+  // sent, when the field no longer held `oldValue` or the user typed.
+  static asio::awaitable<std::expected<bool, TextWriteError>> paste(
+      FieldAccess& access, AccessibilitySession& session, bool selectAll, const std::u16string& text,
+      const std::u16string& oldValue, const AccessibleElement& element, TypingWatch& typing,
+      const std::function<asio::awaitable<bool>()>& select = {});
 };
 
 }  // namespace quellmar::desktop

@@ -22,11 +22,10 @@ constexpr platform::KeyChord terminalPaste{U'v', platform::CarbonModifier::contr
 
 }  // namespace
 
-asio::awaitable<std::expected<bool, TextWriteError>> TextTarget::paste(FieldAccess& access,
-                                                                      AccessibilitySession& session, bool selectAll,
-                                                                      const std::u16string& text,
-                                                                      const std::u16string& oldValue,
-                                                                      const AccessibleElement& element) {
+asio::awaitable<std::expected<bool, TextWriteError>> TextTarget::paste(
+    FieldAccess& access, AccessibilitySession& session, bool selectAll, const std::u16string& text,
+    const std::u16string& oldValue, const AccessibleElement& element, TypingWatch& typing,
+    const std::function<asio::awaitable<bool>()>& select) {
   const bool terminal = co_await stringAttribute(session, "AXRole", element) == u"AXTerminal";
   if (terminal && selectAll) {
     platform::Logger::app().info("Declined to paste over a whole terminal, which cannot select it");
@@ -47,17 +46,24 @@ asio::awaitable<std::expected<bool, TextWriteError>> TextTarget::paste(FieldAcce
   // From here on the clipboard is ours until the restore: a cancellation
   // (quitting mid-write) must not cut the waits short.
   co_await sleepIgnoringCancellation(access.clock, pasteboardSettle);
-  // The keys would take along whatever was typed since the field was checked.
-  const bool unchanged = co_await stringAttribute(session, "AXValue", element) == oldValue;
+  // What the paste replaces is selected only now, the correction waiting on
+  // the clipboard: a key typed while it is selected would replace it.
+  const bool selected = !typing.userTyped() && (!select || co_await select());
+  // The keys would take along whatever was typed since the field was
+  // checked; a key the field does not show yet is told by the watch.
+  const bool unchanged =
+      selected && co_await stringAttribute(session, "AXValue", element) == oldValue && !typing.userTyped();
   bool changed = false;
   if (unchanged) {
     if (selectAll) (void)access.keys.press(controlChord(U'a'));
     (void)access.keys.press(terminal ? terminalPaste : controlChord(U'v'));
+    typing.typedOwn(selectAll ? 2 : 1);
     changed = co_await waitForValueChange(session, access.clock, oldValue, element, OnCancelledSleep::sleepOn);
   }
   // Someone who copied meanwhile keeps what they copied.
   if (access.pasteboard.stillHolds(text))
     co_await PasteboardSnapshot::restore(access.pasteboard, std::move(*snapshot));
+  if (!selected && !typing.userTyped()) co_return false;
   if (!unchanged) co_return std::unexpected(TextWriteError::diverged);
   co_return changed;
 }

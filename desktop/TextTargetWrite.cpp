@@ -96,6 +96,7 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
   auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
   const auto& element = request.element;
   const auto& expected = request.expected;
+  TypingWatch typing(access.input);
 
   const auto value = co_await stringAttribute(*session, "AXValue", element);
   if (!value || *value != expected) co_return std::unexpected(TextWriteError::diverged);
@@ -124,7 +125,7 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
   // each edit goes into its own paragraph, or the field is left alone.
   if (request.rebuilt && std::ranges::any_of(parts, &FieldPart::isBlockBreak)) {
     auto applied =
-        co_await writeIntoParts(access, request.edits, element, request.rebuiltText, request.isCancelled);
+        co_await writeIntoParts(access, request.edits, element, request.rebuiltText, request.isCancelled, typing);
     if (!applied) co_return std::unexpected(applied.error());
     if (*applied) {
       log.info("Wrote {} of {} edits in place", **applied, request.edits.size());
@@ -147,7 +148,7 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
     }
     if (request.isCancelled()) co_return std::unexpected(TextWriteError::cancelled);
     // The content check took many calls, time enough to type.
-    if (co_await stringAttribute(*session, "AXValue", element) != expected)
+    if (co_await stringAttribute(*session, "AXValue", element) != expected || typing.userTyped())
       co_return std::unexpected(TextWriteError::diverged);
     co_await session->setAttribute(element, "AXValue", newValue);
     const bool changed = co_await waitForValueChange(*session, access.clock, expected, element);
@@ -175,7 +176,7 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
     }
   }
   const auto pasted =
-      co_await paste(access, *session, !request.isUserSelection, request.replacement, expected, element);
+      co_await paste(access, *session, !request.isUserSelection, request.replacement, expected, element, typing);
   if (pasted && *pasted) co_return TextWriteMethod::paste;
   // A rebuilt field's value does not carry its text: the paste took when
   // its parts now read as the corrected text.

@@ -3,6 +3,10 @@
 
 #include "platform/log/Logger.h"
 
+// g++ 12 takes asio's frame allocator (aligned_alloc, then its own
+// operator delete) for a mismatch in coroutines with many suspensions.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace quellmar::desktop {
 
 namespace {
@@ -63,7 +67,7 @@ std::optional<std::vector<FieldEdit>> pastableEdits(std::vector<FieldEdit> edits
 
 asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> TextTarget::writeIntoParts(
     FieldAccess& access, std::vector<FieldEdit> edits, const AccessibleElement& element,
-    const std::u16string& expected, const std::function<bool()>& isCancelled) {
+    const std::u16string& expected, const std::function<bool()>& isCancelled, TypingWatch& typing) {
   const auto& log = platform::Logger::app();
   auto read = co_await readParts(access, element);
   if (read.text != expected) co_return std::unexpected(TextWriteError::diverged);
@@ -113,12 +117,15 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
     }
     const auto before = co_await stringAttribute(*session, "AXValue", target->element);
     // The paste replaces what is selected: exactly the edit's range, read back.
-    co_await session->setAttribute(target->element, "AXSelectedTextRange", target->range);
-    leftSelected = target;
-    const bool selected = co_await waitForSelection(*session, access.clock, target->range, target->element);
+    const auto selectRange = [&]() -> asio::awaitable<bool> {
+      co_await session->setAttribute(target->element, "AXSelectedTextRange", target->range);
+      leftSelected = target;
+      co_return co_await waitForSelection(*session, access.clock, target->range, target->element);
+    };
     bool pasted = false;
-    if (before && selected) {
-      auto result = co_await paste(access, *session, false, edit->replacement, *before, target->element);
+    if (before) {
+      auto result =
+          co_await paste(access, *session, false, edit->replacement, *before, target->element, typing, selectRange);
       if (!result) failure = result.error();
       pasted = result && *result;
       if (pasted) leftSelected.reset();

@@ -5,6 +5,7 @@
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "platform/concurrency/Task.h"
 #include "platform/concurrency/fake/TestClock.h"
+#include "platform/input/fake/FakeRawInputMonitor.h"
 #include "platform/input/fake/FakeSyntheticKeys.h"
 #include "platform/log/fake/LogCapture.h"
 #include "platform/pasteboard/fake/FakePasteboard.h"
@@ -37,8 +38,9 @@ struct FieldFixture {
   platform::FakeWorkspace workspace;
   platform::FakePasteboard pasteboard;
   platform::FakeSyntheticKeys keys;
+  platform::FakeRawInputMonitor input;
   platform::LogCapture logs;
-  FieldAccess access{accessibility, workspace, pasteboard, keys, clock, ownProcess};
+  FieldAccess access{accessibility, workspace, pasteboard, keys, input, clock, ownProcess};
   AccessibleElement field{":1.7", "/org/a11y/atspi/accessible/field"};
 
   FieldFixture() {

@@ -108,7 +108,8 @@ struct Paster : FieldFixture {
   }
   std::expected<bool, TextWriteError> paste(bool selectAll = false, bool cancelled = false) {
     auto session = accessibility.session(1s);
-    return run(TextTarget::paste(access, *session, selectAll, u"the", u"teh", field), cancelled);
+    TypingWatch typing(input);
+    return run(TextTarget::paste(access, *session, selectAll, u"the", u"teh", field, typing), cancelled);
   }
 };
 

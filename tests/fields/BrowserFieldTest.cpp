@@ -7,10 +7,12 @@
 #include "EditorCommands.h"
 
 #include "pipeline/TextDiff.h"
+#include "platform/concurrency/SystemClock.h"
 #include "platform/text/Utf.h"
 #include "support/CommandOutput.h"
 
 #include <fstream>
+#include <set>
 
 namespace quellmar::desktop::testing {
 namespace {
@@ -198,6 +200,59 @@ TEST_P(RichFields, TakesAWriteBackParagraphByParagraph) {
                                                    false, corrected}));
   ASSERT_TRUE(undone) << rawValue(undone.error());
   EXPECT_EQ(text::toUtf8(settledText(*target, target->text)), text::toUtf8(target->text));
+}
+
+// The clock of the session, typing `keys` into the focused field as the
+// first wait of a paste's length begins: the user's keys while the
+// correction waits on the clipboard.
+class TypingAtThePaste final : public platform::Clock {
+ public:
+  explicit TypingAtThePaste(std::string keys) : keys_(std::move(keys)) {}
+  Instant now() const override { return clock_.now(); }
+
+ protected:
+  asio::awaitable<void> waitUntil(Instant deadline) override {
+    if (!keys_.empty() && deadline - now() >= 50ms) {
+      EXPECT_EQ(std::system(("xdotool type --delay 20 '" + keys_ + "'").c_str()), 0);
+      keys_.clear();
+    }
+    co_await clock_.sleepUntil(deadline);
+  }
+
+ private:
+  platform::SystemClock clock_;
+  std::string keys_;
+};
+
+// Keys typed while an edit is on its way go where the user typed them, at
+// the end of the second paragraph, and never over the word the edit
+// replaces: each word is as it was or corrected.
+TEST_P(RichFields, KeysTypedDuringTheWriteStayWhereTheyWereTyped) {
+  ASSERT_TRUE(open(twoParagraphs,
+                   "const r = document.createRange(); r.setStart(p[1].firstChild, 12); s.removeAllRanges();"
+                   "s.addRange(r);",
+                   [](const TextTarget& target) { return target.text.find(u'\n') != std::u16string::npos; }));
+  auto target = resolve();
+  ASSERT_TRUE(target) << target.error().description();
+  ASSERT_EQ(target->caret, 26);
+  const std::vector<FieldEdit> edits{{{0, 3}, u"The"}, {{4, 5}, u"first"}, {{16, 6}, u"second"}};
+  const std::string typed = "qz";
+  TypingAtThePaste clock(typed);
+  FieldAccess typing{*accessibility_, *workspace_, *x11Pasteboard_, input_->syntheticKeys(), input_->rawMonitor(),
+                     clock, getpid()};
+  (void)await(TextTarget::write(typing, {edits, target->element, target->rawValue, true, target->range, u"", false,
+                                         target->text}));
+
+  std::set<std::string> sound;
+  for (unsigned subset = 0; subset < 1U << edits.size(); ++subset) {
+    std::u16string text = target->text;
+    for (std::size_t index = edits.size(); index-- > 0;)
+      if (subset & (1U << index)) text = *TextTarget::applyEdit(edits[index].replacement, text, edits[index].range);
+    sound.insert(text::toUtf8(text) + typed);
+  }
+  std::u16string now;
+  waitUntil([&] { return sound.contains(text::toUtf8(now = currentText(*target))); });
+  EXPECT_TRUE(sound.contains(text::toUtf8(now))) << text::toUtf8(now);
 }
 
 const auto browserName = [](const auto& info) { return std::string(info.param.name); };

@@ -58,7 +58,9 @@ TEST_P(ClipboardPaste, PutsEveryTypeBackOrDeclines) {
   ASSERT_TRUE(target) << target.error().description();
   auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
   ASSERT_TRUE(await(session->setAttribute(target->element, "AXSelectedTextRange", TextRange{6, 5})));
-  const auto pasted = await(TextTarget::paste(*access_, *session, false, u"world", target->rawValue, target->element));
+  TypingWatch typing(access_->input);
+  const auto pasted =
+      await(TextTarget::paste(*access_, *session, false, u"world", target->rawValue, target->element, typing));
 
   const auto state = host->state();
   ASSERT_TRUE(state);
@@ -103,8 +105,9 @@ TEST_F(RealClipboard, NeverPastesOverTypingWhileTheClipboardIsSaved) {
   ASSERT_TRUE(target) << target.error().description();
   auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
 
+  TypingWatch typing(access_->input);
   const auto pasted =
-      await(TextTarget::paste(*access_, *session, true, u"Hello world", target->rawValue, target->element));
+      await(TextTarget::paste(*access_, *session, true, u"Hello world", target->rawValue, target->element, typing));
   EXPECT_EQ(pasted, std::unexpected(TextWriteError::diverged));
   const auto state = host->state();
   ASSERT_TRUE(state);

@@ -9,6 +9,7 @@
 #include "desktop/TextTarget.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/concurrency/SystemClock.h"
+#include "platform/input/fake/FakeRawInputMonitor.h"
 #include "platform/input/fake/FakeSyntheticKeys.h"
 #include "platform/input/linux/X11Input.h"
 #include "platform/log/fake/LogCapture.h"
@@ -45,7 +46,7 @@ class DesktopFields : public ::testing::Test {
     ASSERT_TRUE(accessibility) << accessibility.error();
     accessibility_ = std::move(*accessibility);
     access_ = std::make_unique<FieldAccess>(
-        FieldAccess{*accessibility_, *workspace_, pasteboard_, keys_, clock_, getpid()});
+        FieldAccess{*accessibility_, *workspace_, pasteboard_, keys_, rawInput_, clock_, getpid()});
   }
 
   std::unique_ptr<FieldHost> startHost(const FieldHostLaunch& launch) {
@@ -82,7 +83,7 @@ class DesktopFields : public ::testing::Test {
     ASSERT_TRUE(pasteboard) << pasteboard.error();
     x11Pasteboard_ = std::move(*pasteboard);
     access_ = std::make_unique<FieldAccess>(
-        FieldAccess{*accessibility_, *workspace_, *x11Pasteboard_, input_->syntheticKeys(), clock_, getpid()});
+        FieldAccess{*accessibility_, *workspace_, *x11Pasteboard_, input_->syntheticKeys(), input_->rawMonitor(), clock_, getpid()});
   }
 
   std::unique_ptr<platform::QtEventLoop> loop_;
@@ -92,6 +93,7 @@ class DesktopFields : public ::testing::Test {
   std::unique_ptr<platform::X11Input> input_;
   std::unique_ptr<platform::X11Pasteboard> x11Pasteboard_;
   platform::FakeSyntheticKeys keys_;
+  platform::FakeRawInputMonitor rawInput_;
   platform::SystemClock clock_;
   std::unique_ptr<FieldAccess> access_;
   platform::LogCapture logs_;

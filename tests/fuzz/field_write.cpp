@@ -23,6 +23,7 @@
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "platform/concurrency/Task.h"
 #include "platform/concurrency/fake/TestClock.h"
+#include "platform/input/fake/FakeRawInputMonitor.h"
 #include "platform/input/fake/FakeSyntheticKeys.h"
 #include "platform/pasteboard/fake/FakePasteboard.h"
 #include "platform/text/Utf.h"
@@ -137,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::FakeWorkspace workspace;
   platform::FakePasteboard pasteboard;
   platform::FakeSyntheticKeys keys;
-  desktop::FieldAccess access{accessibility, workspace, pasteboard, keys, clock, 100};
+  platform::FakeRawInputMonitor input;
+  desktop::FieldAccess access{accessibility, workspace, pasteboard, keys, input, clock, 100};
   const platform::AccessibleElement field{":1.7", "/field"};
   workspace.setFrontmost(platform::RunningApplication{editor, "org.example.Editor", 7});
   accessibility.setFocused(editor, field);
