@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/text/Utf.h"
@@ -11,18 +12,28 @@ namespace quellmar::platform {
 
 namespace {
 
+// The scalar that starts at `at` in UTF-8 text, lower-cased, and the byte
+// after it; none at the end or at a malformed byte.
+struct Scalar {
+  char32_t lower;
+  std::size_t next;
+};
+
+std::optional<Scalar> lowerScalarAt(std::string_view utf8, std::size_t at) {
+  if (at >= utf8.size()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  if (lead < 0x80) return Scalar{lead >= 'A' && lead <= 'Z' ? lead + 0x20u : lead, at + 1};
+  const std::size_t length = lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+  if (length == 0 || at + length > utf8.size()) return std::nullopt;
+  char32_t scalar = lead & (0xFF >> (length + 1));
+  for (std::size_t i = 1; i < length; ++i) scalar = (scalar << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+  return Scalar{static_cast<char32_t>(u_tolower(static_cast<UChar32>(scalar))), at + length};
+}
+
 // The scalars of UTF-8 text, lower-cased; none past a malformed byte.
 std::u32string lowerScalars(std::string_view utf8) {
   std::u32string out;
-  for (std::size_t at = 0; at < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > utf8.size()) break;
-    char32_t scalar = length == 1 ? lead : lead & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i) scalar = (scalar << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
-    out += static_cast<char32_t>(u_tolower(static_cast<UChar32>(scalar)));
-    at += length;
-  }
+  for (auto scalar = lowerScalarAt(utf8, 0); scalar; scalar = lowerScalarAt(utf8, scalar->next)) out += scalar->lower;
   return out;
 }
 
@@ -48,6 +59,18 @@ std::size_t firstFailing(std::size_t first, std::size_t last, Pred pred) {
   return first;
 }
 
+// As firstFailing, for a run that is likely short: steps that double from
+// `first`, then halves.
+template <class Pred>
+std::size_t firstFailingNear(std::size_t first, std::size_t last, Pred pred) {
+  for (std::size_t step = 1; first < last && pred(first); step *= 2) {
+    const std::size_t next = std::min(last, first + step);
+    if (next == last || !pred(next)) return firstFailing(first + 1, next, pred);
+    first = next + 1;
+  }
+  return first;
+}
+
 std::string utf8Of(char32_t scalar) {
   std::string out;
   if (scalar < 0x80) {
@@ -68,72 +91,102 @@ std::string utf8Of(char32_t scalar) {
   return out;
 }
 
+// The edits between the typed word and every beginning of a word are kept
+// for each letter of the walk's current prefix, one row a letter. Only the
+// cells at most `maxEdits` from the diagonal are worked out: the others are
+// further than that, and every count above `maxEdits` is kept as
+// `maxEdits` + 1, which changes no decision.
 class Walk {
  public:
   Walk(const std::function<std::string_view(std::size_t)>& wordAt, std::u32string typed, int maxEdits)
-      : wordAt_(wordAt), typed_(std::move(typed)), maxEdits_(maxEdits) {
-    rows_.emplace_back(typed_.size() + 1);
-    for (std::size_t j = 0; j <= typed_.size(); ++j) rows_[0][j] = static_cast<int>(j);
+      : wordAt_(wordAt), typed_(std::move(typed)), maxEdits_(maxEdits), width_(typed_.size() + 1) {
+    rows_.resize(width_);
+    for (std::size_t j = 0; j < width_; ++j) rows_[j] = std::min(static_cast<int>(j), tooMany());
   }
 
   // The words of [first, last), which all start alike in their first letter.
   void over(std::size_t first, std::size_t last, std::vector<std::size_t>& found) {
     prefix_.clear();
-    rows_.resize(1);
     for (std::size_t index = first; index < last;) {
       const std::string_view word = wordAt_(index);
-      const std::u32string scalars = lowerScalars(word);
+      // The letters this word shares with the prefix keep their rows.
       std::size_t shared = 0;
-      while (shared < prefix_.size() && shared < scalars.size() && prefix_[shared] == scalars[shared]) ++shared;
+      std::size_t at = 0;
+      std::optional<Scalar> scalar = lowerScalarAt(word, 0);
+      while (shared < prefix_.size() && scalar && scalar->lower == prefix_[shared]) {
+        ++shared;
+        at = scalar->next;
+        scalar = lowerScalarAt(word, at);
+      }
       prefix_.resize(shared);
-      rows_.resize(shared + 1);
       bool tooFar = false;
-      while (prefix_.size() < scalars.size()) {
-        prefix_.push_back(scalars[prefix_.size()]);
+      while (scalar) {
+        prefix_.push_back(scalar->lower);
         if (addRow() > maxEdits_) {
           tooFar = true;
           break;
         }
+        at = scalar->next;
+        scalar = lowerScalarAt(word, at);
       }
       if (!tooFar) {
-        if (prefix_.size() == scalars.size() && rows_.back().back() <= maxEdits_) found.push_back(index);
+        if (editsToWhole() <= maxEdits_) found.push_back(index);
         ++index;
         continue;
       }
       // Every later word that starts as this one so far is as far.
       const std::string_view branch = word.substr(0, bytesOf(word, prefix_.size()));
-      index = firstFailing(index + 1, last, [&](std::size_t i) { return wordAt_(i).starts_with(branch); });
+      index = firstFailingNear(index + 1, last, [&](std::size_t i) { return wordAt_(i).starts_with(branch); });
       prefix_.pop_back();
-      rows_.pop_back();
     }
   }
 
  private:
-  // The edits between the prefix and each beginning of the typed word, one
-  // letter of the prefix more; the fewest of them.
+  int tooMany() const { return maxEdits_ + 1; }
+  int* row(std::size_t k) { return rows_.data() + k * width_; }
+
+  // The edits between the prefix and the whole typed word.
+  int editsToWhole() {
+    const std::size_t k = prefix_.size();
+    const std::size_t length = typed_.size();
+    const auto band = static_cast<std::size_t>(maxEdits_);
+    return k <= length + band && length <= k + band ? row(k)[length] : tooMany();
+  }
+
+  // The row of the prefix's last letter; the fewest edits in it.
   int addRow() {
     const std::size_t k = prefix_.size();
+    if (rows_.size() < (k + 1) * width_) rows_.resize((k + 1) * width_);
     const char32_t letter = prefix_[k - 1];
-    const std::vector<int>& above = rows_[k - 1];
-    std::vector<int> row(typed_.size() + 1);
-    row[0] = static_cast<int>(k);
-    int fewest = row[0];
-    for (std::size_t j = 1; j <= typed_.size(); ++j) {
-      int edits = std::min({above[j] + 1, row[j - 1] + 1, above[j - 1] + (typed_[j - 1] == letter ? 0 : 1)});
-      if (k > 1 && j > 1 && typed_[j - 2] == letter && typed_[j - 1] == prefix_[k - 2])
-        edits = std::min(edits, rows_[k - 2][j - 2] + 1);
-      row[j] = edits;
-      fewest = std::min(fewest, edits);
+    const int* above = row(k - 1);
+    const int* twoAbove = k > 1 ? row(k - 2) : nullptr;
+    int* current = row(k);
+    const auto band = static_cast<std::size_t>(maxEdits_);
+    const std::size_t from = k > band ? k - band : 0;
+    const std::size_t to = std::min(k + band, typed_.size());
+    // The cells next to the band are read by this row and the next.
+    if (from > 0) current[from - 1] = tooMany();
+    if (to + 1 < width_) current[to + 1] = tooMany();
+    int fewest = tooMany();
+    for (std::size_t j = from; j <= to; ++j) {
+      int edits = static_cast<int>(k);
+      if (j > 0) {
+        edits = std::min({above[j] + 1, current[j - 1] + 1, above[j - 1] + (typed_[j - 1] == letter ? 0 : 1)});
+        if (twoAbove && j > 1 && typed_[j - 2] == letter && typed_[j - 1] == prefix_[k - 2])
+          edits = std::min(edits, twoAbove[j - 2] + 1);
+      }
+      current[j] = std::min(edits, tooMany());
+      fewest = std::min(fewest, current[j]);
     }
-    rows_.push_back(std::move(row));
     return fewest;
   }
 
   const std::function<std::string_view(std::size_t)>& wordAt_;
   std::u32string typed_;
   int maxEdits_;
+  std::size_t width_;
   std::u32string prefix_;
-  std::vector<std::vector<int>> rows_;
+  std::vector<int> rows_;  // one row of `width_` cells per letter of the prefix, and one before them
 };
 
 }  // namespace
