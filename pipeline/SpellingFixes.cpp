@@ -469,6 +469,12 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   if (language == CorrectionLanguage::german && !known) {
     if (auto umlauts = knownUmlautForm(word)) return umlauts;
   }
+  // A known word stays, but for a German noun written in lower case that no
+  // other language writes.
+  const bool lowerCaseNoun = known && language == CorrectionLanguage::german && wordCase == LetterCase::lower &&
+                             !context.startsSentence && !isKnownAsWritten(word, language) &&
+                             isKnownAsWritten(capitalised(word), language);
+  if (known && !lowerCaseNoun) return std::nullopt;
   std::vector<Candidate> candidates = apostropheForms(word, language, context.apostrophe);
   // A word another language writes is left alone, but for an apostrophe or
   // accents put in: "dont" in English is far likelier "don't" than French,
@@ -478,13 +484,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
     if (auto slip = commonSlip(word, wordCase, context)) return slip;
     return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);
   }
-  if (known) {
-    const bool lowerCaseNoun = language == CorrectionLanguage::german && wordCase == LetterCase::lower &&
-                               !context.startsSentence && !isKnownAsWritten(word, language) &&
-                               isKnownAsWritten(capitalised(word), language);
-    if (!lowerCaseNoun) return std::nullopt;
-    candidates.push_back({capitalised(word), nounInLowerCase, 0});
-  }
+  if (lowerCaseNoun) candidates.push_back({capitalised(word), nounInLowerCase, 0});
   const bool capitalisedInside = wordCase == LetterCase::capitalised && !context.startsSentence &&
                                  language != CorrectionLanguage::german;
   bool partsKnown = false;
