@@ -139,7 +139,9 @@ asio::awaitable<ChunkLoopResult> correctInChunks(std::u16string text, LanguageSe
     if (!holdsLetterOutside(chunkText, chunkProtected)) continue;
     MaskedChunk masked = maskProtected(chunkText, chunkProtected);
 
-    const LanguageDetection reading = detector.detect(chunkText, hint);
+    // A chunk that is the whole text reads as the text did: the hint is that reading.
+    const bool wholeText = chunk == text::Range{0, text.size()};
+    const LanguageDetection reading = wholeText ? textReading : detector.detect(chunkText, hint);
     if (reading.notEnabled) {
       log.info("Skipped a chunk read as {}, which is not enabled", readingName(reading.language));
       run.noteChunk(chunkText, std::nullopt, CorrectionRefusal::languageNotCorrected(reading.language));
