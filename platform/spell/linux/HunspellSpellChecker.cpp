@@ -12,6 +12,7 @@
 #include "platform/locale/PreferredLanguages.h"
 #include "platform/spell/HunspellFlagAliases.h"
 #include "platform/spell/ListedWords.h"
+#include "platform/spell/WordAnswers.h"
 #include "platform/spell/WordFrequencyList.h"
 #include "platform/spell/linux/AspellSuggester.h"
 #include "platform/text/Charset.h"
@@ -64,6 +65,11 @@ constexpr std::array<std::string_view, 5> regionalVariants{"en_GB", "en_CA", "en
 // word counts; of the words found, the commonest few are candidates.
 constexpr std::size_t shortWordLetters = 4;
 constexpr std::size_t commonWordsAsked = 24;
+
+// How many answers a dictionary keeps: the words of a few corrections,
+// each asked in several forms and by several steps; a few hundred kB.
+constexpr std::size_t spellingsKept = 2048;
+constexpr std::size_t suggestionsKept = 64;
 
 // The largest installed dictionary file is a few MB.
 constexpr std::size_t largestDictionary = 64 << 20;
@@ -137,6 +143,10 @@ struct HunspellSpellChecker::Dictionary {
   std::optional<WordFrequencyList> frequencies;
   bool listedRead = false;
   std::optional<ListedWords> listed;
+  // What the loaded dictionary said of a form (learned words aside), and
+  // what it suggested for a word.
+  WordAnswers<bool> spellings{spellingsKept};
+  WordAnswers<std::vector<std::u16string>> suggestions{suggestionsKept};
 };
 
 HunspellSpellChecker::HunspellSpellChecker(std::filesystem::path dictionaryFolder,
@@ -252,18 +262,23 @@ std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_vie
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = loadedDictionary(language);
   if (!dictionary) return {};
+  return dictionary->suggestions.answer(word, [&] { return suggested(*dictionary, word); });
+}
+
+// Called with mutex_ held.
+std::vector<std::u16string> HunspellSpellChecker::suggested(Dictionary& dictionary, std::u16string_view word) {
   std::vector<std::u16string> found;
-  if (AspellSuggester* suggester = openedSuggester(*dictionary)) {
+  if (AspellSuggester* suggester = openedSuggester(dictionary)) {
     found = suggester->suggestions(word);
-  } else if (const auto bytes = text::encoded(word, dictionary->encoding)) {
-    for (const std::string& suggestion : dictionary->hunspell->suggest(*bytes)) {
-      if (auto decoded = text::decoded(suggestion, dictionary->encoding)) found.push_back(std::move(*decoded));
+  } else if (const auto bytes = text::encoded(word, dictionary.encoding)) {
+    for (const std::string& suggestion : dictionary.hunspell->suggest(*bytes)) {
+      if (auto decoded = text::decoded(suggestion, dictionary.encoding)) found.push_back(std::move(*decoded));
     }
   }
   // Aspell's quick search looks one slip away; the commonest words two
   // slips away come from the word counts, but for a short word, where two
   // slips reach too many words. The caller judges them, as it does Aspell's.
-  const WordFrequencyList* frequencies = readFrequencies(*dictionary);
+  const WordFrequencyList* frequencies = readFrequencies(dictionary);
   if (frequencies && text::characters(word).size() > shortWordLetters) {
     for (std::u16string& near : frequencies->wordsNear(word, 2, commonWordsAsked))
       if (std::ranges::find(found, near) == found.end()) found.push_back(std::move(near));
@@ -301,6 +316,8 @@ void HunspellSpellChecker::unload(std::string_view language) {
     dictionary->suggester.reset();
     dictionary->frequenciesRead = false;
     dictionary->frequencies.reset();
+    dictionary->spellings.clear();
+    dictionary->suggestions.clear();
     // A dictionary is hundreds of thousands of small blocks: give their pages back.
     malloc_trim(0);
   }
@@ -318,6 +335,10 @@ AspellSuggester* HunspellSpellChecker::openedSuggester(Dictionary& dictionary) {
 
 bool HunspellSpellChecker::isAccepted(Dictionary& dictionary, std::u16string_view word) {
   if (isLearnedForm(word)) return true;
+  return dictionary.spellings.answer(word, [&] { return isSpelled(dictionary, word); });
+}
+
+bool HunspellSpellChecker::isSpelled(Dictionary& dictionary, std::u16string_view word) {
   auto spelled = [&](std::u16string_view form) {
     const auto bytes = text::encoded(form, dictionary.encoding);
     return (bytes && dictionary.hunspell->spell(*bytes)) || (dictionary.variant && dictionary.variant->knows(form));

@@ -28,7 +28,9 @@ inline const std::filesystem::path systemFrequencyFolder = "/usr/share/onboard/m
 // words); without that Aspell dictionary, from Hunspell; then, for a word
 // of five letters or more, the commonest words of the word counts two slips
 // away (which the caller, as with Aspell's, judges by isWord). Word frequencies come from the count list of the suggestions'
-// variant in `frequencyFolder`, read on the first question, once. Learned
+// variant in `frequencyFolder`, read on the first question, once. A
+// dictionary keeps its answers about the last few thousand words it was
+// asked (WordAnswers) until it is unloaded. Learned
 // words are accepted in every language as Hunspell accepts a word added to its dictionary: as written, in capitals, and with
 // a capital first letter when written in lower case.
 class HunspellSpellChecker final : public SpellChecker {
@@ -61,6 +63,8 @@ class HunspellSpellChecker final : public SpellChecker {
   Dictionary* offeredDictionary(std::string_view language);
   Dictionary* loadedDictionary(std::string_view language);
   bool isAccepted(Dictionary& dictionary, std::u16string_view word);
+  bool isSpelled(Dictionary& dictionary, std::u16string_view word);
+  std::vector<std::u16string> suggested(Dictionary& dictionary, std::u16string_view word);
   AspellSuggester* openedSuggester(Dictionary& dictionary);
   const WordFrequencyList* readFrequencies(Dictionary& dictionary);
   bool isLearnedForm(std::u16string_view word);
