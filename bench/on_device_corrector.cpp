@@ -3,7 +3,9 @@
 // - correction/<language>: a whole correction of one 600-character chunk
 //   with five typos (from the quality fixtures), with its median and
 //   slowest run and the first run, which loads the dictionaries, with every
-//   language enabled (/alone: that language only);
+//   language enabled (/alone: that language only); the dictionaries keep
+//   their answers about the chunk's words for the runs after the first, and
+//   new_words_ms is the run of a checker that has loaded them and kept none;
 // - firstUse/<language>: loading the language (its dictionary, its
 //   suggestions and its word counts) into a fresh spell checker, with the
 //   resident memory that adds, of it what Hunspell's checking takes and
@@ -15,8 +17,9 @@
 //   embedded model (their sentences corrected whole, with every language
 //   enabled; /alone: that language only), with the exact fixes, wrong words
 //   and words left as typed, the mean and median time per word, and for the
-//   embedded model the median time of its own spelling pass per word and the
-//   intended sentences it changed.
+//   embedded model the median time of its own spelling pass per word (on a
+//   checker of its own, which keeps no answer of the whole correction) and
+//   the intended sentences it changed.
 #include <benchmark/benchmark.h>
 
 #include <asio/io_context.hpp>
@@ -156,6 +159,20 @@ void correction(benchmark::State& state, CorrectionLanguage language, const Lang
   const auto coldStart = Steady::now();
   correctOnce();  // loads the enabled languages' dictionaries
   const double firstMs = milliseconds(Steady::now() - coldStart);
+  // The chunk once more, on another checker that has loaded the same and
+  // kept no answer about the chunk's words: the runs below find them kept.
+  double newWordsMs = 0;
+  {
+    platform::HunspellSpellChecker fresh(platform::systemDictionaryFolder, learnedWords());
+    platform::SharedSpellCheckerOverride freshShared(fresh);
+    for (CorrectionLanguage each : enabled) {
+      benchmark::DoNotOptimize(isKnownWord(u"zzqxw", each));
+      benchmark::DoNotOptimize(spellingSuggestions(u"zzqxw", each));
+    }
+    const auto started = Steady::now();
+    correctOnce();
+    newWordsMs = milliseconds(Steady::now() - started);
+  }
 
   std::vector<double> runs;
   for (auto _ : state) {
@@ -167,6 +184,7 @@ void correction(benchmark::State& state, CorrectionLanguage language, const Lang
   state.counters["median_ms"] = runs[runs.size() / 2];
   state.counters["max_ms"] = runs.back();
   state.counters["first_run_ms"] = firstMs;
+  state.counters["new_words_ms"] = newWordsMs;
   state.counters["chars"] = static_cast<double>(text::graphemeCount(chunk));
   std::filesystem::remove(learnedWords());
 }
@@ -315,6 +333,9 @@ void aspellFirst(benchmark::State& state, CorrectionLanguage language, TypoSet s
 void embeddedModel(benchmark::State& state, CorrectionLanguage language, TypoSet set, const LanguageSet& enabled) {
   platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learnedWords());
   platform::SharedSpellCheckerOverride shared(checker);
+  // The model's pass alone asks a checker of its own: the answers the
+  // whole correction had the dictionaries keep would answer it otherwise.
+  platform::HunspellSpellChecker modelChecker(platform::systemDictionaryFolder, learnedWords());
   platform::SystemClock clock;
   asio::io_context io;
   platform::WorkPool pool{io.get_executor(), 1};
@@ -335,7 +356,13 @@ void embeddedModel(benchmark::State& state, CorrectionLanguage language, TypoSet
   };
   const auto sentences = typos(language, set);
   const auto words = mistakes(sentences);
+  // Loads every enabled language's dictionary, suggestions and word counts
+  // into both checkers, and no word of the sentences.
   corrected(u"warm up");
+  for (platform::SpellChecker* warmed : std::initializer_list<platform::SpellChecker*>{&checker, &modelChecker}) {
+    platform::SharedSpellCheckerOverride loading(*warmed);
+    for (CorrectionLanguage each : enabled) benchmark::DoNotOptimize(spellingSuggestions(u"zzqxw", each));
+  }
   for (auto _ : state) {
     Tally tally;
     std::vector<double> modelMs;
@@ -346,9 +373,13 @@ void embeddedModel(benchmark::State& state, CorrectionLanguage language, TypoSet
       const std::u16string fixed = corrected(sentence.typed);
       const double ms = milliseconds(Steady::now() - started);
       const CorrectionLanguage read = detector.detect(sentence.typed, std::nullopt).language.value_or(language);
-      const auto modelStarted = Steady::now();
-      benchmark::DoNotOptimize(fixingSpelling(sentence.typed, read, enabled, {}));
-      const double modelSentenceMs = milliseconds(Steady::now() - modelStarted);
+      double modelSentenceMs = 0;
+      {
+        platform::SharedSpellCheckerOverride modelAlone(modelChecker);
+        const auto modelStarted = Steady::now();
+        benchmark::DoNotOptimize(fixingSpelling(sentence.typed, read, enabled, {}));
+        modelSentenceMs = milliseconds(Steady::now() - modelStarted);
+      }
       const auto got = text::splitAtWhitespace(fixed);
       for (const Mistake& mistake : words) {
         if (mistake.sentence != &sentence) continue;
@@ -395,13 +426,14 @@ const int registered = [] {
                                    platform::AspellSearch::badSpellers)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1);
+      // One pass: in a second the dictionaries would answer from what they kept.
       benchmark::RegisterBenchmark((group + "/embedded").c_str(), embeddedModel, language, set, everyLanguage())
           ->Unit(benchmark::kMillisecond)
-          ->Iterations(3);
+          ->Iterations(1);
       benchmark::RegisterBenchmark((group + "/embedded/alone").c_str(), embeddedModel, language, set,
                                    LanguageSet{language})
           ->Unit(benchmark::kMillisecond)
-          ->Iterations(3);
+          ->Iterations(1);
     }
   }
   return 0;
