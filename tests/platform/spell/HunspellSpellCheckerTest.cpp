@@ -161,6 +161,8 @@ TEST(HunspellSpellChecker, CountsWordsInTheListOfTheSuggestionsVariant) {
 
 TEST_F(HunspellOnSystemDictionaries, LearnedWordsCountInEveryLanguageAndPersist) {
   EXPECT_FALSE(checker.hasLearnedWord(u"quellmar"));
+  // Asked before it is learned: the dictionary's answer does not hide it after.
+  EXPECT_THAT(misspellings(checker, u"quellmar Quellmar", "en_US"), ElementsAre("quellmar", "Quellmar"));
   checker.learnWord(u"quellmar");
   checker.learnWord(u"iPhonix");
   EXPECT_TRUE(checker.hasLearnedWord(u"quellmar"));
@@ -179,6 +181,7 @@ TEST_F(HunspellOnSystemDictionaries, LearnedWordsCountInEveryLanguageAndPersist)
   // Forgetting a word that the dictionary knows anyway leaves it known.
   later.learnWord(u"house");
   later.unlearnWord(u"house");
+  EXPECT_THAT(misspellings(later, u"house quellmar", "en_US"), testing::IsEmpty());
   later.unlearnWord(u"quellmar");
   EXPECT_THAT(misspellings(later, u"house quellmar iPhonix", "en_US"), ElementsAre("quellmar"));
   EXPECT_EQ(readFileContents(folder.path() / "learned-words"), "iPhonix\n");
