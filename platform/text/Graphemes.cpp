@@ -31,8 +31,13 @@ bool asciiBoundaryAfter(std::u16string_view text, std::size_t offset) {
 template <typename Visit>
 void forEachBoundary(std::u16string_view text, Visit&& visit) {
   if (!visit(std::size_t{0}) || text.empty()) return;
+  // ASCII needs no iterator: it is set on the text at the first other character.
+  std::size_t boundary = 0;
+  while (boundary < text.size() && asciiBoundaryAfter(text, boundary)) {
+    if (!visit(++boundary)) return;
+  }
+  if (boundary == text.size()) return;
   withIterator(text, [&](icu::BreakIterator& iterator) {
-    std::size_t boundary = 0;
     while (boundary < text.size()) {
       if (asciiBoundaryAfter(text, boundary)) {
         ++boundary;
