@@ -44,9 +44,12 @@ double logSlipFrequency(std::u16string_view word, CorrectionLanguage language) {
   constexpr double tenfoldsPerSlip = 4;
   double likeliest = std::log10(unknown);
   for (const std::u16string& candidate : spellingSuggestions(word, language)) {
-    const auto cost = typoCost(word, candidate, language);
-    const double perMillion = cost ? wordFrequency(candidate, language) : 0;
-    if (perMillion > 0) likeliest = std::max(likeliest, std::log10(perMillion) - tenfoldsPerSlip * *cost);
+    // A slip costs nothing or more: a candidate no more common than the
+    // likeliest so far cannot beat it.
+    const double perMillion = wordFrequency(candidate, language);
+    if (perMillion <= 0 || std::log10(perMillion) <= likeliest) continue;
+    if (const auto cost = typoCost(word, candidate, language))
+      likeliest = std::max(likeliest, std::log10(perMillion) - tenfoldsPerSlip * *cost);
   }
   return likeliest;
 }
