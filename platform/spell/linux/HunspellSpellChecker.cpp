@@ -94,6 +94,15 @@ std::string suggestionVariant(std::string_view name, std::string_view fallback,
   return std::string(fallback);
 }
 
+// Whether the text is one word of Latin letters alone, as a word is asked
+// in its forms: a word break iterator would find it whole, a word of
+// letters (the letters of Latin-1 and Latin Extended-A break no word).
+bool isOneWordOfLatinLetters(std::u16string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7);
+  });
+}
+
 bool written(const std::filesystem::path& path, std::string_view contents) {
   std::ofstream file(path, std::ios::binary);
   file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
@@ -190,6 +199,7 @@ std::vector<std::string> HunspellSpellChecker::availableLanguages() {
   std::scoped_lock lock(mutex_);
   scanOnce();
   std::vector<std::string> names;
+  names.reserve(dictionaries_.size());
   for (const auto& dictionary : dictionaries_)
     if (dictionary->present) names.push_back(dictionary->name);
   return names;
@@ -227,6 +237,10 @@ std::optional<text::Range> HunspellSpellChecker::checkSpelling(std::u16string_vi
                                                                std::string_view language) {
   std::scoped_lock lock(mutex_);
   Dictionary* dictionary = loadedDictionary(language);
+  if (start == 0 && isOneWordOfLatinLetters(text)) {
+    if (dictionary && isAccepted(*dictionary, text)) return std::nullopt;
+    return text::Range{0, text.size()};
+  }
   for (const text::Word& word : text::words(text)) {
     if (word.range.start < start || word.kind != text::WordKind::letters) continue;
     if (!dictionary || !isAccepted(*dictionary, text::slice(text, word.range))) return word.range;

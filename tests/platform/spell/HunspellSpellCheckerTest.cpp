@@ -77,6 +77,28 @@ TEST_F(HunspellOnSystemDictionaries, SuggestsCorrectionsBestFirst) {
   EXPECT_THAT(checker.suggestions(u"tomorow", "xx_XX"), testing::IsEmpty());
 }
 
+// A word alone, as the corrector asks its forms, is judged as it is in a
+// sentence, accents and letters beyond ASCII included.
+TEST_F(HunspellOnSystemDictionaries, JudgesAWordAloneAsInASentence) {
+  struct Case {
+    std::u16string word;
+    const char* language;
+  };
+  const Case cases[] = {
+      {u"house", "en_US"},  {u"hous", "en_US"},      {u"Colour", "en"},        {u"Stra\u00DFe", "de_DE"},
+      {u"Strasse", "de_DE"}, {u"\u0153uvre", "fr"},  {u"oeuvre", "fr"},        {u"\u00C9T\u00C9", "fr"},
+      {u"cora\u00E7\u00E3o", "pt_PT"}, {u"caf\u00E9s", "es_ES"}, {u"per\u00F2", "it_IT"}, {u"ge\u00EFnd", "nl"},
+  };
+  for (const Case& c : cases) {
+    const auto alone = checker.checkSpelling(c.word, 0, c.language);
+    const auto inSentence = checker.checkSpelling(u"\u2014 " + c.word + u" \u2014", 0, c.language);
+    EXPECT_EQ(alone.has_value(), inSentence.has_value()) << text::toUtf8(c.word) << " in " << c.language;
+    if (alone) {
+      EXPECT_EQ(*alone, (text::Range{0, c.word.size()})) << text::toUtf8(c.word);
+    }
+  }
+}
+
 TEST_F(HunspellOnSystemDictionaries, ReportsTheRangeFromTheStartOffset) {
   const std::u16string text = u"wrld and wrld";
   EXPECT_EQ(checker.checkSpelling(text, 0, "en_US"), (text::Range{0, 4}));
