@@ -169,16 +169,23 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
     return slip + extra(i);
   };
 
+  // What each character costs typed but not meant, or meant but left out,
+  // wherever the table meets it.
+  std::vector<double> typedExtraCost(n);
+  for (std::size_t i = 0; i < n; ++i) typedExtraCost[i] = typedExtra(i);
+  std::vector<double> leftOutCost(m);
+  for (std::size_t j = 0; j < m; ++j) leftOutCost[j] = leftOut(j);
+
   std::vector<std::vector<Step>> d(n + 1, std::vector<Step>(m + 1));
-  for (std::size_t i = 1; i <= n; ++i) d[i][0] = {d[i - 1][0].cost + typedExtra(i - 1), d[i - 1][0].slips + 1};
-  for (std::size_t j = 1; j <= m; ++j) d[0][j] = {d[0][j - 1].cost + leftOut(j - 1), d[0][j - 1].slips + 1};
+  for (std::size_t i = 1; i <= n; ++i) d[i][0] = {d[i - 1][0].cost + typedExtraCost[i - 1], d[i - 1][0].slips + 1};
+  for (std::size_t j = 1; j <= m; ++j) d[0][j] = {d[0][j - 1].cost + leftOutCost[j - 1], d[0][j - 1].slips + 1};
   for (std::size_t i = 1; i <= n; ++i) {
     for (std::size_t j = 1; j <= m; ++j) {
       Step best = typed[i - 1] == intended[j - 1] ? d[i - 1][j - 1]
                                                    : Step{d[i - 1][j - 1].cost + substituted(i - 1, j - 1),
                                                           d[i - 1][j - 1].slips + 1};
-      best = cheaper(best, {d[i - 1][j].cost + typedExtra(i - 1), d[i - 1][j].slips + 1});
-      best = cheaper(best, {d[i][j - 1].cost + leftOut(j - 1), d[i][j - 1].slips + 1});
+      best = cheaper(best, {d[i - 1][j].cost + typedExtraCost[i - 1], d[i - 1][j].slips + 1});
+      best = cheaper(best, {d[i][j - 1].cost + leftOutCost[j - 1], d[i][j - 1].slips + 1});
       // Two letters swapped, an accent left off one of them on the way ("tambein").
       if (i > 1 && j > 1 && typed[i - 1].base == intended[j - 2].base && typed[i - 2].base == intended[j - 1].base &&
           typed[i - 1].base != typed[i - 2].base) {
