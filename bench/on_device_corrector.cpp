@@ -357,11 +357,13 @@ void embeddedModel(benchmark::State& state, CorrectionLanguage language, TypoSet
   const auto sentences = typos(language, set);
   const auto words = mistakes(sentences);
   // Loads every enabled language's dictionary, suggestions and word counts
-  // into both checkers, and no word of the sentences.
+  // and the other languages' word lists into both checkers, and no word of
+  // the sentences.
   corrected(u"warm up");
   for (platform::SpellChecker* warmed : std::initializer_list<platform::SpellChecker*>{&checker, &modelChecker}) {
     platform::SharedSpellCheckerOverride loading(*warmed);
     for (CorrectionLanguage each : enabled) benchmark::DoNotOptimize(spellingSuggestions(u"zzqxw", each));
+    for (CorrectionLanguage each : allCases<CorrectionLanguage>()) benchmark::DoNotOptimize(isListedWord(u"zzqxw", each));
   }
   for (auto _ : state) {
     Tally tally;
