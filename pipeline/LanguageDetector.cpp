@@ -28,15 +28,6 @@ std::optional<double> probabilityOf(CorrectionLanguage language,
 constexpr double knownButRare = 0.2;
 constexpr double unknown = 0.002;
 
-// How likely the word is in the language, as the log of its frequency; none
-// for a word the language does not know.
-std::optional<double> logFrequency(std::u16string_view word, CorrectionLanguage language) {
-  const double perMillion = wordFrequency(word, language);
-  if (perMillion > 0) return std::log10(perMillion);
-  if (isKnownWord(word, language)) return std::log10(knownButRare);
-  return std::nullopt;
-}
-
 // How likely a word unknown to the language is as a slip of one of its
 // words: the log of the likeliest candidate's frequency, ten thousand times
 // less for each whole slip of its typoCost, and never below an unknown word.
@@ -111,27 +102,53 @@ std::optional<CorrectionLanguage> LanguageDetector::knownWordsChoice(
     if (!word.empty()) words.push_back(std::move(word));
   }
   if (words.empty()) return std::nullopt;
+  // What the word counts say of each language: each word's log frequency
+  // (none where the counts do not hold it) and the least and most its words
+  // can weigh, as those the counts do not hold are known or not.
+  struct Counted {
+    CorrectionLanguage language;
+    std::vector<std::optional<double>> logCounts;
+    double atLeast = 0, atMost = 0;
+  };
+  std::vector<Counted> counted;
+  for (CorrectionLanguage language : enabled) {
+    if (!spellCheckerLanguage(language)) continue;
+    Counted c{language};
+    for (const std::u16string& word : words) {
+      const double perMillion = wordFrequency(word, language);
+      const auto logCount = perMillion > 0 ? std::optional(std::log10(perMillion)) : std::nullopt;
+      c.logCounts.push_back(logCount);
+      c.atLeast += logCount.value_or(std::log10(unknown));
+      c.atMost += logCount.value_or(std::log10(knownButRare));
+    }
+    counted.push_back(std::move(c));
+  }
+  if (counted.empty()) return std::nullopt;
+  // A word a language does not know counts as a slip of its likeliest common
+  // word, so that a typo tells close languages apart; asked only of the
+  // languages near the lead, as each asks for the word's candidates.
+  constexpr double contention = 3;
+  // A language below the lead by more than that, whichever of its words it
+  // knows, neither leads nor wins: its words need no checking.
+  const double leadAtLeast = std::ranges::max(counted, {}, &Counted::atLeast).atLeast;
   struct Evidence {
     CorrectionLanguage language;
     double likelihood = 0;
     std::vector<std::u16string_view> unknownWords;
   };
   std::vector<Evidence> evidence;
-  for (CorrectionLanguage language : enabled) {
-    if (!spellCheckerLanguage(language)) continue;
-    Evidence e{language};
-    for (const std::u16string& word : words) {
-      const auto likelihood = logFrequency(word, language);
+  for (const Counted& c : counted) {
+    if (c.atMost < leadAtLeast - contention) continue;
+    Evidence e{c.language};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const auto likelihood = c.logCounts[i]                        ? c.logCounts[i]
+                              : isKnownWord(words[i], c.language) ? std::optional(std::log10(knownButRare))
+                                                                  : std::nullopt;
       e.likelihood += likelihood.value_or(std::log10(unknown));
-      if (!likelihood) e.unknownWords.push_back(word);
+      if (!likelihood) e.unknownWords.push_back(words[i]);
     }
     evidence.push_back(std::move(e));
   }
-  if (evidence.empty()) return std::nullopt;
-  // A word a language does not know counts as a slip of its likeliest common
-  // word, so that a typo tells close languages apart; asked only of the
-  // languages near the lead, as each asks for the word's candidates.
-  constexpr double contention = 3;
   const double lead = std::ranges::max(evidence, {}, &Evidence::likelihood).likelihood;
   for (Evidence& e : evidence) {
     if (e.likelihood < lead - contention) continue;

@@ -110,6 +110,16 @@ TEST_F(LanguageDetectorOnFakes, UnsureOrNoReadingGoesToTheLanguageWhoseWordsAreL
   }
 }
 
+// French knows three of the words, though its counts hold none of them;
+// English counts one common word and knows none of the others, which could
+// have put it far ahead had it known them. French leads by what it knows.
+TEST_F(LanguageDetectorOnFakes, KnownWordsWithoutCountsOutweighOneCountedWord) {
+  spell.setFrequency("en_US", u"hello", 1000);
+  recognition.answerOtherwise({"en", {{"en", 0.45}}});
+  EXPECT_EQ((LanguageDetector{{E, F}}.detect(u"bonjour maison le hello", std::nullopt)), (LanguageDetection{F, false}));
+  EXPECT_EQ((LanguageDetector{{F, E}}.detect(u"bonjour maison le hello", std::nullopt)), (LanguageDetection{F, false}));
+}
+
 TEST_F(LanguageDetectorOnFakes, AsksANewConstrainedRecognizerEachTime) {
   recognition.answerOtherwise({"en", {{"en", 0.9}}});
   const LanguageDetector detector{{E}};
