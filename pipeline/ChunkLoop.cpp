@@ -93,6 +93,9 @@ class ChunkRun {
 
   ChunkLoopResult finish() && { return std::move(result_); }
 
+  // The protected ranges of the whole text.
+  const std::vector<text::Range>& textProtected() const { return protected_; }
+
  private:
   void keep(TextEdit edit) {
     noteEdit(edit, std::nullopt);
@@ -135,12 +138,13 @@ asio::awaitable<ChunkLoopResult> correctInChunks(std::u16string text, LanguageSe
       run.noteChunk(chunkText, std::nullopt, CorrectionRefusal::Kind::outOfTime);
       break;
     }
-    const std::vector<text::Range> chunkProtected = protectedRanges(chunkText);
+    // A chunk that is the whole text holds the text's protected ranges and
+    // reads as the text did: the hint is that reading.
+    const bool wholeText = chunk == text::Range{0, text.size()};
+    const std::vector<text::Range> chunkProtected = wholeText ? run.textProtected() : protectedRanges(chunkText);
     if (!holdsLetterOutside(chunkText, chunkProtected)) continue;
     MaskedChunk masked = maskProtected(chunkText, chunkProtected);
 
-    // A chunk that is the whole text reads as the text did: the hint is that reading.
-    const bool wholeText = chunk == text::Range{0, text.size()};
     const LanguageDetection reading = wholeText ? textReading : detector.detect(chunkText, hint);
     if (reading.notEnabled) {
       log.info("Skipped a chunk read as {}, which is not enabled", readingName(reading.language));
