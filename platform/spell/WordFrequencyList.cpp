@@ -79,9 +79,7 @@ std::optional<WordFrequencyList> WordFrequencyList::parse(std::string_view conte
   return list;
 }
 
-std::string_view WordFrequencyList::wordAt(std::size_t index) const {
-  return std::string_view(words_).substr(offsets_[index], offsets_[index + 1] - offsets_[index]);
-}
+std::string_view WordFrequencyList::wordAt(std::size_t index) const { return PackedWords{words_, offsets_}[index]; }
 
 double WordFrequencyList::perMillion(std::u16string_view word) const {
   const std::string wanted = countedForm(text::toUtf8(word));
@@ -97,8 +95,7 @@ double WordFrequencyList::perMillion(std::u16string_view word) const {
 
 std::vector<std::u16string> WordFrequencyList::wordsNear(std::u16string_view word, int maxEdits,
                                                         std::size_t most) const {
-  std::vector<std::size_t> near =
-      wordsWithinEdits(size(), [this](std::size_t index) { return wordAt(index); }, word, maxEdits);
+  std::vector<std::size_t> near = wordsWithinEdits(PackedWords{words_, offsets_}, word, maxEdits);
   std::ranges::stable_sort(near, std::ranges::greater{}, [this](std::size_t index) { return perMillion_[index]; });
   if (near.size() > most) near.resize(most);
   std::vector<std::u16string> words;

@@ -98,8 +98,8 @@ std::string utf8Of(char32_t scalar) {
 // `maxEdits` + 1, which changes no decision.
 class Walk {
  public:
-  Walk(const std::function<std::string_view(std::size_t)>& wordAt, std::u32string typed, int maxEdits)
-      : wordAt_(wordAt), typed_(std::move(typed)), maxEdits_(maxEdits), width_(typed_.size() + 1) {
+  Walk(const PackedWords& words, std::u32string typed, int maxEdits)
+      : words_(words), typed_(std::move(typed)), maxEdits_(maxEdits), width_(typed_.size() + 1) {
     rows_.resize(width_);
     for (std::size_t j = 0; j < width_; ++j) rows_[j] = std::min(static_cast<int>(j), tooMany());
   }
@@ -108,7 +108,7 @@ class Walk {
   void over(std::size_t first, std::size_t last, std::vector<std::size_t>& found) {
     prefix_.clear();
     for (std::size_t index = first; index < last;) {
-      const std::string_view word = wordAt_(index);
+      const std::string_view word = words_[index];
       // The letters this word shares with the prefix keep their rows.
       std::size_t shared = 0;
       std::size_t at = 0;
@@ -136,7 +136,7 @@ class Walk {
       }
       // Every later word that starts as this one so far is as far.
       const std::string_view branch = word.substr(0, bytesOf(word, prefix_.size()));
-      index = firstFailingNear(index + 1, last, [&](std::size_t i) { return wordAt_(i).starts_with(branch); });
+      index = firstFailingNear(index + 1, last, [&](std::size_t i) { return words_[i].starts_with(branch); });
       prefix_.pop_back();
     }
   }
@@ -181,7 +181,7 @@ class Walk {
     return fewest;
   }
 
-  const std::function<std::string_view(std::size_t)>& wordAt_;
+  const PackedWords& words_;
   std::u32string typed_;
   int maxEdits_;
   std::size_t width_;
@@ -191,8 +191,7 @@ class Walk {
 
 }  // namespace
 
-std::vector<std::size_t> wordsWithinEdits(std::size_t count, const std::function<std::string_view(std::size_t)>& wordAt,
-                                          std::u16string_view word, int maxEdits) {
+std::vector<std::size_t> wordsWithinEdits(const PackedWords& words, std::u16string_view word, int maxEdits) {
   const std::u32string typed = lowerScalars(text::toUtf8(word));
   std::vector<std::size_t> found;
   if (typed.empty()) return found;
@@ -201,11 +200,11 @@ std::vector<std::size_t> wordsWithinEdits(std::size_t count, const std::function
     for (const char32_t letter : {typed[i], static_cast<char32_t>(u_toupper(static_cast<UChar32>(typed[i])))})
       if (firstLetters.find(letter) == std::u32string::npos) firstLetters += letter;
   }
-  Walk walk(wordAt, typed, maxEdits);
+  Walk walk(words, typed, maxEdits);
   for (const char32_t letter : firstLetters) {
     const std::string start = utf8Of(letter);
-    const std::size_t first = firstFailing(0, count, [&](std::size_t i) { return wordAt(i).substr(0, start.size()) < start; });
-    const std::size_t last = firstFailing(first, count, [&](std::size_t i) { return wordAt(i).starts_with(start); });
+    const std::size_t first = firstFailing(0, words.size(), [&](std::size_t i) { return words[i].substr(0, start.size()) < start; });
+    const std::size_t last = firstFailing(first, words.size(), [&](std::size_t i) { return words[i].starts_with(start); });
     walk.over(first, last, found);
   }
   std::ranges::sort(found);

@@ -56,7 +56,14 @@ TEST(WordsWithinEdits, FindsExactlyTheWordsAFullCountFinds) {
   for (int i = 0; i < 3000; ++i) list.push_back(text::toUtf8(randomWord(random, 8)));
   std::ranges::sort(list);
   list.erase(std::ranges::unique(list).begin(), list.end());
-  auto wordAt = [&](std::size_t index) { return std::string_view(list[index]); };
+  std::string bytes;
+  std::vector<std::uint32_t> offsets;
+  for (const std::string& word : list) {
+    offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
+    bytes += word;
+  }
+  offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
+  const PackedWords packed{bytes, offsets};
 
   for (int i = 0; i < 300; ++i) {
     const std::u16string typed = randomWord(random, 9);
@@ -70,7 +77,7 @@ TEST(WordsWithinEdits, FindsExactlyTheWordsAFullCountFinds) {
         });
         if (startsAsTyped && editsBetween(lowerScalars(word), lowerTyped) <= maxEdits) expected.push_back(index);
       }
-      EXPECT_EQ(wordsWithinEdits(list.size(), wordAt, typed, maxEdits), expected)
+      EXPECT_EQ(wordsWithinEdits(packed, typed, maxEdits), expected)
           << text::toUtf8(typed) << " within " << maxEdits;
     }
   }
