@@ -32,6 +32,17 @@ constexpr char16_t objectReplacement = u'\uFFFC';
 
 bool holdsObject(std::u16string_view text) { return text.find(objectReplacement) != std::u16string_view::npos; }
 
+// `text` with every one of `edits` written; none when one does not fit.
+std::optional<std::u16string> withEdits(std::u16string text, std::vector<FieldEdit> edits) {
+  FieldEdit::sortByLocation(edits);
+  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+    auto next = TextTarget::applyEdit(edit->replacement, text, edit->range);
+    if (!next) return std::nullopt;
+    text = std::move(*next);
+  }
+  return text;
+}
+
 }  // namespace
 
 asio::awaitable<bool> CorrectionEngine::rememberFix(const TextTarget& target, std::shared_ptr<Corrector> corrector,
@@ -52,6 +63,10 @@ asio::awaitable<bool> CorrectionEngine::rememberFix(const TextTarget& target, st
   std::optional<std::size_t> written;
   if (changed && succeeded) {
     written = edits.size();
+    // Keys typed once the write was in are the user's: undo must not take
+    // them along, so it holds to what the write itself left.
+    if (target.text == target.rawValue)
+      if (auto own = withEdits(target.rawValue, edits); own && *own != changed->after) changed->after = std::move(*own);
   } else if (changed && (changed->rebuilt || target.text == target.rawValue)) {
     // A failed write may have written some edits; undo may take them back
     // only when nothing else changed the field (the user typing meanwhile).
@@ -128,6 +143,10 @@ asio::awaitable<void> CorrectionEngine::placeCaret(const TextTarget& target, con
   } else {
     co_return;  // the field put the caret where it wanted
   }
+  // A field that moved on since the write has the caret the user's keys put.
+  const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
+  const auto value = co_await TextTarget::stringAttribute(*session, "AXValue", target.element);
+  if (!value || *value != withEdits(target.rawValue, edits)) co_return;
   co_await setCaret(target.element, location);
 }
 

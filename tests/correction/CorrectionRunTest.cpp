@@ -178,6 +178,46 @@ TEST_F(CorrectionRun, CorrectsARichFieldParagraphByParagraphAndUndoesIt) {
   EXPECT_FALSE(model->engine().canRevert().get());
 }
 
+// Keys typed the moment a paste is in (the page types them as the paste
+// lands) keep the caret they moved, and undo never takes them away.
+TEST_F(CorrectionRun, KeysTypedAsAPasteLandsKeepTheirCaretAndSurviveUndo) {
+  if (std::system("command -v chromium >/dev/null") != 0) GTEST_SKIP() << "chromium is not installed";
+  useTheSessionsClipboardAndKeys();
+  TemporaryFolder folder;
+  const auto page = (folder.path() / "page.html").string();
+  std::ofstream(page) << "<!doctype html><textarea id=field rows=4 cols=60>" << text::toUtf8(typed)
+                      << "</textarea><script>const field = document.getElementById('field'); field.focus();"
+                         "field.setSelectionRange(field.value.length, field.value.length);"
+                         "field.addEventListener('input', event => {"
+                         "  if (event.inputType === 'insertFromPaste')"
+                         "    field.setRangeText('QZ', field.selectionStart, field.selectionEnd, 'end');"
+                         "}, {once: true});"
+                         "</script>";
+  const auto command = chromiumCommand(page, folder.path().string());
+  auto browser = DesktopProcess::start(command.argv, command.environment, true, 30s);
+  ASSERT_TRUE(browser) << browser.error();
+  const auto fieldText = [&](const std::u16string& expected) {
+    std::u16string text;
+    waitUntil([&] {
+      auto target = resolve();
+      text = target ? target->text : u"";
+      return text == expected;
+    });
+    return text;
+  };
+  ASSERT_EQ(text::toUtf8(fieldText(typed)), text::toUtf8(typed)) << "the page's field never came up";
+  launch();
+
+  correctWith(pressShortcut);
+  ASSERT_EQ(text::toUtf8(fieldText(corrected + u"QZ")), text::toUtf8(corrected + u"QZ"));
+  EXPECT_TRUE(logged("Corrected " + std::to_string(typed.size()) + " characters with 2 edits via paste"));
+  revert();
+  EXPECT_EQ(model->engine().lastMessage().get(), u"That text has changed since Quellmar corrected it.");
+  EXPECT_EQ(text::toUtf8(fieldText(corrected + u"QZ")), text::toUtf8(corrected + u"QZ"));
+  type(u"X");
+  EXPECT_EQ(text::toUtf8(fieldText(corrected + u"QZX")), text::toUtf8(corrected + u"QZX"));
+}
+
 TEST_F(CorrectionRun, AFieldWhoseWindowClosesMidRunEndsTheRunWithoutAnEntry) {
   auto host = startField();
   ASSERT_TRUE(host);
