@@ -34,6 +34,7 @@
 #include "platform/llm/linux/fake/RandomLlamaModel.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
 #include "pipeline/TransformersLoader.h"
+#include "platform/tokenizers/TokenizerLibrary.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ class Session {
  public:
   Session(ModelKind kind, int threads) : folder_(models().folder(kind)) {
     FolderDownloader downloader(folder_);
-    container_ = LlamaModelLoader(threads).load(downloader, TransformersLoader(), {"bench/random", ""}, false, {}, {});
+    container_ = LlamaModelLoader(threads).load(downloader, TransformersLoader(loadTokenizer), {"bench/random", ""}, false, {}, {});
   }
 
   fs::path modelFile() const { return folder_ / "model.gguf"; }

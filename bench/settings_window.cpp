@@ -19,6 +19,7 @@
 #include "PaintWatch.h"
 #include "app/AppModel.h"
 #include "desktop/ui/OverlayPanel.h"
+#include "platform/hub/HubClient.h"
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/SystemClock.h"
@@ -85,7 +86,8 @@ struct Desktop {
       {platform::EventLoopExecutor(loop), clock, defaults, loginItems, accessibility, workspace, pasteboard, hotKeys,
        rawInput, keys, &layout, overlayDesktop,
        std::make_shared<platform::ScriptedOnDeviceModel>(clock), pool,
-       {pool.executor(), clock, pool.blocking(), loader, tokenizers}, consent, {std::nullopt, std::nullopt, {}},
+       {pool.executor(), clock, pool.blocking(), loader, tokenizers,
+        [] { return platform::makeHubClient(platform::HubSettings::fromEnvironment()); }}, consent, {std::nullopt, std::nullopt, {}},
        [](const std::filesystem::path&) -> std::expected<void, std::string> { return {}; }, getpid()});
 };
 

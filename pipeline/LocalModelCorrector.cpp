@@ -276,7 +276,7 @@ void LocalModelCorrector::abandonLoads() {
 asio::awaitable<LocalModelCorrector::Container> LocalModelCorrector::loadContainer(
     Runtime runtime, LocalModel model, std::shared_ptr<ProgressTracker> tracker) {
   auto work = [runtime, model, tracker](std::stop_token stop) {
-    HubBridge downloader(platform::makeHubClient(platform::HubSettings::fromEnvironment()));
+    HubBridge downloader(runtime.hubClient());
     const platform::ProgressHandler keepLatest = [tracker](std::shared_ptr<const platform::ProgressReport> report) {
       std::scoped_lock lock(tracker->lock);
       tracker->progress = std::move(report);

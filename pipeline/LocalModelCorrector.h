@@ -23,6 +23,7 @@
 #include "platform/concurrency/Clock.h"
 #include "platform/concurrency/SerialExecutor.h"
 #include "platform/concurrency/Task.h"
+#include "platform/hub/HubClient.h"
 #include "platform/llm/ModelContainer.h"
 #include "platform/llm/ModelLoader.h"
 #include "platform/llm/ProgressReport.h"
@@ -51,6 +52,8 @@ class LocalModelCorrector final : public Corrector, public std::enable_shared_fr
     platform::BlockingPool& blocking;  // loads and model calls block
     platform::ModelLoader& loader;
     const platform::TokenizerLoader& tokenizers;
+    // The model hub's client for one load's downloads.
+    std::function<std::unique_ptr<platform::HubClient>()> hubClient;
   };
 
   // The latest progress report of one load's download, shared by the load

@@ -1,5 +1,7 @@
 #include "app/root/CorrectorRuntime.h"
 
+#include "platform/hub/HubClient.h"
+
 namespace quellmar {
 
 CorrectorRuntime& CorrectorRuntime::shared() {
@@ -8,7 +10,8 @@ CorrectorRuntime& CorrectorRuntime::shared() {
 }
 
 LocalModelCorrector::Runtime CorrectorRuntime::localModelRuntime() {
-  return {pool_.executor(), clock_, pool_.blocking(), loader_, tokenizers_};
+  return {pool_.executor(), clock_, pool_.blocking(), loader_, tokenizers_,
+          [] { return platform::makeHubClient(platform::HubSettings::fromEnvironment()); }};
 }
 
 }  // namespace quellmar

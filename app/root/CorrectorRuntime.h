@@ -5,13 +5,14 @@
 #include "platform/concurrency/SystemClock.h"
 #include "platform/concurrency/WorkPool.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
+#include "platform/tokenizers/TokenizerLibrary.h"
 
 namespace quellmar {
 
 // What every corrector of the application runs on, once per process: the
 // shared work pool (the correctors' strands and their blocking threads,
-// never the main thread), the system clock, llama.cpp's model loader and
-// the tokenizer library.
+// never the main thread), the system clock, llama.cpp's model loader, the
+// tokenizer library and the model hub's client.
 class CorrectorRuntime {
  public:
   static CorrectorRuntime& shared();
@@ -26,7 +27,7 @@ class CorrectorRuntime {
   platform::WorkPool& pool_ = platform::WorkPool::shared();
   platform::SystemClock clock_;
   platform::LlamaModelLoader loader_;
-  TransformersLoader tokenizers_;
+  TransformersLoader tokenizers_{platform::loadTokenizer};
 };
 
 }  // namespace quellmar

@@ -21,10 +21,12 @@
 #include "platform/accessibility/linux/AccessibilityBusStatus.h"
 #include "platform/concurrency/linux/QtEventLoop.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/language/linux/Cld2LanguageRecognizer.h"
 #include "platform/log/Logger.h"
 #include "platform/log/linux/SystemLog.h"
 #include "platform/pasteboard/ClipboardLoan.h"
 #include "platform/process/linux/TerminationSignals.h"
+#include "platform/spell/linux/SystemSpellChecker.h"
 #include "platform/bundle/BuildInfo.h"
 #include "platform/text/Utf.h"
 #include "platform/util/Environment.h"
@@ -135,6 +137,10 @@ int main(int argc, char** argv) {
   // First of all: every thread started later inherits the blocked signals.
   platform::TerminationSignals::block();
   platform::installSystemLogSink();
+  platform::installSharedSpellChecker(platform::systemSpellChecker);
+  platform::installLanguageRecognizers([]() -> std::unique_ptr<platform::LanguageRecognizer> {
+    return std::make_unique<platform::Cld2LanguageRecognizer>();
+  });
   const CommandLine command = parseCommandLine(argc, argv);
   if (std::holds_alternative<CommandLine::Help>(command.request)) {
     std::fputs(commandLineHelp().c_str(), stdout);

@@ -36,18 +36,20 @@ class LanguageRecognizer {
   virtual std::vector<LanguageHypothesis> languageHypotheses(std::size_t maximum) const = 0;
 };
 
-// A new recogniser: the platform's, or what a LanguageRecognizerOverride
-// installed.
+// A new recogniser: what a LanguageRecognizerOverride installed, else what
+// installLanguageRecognizers() installed. Ends the process when neither did.
 std::unique_ptr<LanguageRecognizer> makeLanguageRecognizer();
-
-// The platform's recogniser.
-std::unique_ptr<LanguageRecognizer> makeSystemLanguageRecognizer();
 
 using LanguageRecognizerFactory = std::function<std::unique_ptr<LanguageRecognizer>()>;
 
+// Makes makeLanguageRecognizer() use `factory` for the rest of the process;
+// the composition root installs the platform's this way, before any other
+// thread runs.
+void installLanguageRecognizers(std::unique_ptr<LanguageRecognizer> (*factory)());
+
 // Makes makeLanguageRecognizer() use `factory` while it lives (tests put a
-// fake in place this way). Make and end it while no other thread makes
-// recognisers.
+// fake or the platform's in place this way). Make and end it while no other
+// thread makes recognisers.
 class LanguageRecognizerOverride {
  public:
   explicit LanguageRecognizerOverride(LanguageRecognizerFactory factory);

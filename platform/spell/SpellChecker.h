@@ -64,16 +64,19 @@ class SpellChecker {
   virtual bool unlearnWord(std::u16string_view word) = 0;
 
   // The process's checker: the one a SharedSpellCheckerOverride installed,
-  // else the system's.
+  // else the one installSharedSpellChecker() names. Ends the process when
+  // there is none.
   static SpellChecker& shared();
 };
 
-// The system's checker, made on first use and never destroyed.
-SpellChecker& systemSpellChecker();
+// Makes what `checker` returns (the same checker on every call, never
+// destroyed) the shared one for the rest of the process; the composition
+// root installs the system's this way, before any other thread runs.
+void installSharedSpellChecker(SpellChecker& (*checker)());
 
 // Makes `checker` the shared one while it lives, then restores the one
-// before (tests put a fake in place this way). Overrides nest; make and end
-// them while no other thread uses the shared checker.
+// before (tests put a fake or the system's in place this way). Overrides
+// nest; make and end them while no other thread uses the shared checker.
 class SharedSpellCheckerOverride {
  public:
   explicit SharedSpellCheckerOverride(SpellChecker& checker);

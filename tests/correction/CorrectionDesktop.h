@@ -24,6 +24,7 @@
 #include "app/AppModel.h"
 #include "desktop/ui/OverlayPanel.h"
 #include "pipeline/SharedOnDeviceModel.h"
+#include "platform/hub/HubClient.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/SystemClock.h"
@@ -144,7 +145,8 @@ class CorrectionDesktop : public desktop::testing::DesktopFields {
                               onDevice,
                               platform::WorkPool::shared(),
                               {platform::WorkPool::shared().executor(), clock_, platform::WorkPool::shared().blocking(),
-                               loader, tokenizers},
+                               loader, tokenizers,
+                               [] { return platform::makeHubClient(platform::HubSettings::fromEnvironment()); }},
                               consent,
                               {std::nullopt, std::nullopt, {}},
                               [](const std::filesystem::path&) { return std::expected<void, std::string>{}; },

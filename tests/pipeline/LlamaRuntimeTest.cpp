@@ -13,6 +13,7 @@
 #include "platform/llm/linux/LlamaModelLoader.h"
 #include "platform/tokenizers/TokenizerError.h"
 #include "pipeline/TransformersLoader.h"
+#include "platform/tokenizers/TokenizerLibrary.h"
 
 namespace quellmar::platform {
 
@@ -40,7 +41,7 @@ class LlamaRuntime : public ::testing::Test {
   static std::shared_ptr<const ModelContainer> load(const fs::path& folder,
                                                     const ModelConfiguration& configuration = {"test/random", ""}) {
     FolderDownloader downloader(folder);
-    return LlamaModelLoader(threadsPerTest).load(downloader, TransformersLoader(), configuration, false, {}, {});
+    return LlamaModelLoader(threadsPerTest).load(downloader, TransformersLoader(loadTokenizer), configuration, false, {}, {});
   }
 
   static std::string reply(const ModelContainer& container, GenerateParameters parameters = limited(24)) {
@@ -193,7 +194,7 @@ TEST_F(LlamaRuntime, CancellationStopsLoadsAndGenerations) {
   std::stop_source stop;
   stop.request_stop();
   FolderDownloader downloader(root / "chat");
-  EXPECT_THROW(LlamaModelLoader(threadsPerTest).load(downloader, TransformersLoader(), {"test/random", ""}, false, {},
+  EXPECT_THROW(LlamaModelLoader(threadsPerTest).load(downloader, TransformersLoader(loadTokenizer), {"test/random", ""}, false, {},
                                        stop.get_token()),
                Cancelled);
   auto container = load(root / "chat");

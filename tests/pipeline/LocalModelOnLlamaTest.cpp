@@ -8,6 +8,7 @@
 #include "platform/llm/linux/fake/TinyMlxModel.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
 #include "platform/llm/linux/MlxRepack.h"
+#include "platform/tokenizers/TokenizerLibrary.h"
 #include "platform/util/FileContents.h"
 
 namespace quellmar {
@@ -57,7 +58,7 @@ class LocalModelOnLlamaTest : public ::testing::Test, protected LocalModelTestRu
   TemporaryFolder repacks;
   ScopedEnvironment repackCache{"XDG_CACHE_HOME", repacks.path().string()};
   platform::LlamaModelLoader llama{2};
-  LocalModelCorrector::TransformersLoader transformers;
+  LocalModelCorrector::TransformersLoader transformers{platform::loadTokenizer};
 };
 
 TEST_F(LocalModelOnLlamaTest, ACorrectionDownloadsRepacksAndAsksTheModel) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pipeline/LocalModelCorrector.h"
+#include "platform/hub/HubClient.h"
 #include "platform/concurrency/Drive.h"
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/hub/FakeHub.h"
@@ -107,7 +108,8 @@ class LocalModelTestRuntime {
   // The same over another model runtime.
   LocalModelCorrector::Runtime runtime(platform::ModelLoader& modelLoader,
                                        const platform::TokenizerLoader& tokenizerLoader) {
-    return {io.get_executor(), clock, blocking, modelLoader, tokenizerLoader};
+    return {io.get_executor(), clock, blocking, modelLoader, tokenizerLoader,
+            [] { return platform::makeHubClient(platform::HubSettings::fromEnvironment()); }};
   }
 
   // Every model call answers with `reply` from now on.

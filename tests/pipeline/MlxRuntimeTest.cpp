@@ -7,6 +7,7 @@
 #include "platform/llm/linux/LlamaModelContainer.h"
 #include "platform/llm/linux/LlamaModelFile.h"
 #include "pipeline/TransformersLoader.h"
+#include "platform/tokenizers/TokenizerLibrary.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
@@ -31,7 +32,7 @@ TEST_P(MlxRuntime, TheRepackLoadsInLlamaCppAndGeneratesGreedilyTheSameReplyEachT
   const auto file = findModelFile(model.path());
   const LlamaModelContainer container({std::string("test/") + GetParam().name, ""},
                                       loadLlamaModel(file, LlamaWeights::load),
-                                      TransformersLoader().load(model.path()), 1);
+                                      TransformersLoader(loadTokenizer).load(model.path()), 1);
 
   // Qwen3.5's linear-attention layers carry a state from token to token, so
   // each generation must start from a fresh one.

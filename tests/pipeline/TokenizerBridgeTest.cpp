@@ -88,7 +88,7 @@ TEST(TokenizerBridge, TheLoadedTokenizerWorksExactlyAsTheLibrarysOwn) {
   TemporaryFolder folder;
   platform::writeRandomLlamaModel(folder.path() / "model.gguf");
   const auto own = platform::loadTokenizer(folder.path());
-  const auto bridged = TransformersLoader().load(folder.path());
+  const auto bridged = TransformersLoader(platform::loadTokenizer).load(folder.path());
   for (const std::string text : {"the theme", "", "<|im_start|>x", "\xc3\xa4 \xf0\x9f\x98\x80"}) {
     SCOPED_TRACE(text);
     for (const bool special : {false, true}) {
@@ -103,7 +103,7 @@ TEST(TokenizerBridge, TheLoadedTokenizerWorksExactlyAsTheLibrarysOwn) {
   EXPECT_EQ(bridged->eosToken(), own->eosToken());
 
   TemporaryFolder empty;
-  EXPECT_THROW(TransformersLoader().load(empty.path()), TokenizerError);
+  EXPECT_THROW(TransformersLoader(platform::loadTokenizer).load(empty.path()), TokenizerError);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Appearance.h"
 #include "Screenshot.h"
 #include "pipeline/RoutingCorrector.h"
+#include "platform/hub/HubClient.h"
 #include "platform/process/RunningExecutable.h"
 #include "platform/workspace/LinkOpening.h"
 
@@ -61,7 +62,8 @@ SettingsWindowTest::SettingsWindowTest()
                             overlayDesktop,
                             onDevice,
                             pool,
-                            {pool.executor(), wallClock, pool.blocking(), refusable, tokenizers},
+                            {pool.executor(), wallClock, pool.blocking(), refusable, tokenizers,
+                             [] { return platform::makeHubClient(platform::HubSettings::fromEnvironment()); }},
                             consent,
                             {std::nullopt, std::nullopt, {}},
                             [](const std::filesystem::path& item) { return platform::moveToTrash(item); },
