@@ -372,16 +372,17 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
       if (candidateCase == LetterCase::lower) candidate = capitalised(candidate);
       else if (candidateCase != LetterCase::capitalised) continue;
     }
-    if (!isKnownAsWritten(candidate, context.language)) continue;
     // Aspell's and the word counts' forms may meet once capitalised.
     if (std::ranges::find(candidates, candidate, &Candidate::word) != candidates.end()) continue;
+    const auto cost = typoCost(word, candidate, context.language);
+    if (!cost) continue;
     // The other language's word may be meant, unless the accented one is
     // common (and very common for a short word: "nao" is "não", "gre" no "gré").
     if (suggestions == Suggestions::accentsOnly &&
         wordFrequency(candidate, context.language) < (isShort(word) ? veryCommonWord : commonWord))
       continue;
-    const auto cost = typoCost(word, candidate, context.language);
-    if (!cost) continue;
+    // Last, as the dictionary is the dearest to ask.
+    if (!isKnownAsWritten(candidate, context.language)) continue;
     const double bonus = context.words.contains(text::lowercased(candidate)) ? usedInText : 0;
     candidates.push_back({std::move(candidate), *cost - bonus, rank});
   }
@@ -431,9 +432,9 @@ std::optional<std::u16string> commonSlip(std::u16string_view word, LetterCase wo
   for (const std::u16string& candidate : spellingSuggestions(word, language)) {
     if (letterCase(candidate) != LetterCase::lower) continue;
     const std::u16string form = wordCase == LetterCase::capitalised ? capitalised(candidate) : candidate;
-    if (!isKnownAsWritten(form, language)) continue;
     const auto cost = typoCost(word, candidate, language);
     if (!cost || *cost > commonSlipCost + rounding || wordFrequency(candidate, language) < veryCommonWord) continue;
+    if (!isKnownAsWritten(form, language)) continue;
     if (found && *found != form) return std::nullopt;
     found = form;
   }
