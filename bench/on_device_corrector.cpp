@@ -5,7 +5,8 @@
 //   slowest run and the first run, which loads the dictionaries, with every
 //   language enabled (/alone: that language only); the dictionaries keep
 //   their answers about the chunk's words for the runs after the first, and
-//   new_words_ms is the run of a checker that has loaded them and kept none;
+//   new_words_ms is the run of a checker that has loaded them and corrected
+//   another language's chunk, but kept no answer about this one's words;
 // - firstUse/<language>: loading the language (its dictionary, its
 //   suggestions and its word counts) into a fresh spell checker, with the
 //   resident memory that adds, of it what Hunspell's checking takes and
@@ -148,8 +149,8 @@ void correction(benchmark::State& state, CorrectionLanguage language, const Lang
   const std::u16string chunk = chunkWithFiveTypos(language);
   if (chunkRanges(chunk).size() != 1) throw std::runtime_error("the chunk is not one chunk");
 
-  auto correctOnce = [&] {
-    auto task = platform::spawn(io.get_executor(), corrector->correct(chunk, {}));
+  auto correctOnce = [&](const std::u16string& text) {
+    auto task = platform::spawn(io.get_executor(), corrector->correct(text, {}));
     while (!task.isFinished()) {
       io.restart();
       if (io.run_one() == 0) throw std::runtime_error("the correction made no progress");
@@ -157,27 +158,28 @@ void correction(benchmark::State& state, CorrectionLanguage language, const Lang
     return task;
   };
   const auto coldStart = Steady::now();
-  correctOnce();  // loads the enabled languages' dictionaries
+  correctOnce(chunk);  // loads the enabled languages' dictionaries
   const double firstMs = milliseconds(Steady::now() - coldStart);
   // The chunk once more, on another checker that has loaded the same and
-  // kept no answer about the chunk's words: the runs below find them kept.
+  // corrected another language's chunk, but kept no answer about this
+  // chunk's words: the runs below find them kept.
   double newWordsMs = 0;
   {
     platform::HunspellSpellChecker fresh(platform::systemDictionaryFolder, learnedWords());
     platform::SharedSpellCheckerOverride freshShared(fresh);
-    for (CorrectionLanguage each : enabled) {
-      benchmark::DoNotOptimize(isKnownWord(u"zzqxw", each));
-      benchmark::DoNotOptimize(spellingSuggestions(u"zzqxw", each));
-    }
+    for (CorrectionLanguage each : allCases<CorrectionLanguage>()) benchmark::DoNotOptimize(isListedWord(u"zzqxw", each));
+    const auto languages = allCases<CorrectionLanguage>();
+    const auto next = std::ranges::find(languages, language) + 1;
+    correctOnce(chunkWithFiveTypos(next == languages.end() ? languages.front() : *next));
     const auto started = Steady::now();
-    correctOnce();
+    correctOnce(chunk);
     newWordsMs = milliseconds(Steady::now() - started);
   }
 
   std::vector<double> runs;
   for (auto _ : state) {
     const auto started = Steady::now();
-    benchmark::DoNotOptimize(correctOnce());
+    benchmark::DoNotOptimize(correctOnce(chunk));
     runs.push_back(milliseconds(Steady::now() - started));
   }
   std::ranges::sort(runs);
