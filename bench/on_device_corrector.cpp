@@ -167,6 +167,7 @@ void correction(benchmark::State& state, CorrectionLanguage language, const Lang
   {
     platform::HunspellSpellChecker fresh(platform::systemDictionaryFolder, learnedWords());
     platform::SharedSpellCheckerOverride freshShared(fresh);
+    for (CorrectionLanguage each : enabled) benchmark::DoNotOptimize(spellingSuggestions(u"zzqxw", each));
     for (CorrectionLanguage each : allCases<CorrectionLanguage>()) benchmark::DoNotOptimize(isListedWord(u"zzqxw", each));
     const auto languages = allCases<CorrectionLanguage>();
     const auto next = std::ranges::find(languages, language) + 1;
