@@ -55,6 +55,19 @@ asio::awaitable<std::optional<AccessibleElement>> focusOnceWoken(FieldAccess& ac
   }
 }
 
+// The field's value, asked again while it reads empty for a moment, since a
+// browser may fill in its fields for assistive programs only once one asks.
+asio::awaitable<std::optional<std::u16string>> valueOnceFilledIn(FieldAccess& access, AccessibilitySession& session,
+                                                                 const AccessibleElement& element) {
+  auto value = co_await TextTarget::stringAttribute(session, "AXValue", element);
+  const auto deadline = access.clock.now() + TextTarget::fillLimit;
+  while (value && value->empty() && access.clock.now() < deadline) {
+    co_await access.clock.sleepFor(TextTarget::wakeStep);
+    value = co_await TextTarget::stringAttribute(session, "AXValue", element);
+  }
+  co_return value;
+}
+
 // The installed application's name, empty when it is not known.
 std::string nameOf(const std::optional<std::string>& bundleID) {
   if (!bundleID) return {};
@@ -111,7 +124,7 @@ asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(
   const bool secure = co_await mayBeSecure(*session, element);
   if (secure) co_return failure(Kind::secureField);
 
-  auto value = co_await stringAttribute(*session, "AXValue", element);
+  auto value = co_await valueOnceFilledIn(access, *session, element);
   if (!value) co_return failure(Kind::unreadable);
 
   TextTarget target;

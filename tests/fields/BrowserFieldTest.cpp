@@ -106,6 +106,26 @@ TEST_P(BrowserField, WritesATextareaWithoutWaitingOutIgnoredCalls) {
   EXPECT_EQ(quellmar::testing::commandOutput("xclip -selection clipboard -o"), "mine");
 }
 
+// Firefox hands an assistive program a field's text only a moment after its
+// first question about text: the first read of a browser that nothing has
+// looked at yet still holds the field's text.
+TEST_P(BrowserField, ReadsAFieldOnTheFirstLookAtTheBrowser) {
+  const auto page = (folder_.path() / "page.html").string();
+  std::ofstream(page) << "<!doctype html><html><body><textarea id=field>Helo from the first look</textarea><script>"
+                         "document.getElementById('field').focus(); document.title = 'loaded'</script></body></html>";
+  const auto command = GetParam().command(page, folder_.path().string());
+  auto started = quellmar::testing::DesktopProcess::start(command.argv, command.environment, true, 30s);
+  ASSERT_TRUE(started) << started.error();
+  process_ = std::move(*started);
+  // Its window is named once the page is up; its objects are left alone.
+  ASSERT_TRUE(waitUntil([] {
+    return quellmar::testing::commandOutput("xdotool getactivewindow getwindowname 2>/dev/null").starts_with("loaded");
+  }));
+  const auto target = resolve();
+  ASSERT_TRUE(target) << target.error().description();
+  EXPECT_EQ(target->text, u"Helo from the first look");
+}
+
 struct RichCase {
   const char* name;
   std::string selection;  // a script statement over the page's selection `s` and paragraphs `p`
