@@ -55,13 +55,18 @@ class TaskState {
 
   explicit TaskState(Strand strand) : strand_(std::move(strand)) {}
 
-  const Strand& strand() const { return strand_; }
   asio::cancellation_slot slot() { return signal_.slot(); }
 
   void requestCancel(const std::shared_ptr<TaskState>& self) {
     if (cancelRequested_.exchange(true)) return;
-    // The signal belongs to the task's coroutine, so it is raised on its strand.
-    asio::post(strand_, [self] { self->raise(); });
+    std::optional<Strand> strand;
+    {
+      std::scoped_lock lock(mutex_);
+      strand = strand_;
+    }
+    // The signal belongs to the task's coroutine, so it is raised on its
+    // strand; once the coroutine has ended there is nothing to stop.
+    if (strand) asio::post(*strand, [self] { self->raise(); });
   }
 
   // Called as the task starts, so that a cancellation requested before that
@@ -85,14 +90,18 @@ class TaskState {
     return outcome_.has_value();
   }
 
-  // The task's coroutine was destroyed before it finished (its executor
-  // shut down): its waiters, which hold this state through their handles,
-  // are let go, or they and the state would keep each other alive.
-  void abandon() {
+  // The task's coroutine has ended. The strand goes with it, since a handle
+  // may outlive the strand's execution context, whose service a strand's
+  // end would touch. A coroutine destroyed before it finished (its executor
+  // shut down) also lets its waiters go: they hold this state through their
+  // handles, and they and the state would keep each other alive.
+  void coroutineEnded() {
     std::vector<std::move_only_function<void(Outcome)>> waiters;
+    std::optional<Strand> strand;
     {
       std::scoped_lock lock(mutex_);
       if (!outcome_) waiters.swap(waiters_);
+      strand.swap(strand_);
     }
     // They end here, outside the lock.
   }
@@ -111,7 +120,7 @@ class TaskState {
  private:
   void raise() { signal_.emit(asio::cancellation_type::terminal); }
 
-  Strand strand_;
+  std::optional<Strand> strand_;  // while the coroutine runs
   std::atomic<bool> cancelRequested_ = false;
   asio::cancellation_signal signal_;
   mutable std::mutex mutex_;
@@ -119,16 +128,16 @@ class TaskState {
   std::vector<std::move_only_function<void(Outcome)>> waiters_;
 };
 
-// Abandons the task when its coroutine ends without having finished it.
+// Tells the state when the task's coroutine ends, finished or destroyed.
 template <class T>
-struct AbandonUnfinished {
+struct CoroutineEnd {
   TaskState<T>& state;
-  ~AbandonUnfinished() { state.abandon(); }
+  ~CoroutineEnd() { state.coroutineEnded(); }
 };
 
 template <class T>
 asio::awaitable<void> runTask(std::shared_ptr<TaskState<T>> state, asio::awaitable<T> body) {
-  const AbandonUnfinished<T> guard{*state};
+  const CoroutineEnd<T> guard{*state};
   // Cancellation is cooperative: only explicit checks and sleeps react to it.
   co_await asio::this_coro::throw_if_cancelled(false);
   state->raiseIfRequested();
@@ -197,8 +206,8 @@ class Task {
 // (a serial executor runs its calls this way).
 template <class T>
 Task<T> spawn(Strand strand, asio::awaitable<T> body) {
-  auto state = std::make_shared<detail::TaskState<T>>(std::move(strand));
-  asio::co_spawn(state->strand(), detail::runTask(state, std::move(body)),
+  auto state = std::make_shared<detail::TaskState<T>>(strand);
+  asio::co_spawn(std::move(strand), detail::runTask(state, std::move(body)),
                  asio::bind_cancellation_slot(state->slot(), asio::detached));
   return Task<T>(std::move(state));
 }

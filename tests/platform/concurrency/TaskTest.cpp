@@ -9,6 +9,7 @@
 
 #include <asio/steady_timer.hpp>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -180,8 +181,24 @@ TEST(Task, LeavesNothingBehindOnceFinished) {
   EXPECT_TRUE(io.stopped()) << "no work is left outstanding";
 }
 
+// A handle may outlive the loop its task ran on: once the task has ended,
+// neither a cancel nor the handle's end may touch that loop (under
+// AddressSanitizer, either would read its freed strand service).
+TEST(Task, AHandleOutlivesTheLoopItsTaskRanOn) {
+  std::optional<Task<int>> kept;
+  {
+    asio::io_context gone;
+    kept = spawn(gone.get_executor(), fortyTwo());
+    runUntilFinished(gone, *kept);
+  }
+  EXPECT_TRUE(kept->isFinished());
+  kept->cancel();
+  kept.reset();
+}
+
 // A task whose loop shuts down before it finishes lets its awaiters go:
 // they hold its state, which holds them, and nothing would free either.
+// The last awaiter lets the handle go after the loop is gone.
 TEST(Task, AnAbandonedTaskLetsItsAwaitersGo) {
   asio::io_context awaiting;
   auto owned = std::make_shared<int>(1);
