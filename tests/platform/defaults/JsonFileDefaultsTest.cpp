@@ -248,11 +248,17 @@ TEST_F(JsonFileDefaultsTest, AProcessKilledMidWriteLeavesTheOldOrTheNewFile) {
         defaults.set("payload", DefaultsValue::string(big + std::to_string(i)));
       }
     }
+    // Killed at another point of its writes each round, but only once the
+    // file is there: a slow machine (or a sanitizer) may take longer than
+    // all the rounds' delays over the first write.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(file()) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(3 + round * 2));
     kill(writer, SIGKILL);
     waitpid(writer, nullptr, 0);
     const auto bytes = readFileContents(file());
-    if (!bytes) continue;  // killed before its first write
+    ASSERT_TRUE(bytes) << "round " << round << ": " << bytes.error().message();
     const auto values = decodeSettings(*bytes);
     ASSERT_TRUE(values) << "round " << round << ": " << values.error();
     EXPECT_TRUE(values->values.contains("counter"));
