@@ -48,14 +48,7 @@ struct CorrectorSetUp : ::testing::Test, AppModelBench {
     }
     defaults.set("languageSettings", platform::DefaultsValue::dictionary(std::move(stored)));
   }
-  // Stops whatever still loads, before the hub and the loader go.
-  void TearDown() override {
-    if (!model) return;
-    for (const auto m : allCases<LocalModel>()) model->cancelDownload(m);
-    auto router = std::dynamic_pointer_cast<RoutingCorrector>(model->engine().corrector().get());
-    model.reset();
-    if (router) await(platform::spawn(io.get_executor(), router->stopLocalLoading()));
-  }
+  void TearDown() override { windDown(); }
 };
 
 TEST_F(CorrectorSetUp, ALocalChoiceNotOnDiskIsDownloadedWithItsProgressShown) {
@@ -200,6 +193,25 @@ TEST_F(CorrectorSetUp, TheOverrideRebuildsOnlyWhenItChanges) {
   EXPECT_THAT(rebuilds(), ElementsAre("Correcting with On-device, guardrail on",
                                       "Correcting with Gemma 4 E2B, guardrail on",
                                       "Correcting with On-device, guardrail on"));
+}
+
+// Rebuilds that replace a router while its model is still coming, then the
+// end of the run: every router goes with the loop. An abandoned load's task
+// and its awaiters once kept each other, and the replaced router, alive.
+TEST(CorrectorRebuilds, LeaveNothingOfTheReplacedRoutersBehindOnceTheLoopIsGone) {
+  std::vector<std::weak_ptr<Corrector>> routers;
+  {
+    AppModelBench bench;
+    bench.make();
+    for (const auto& choice : {std::optional(ModelChoice::local(gemma)), std::optional<ModelChoice>()}) {
+      routers.push_back(bench.model->engine().corrector().get());
+      bench.model->selectModelOverride(choice);
+    }
+    routers.push_back(bench.model->engine().corrector().get());
+    bench.windDown();
+  }
+  for (std::size_t index = 0; index < routers.size(); ++index)
+    EXPECT_TRUE(routers[index].expired()) << "router " << index << " is still alive";
 }
 
 TEST_F(CorrectorSetUp, ADownloadStartsOnceAndNotForAModelOnDisk) {

@@ -99,6 +99,15 @@ struct AppModelBench : LocalModelTestRuntime {
   void await(const platform::Task<T>& task) {
     waitUntil([&] { return task.isFinished(); }, "the task never ended");
   }
+  // Stops whatever still downloads or loads and lets the model go; run
+  // before the hub and the loader go.
+  void windDown() {
+    if (!model) return;
+    for (const auto m : allCases<LocalModel>()) model->cancelDownload(m);
+    auto router = std::dynamic_pointer_cast<RoutingCorrector>(model->engine().corrector().get());
+    model.reset();
+    if (router) await(platform::spawn(io.get_executor(), router->stopLocalLoading()));
+  }
 
   std::size_t count(std::string_view line) const {
     const auto all = messages();
