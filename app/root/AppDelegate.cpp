@@ -1,8 +1,5 @@
 #include "app/root/AppDelegate.h"
 
-#include <QProcess>
-#include <QString>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,13 +50,15 @@ UpdateController::MakeUpdater standardUpdaters(asio::any_io_executor main,
 
 }  // namespace
 
-AppDelegate::AppDelegate(QuitSequence::Services quitServices, MakeWindows makeWindows, SingleInstance* instance)
+AppDelegate::AppDelegate(QuitSequence::Services quitServices, MakeWindows makeWindows, StartProgram startProgram,
+                         SingleInstance* instance)
     : instance_(instance),
       main_(quitServices.mainExecutor),
       clock_(quitServices.clock),
       quit_(std::move(quitServices)),
       updateDialogs_(platform::build_info::version),
-      makeWindows_(std::move(makeWindows)) {}
+      makeWindows_(std::move(makeWindows)),
+      startProgram_(std::move(startProgram)) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -173,7 +172,7 @@ void AppDelegate::relaunch(const std::filesystem::path& executable) {
   // would hand itself over to this one, or find its shortcut taken.
   if (instance_) instance_->release();
   if (model_) model_->setPaused(true);
-  if (!QProcess::startDetached(QString::fromStdString(executable.string()), {}))
+  if (!startProgram_(executable))
     platform::Logger::app().error("Could not start {} after the update", executable.string());
   requestQuit();
 }

@@ -43,10 +43,14 @@ class AppDelegate {
   // sit above this one, so the executable hands this in.
   using MakeWindows =
       std::function<std::shared_ptr<void>(const std::shared_ptr<AppModel>& model, const WindowServices& services)>;
+  // Starts a program on its own, to outlive this process; false when it
+  // could not be started.
+  using StartProgram = std::function<bool(const std::filesystem::path& executable)>;
 
   // `instance` (none without a session bus) takes the requests of later
   // copies once the launch is done.
-  AppDelegate(QuitSequence::Services quitServices, MakeWindows makeWindows, SingleInstance* instance);
+  AppDelegate(QuitSequence::Services quitServices, MakeWindows makeWindows, StartProgram startProgram,
+              SingleInstance* instance);
   ~AppDelegate();
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
@@ -64,6 +68,10 @@ class AppDelegate {
   // desktop to correct in.
   AppModel* model() { return model_.get(); }
 
+  // After an update: starts the given executable on its own and quits this
+  // copy, which first gives up its name and its shortcut to the new one.
+  void relaunch(const std::filesystem::path& executable);
+
   // Tells the user `message` on standard error and under the tray icon;
   // before the icon exists it waits for it, and without a tray host it
   // shows in a message box. Its log line is written by whoever reports.
@@ -80,8 +88,6 @@ class AppDelegate {
   void showNotice(QMessageBox::Icon icon, const std::u16string& text);
   // Shows `message` under the tray icon, or in a message box without a tray host.
   void tell(const std::u16string& message);
-  // Starts the given executable on its own and quits this one.
-  void relaunch(const std::filesystem::path& executable);
 
   SingleInstance* instance_;
   asio::any_io_executor main_;
@@ -97,6 +103,7 @@ class AppDelegate {
   UpdateDialogs updateDialogs_;
   std::shared_ptr<AppModel> model_;
   MakeWindows makeWindows_;
+  StartProgram startProgram_;
   std::shared_ptr<void> windows_;
   std::unique_ptr<StatusItemController> statusItem_;
 };

@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QProcess>
+#include <QString>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <variant>
 
@@ -102,7 +105,11 @@ int runApplication(int argc, char** argv, std::optional<LaunchVerb> verb) {
   const asio::any_io_executor main = platform::EventLoopExecutor(loop);
   AppDelegate delegate({main, CorrectorRuntime::shared().clock(), [] { QCoreApplication::quit(); },
                         platform::ClipboardLoan::isOut},
-                       makeAppWindows, instance.get());
+                       makeAppWindows,
+                       [](const std::filesystem::path& executable) {
+                         return QProcess::startDetached(QString::fromStdString(executable.string()), {});
+                       },
+                       instance.get());
 
   QObject::connect(&application, &QGuiApplication::commitDataRequest, [&delegate] { delegate.requestQuit(); });
 

@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "platform/bundle/BuildInfo.h"
 #include "platform/util/FileContents.h"
 #include "support/CommandOutput.h"
 
@@ -82,6 +83,23 @@ std::vector<std::string> windowsOf(pid_t pid, const std::string& pattern, const 
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) windows.push_back(line);
   return windows;
+}
+
+std::optional<pid_t> nameOwner() {
+  const std::string reply = commandOutput(
+      std::string("dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                  "org.freedesktop.DBus.GetConnectionUnixProcessID string:") +
+      platform::build_info::appID + " 2>/dev/null");
+  // "uint32 <pid>"
+  const auto number = reply.find_last_of(' ');
+  if (!reply.starts_with("   uint32") && !reply.starts_with("uint32")) return std::nullopt;
+  return static_cast<pid_t>(std::stol(reply.substr(number + 1)));
+}
+
+void switchAccessibilityOn() {
+  commandOutput(
+      "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set "
+      "string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null 2>&1");
 }
 
 }  // namespace quellmar::testing

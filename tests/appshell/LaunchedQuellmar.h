@@ -48,6 +48,13 @@ bool waitFor(Done done, std::chrono::milliseconds limit);
 // regular expression, any case), by xdotool, on `display` (empty: DISPLAY).
 std::vector<std::string> windowsOf(pid_t pid, const std::string& pattern, const std::string& display = {});
 
+// The process that owns the application's name on the session bus; none.
+std::optional<pid_t> nameOwner();
+
+// Switches the session's accessibility on, as a test before may have
+// switched it off.
+void switchAccessibilityOn();
+
 }  // namespace quellmar::testing
 
 #include <thread>

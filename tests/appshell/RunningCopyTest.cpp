@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::LaunchedQuellmar;
+using testing::nameOwner;
 using testing::waitFor;
 
 // The settings window, whatever its tab.
@@ -79,11 +80,8 @@ class RunningCopyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DESKTOP_SESSION_LOG_DIR")) GTEST_SKIP() << "needs tests/support/desktop-session";
-    // Accessibility on (a test before may have switched it off) and the
-    // setup finished: no window opens by itself.
-    testing::commandOutput(
-        "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set "
-        "string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null 2>&1");
+    // Accessibility on and the setup finished: no window opens by itself.
+    testing::switchAccessibilityOn();
     fs::create_directories(config.path() / "quellmar");
     std::ofstream(config.path() / "quellmar" / "settings.json") << R"({"hasCompletedOnboarding": true})";
   }
@@ -101,18 +99,6 @@ class RunningCopyTest : public ::testing::Test {
   }
   TemporaryFolder config;
 };
-
-// The process that owns the application's name on the session bus; none.
-std::optional<pid_t> nameOwner() {
-  const std::string reply = testing::commandOutput(
-      std::string("dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-                  "org.freedesktop.DBus.GetConnectionUnixProcessID string:") +
-      platform::build_info::appID + " 2>/dev/null");
-  // "uint32 <pid>"
-  const auto number = reply.find_last_of(' ');
-  if (!reply.starts_with("   uint32") && !reply.starts_with("uint32")) return std::nullopt;
-  return static_cast<pid_t>(std::stol(reply.substr(number + 1)));
-}
 
 TEST_F(RunningCopyTest, LaterStartsAskTheRunningCopyForItsMenuItems) {
   LaunchedQuellmar first({}, environment());
