@@ -51,8 +51,8 @@ struct TextTarget {
   // windows only shows inside them once woken, and how often it looks.
   static constexpr std::chrono::milliseconds wakeLimit{3000};
   static constexpr std::chrono::milliseconds wakeStep{100};
-  // How long a field that reads empty is asked again: Firefox hands out its
-  // text only a moment after the first question about it.
+  // How long a field that reads empty, or without a size, is asked again:
+  // Firefox hands out each only a moment after the first question about it.
   static constexpr std::chrono::milliseconds fillLimit{600};
 
   // Finds, checks and reads the focused field of the frontmost application.

@@ -55,17 +55,13 @@ asio::awaitable<std::optional<AccessibleElement>> focusOnceWoken(FieldAccess& ac
   }
 }
 
-// The field's value, asked again while it reads empty for a moment, since a
-// browser may fill in its fields for assistive programs only once one asks.
-asio::awaitable<std::optional<std::u16string>> valueOnceFilledIn(FieldAccess& access, AccessibilitySession& session,
-                                                                 const AccessibleElement& element) {
-  auto value = co_await TextTarget::stringAttribute(session, "AXValue", element);
+// Asks `filledIn` again, for a moment, while it answers false: a browser may
+// fill in a field for assistive programs (Firefox: its text, its bounds)
+// only once one asks about it.
+template <class FilledIn>
+asio::awaitable<void> untilFilledIn(FieldAccess& access, FilledIn filledIn) {
   const auto deadline = access.clock.now() + TextTarget::fillLimit;
-  while (value && value->empty() && access.clock.now() < deadline) {
-    co_await access.clock.sleepFor(TextTarget::wakeStep);
-    value = co_await TextTarget::stringAttribute(session, "AXValue", element);
-  }
-  co_return value;
+  while (!(co_await filledIn()) && access.clock.now() < deadline) co_await access.clock.sleepFor(TextTarget::wakeStep);
 }
 
 // The installed application's name, empty when it is not known.
@@ -124,7 +120,11 @@ asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(
   const bool secure = co_await mayBeSecure(*session, element);
   if (secure) co_return failure(Kind::secureField);
 
-  auto value = co_await valueOnceFilledIn(access, *session, element);
+  std::optional<std::u16string> value;
+  co_await untilFilledIn(access, [&]() -> asio::awaitable<bool> {
+    value = co_await stringAttribute(*session, "AXValue", element);
+    co_return !value || !value->empty();
+  });
   if (!value) co_return failure(Kind::unreadable);
 
   TextTarget target;
@@ -185,6 +185,13 @@ asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(
            now && now->bundleID ? *now->bundleID : "unknown", role ? text::toUtf8(*role) : "none",
            subrole ? text::toUtf8(*subrole) : "none", length, selectedTextSettable, valueSettable);
 
+  // Firefox's first answer is no rectangle at all.
+  co_await untilFilledIn(access, [&]() -> asio::awaitable<bool> {
+    const auto size = co_await session->attribute(element, "AXSize");
+    if (!size) co_return size.error() != platform::AccessibilityError::failed;
+    const auto* read = std::get_if<Size>(&*size);
+    co_return !read || (read->width > 0 && read->height > 0);
+  });
   target.rects = co_await traceRects(*session, element, target.range, target.text);
   co_return target;
 }

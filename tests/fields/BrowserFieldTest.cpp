@@ -106,9 +106,10 @@ TEST_P(BrowserField, WritesATextareaWithoutWaitingOutIgnoredCalls) {
   EXPECT_EQ(quellmar::testing::commandOutput("xclip -selection clipboard -o"), "mine");
 }
 
-// Firefox hands an assistive program a field's text only a moment after its
-// first question about text: the first read of a browser that nothing has
-// looked at yet still holds the field's text.
+// Firefox hands an assistive program a field's text and bounds only a moment
+// after its first question about each: the first read of a browser that
+// nothing has looked at yet still holds the field's text, and its overlay
+// has somewhere to show.
 TEST_P(BrowserField, ReadsAFieldOnTheFirstLookAtTheBrowser) {
   const auto page = (folder_.path() / "page.html").string();
   std::ofstream(page) << "<!doctype html><html><body><textarea id=field>Helo from the first look</textarea><script>"
@@ -124,6 +125,7 @@ TEST_P(BrowserField, ReadsAFieldOnTheFirstLookAtTheBrowser) {
   const auto target = resolve();
   ASSERT_TRUE(target) << target.error().description();
   EXPECT_EQ(target->text, u"Helo from the first look");
+  EXPECT_FALSE(target->rects.empty());
 }
 
 struct RichCase {
