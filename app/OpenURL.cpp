@@ -6,7 +6,6 @@
 
 #include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
-#include "platform/workspace/LinkOpening.h"
 
 namespace quellmar {
 
@@ -21,11 +20,23 @@ bool isURLCharacter(char c) {
   return isAsciiLetter(c) || isDigit(c) || std::string_view("-._~:/?#[]@!$&'()*+,;=").find(c) != std::string_view::npos;
 }
 
-// The one handler of the Accessibility-list link; shared so that a
-// subscription may outlive a later one.
-std::shared_ptr<std::function<void()>>& accessibilityLinkHandler() {
-  static std::shared_ptr<std::function<void()>> handler;
+// The one handler of its kind (the Accessibility-list link's, or the
+// opener of other links); shared so that a subscription may outlive a
+// later one.
+template <class Handler>
+std::shared_ptr<Handler>& installed() {
+  static std::shared_ptr<Handler> handler;
   return handler;
+}
+
+template <class Handler>
+platform::Subscription install(Handler handler) {
+  auto registered = std::make_shared<Handler>(std::move(handler));
+  installed<Handler>() = registered;
+  std::weak_ptr<Handler> weak = registered;
+  return platform::Subscription([weak] {
+    if (installed<Handler>() == weak.lock()) installed<Handler>().reset();
+  });
 }
 
 }  // namespace
@@ -52,23 +63,25 @@ void openURL(std::string_view text) {
   if (!isValidURL(text)) return;
   const auto& log = platform::Logger::permissions();
   if (text == accessibilitySettingsURL) {
-    if (const auto handler = accessibilityLinkHandler()) (*handler)();
+    if (const auto handler = installed<std::function<void()>>()) (*handler)();
     return;
   }
   if (text == appleIntelligenceSettingsURL) {
     log.info("Not opening {}: the on-device model is part of Quellmar on this desktop", text);
     return;
   }
-  if (auto opened = platform::openLink(std::string(text)); !opened) log.error("Could not open {}: {}", text, opened.error());
+  const auto opener = installed<LinkOpener>();
+  if (!opener) {
+    log.error("Could not open {}: nothing opens links", text);
+    return;
+  }
+  if (auto opened = (*opener)(std::string(text)); !opened) log.error("Could not open {}: {}", text, opened.error());
 }
 
 platform::Subscription handleAccessibilitySettingsLink(std::function<void()> handler) {
-  auto registered = std::make_shared<std::function<void()>>(std::move(handler));
-  accessibilityLinkHandler() = registered;
-  std::weak_ptr<std::function<void()>> weak = registered;
-  return platform::Subscription([weak] {
-    if (accessibilityLinkHandler() == weak.lock()) accessibilityLinkHandler().reset();
-  });
+  return install(std::move(handler));
 }
+
+platform::Subscription openLinksWith(LinkOpener opener) { return install(std::move(opener)); }
 
 }  // namespace quellmar

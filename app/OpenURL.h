@@ -1,6 +1,8 @@
 #pragma once
 
+#include <expected>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/observation/Subscription.h"
@@ -22,11 +24,19 @@ bool isValidURL(std::string_view text);
 
 // Opens a link given as text: the Accessibility-list link shows the consent
 // dialog while someone handles it, the Apple Intelligence link is logged and
-// does nothing, any other valid URL goes to the desktop's default handler.
-// An invalid text does nothing. Main thread.
+// does nothing, any other valid URL goes to the link opener (the desktop's
+// default handler), or is logged as not opened while there is none. An
+// invalid text does nothing. Main thread.
 void openURL(std::string_view text);
 
 // What the Accessibility-list link does while the returned subscription lives.
 platform::Subscription handleAccessibilitySettingsLink(std::function<void()> handler);
+
+// Opens a valid URL, or says why it could not.
+using LinkOpener = std::function<std::expected<void, std::string>(const std::string& url)>;
+
+// What opens other links while the returned subscription lives; the
+// composition root hands in the desktop's.
+platform::Subscription openLinksWith(LinkOpener opener);
 
 }  // namespace quellmar

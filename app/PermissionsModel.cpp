@@ -8,7 +8,6 @@
 #include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 #include "platform/process/RunningExecutable.h"
-#include "platform/workspace/ApplicationCopies.h"
 
 namespace quellmar {
 
@@ -30,10 +29,10 @@ fs::path resolved(const fs::path& path) {
 
 }  // namespace
 
-PermissionsModel::Installation PermissionsModel::Installation::current() {
+PermissionsModel::Installation PermissionsModel::Installation::current(ProgramsOf programsOf) {
   const auto& identifier = platform::mainBundleInfo()["CFBundleIdentifier"];
   return {identifier.is_string() ? std::optional(identifier.get<std::string>()) : std::nullopt,
-          platform::runningExecutable(), platform::applicationPrograms};
+          platform::runningExecutable(), std::move(programsOf)};
 }
 
 template <class Body>

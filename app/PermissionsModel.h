@@ -36,11 +36,12 @@ class PermissionsModel {
     std::optional<std::string> appID;               // none: the copies are never scanned
     std::optional<std::filesystem::path> location;  // this copy's program
     // The programs of the installed applications with an identifier.
-    std::function<std::vector<std::filesystem::path>(std::string_view)> programsOf;
+    using ProgramsOf = std::function<std::vector<std::filesystem::path>(std::string_view)>;
+    ProgramsOf programsOf;
 
-    // This process's: the bundle identifier, the running executable and
-    // the desktop's application entries.
-    static Installation current();
+    // This process's: the bundle identifier and the running executable;
+    // the installed copies are found through `programsOf`, the desktop's.
+    static Installation current(ProgramsOf programsOf);
   };
 
   struct Services {

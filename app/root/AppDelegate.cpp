@@ -23,6 +23,7 @@
 #include "platform/text/Utf.h"
 #include "platform/updates/linux/StandardUpdater.h"
 #include "platform/workspace/LinkOpening.h"
+#include "platform/workspace/linux/ApplicationCopies.h"
 
 namespace quellmar {
 namespace {
@@ -99,7 +100,7 @@ asio::awaitable<void> AppDelegate::finishLaunch() {
                              runtime.pool(),
                              runtime.localModelRuntime(),
                              consent_,
-                             PermissionsModel::Installation::current(),
+                             PermissionsModel::Installation::current(platform::applicationPrograms),
                              platform::moveToTrash,
                              getpid(),
                              &updateDialogs_,

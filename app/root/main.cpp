@@ -19,6 +19,7 @@
 #include "onboarding/OnboardingWindowController.h"
 #include "settings/SettingsWindowController.h"
 #include "app/root/CorrectorRuntime.h"
+#include "app/OpenURL.h"
 #include "app/ProcessEnd.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/accessibility/linux/AccessibilityBusStatus.h"
@@ -33,6 +34,8 @@
 #include "platform/bundle/BuildInfo.h"
 #include "platform/text/Utf.h"
 #include "platform/util/Environment.h"
+#include "platform/workspace/LinkOpening.h"
+#include "platform/workspace/linux/DesktopEntryDirectory.h"
 #include "platform/util/linux/X11Display.h"
 
 namespace {
@@ -148,6 +151,8 @@ int main(int argc, char** argv) {
   platform::installLanguageRecognizers([]() -> std::unique_ptr<platform::LanguageRecognizer> {
     return std::make_unique<platform::Cld2LanguageRecognizer>();
   });
+  platform::installSystemApplicationDirectory(platform::desktopEntries);
+  const platform::Subscription linkOpening = openLinksWith(platform::openLink);
   const CommandLine command = parseCommandLine(argc, argv);
   if (std::holds_alternative<CommandLine::Help>(command.request)) {
     std::fputs(commandLineHelp().c_str(), stdout);

@@ -38,7 +38,13 @@ class ApplicationDirectory {
   ApplicationDirectory() = default;
 };
 
-// The running desktop's directory; made by the platform's adapter.
+// The running desktop's directory: the one installSystemApplicationDirectory()
+// names. Ends the process when there is none.
 const ApplicationDirectory& systemApplicationDirectory();
+
+// Makes what `directory` returns (the same directory on every call, never
+// destroyed) the system's for the rest of the process; the composition root
+// installs the desktop's this way, before any other thread runs.
+void installSystemApplicationDirectory(const ApplicationDirectory& (*directory)());
 
 }  // namespace quellmar::platform

@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
-#include <thread>
+#include <expected>
+#include <string>
+#include <vector>
 
 #include "platform/log/fake/LogCapture.h"
-#include "platform/util/FileContents.h"
-#include "support/ScopedEnvironment.h"
-#include "support/TemporaryFolder.h"
 
 namespace quellmar {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(OpenURL, TellsURLsFromOtherText) {
   const std::pair<const char*, bool> cases[] = {
@@ -37,54 +32,46 @@ TEST(OpenURL, TellsURLsFromOtherText) {
   for (const auto& [text, valid] : cases) EXPECT_EQ(isValidURL(text), valid) << text;
 }
 
-// xdg-open is replaced by a recorder on PATH.
+// The link opener records what it is handed and answers `answer`.
 class OpenURLTest : public ::testing::Test {
  protected:
-  OpenURLTest() {
-    const fs::path recorder = bin.path() / "xdg-open";
-    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$QUELLMAR_TEST_RECORD.part\"\n"
-                               "mv \"$QUELLMAR_TEST_RECORD.part\" \"$QUELLMAR_TEST_RECORD\"\n";
-    fs::permissions(recorder, fs::perms::owner_all);
-  }
-
-  std::optional<std::string> recorded() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    auto contents = platform::readFileContents(record);
-    return contents ? std::optional(*contents) : std::nullopt;
-  }
-
-  TemporaryFolder bin;
-  fs::path record = bin.path() / "argv";
-  ScopedEnvironment path{"PATH", bin.path().string() + ":/usr/bin:/bin"};
-  ScopedEnvironment recordTo{"QUELLMAR_TEST_RECORD", record.string()};
+  std::vector<std::string> opened;
+  std::expected<void, std::string> answer;
+  platform::Subscription opener = openLinksWith([this](const std::string& url) {
+    opened.push_back(url);
+    return answer;
+  });
   platform::LogCapture logs;
 };
 
-TEST_F(OpenURLTest, HandsAValidURLToXdgOpenAsOneArgument) {
+TEST_F(OpenURLTest, HandsAValidURLToTheOpenerUnchanged) {
   const std::string url = "https://example.org/a?b=$(touch%20x)&c='d';e";
   openURL(url);
-  EXPECT_EQ(recorded(), "1\n" + url + "\n");
+  EXPECT_EQ(opened, std::vector{url});
+  EXPECT_TRUE(logs.messages().empty());
 }
 
 TEST_F(OpenURLTest, OpensNothingForInvalidTextOrTheAppleIntelligenceLink) {
   openURL("not a link; rm -rf /");
   openURL(appleIntelligenceSettingsURL);
   openURL(accessibilitySettingsURL);  // nobody handles it now
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(fs::exists(record));
+  EXPECT_TRUE(opened.empty());
   ASSERT_EQ(logs.messages().size(), 1u);
   EXPECT_NE(logs.messages()[0].find("Not opening x-apple.systempreferences:com.apple.Siri-Settings.extension"),
             std::string::npos);
 }
 
-TEST_F(OpenURLTest, LogsWhenXdgOpenIsMissing) {
-  ScopedEnvironment nowhere{"PATH", (bin.path() / "empty").string()};
+TEST_F(OpenURLTest, LogsWhyALinkWasNotOpened) {
+  answer = std::unexpected("xdg-open could not be started: No such file or directory");
   openURL("https://example.org");
-  ASSERT_EQ(logs.records().size(), 1u);
+  opener.cancel();
+  openURL("https://example.org/privacy");
+  ASSERT_EQ(logs.records().size(), 2u);
   EXPECT_EQ(logs.records()[0].level, platform::LogLevel::error);
-  EXPECT_TRUE(logs.messages()[0].starts_with("Could not open https://example.org: xdg-open could not be started"));
+  EXPECT_EQ(logs.messages()[0], "Could not open https://example.org: xdg-open could not be started: No such file or directory");
+  EXPECT_EQ(logs.records()[1].level, platform::LogLevel::error);
+  EXPECT_EQ(logs.messages()[1], "Could not open https://example.org/privacy: nothing opens links");
+  EXPECT_EQ(opened.size(), 1u);
 }
 
 }  // namespace

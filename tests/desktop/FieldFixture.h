@@ -10,6 +10,7 @@
 #include "platform/log/fake/LogCapture.h"
 #include "platform/pasteboard/fake/FakePasteboard.h"
 #include "platform/workspace/fake/FakeWorkspace.h"
+#include "platform/workspace/fake/NoInstalledApplications.h"
 
 #include <asio/io_context.hpp>
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ struct FieldFixture {
   AccessibleElement field{":1.7", "/org/a11y/atspi/accessible/field"};
 
   FieldFixture() {
+    platform::installSystemApplicationDirectory(platform::noInstalledApplications);
     workspace.setFrontmost(platform::RunningApplication{editorProcess, "org.example.Editor", 7});
     accessibility.setFocused(editorProcess, field);
   }

@@ -1,4 +1,4 @@
-#include "platform/workspace/ApplicationCopies.h"
+#include "platform/workspace/linux/ApplicationCopies.h"
 
 #include <string>
 

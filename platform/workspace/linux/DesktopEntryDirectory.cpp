@@ -105,7 +105,7 @@ void DesktopEntryDirectory::visitEntries(
   }
 }
 
-const ApplicationDirectory& systemApplicationDirectory() {
+const ApplicationDirectory& desktopEntries() {
   static const DesktopEntryDirectory directory;
   return directory;
 }

@@ -37,4 +37,8 @@ class DesktopEntryDirectory final : public ApplicationDirectory {
   std::optional<std::vector<std::filesystem::path>> dataFolders_;
 };
 
+// The directory of the environment's data folders, made on first use and
+// never destroyed: the desktop's.
+const ApplicationDirectory& desktopEntries();
+
 }  // namespace quellmar::platform

@@ -26,6 +26,28 @@ bool hasEnded(pid_t pid) {
   return state == std::string::npos || stat->compare(state, 3, ") Z") == 0;
 }
 
+TEST(LinkOpening, HandsTheURLToXdgOpenAsOneArgumentOrSaysItCouldNotStart) {
+  const TemporaryFolder bin;
+  const fs::path record = bin.path() / "argv";
+  std::ofstream(bin.path() / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << record.string()
+                                         << ".part\"\nmv \"" << record.string() << ".part\" \"" << record.string()
+                                         << "\"\n";
+  fs::permissions(bin.path() / "xdg-open", fs::perms::owner_all);
+  {
+    const ScopedEnvironment path("PATH", bin.path().string() + ":/usr/bin:/bin");
+    const std::string url = "https://example.org/a?b=$(touch%20x)&c='d';e";
+    ASSERT_TRUE(openLink(url));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(readFileContents(record, 4096), "1\n" + url + "\n");
+  }
+  const ScopedEnvironment nowhere("PATH", (bin.path() / "empty").string());
+  const auto failed = openLink("https://example.org");
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().starts_with("xdg-open could not be started")) << failed.error();
+}
+
 // The application blocks SIGTERM and SIGINT on every thread; the handler it
 // starts must still end when the session sends it SIGTERM.
 TEST(LinkOpening, TheStartedProgramEndsOnSIGTERMThoughTheCallerBlocksIt) {
