@@ -1,11 +1,15 @@
 #include "desktop/TypingWatch.h"
 
+#include "platform/concurrency/MainThread.h"
+
 namespace quellmar::desktop {
 
 TypingWatch::TypingWatch(platform::RawInputMonitor& input)
     : input_(input),
       monitor_(input.addMonitor(platform::maskOf(platform::RawEventKind::flagsChanged), [](const auto&) {})),
-      start_(input.keyDownCount()) {}
+      start_(input.keyDownCount()) {
+  platform::assertMainThread();
+}
 
 TypingWatch::~TypingWatch() {
   if (monitor_) input_.removeMonitor(*monitor_);
@@ -13,6 +17,9 @@ TypingWatch::~TypingWatch() {
 
 // Our own keys may be counted a moment after the user's: a key of the user's
 // can then go unseen, never one of ours be taken for the user's.
-bool TypingWatch::userTyped() const { return input_.keyDownCount() - start_ > own_; }
+bool TypingWatch::userTyped() const {
+  platform::assertMainThread();
+  return input_.keyDownCount() - start_ > own_;
+}
 
 }  // namespace quellmar::desktop

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/bundle/AppDisplayName.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/SafeText.h"
@@ -68,6 +69,7 @@ void UpdateDialogs::ensureWindow() {
 
 void UpdateDialogs::present(const QString& title, const QString& body, std::vector<Button> buttons,
                             std::function<void()> onClose) {
+  platform::assertMainThread();
   ensureWindow();
   onClose_ = std::move(onClose);
   ui::setPlainText(title_, title);
@@ -135,6 +137,7 @@ void UpdateDialogs::showInstalling(const std::string& version, std::function<voi
 }
 
 void UpdateDialogs::showDownloadProgress(std::uint64_t received, std::uint64_t total) {
+  platform::assertMainThread();
   if (!progress_ || total == 0) return;
   progress_->setRange(0, 1000);
   progress_->setValue(static_cast<int>(std::min<std::uint64_t>(received, total) * 1000 / total));
@@ -154,6 +157,7 @@ void UpdateDialogs::showError(const std::u16string& message) {
 }
 
 void UpdateDialogs::dismiss() {
+  platform::assertMainThread();
   onClose_ = nullptr;
   if (window_) window_->hide();
 }
