@@ -34,7 +34,7 @@
 #include "platform/llm/linux/fake/RandomLlamaModel.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
 #include "pipeline/TransformersLoader.h"
-#include "platform/tokenizers/TokenizerLibrary.h"
+#include "platform/tokenizers/linux/TokenizerLibrary.h"
 
 namespace {
 

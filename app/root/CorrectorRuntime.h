@@ -5,7 +5,7 @@
 #include "platform/concurrency/SystemClock.h"
 #include "platform/concurrency/WorkPool.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
-#include "platform/tokenizers/TokenizerLibrary.h"
+#include "platform/tokenizers/linux/TokenizerLibrary.h"
 
 namespace quellmar {
 

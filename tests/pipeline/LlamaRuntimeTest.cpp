@@ -13,7 +13,7 @@
 #include "platform/llm/linux/LlamaModelLoader.h"
 #include "platform/tokenizers/TokenizerError.h"
 #include "pipeline/TransformersLoader.h"
-#include "platform/tokenizers/TokenizerLibrary.h"
+#include "platform/tokenizers/linux/TokenizerLibrary.h"
 
 namespace quellmar::platform {
 

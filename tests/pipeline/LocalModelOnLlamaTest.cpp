@@ -8,7 +8,7 @@
 #include "platform/llm/linux/fake/TinyMlxModel.h"
 #include "platform/llm/linux/LlamaModelLoader.h"
 #include "platform/llm/linux/MlxRepack.h"
-#include "platform/tokenizers/TokenizerLibrary.h"
+#include "platform/tokenizers/linux/TokenizerLibrary.h"
 #include "platform/util/FileContents.h"
 
 namespace quellmar {

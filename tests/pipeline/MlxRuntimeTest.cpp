@@ -7,7 +7,7 @@
 #include "platform/llm/linux/LlamaModelContainer.h"
 #include "platform/llm/linux/LlamaModelFile.h"
 #include "pipeline/TransformersLoader.h"
-#include "platform/tokenizers/TokenizerLibrary.h"
+#include "platform/tokenizers/linux/TokenizerLibrary.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 

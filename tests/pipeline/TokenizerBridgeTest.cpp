@@ -7,7 +7,7 @@
 #include "platform/llm/ModelRuntimeError.h"
 #include "platform/llm/linux/fake/RandomLlamaModel.h"
 #include "platform/tokenizers/TokenizerError.h"
-#include "platform/tokenizers/TokenizerLibrary.h"
+#include "platform/tokenizers/linux/TokenizerLibrary.h"
 #include "support/TemporaryFolder.h"
 
 namespace quellmar {

@@ -1,4 +1,4 @@
-#include "platform/tokenizers/TokenizerLibrary.h"
+#include "platform/tokenizers/linux/TokenizerLibrary.h"
 
 #include "platform/llm/ModelRuntimeError.h"
 #include "platform/llm/linux/LlamaModelFile.h"
