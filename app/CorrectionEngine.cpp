@@ -176,6 +176,10 @@ asio::awaitable<void> CorrectionEngine::perform() {
   } catch (const std::exception& error) {
     writeFault = describe(error);
   }
+  // A paste stops at any key pressed meanwhile, the cancel key among them,
+  // though its grab kept it from the field: that stop is the cancel's.
+  if (!written && written.error() == TextWriteError::diverged && wasCancelled_.get())
+    written = std::unexpected(TextWriteError::cancelled);
   const auto writeError = written ? std::nullopt : std::optional(written.error());
   const bool wrote = co_await rememberFix(target, corrector, changes, writeError);
   if (writeFault) {

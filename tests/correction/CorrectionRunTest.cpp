@@ -9,6 +9,9 @@
 
 #include "CorrectionDesktop.h"
 #include "EditorCommands.h"
+#include "support/CommandOutput.h"
+#include "support/ReadyProcess.h"
+#include "support/hosts/ClipboardOwnerBytes.h"
 
 namespace quellmar::testing {
 namespace {
@@ -27,6 +30,33 @@ std::u16string longText() {
 
 class CorrectionRun : public CorrectionDesktop {
  protected:
+  // Chromium showing a textarea that holds `typed`, the caret at its end,
+  // once its field has come up; `script` runs on it (as `field`) first.
+  std::unique_ptr<DesktopProcess> openTextarea(const TemporaryFolder& folder, const std::string& script = "") {
+    const auto page = (folder.path() / "page.html").string();
+    std::ofstream(page) << "<!doctype html><textarea id=field rows=4 cols=60>" << text::toUtf8(typed)
+                        << "</textarea><script>const field = document.getElementById('field'); field.focus();"
+                           "field.setSelectionRange(field.value.length, field.value.length);"
+                        << script << "</script>";
+    const auto command = chromiumCommand(page, folder.path().string());
+    auto browser = DesktopProcess::start(command.argv, command.environment, true, 30s);
+    EXPECT_TRUE(browser) << browser.error();
+    if (!browser) return nullptr;
+    EXPECT_EQ(text::toUtf8(fieldText(typed)), text::toUtf8(typed)) << "the page's field never came up";
+    return std::move(*browser);
+  }
+
+  // Waits until the focused field reads `expected`; what it read last.
+  std::u16string fieldText(const std::u16string& expected) {
+    std::u16string text;
+    waitUntil([&] {
+      auto target = resolve();
+      text = target ? target->text : u"";
+      return text == expected;
+    });
+    return text;
+  }
+
   // The settings name the local Qwen model, which the launch fetches from
   // the loopback hub.
   void chooseLocalModel() {
@@ -155,15 +185,6 @@ TEST_F(CorrectionRun, CorrectsARichFieldParagraphByParagraphAndUndoesIt) {
   ASSERT_TRUE(browser) << browser.error();
   const std::u16string before = u"The meeting is tomorow.\nAnd teh room is booked.";
   const std::u16string after = u"The meeting is tomorrow.\nAnd the room is booked.";
-  const auto fieldText = [&](const std::u16string& expected) {
-    std::u16string text;
-    waitUntil([&] {
-      auto target = resolve();
-      text = target ? target->text : u"";
-      return text == expected;
-    });
-    return text;
-  };
   ASSERT_EQ(text::toUtf8(fieldText(before)), text::toUtf8(before)) << "the page's field never came up";
   launch();
 
@@ -184,28 +205,13 @@ TEST_F(CorrectionRun, KeysTypedAsAPasteLandsKeepTheirCaretAndSurviveUndo) {
   if (std::system("command -v chromium >/dev/null") != 0) GTEST_SKIP() << "chromium is not installed";
   useTheSessionsClipboardAndKeys();
   TemporaryFolder folder;
-  const auto page = (folder.path() / "page.html").string();
-  std::ofstream(page) << "<!doctype html><textarea id=field rows=4 cols=60>" << text::toUtf8(typed)
-                      << "</textarea><script>const field = document.getElementById('field'); field.focus();"
-                         "field.setSelectionRange(field.value.length, field.value.length);"
-                         "field.addEventListener('input', event => {"
-                         "  if (event.inputType === 'insertFromPaste')"
-                         "    field.setRangeText('QZ', field.selectionStart, field.selectionEnd, 'end');"
-                         "}, {once: true});"
-                         "</script>";
-  const auto command = chromiumCommand(page, folder.path().string());
-  auto browser = DesktopProcess::start(command.argv, command.environment, true, 30s);
-  ASSERT_TRUE(browser) << browser.error();
-  const auto fieldText = [&](const std::u16string& expected) {
-    std::u16string text;
-    waitUntil([&] {
-      auto target = resolve();
-      text = target ? target->text : u"";
-      return text == expected;
-    });
-    return text;
-  };
-  ASSERT_EQ(text::toUtf8(fieldText(typed)), text::toUtf8(typed)) << "the page's field never came up";
+  const auto browser = openTextarea(folder,
+                                    "field.addEventListener('input', event => {"
+                                    "  if (event.inputType === 'insertFromPaste')"
+                                    "    field.setRangeText('QZ', field.selectionStart, field.selectionEnd, 'end');"
+                                    "}, {once: true});");
+  ASSERT_TRUE(browser);
+  ASSERT_FALSE(HasFailure());
   launch();
 
   correctWith(pressShortcut);
@@ -216,6 +222,30 @@ TEST_F(CorrectionRun, KeysTypedAsAPasteLandsKeepTheirCaretAndSurviveUndo) {
   EXPECT_EQ(text::toUtf8(fieldText(corrected + u"QZ")), text::toUtf8(corrected + u"QZ"));
   type(u"X");
   EXPECT_EQ(text::toUtf8(fieldText(corrected + u"QZX")), text::toUtf8(corrected + u"QZX"));
+}
+
+// Escape pressed while a paste saves the clipboard stops it before its keys.
+// The paste watches for keys typed meanwhile, and the cancel key is one, but
+// it typed nothing: the run is cancelled, with no message and no entry.
+TEST_F(CorrectionRun, EscapeWhileAPasteSavesTheClipboardCancelsIt) {
+  if (std::system("command -v chromium >/dev/null") != 0) GTEST_SKIP() << "chromium is not installed";
+  useTheSessionsClipboardAndKeys();
+  TemporaryFolder folder;
+  const auto browser = openTextarea(folder);
+  ASSERT_TRUE(browser);
+  ASSERT_FALSE(HasFailure());
+  launch();
+  ReadyProcess owner({QUELLMAR_CLIPBOARD_OWNER_HOST, "--key-when-asked", "Escape", "text/html", "64", "0"});
+  ASSERT_TRUE(owner.isReady());
+
+  correctWith(pressShortcut);
+  EXPECT_TRUE(logged("Cancelled by Escape"));
+  EXPECT_EQ(countLogged("Cancelled before anything was written"), 1u);
+  EXPECT_EQ(model->engine().lastMessage().get(), std::nullopt);
+  EXPECT_TRUE(model->history().entries().get().empty());
+  EXPECT_FALSE(model->engine().canRevert().get());
+  EXPECT_EQ(text::toUtf8(fieldText(typed)), text::toUtf8(typed));
+  EXPECT_EQ(commandOutput("xclip -selection clipboard -o -t text/html"), ownerBytes(64, 0));
 }
 
 TEST_F(CorrectionRun, AFieldWhoseWindowClosesMidRunEndsTheRunWithoutAnEntry) {

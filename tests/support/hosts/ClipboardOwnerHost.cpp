@@ -3,7 +3,8 @@
 // whose data is ownerBytes(SIZE, index) and which answers each request of
 // it DELAY_MS late; "--list-after MS" delays its list of types as well, and
 // "--type-when-asked TEXT" types TEXT (xdotool) into the focused window when
-// its data is first asked for, as a user typing while the clipboard is saved.
+// its data is first asked for, as a user typing while the clipboard is saved,
+// and "--key-when-asked KEY" presses KEY then (Escape, to cancel).
 // Prints "ready" once it owns the clipboard.
 #include "ClipboardOwnerBytes.h"
 
@@ -27,8 +28,8 @@ struct Offered {
 
 class SlowMimeData final : public QMimeData {
  public:
-  SlowMimeData(std::vector<Offered> offered, int listAfter, std::string typed)
-      : offered_(std::move(offered)), listAfter_(listAfter), typed_(std::move(typed)) {}
+  SlowMimeData(std::vector<Offered> offered, int listAfter, std::string whenAsked)
+      : offered_(std::move(offered)), listAfter_(listAfter), whenAsked_(std::move(whenAsked)) {}
 
   void start() { started_ = true; }
 
@@ -49,9 +50,9 @@ class SlowMimeData final : public QMimeData {
     for (const auto& offered : offered_) {
       if (offered.type != type) continue;
       if (started_) QThread::msleep(static_cast<unsigned long>(offered.delay));
-      if (started_ && !typed_.empty()) {
-        [[maybe_unused]] const int done = std::system(("xdotool type --delay 0 '" + typed_ + "'").c_str());
-        typed_.clear();
+      if (started_ && !whenAsked_.empty()) {
+        [[maybe_unused]] const int done = std::system(whenAsked_.c_str());
+        whenAsked_.clear();
       }
       return offered.data;
     }
@@ -61,7 +62,7 @@ class SlowMimeData final : public QMimeData {
  private:
   std::vector<Offered> offered_;
   int listAfter_;
-  mutable std::string typed_;
+  mutable std::string whenAsked_;  // an xdotool command
   bool started_ = false;
 };
 
@@ -72,10 +73,14 @@ int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   std::vector<Offered> offered;
   int listAfter = 0;
-  std::string typed;
+  std::string whenAsked;
   for (int index = 1; index < argc; ++index) {
     if (std::string(argv[index]) == "--type-when-asked" && index + 1 < argc) {
-      typed = argv[++index];
+      whenAsked = "xdotool type --delay 0 '" + std::string(argv[++index]) + "'";
+      continue;
+    }
+    if (std::string(argv[index]) == "--key-when-asked" && index + 1 < argc) {
+      whenAsked = "xdotool key '" + std::string(argv[++index]) + "'";
       continue;
     }
     if (std::string(argv[index]) == "--list-after" && index + 1 < argc) {
@@ -89,7 +94,7 @@ int main(int argc, char** argv) {
                        std::stoi(argv[index + 2])});
     index += 2;
   }
-  auto* data = new SlowMimeData(offered, listAfter, typed);
+  auto* data = new SlowMimeData(offered, listAfter, whenAsked);
   QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
   data->start();
   std::puts("ready");
