@@ -15,7 +15,7 @@
 #include "platform/input/ModifierBits.h"
 #include "platform/input/linux/X11Input.h"
 #include "platform/pasteboard/linux/X11Pasteboard.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/linux/X11Workspace.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/hub/HubClient.h"
+#include "platform/hub/linux/CurlHubClient.h"
 #include "platform/hub/linux/Sha256.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -19,7 +19,7 @@
 #include "PaintWatch.h"
 #include "app/AppModel.h"
 #include "desktop/ui/OverlayPanel.h"
-#include "platform/hub/HubClient.h"
+#include "platform/hub/linux/CurlHubClient.h"
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/SystemClock.h"

@@ -26,7 +26,7 @@
 #include "platform/input/fake/FakeSyntheticKeys.h"
 #include "platform/input/linux/X11Input.h"
 #include "platform/pasteboard/fake/FakePasteboard.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/linux/X11Workspace.h"
 
 #include <QProcess>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "app/root/CorrectorRuntime.h"
 
-#include "platform/hub/HubClient.h"
+#include "platform/hub/linux/CurlHubClient.h"
 
 namespace quellmar {
 

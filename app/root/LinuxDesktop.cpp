@@ -4,6 +4,7 @@
 #include "platform/log/Logger.h"
 #include "platform/util/Environment.h"
 #include "platform/util/linux/X11Display.h"
+#include "platform/workspace/linux/X11Workspace.h"
 
 namespace quellmar {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -49,7 +48,5 @@ class HubClient {
                                                  const SnapshotProgressHandler& onProgress,
                                                  std::stop_token stop) = 0;
 };
-
-std::unique_ptr<HubClient> makeHubClient(HubSettings settings);
 
 }  // namespace quellmar::platform

@@ -4,9 +4,7 @@
 #include "platform/observation/Subscription.h"
 
 #include <cstdint>
-#include <expected>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -58,9 +56,5 @@ class Workspace {
   // window), in device pixels.
   virtual std::optional<Rect> workArea() = 0;
 };
-
-// The X11 workspace on its own connection to DISPLAY. Fails, described,
-// without DISPLAY, on a Wayland session, or when the display cannot be opened.
-std::expected<std::unique_ptr<Workspace>, std::string> makeX11Workspace();
 
 }  // namespace quellmar::platform

@@ -24,7 +24,7 @@
 #include "app/AppModel.h"
 #include "desktop/ui/OverlayPanel.h"
 #include "pipeline/SharedOnDeviceModel.h"
-#include "platform/hub/HubClient.h"
+#include "platform/hub/linux/CurlHubClient.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/SystemClock.h"

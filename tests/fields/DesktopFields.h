@@ -15,7 +15,7 @@
 #include "platform/log/fake/LogCapture.h"
 #include "platform/pasteboard/fake/FakePasteboard.h"
 #include "platform/pasteboard/linux/X11Pasteboard.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/linux/X11Workspace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

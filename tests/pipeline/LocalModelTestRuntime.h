@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pipeline/LocalModelCorrector.h"
-#include "platform/hub/HubClient.h"
+#include "platform/hub/linux/CurlHubClient.h"
 #include "platform/concurrency/Drive.h"
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/hub/FakeHub.h"

@@ -1,6 +1,6 @@
 // The X11 workspace against a real X server and window manager (run inside
 // tests/support/desktop-session).
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/linux/X11Workspace.h"
 
 #include "support/CommandOutput.h"
 #include "support/ScopedEnvironment.h"

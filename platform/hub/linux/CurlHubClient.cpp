@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/hub/FilePatterns.h"
-#include "platform/hub/HubClient.h"
+#include "platform/hub/linux/CurlHubClient.h"
 #include "platform/hub/HubUrls.h"
 #include "platform/hub/RemoteFile.h"
 #include "platform/hub/RepoCache.h"

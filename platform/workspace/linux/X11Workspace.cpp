@@ -1,4 +1,4 @@
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/linux/X11Workspace.h"
 
 #include "platform/concurrency/MainThread.h"
 #include "platform/util/linux/X11Display.h"

@@ -7,6 +7,7 @@
 #include "Appearance.h"
 #include "Screenshot.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/workspace/linux/X11Workspace.h"
 
 namespace quellmar::onboarding {
 

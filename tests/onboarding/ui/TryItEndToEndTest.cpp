@@ -26,6 +26,7 @@
 #include "platform/input/fake/FakeRawInputMonitor.h"
 #include "platform/input/fake/FakeSyntheticKeys.h"
 #include "platform/pasteboard/fake/FakePasteboard.h"
+#include "platform/workspace/linux/X11Workspace.h"
 
 namespace quellmar::onboarding {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/hub/HubClient.h"
+#include "platform/hub/linux/CurlHubClient.h"
 
 #include <gtest/gtest.h>
 

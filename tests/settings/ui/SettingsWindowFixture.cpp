@@ -9,7 +9,7 @@
 #include "Appearance.h"
 #include "Screenshot.h"
 #include "pipeline/RoutingCorrector.h"
-#include "platform/hub/HubClient.h"
+#include "platform/hub/linux/CurlHubClient.h"
 #include "platform/process/RunningExecutable.h"
 #include "platform/workspace/LinkOpening.h"
 
