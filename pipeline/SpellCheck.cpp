@@ -95,6 +95,13 @@ std::vector<std::u16string> spellingSuggestions(std::u16string_view word, Correc
   return SpellChecker::shared().suggestions(word, *name);
 }
 
+platform::NearWords commonWordSuggestions(std::u16string_view word, CorrectionLanguage language) {
+  const auto name = spellCheckerLanguage(language);
+  if (!name) return {};
+  std::scoped_lock lock(spellCheckerLock());
+  return SpellChecker::shared().commonWordSuggestions(word, *name);
+}
+
 double wordFrequency(std::u16string_view word, CorrectionLanguage language) {
   if (word.empty()) return 0;
   const auto name = spellCheckerLanguage(language);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pipeline/CorrectionLanguage.h"
+#include "platform/spell/NearWords.h"
 
 namespace quellmar {
 
@@ -42,6 +43,12 @@ bool isKnownAsWritten(std::u16string_view word, CorrectionLanguage language);
 // The spell checker's corrections for the word, best first; none when the
 // language is not offered.
 std::vector<std::u16string> spellingSuggestions(std::u16string_view word, CorrectionLanguage language);
+
+// Those of spellingSuggestions' corrections that come from the language's
+// word counts, found without the slower search of the whole dictionary, and
+// how common the commonest word near enough that they leave out is
+// (SpellChecker::commonWordSuggestions).
+platform::NearWords commonWordSuggestions(std::u16string_view word, CorrectionLanguage language);
 
 // How common the word is in everyday text of the language, in the likeliest
 // of its forms (as written; a word with a capital also in lower case and

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -41,6 +42,8 @@ constexpr double rareWord = 0.1;
 constexpr double commonWord = 1;
 constexpr double veryCommonWord = 100;
 constexpr double commonSlipCost = 0.5;
+// What an accent left off costs, the cheapest slip.
+constexpr double accentOnlyCost = 0.2;
 // Costs are sums of a few fractions: compare them with room for rounding.
 constexpr double rounding = 1e-9;
 // A candidate the text itself uses elsewhere is that much likelier.
@@ -356,11 +359,13 @@ std::optional<std::u16string> clearlyAhead(std::u16string_view word, const Conte
   return likeliest.word;
 }
 
-std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase wordCase, const Context& context,
-                                            double limit, std::vector<Candidate> candidates,
-                                            Suggestions suggestions) {
-  const std::vector<std::u16string> suggested =
-      suggestions != Suggestions::none ? spellingSuggestions(word, context.language) : std::vector<std::u16string>{};
+// The candidates with those of the spell checker's suggestions that
+// `suggestions` lets join, in the word's letter case, and that cost at most
+// `dearest`.
+std::vector<Candidate> withSuggested(std::u16string_view word, LetterCase wordCase, const Context& context,
+                                     std::vector<Candidate> candidates, const std::vector<std::u16string>& suggested,
+                                     Suggestions suggestions,
+                                     double dearest = std::numeric_limits<double>::infinity()) {
   const std::u16string wordJoiners = joiners(word);
   for (std::size_t rank = 0; rank < std::min(suggested.size(), candidatesWeighed); ++rank) {
     std::u16string candidate = suggested[rank];
@@ -381,11 +386,18 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
     if (suggestions == Suggestions::accentsOnly &&
         wordFrequency(candidate, context.language) < (isShort(word) ? veryCommonWord : commonWord))
       continue;
+    const double bonus = context.words.contains(text::lowercased(candidate)) ? usedInText : 0;
+    if (*cost - bonus > dearest + rounding) continue;
     // Last, as the dictionary is the dearest to ask.
     if (!isKnownAsWritten(candidate, context.language)) continue;
-    const double bonus = context.words.contains(text::lowercased(candidate)) ? usedInText : 0;
     candidates.push_back({std::move(candidate), *cost - bonus, rank});
   }
+  return candidates;
+}
+
+// The candidate the rules choose, if any.
+std::optional<std::u16string> decided(std::u16string_view word, const Context& context, double limit,
+                                      std::vector<Candidate> candidates, Suggestions suggestions) {
   if (candidates.empty()) return std::nullopt;
   std::ranges::stable_sort(candidates, {}, &Candidate::cost);
   const Candidate& best = candidates.front();
@@ -407,6 +419,118 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
   // slip and frequency together put clearly ahead of every other.
   if (limit < fixLimit || suggestions != Suggestions::all) return std::nullopt;
   return clearlyAhead(word, context, candidates);
+}
+
+// The accented letters a language writes, loan words' included (English
+// borrows from all of them).
+std::u16string_view writtenAccents(CorrectionLanguage language) {
+  switch (language) {
+    case CorrectionLanguage::english: return u"àáâãäåçèéêëìíîïñòóôõöùúûüýÿ";
+    case CorrectionLanguage::german: return u"äöüéèàç";
+    case CorrectionLanguage::french: return u"àâäéèêëîïôöùûüÿç";
+    case CorrectionLanguage::spanish: return u"áéíóúüñ";
+    case CorrectionLanguage::italian: return u"àèéìíîòóùú";
+    case CorrectionLanguage::portuguese: return u"áàâãéêíóôõúüç";
+    case CorrectionLanguage::dutch: return u"áàäéèêëíïóöúüç";
+  }
+  return {};
+}
+
+struct Accented {
+  char16_t bare, accented;
+};
+
+// writtenAccents with their bare letters.
+const std::vector<Accented>& accentedLetters(CorrectionLanguage language) {
+  static const auto letters = [] {
+    std::map<CorrectionLanguage, std::vector<Accented>> out;
+    for (CorrectionLanguage each : allCases<CorrectionLanguage>()) {
+      for (char16_t accent : writtenAccents(each))
+        out[each].push_back({text::folded(std::u16string(1, accent), text::Folding::diacritics).front(), accent});
+    }
+    return out;
+  }();
+  return letters.at(language);
+}
+
+// The word with an accent put on one of its bare letters (on its first
+// letter only, unless `anywhere`), and in English with "ie" and "ei"
+// swapped: the cheapest slips there are.
+std::vector<std::u16string> cheapestSlipForms(std::u16string_view word, CorrectionLanguage language, bool anywhere) {
+  std::vector<std::u16string> forms;
+  for (std::size_t at = 0; at < (anywhere ? word.size() : 1); ++at) {
+    const bool upper = word[at] >= u'A' && word[at] <= u'Z';
+    const char16_t bare = upper ? static_cast<char16_t>(word[at] - u'A' + u'a') : word[at];
+    for (const Accented& letter : accentedLetters(language)) {
+      if (letter.bare != bare) continue;
+      const std::u16string accented(1, letter.accented);
+      forms.push_back(std::u16string(word).replace(at, 1, upper ? text::uppercased(accented) : accented));
+    }
+  }
+  for (std::size_t at = 0; anywhere && language == CorrectionLanguage::english && at + 1 < word.size(); ++at) {
+    if (std::u16string_view pair = word.substr(at, 2); pair != u"ie" && pair != u"ei") continue;
+    std::u16string form(word);
+    std::swap(form[at], form[at + 1]);
+    forms.push_back(std::move(form));
+  }
+  return forms;
+}
+
+// Whether the choice among the commonest words stands whatever the whole
+// dictionary's search would add. `chosen` won the ratio rules with a cheap
+// slip, and is common enough that no word the common words' search left out
+// (rare, or as common as `commonestLeftOut` at most) can outnumber it. What
+// could still turn the choice: a word cheap enough to beat it outright (an
+// accent put on, ie for ei, a word the text uses), a word with an accent on
+// its first letter (which that search, keeping the first letter, never
+// reaches), and a German short form, which leaves every fix in doubt.
+bool standsWithoutWholeSearch(std::u16string_view word, const Context& context, const Candidate& chosen,
+                              double commonestLeftOut) {
+  const CorrectionLanguage language = context.language;
+  if (chosen.cost > commonSlipCost + rounding || chosen.frequency < moreCommon * std::max(commonestLeftOut, rareWord))
+    return false;
+  const std::u16string lowerWord = text::lowercased(word);
+  for (const std::u16string& used : context.words) {
+    // A slip that cheap changes the length by a letter at most, and the
+    // first letter only by an accent or swapped with the second.
+    if (used == lowerWord || used.size() + 1 < lowerWord.size() || used.size() > lowerWord.size() + 1) continue;
+    if (used.front() < 0x80 && used.front() != lowerWord[0] && used.front() != lowerWord[1]) continue;
+    const auto cost = typoCost(word, used, language);
+    if (cost && *cost < chosen.cost + margin + rounding) return false;
+  }
+  const bool beatenByAnAccent = chosen.cost > margin + accentOnlyCost - rounding;
+  for (const std::u16string& form : cheapestSlipForms(word, language, beatenByAnAccent))
+    if (form != chosen.word && isKnownAsWritten(form, language)) return false;
+  if (language == CorrectionLanguage::german && (context.startsSentence || letterCase(word) == LetterCase::lower)) {
+    for (char16_t letter : std::u16string_view(u"abcdefghijklmnopqrstuvwxyzäöüß"))
+      if (isKnownAsWritten(std::u16string(word) + letter, language)) return false;
+  }
+  return true;
+}
+
+std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase wordCase, const Context& context,
+                                            double limit, std::vector<Candidate> candidates,
+                                            Suggestions suggestions) {
+  // The commonest words near the word are found far sooner than the whole
+  // dictionary's: when they decide, the rest is not asked for.
+  if (suggestions == Suggestions::all) {
+    const platform::NearWords common = commonWordSuggestions(word, context.language);
+    // A fix of a cheap slip is in doubt only by candidates at most that much dearer.
+    std::vector<Candidate> quick = withSuggested(word, wordCase, context, candidates, common.words, suggestions,
+                                                 commonSlipCost + doubtMargin);
+    if (!quick.empty() && !common.words.empty()) {
+      std::ranges::stable_sort(quick, {}, &Candidate::cost);
+      for (Candidate& candidate : quick) candidate.frequency = wordFrequency(candidate.word, context.language);
+      const auto chosen = byRatios(word, context, limit, quick);
+      const auto found = chosen ? std::ranges::find(quick, *chosen, &Candidate::word) : quick.end();
+      if (found != quick.end() && standsWithoutWholeSearch(word, context, *found, common.commonestLeftOut))
+        return chosen;
+    }
+  }
+  const std::vector<std::u16string> suggested =
+      suggestions != Suggestions::none ? spellingSuggestions(word, context.language) : std::vector<std::u16string>{};
+  std::vector<Candidate> all = withSuggested(word, wordCase, context, std::move(candidates), suggested, suggestions);
+  return decided(word, context, limit, std::move(all), suggestions);
 }
 
 // A word other languages write, typed where their words are not around it,

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/spell/NearWords.h"
 #include "platform/text/Range.h"
 
 namespace quellmar::platform {
@@ -44,6 +45,12 @@ class SpellChecker {
   // The checker's corrections for `word` in `language`, best first; none in
   // a language not on offer.
   virtual std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) = 0;
+
+  // Those of suggestions()'s corrections that come from the language's word
+  // counts, commonest first, found without the slower search of the whole
+  // dictionary, and how common the commonest word near enough that they
+  // leave out is; none where it has none.
+  virtual NearWords commonWordSuggestions(std::u16string_view word, std::string_view language) = 0;
 
   // How common `word`, written exactly as it is, is in everyday text of
   // `language`: its occurrences per million words; 0 for a rare word, one

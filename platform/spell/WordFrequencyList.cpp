@@ -93,14 +93,16 @@ double WordFrequencyList::perMillion(std::u16string_view word) const {
   return low < size() && wordAt(low) == wanted ? perMillion_[low] : 0.0;
 }
 
-std::vector<std::u16string> WordFrequencyList::wordsNear(std::u16string_view word, int maxEdits,
-                                                        std::size_t most) const {
+NearWords WordFrequencyList::wordsNear(std::u16string_view word, int maxEdits, std::size_t most) const {
   std::vector<std::size_t> near = wordsWithinEdits(PackedWords{words_, offsets_}, word, maxEdits);
   std::ranges::stable_sort(near, std::ranges::greater{}, [this](std::size_t index) { return perMillion_[index]; });
-  if (near.size() > most) near.resize(most);
-  std::vector<std::u16string> words;
-  for (std::size_t index : near) words.push_back(text::fromUtf8(wordAt(index)));
-  return words;
+  NearWords found;
+  if (near.size() > most) {
+    found.commonestLeftOut = perMillion_[near[most]];
+    near.resize(most);
+  }
+  for (std::size_t index : near) found.words.push_back(text::fromUtf8(wordAt(index)));
+  return found;
 }
 
 }  // namespace quellmar::platform

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/spell/NearWords.h"
+
 namespace quellmar::platform {
 
 // The count files installed are about a megabyte each.
@@ -42,7 +44,7 @@ class WordFrequencyList {
 
   // The words of the list within `maxEdits` edits of `word`
   // (wordsWithinEdits), at most the `most` commonest, commonest first.
-  std::vector<std::u16string> wordsNear(std::u16string_view word, int maxEdits, std::size_t most) const;
+  NearWords wordsNear(std::u16string_view word, int maxEdits, std::size_t most) const;
 
  private:
   WordFrequencyList() = default;

@@ -111,6 +111,8 @@ std::vector<std::u16string> FakeSpellChecker::suggestions(std::u16string_view wo
   return found != suggestions_.end() ? found->second : std::vector<std::u16string>{};
 }
 
+NearWords FakeSpellChecker::commonWordSuggestions(std::u16string_view, std::string_view) { return {}; }
+
 double FakeSpellChecker::frequency(std::u16string_view word, std::string_view language) {
   record(Operation::frequency, word, language);
   std::scoped_lock lock(mutex_);

@@ -61,6 +61,8 @@ class FakeSpellChecker final : public SpellChecker {
   // The words listed for the language (addListedWords), not the known ones.
   bool isListedWord(std::u16string_view word, std::string_view language) override;
   std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) override;
+  // The fake has no common words: always none.
+  NearWords commonWordSuggestions(std::u16string_view word, std::string_view language) override;
   double frequency(std::u16string_view word, std::string_view language) override;
   // Only recorded: the fake's words stay.
   void unload(std::string_view language) override;

@@ -156,6 +156,7 @@ struct HunspellSpellChecker::Dictionary {
   // what it suggested for a word.
   WordAnswers<bool> spellings{spellingsKept};
   WordAnswers<std::vector<std::u16string>> suggestions{suggestionsKept};
+  WordAnswers<NearWords> commonNear{suggestionsKept};
 };
 
 HunspellSpellChecker::HunspellSpellChecker(std::filesystem::path dictionaryFolder,
@@ -279,6 +280,13 @@ std::vector<std::u16string> HunspellSpellChecker::suggestions(std::u16string_vie
   return dictionary->suggestions.answer(word, [&] { return suggested(*dictionary, word); });
 }
 
+NearWords HunspellSpellChecker::commonWordSuggestions(std::u16string_view word, std::string_view language) {
+  std::scoped_lock lock(mutex_);
+  Dictionary* dictionary = loadedDictionary(language);
+  if (!dictionary) return {};
+  return commonWordsNear(*dictionary, word);
+}
+
 // Called with mutex_ held.
 std::vector<std::u16string> HunspellSpellChecker::suggested(Dictionary& dictionary, std::u16string_view word) {
   std::vector<std::u16string> found;
@@ -289,15 +297,19 @@ std::vector<std::u16string> HunspellSpellChecker::suggested(Dictionary& dictiona
       if (auto decoded = text::decoded(suggestion, dictionary.encoding)) found.push_back(std::move(*decoded));
     }
   }
-  // Aspell's quick search looks one slip away; the commonest words two
-  // slips away come from the word counts, but for a short word, where two
-  // slips reach too many words. The caller judges them, as it does Aspell's.
-  const WordFrequencyList* frequencies = readFrequencies(dictionary);
-  if (frequencies && text::characters(word).size() > shortWordLetters) {
-    for (std::u16string& near : frequencies->wordsNear(word, 2, commonWordsAsked))
-      if (std::ranges::find(found, near) == found.end()) found.push_back(std::move(near));
-  }
+  for (std::u16string& near : commonWordsNear(dictionary, word).words)
+    if (std::ranges::find(found, near) == found.end()) found.push_back(std::move(near));
   return found;
+}
+
+// Aspell's quick search looks one slip away; the commonest words two slips
+// away come from the word counts, but for a short word, where two slips
+// reach too many words. The caller judges them, as it does Aspell's.
+// Called with mutex_ held.
+NearWords HunspellSpellChecker::commonWordsNear(Dictionary& dictionary, std::u16string_view word) {
+  const WordFrequencyList* frequencies = readFrequencies(dictionary);
+  if (!frequencies || text::characters(word).size() <= shortWordLetters) return {};
+  return dictionary.commonNear.answer(word, [&] { return frequencies->wordsNear(word, 2, commonWordsAsked); });
 }
 
 double HunspellSpellChecker::frequency(std::u16string_view word, std::string_view language) {
@@ -332,6 +344,7 @@ void HunspellSpellChecker::unload(std::string_view language) {
     dictionary->frequencies.reset();
     dictionary->spellings.clear();
     dictionary->suggestions.clear();
+    dictionary->commonNear.clear();
     // A dictionary is hundreds of thousands of small blocks: give their pages back.
     malloc_trim(0);
   }

@@ -50,6 +50,7 @@ class HunspellSpellChecker final : public SpellChecker {
   // variant), kept apart from the counts, as ListedWords; false without them.
   bool isListedWord(std::u16string_view word, std::string_view language) override;
   std::vector<std::u16string> suggestions(std::u16string_view word, std::string_view language) override;
+  NearWords commonWordSuggestions(std::u16string_view word, std::string_view language) override;
   double frequency(std::u16string_view word, std::string_view language) override;
   void unload(std::string_view language) override;
   bool hasLearnedWord(std::u16string_view word) override;
@@ -65,6 +66,7 @@ class HunspellSpellChecker final : public SpellChecker {
   bool isAccepted(Dictionary& dictionary, std::u16string_view word);
   bool isSpelled(Dictionary& dictionary, std::u16string_view word);
   std::vector<std::u16string> suggested(Dictionary& dictionary, std::u16string_view word);
+  NearWords commonWordsNear(Dictionary& dictionary, std::u16string_view word);
   AspellSuggester* openedSuggester(Dictionary& dictionary);
   const WordFrequencyList* readFrequencies(Dictionary& dictionary);
   bool isLearnedForm(std::u16string_view word);

@@ -77,6 +77,27 @@ TEST_F(HunspellOnSystemDictionaries, SuggestsCorrectionsBestFirst) {
   EXPECT_THAT(checker.suggestions(u"tomorow", "xx_XX"), testing::IsEmpty());
 }
 
+// The suggestions from the word counts alone are among the whole search's;
+// a short word gets none.
+TEST_F(HunspellOnSystemDictionaries, SuggestsTheCommonWordsOfItsCorrectionsAlone) {
+  struct Case {
+    std::u16string word;
+    std::string language;
+    std::u16string expected;  // among them
+  };
+  const Case cases[] = {
+      {u"neccesary", "en_US", u"necessary"},  {u"Besprechnug", "de_DE", u"Besprechung"},
+      {u"depues", "es_ES", u"despu\u00E9s"}, {u"reunoin", "fr", u"r\u00E9union"},
+  };
+  for (const Case& c : cases) {
+    const NearWords common = checker.commonWordSuggestions(c.word, c.language);
+    EXPECT_THAT(common.words, testing::Contains(c.expected)) << text::toUtf8(c.word);
+    EXPECT_THAT(checker.suggestions(c.word, c.language), testing::IsSupersetOf(common.words)) << text::toUtf8(c.word);
+  }
+  EXPECT_THAT(checker.commonWordSuggestions(u"wil", "en_US").words, testing::IsEmpty());
+  EXPECT_THAT(checker.commonWordSuggestions(u"neccesary", "xx_XX").words, testing::IsEmpty());
+}
+
 // A word alone, as the corrector asks its forms, is judged as it is in a
 // sentence, accents and letters beyond ASCII included.
 TEST_F(HunspellOnSystemDictionaries, JudgesAWordAloneAsInASentence) {

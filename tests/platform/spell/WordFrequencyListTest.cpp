@@ -79,6 +79,7 @@ TEST(WordFrequencyList, FindsTheWordsWithinTwoSlipsCommonestFirst) {
     int slips;
     std::size_t most;
     std::vector<std::u16string> found;
+    std::u16string_view commonestLeftOut = {};
   };
   const Case cases[] = {
       // A letter left single and one doubled, in either letter case.
@@ -90,13 +91,18 @@ TEST(WordFrequencyList, FindsTheWordsWithinTwoSlipsCommonestFirst) {
       // from "wil" but starts otherwise; "iwll" swaps the first two.
       {u"wil", 1, 10, {u"will", u"wild"}},
       {u"iwll", 1, 10, {u"will", u"ill"}},
-      {u"wil", 2, 2, {u"will", u"well"}},
+      {u"wil", 2, 2, {u"will", u"well"}, u"wild"},
       // An accent is one letter.
       {u"reunoin", 2, 10, {u"r\u00E9union", u"reunion"}},
       {u"zzz", 2, 10, {}},
       {u"", 2, 10, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(list->wordsNear(c.typed, c.slips, c.most), c.found) << text::toUtf8(c.typed);
+  for (const Case& c : cases) {
+    const NearWords near = list->wordsNear(c.typed, c.slips, c.most);
+    EXPECT_EQ(near.words, c.found) << text::toUtf8(c.typed);
+    const double leftOut = c.commonestLeftOut.empty() ? 0.0 : list->perMillion(c.commonestLeftOut);
+    EXPECT_DOUBLE_EQ(near.commonestLeftOut, leftOut) << text::toUtf8(c.typed);
+  }
 }
 
 TEST(WordFrequencyList, NoListWithoutWordCounts) {
