@@ -120,7 +120,8 @@ void AppModel::routerReported(std::uint64_t router, LocalModel model, std::optio
     downloads_.update([&](auto& downloads) { downloads[model] = clampedFraction(*fraction); });
   } else {
     routerDownloads_.erase(model);
-    downloads_.update([&](auto& downloads) { downloads.erase(model); });
+    // The Models page's own download of it may still be going.
+    if (!fetchers_.contains(model)) downloads_.update([&](auto& downloads) { downloads.erase(model); });
   }
 }
 
