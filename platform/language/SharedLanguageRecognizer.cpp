@@ -1,26 +1,23 @@
 // Which recogniser makeLanguageRecognizer() makes.
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/language/LanguageRecognizer.h"
+#include "platform/util/InstalledAtStart.h"
 
 namespace quellmar::platform {
 
 namespace {
 std::atomic<const LanguageRecognizerFactory*> installed{nullptr};
-std::atomic<std::unique_ptr<LanguageRecognizer> (*)()> processFactory{nullptr};
+constinit InstalledAtStart<std::unique_ptr<LanguageRecognizer>()> processFactory("language recogniser");
 }  // namespace
 
 std::unique_ptr<LanguageRecognizer> makeLanguageRecognizer() {
   if (const LanguageRecognizerFactory* factory = installed.load(std::memory_order_acquire)) return (*factory)();
-  if (const auto factory = processFactory.load(std::memory_order_acquire)) return factory();
-  std::fputs("No language recogniser was installed before one was asked for.\n", stderr);
-  std::abort();
+  return processFactory.get()();
 }
 
 void installLanguageRecognizers(std::unique_ptr<LanguageRecognizer> (*factory)()) {
-  processFactory.store(factory, std::memory_order_release);
+  processFactory.install(factory);
 }
 
 LanguageRecognizerOverride::LanguageRecognizerOverride(LanguageRecognizerFactory factory)

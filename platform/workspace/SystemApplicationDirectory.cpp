@@ -1,24 +1,20 @@
 // Which directory systemApplicationDirectory() hands out.
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/workspace/ApplicationDirectory.h"
+
+#include "platform/util/InstalledAtStart.h"
 
 namespace quellmar::platform {
 
 namespace {
-std::atomic<const ApplicationDirectory& (*)()> installed{nullptr};
+constinit InstalledAtStart<const ApplicationDirectory&()> installed("application directory");
 }  // namespace
 
 const ApplicationDirectory& systemApplicationDirectory() {
-  if (const auto directory = installed.load(std::memory_order_acquire)) return directory();
-  std::fputs("No application directory was installed before one was asked for.\n", stderr);
-  std::abort();
+  return installed.get()();
 }
 
 void installSystemApplicationDirectory(const ApplicationDirectory& (*directory)()) {
-  installed.store(directory, std::memory_order_release);
+  installed.install(directory);
 }
 
 }  // namespace quellmar::platform
