@@ -205,7 +205,10 @@ void SettingsWindow::keepOnScreen() {
   }
   const QRect area = screen()->availableGeometry();
   const int top = geometry().y() - frame.top();
-  const int overflow = top + frameHeight() + height() - (area.y() + area.height());
+  // A height just set may not have reached the window manager yet, whose
+  // reports still carry the last one it applied.
+  const int wantedHeight = std::max(height(), minimumHeight());
+  const int overflow = top + frameHeight() + wantedHeight - (area.y() + area.height());
   if (overflow <= 0) return;
   // A move by the difference: QWidget::pos() and move() agree on the frame
   // even where it is out of date.
