@@ -285,18 +285,22 @@ TEST_F(CorrectorSetUp, StopDownloadingTheCurrentChoiceFallsBackToTheOnDeviceMode
 
 TEST_F(CorrectorSetUp, StopDownloadingAModelsPageDownloadKeepsTheChoice) {
   chooseLocal(gemma);
-  hub.addFile("model.safetensors", {weights(1'000'000), true, FakeHub::Serving::stallOnceUntilReleased});
+  serveWeights();
+  // Both loads wait before their first byte, so that neither moves ahead.
+  loader.holdLoads();
   make();
-  waitUntil([&] { return hub.isStalled(); }, "the download never stalled");  // gemma, the choice, loads
+  waitUntil([&] { return loader.started() >= 1; }, "the choice's load never started");  // gemma, the choice
   model->startDownload(qwen);
-  waitUntil([&] { return downloads().size() == 2; }, "not both downloads reported");
+  waitUntil([&] { return loader.started() >= 2; }, "the Models page's load never started");
+  settle();
+  ASSERT_THAT(downloads(), ElementsAre(std::pair{qwen, 0.0}, std::pair{gemma, 0.0}));
   // Qwen leads on a tie: it comes first.
   ASSERT_EQ(model->leadingDownload()->first, qwen);
   model->stopLeadingDownload();
   EXPECT_FALSE(downloads().contains(qwen));
   EXPECT_TRUE(downloads().contains(gemma));
   EXPECT_EQ(model->preferences().backend().get(), CorrectorBackend::local);
-  hub.releaseStall();
+  loader.admit(1 << 20);
 }
 
 TEST_F(CorrectorSetUp, RemovingAModelDropsEveryUseOfIt) {
