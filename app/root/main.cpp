@@ -24,6 +24,8 @@
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/accessibility/linux/AccessibilityBusStatus.h"
 #include "platform/concurrency/linux/QtEventLoop.h"
+#include "platform/display/Compositor.h"
+#include "platform/display/linux/X11Compositor.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/language/linux/Cld2LanguageRecognizer.h"
 #include "platform/log/Logger.h"
@@ -152,6 +154,7 @@ int main(int argc, char** argv) {
     return std::make_unique<platform::Cld2LanguageRecognizer>();
   });
   platform::installSystemApplicationDirectory(platform::desktopEntries);
+  platform::installCompositorCheck(platform::isX11CompositorRunning);
   const platform::Subscription linkOpening = openLinksWith(platform::openLink);
   const CommandLine command = parseCommandLine(argc, argv);
   if (std::holds_alternative<CommandLine::Help>(command.request)) {

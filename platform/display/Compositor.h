@@ -3,9 +3,14 @@
 namespace quellmar::platform {
 
 // Whether a compositing manager blends translucent windows on the
-// application's display (it owns the _NET_WM_CM_S<screen> selection).
-// Without one, a translucent window's fills show opaque. Main thread only;
-// needs the application's Qt display connection.
+// application's display. Without one, a translucent window's fills show
+// opaque. Main thread only. Asks the check installCompositorCheck() named;
+// ends the process when there is none.
 bool isCompositorRunning();
+
+// Makes `check` the one isCompositorRunning() asks for the rest of the
+// process; the composition root installs the display's this way, before
+// any other thread runs.
+void installCompositorCheck(bool (*check)());
 
 }  // namespace quellmar::platform

@@ -1,16 +1,17 @@
+#include "platform/display/linux/X11Compositor.h"
+
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
 
 #include <string>
 
-#include "platform/display/Compositor.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/input/linux/XcbHandles.h"
 
 namespace quellmar::platform {
 
-bool isCompositorRunning() {
+bool isX11CompositorRunning() {
   assertMainThread();
   const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* c = x11 ? x11->connection() : nullptr;

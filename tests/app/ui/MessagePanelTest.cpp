@@ -5,6 +5,7 @@
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/concurrency/linux/QtEventLoop.h"
+#include "platform/display/fake/FakeCompositor.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -27,6 +28,8 @@ const std::u16string longMessage =
 
 class MessagePanelTest : public ::testing::Test {
  protected:
+  MessagePanelTest() { platform::installFakeCompositor(false); }  // as on the session
+
   QRect available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
   // An icon-sized anchor at `x` along the top of the visible area.
   QRect anchorAt(int x) const { return {x, available().top(), 24, 24}; }

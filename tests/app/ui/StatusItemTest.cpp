@@ -6,6 +6,7 @@
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/concurrency/linux/QtEventLoop.h"
+#include "platform/display/fake/FakeCompositor.h"
 #include "platform/observation/Observable.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ struct FakeStatusModel {
 class StatusItemTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    platform::installFakeCompositor(false);  // as on the session
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the session has no tray host";
     QTRY_VERIFY_WITH_TIMEOUT(controller.tray().geometry().isValid(), 5000);
     // Until the tray has embedded the icon, its geometry is the window's own at 0,0.

@@ -11,6 +11,7 @@
 
 #include "Screenshot.h"
 #include "desktop/OverlayController.h"
+#include "platform/display/fake/FakeCompositor.h"
 
 namespace quellmar {
 namespace {
@@ -21,6 +22,7 @@ using platform::Rect;
 // clock the test sets.
 struct Scene {
   Scene() {
+    platform::installFakeCompositor(true);  // the session runs one
     background.setWindowTitle("Field");
     background.setAutoFillBackground(true);
     QPalette white = background.palette();
