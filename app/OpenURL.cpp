@@ -70,12 +70,7 @@ void openURL(std::string_view text) {
     log.info("Not opening {}: the on-device model is part of Quellmar on this desktop", text);
     return;
   }
-  const auto opener = installed<LinkOpener>();
-  if (!opener) {
-    log.error("Could not open {}: nothing opens links", text);
-    return;
-  }
-  if (auto opened = (*opener)(std::string(text)); !opened) log.error("Could not open {}: {}", text, opened.error());
+  if (auto opened = openLink(std::string(text)); !opened) log.error("Could not open {}: {}", text, opened.error());
 }
 
 platform::Subscription handleAccessibilitySettingsLink(std::function<void()> handler) {
@@ -83,5 +78,11 @@ platform::Subscription handleAccessibilitySettingsLink(std::function<void()> han
 }
 
 platform::Subscription openLinksWith(LinkOpener opener) { return install(std::move(opener)); }
+
+std::expected<void, std::string> openLink(const std::string& url) {
+  const auto opener = installed<LinkOpener>();
+  if (!opener) return std::unexpected("nothing opens links");
+  return (*opener)(url);
+}
 
 }  // namespace quellmar

@@ -39,4 +39,7 @@ using LinkOpener = std::function<std::expected<void, std::string>(const std::str
 // composition root hands in the desktop's.
 platform::Subscription openLinksWith(LinkOpener opener);
 
+// Hands `url` to the link opener; fails while there is none. Main thread.
+std::expected<void, std::string> openLink(const std::string& url);
+
 }  // namespace quellmar

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/OpenURL.h"
 #include "app/UpdateController.h"
 #include "platform/bundle/AppDisplayName.h"
 #include "platform/bundle/BuildInfo.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/LinkButton.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/Symbol.h"
-#include "platform/workspace/LinkOpening.h"
 #include "settings/SettingsLine.h"
 #include "settings/SettingsNote.h"
 #include "settings/SettingsRow.h"
@@ -50,11 +50,11 @@ const Links& links() {
   return shared;
 }
 
-// Through openLink, so that the program it starts does not inherit the
-// application's blocked termination signals.
+// Through the link opener, so that the program it starts does not inherit
+// the application's blocked termination signals.
 void openThroughDesktop(const QUrl& url) {
   const std::string text = url.toString(QUrl::FullyEncoded).toStdString();
-  if (auto opened = platform::openLink(text); !opened)
+  if (auto opened = openLink(text); !opened)
     platform::Logger::app().error("Could not open {}: {}", text, opened.error());
 }
 

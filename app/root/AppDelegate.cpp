@@ -22,8 +22,8 @@
 #include "platform/loginitem/LoginItemService.h"
 #include "platform/text/Utf.h"
 #include "platform/updates/linux/StandardUpdater.h"
-#include "platform/workspace/LinkOpening.h"
 #include "platform/workspace/linux/ApplicationCopies.h"
+#include "platform/workspace/linux/LinkOpening.h"
 
 namespace quellmar {
 namespace {
@@ -124,7 +124,7 @@ asio::awaitable<void> AppDelegate::finishLaunch() {
   statusItem_ = std::make_unique<StatusItemController>(
       statusItemModel(model_, {main_, [this] { requestQuit(); },
                                [](const std::string& url) {
-                                 if (auto opened = platform::openLink(url); !opened)
+                                 if (auto opened = platform::openWithXdgOpen(url); !opened)
                                    platform::Logger::app().error("Could not open {}: {}", url, opened.error());
                                }}),
       main_, clock_);

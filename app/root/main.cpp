@@ -36,8 +36,8 @@
 #include "platform/bundle/BuildInfo.h"
 #include "platform/text/Utf.h"
 #include "platform/util/Environment.h"
-#include "platform/workspace/LinkOpening.h"
 #include "platform/workspace/linux/DesktopEntryDirectory.h"
+#include "platform/workspace/linux/LinkOpening.h"
 #include "platform/util/linux/X11Display.h"
 
 namespace {
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   });
   platform::installSystemApplicationDirectory(platform::desktopEntries);
   platform::installCompositorCheck(platform::isX11CompositorRunning);
-  const platform::Subscription linkOpening = openLinksWith(platform::openLink);
+  const platform::Subscription linkOpening = openLinksWith(platform::openWithXdgOpen);
   const CommandLine command = parseCommandLine(argc, argv);
   if (std::holds_alternative<CommandLine::Help>(command.request)) {
     std::fputs(commandLineHelp().c_str(), stdout);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/OpenURL.h"
 #include "history/ChangeExcerpt.h"
 #include "history/EntryTexts.h"
 #include "history/InstalledApp.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtString.h"
-#include "platform/workspace/LinkOpening.h"
 
 namespace quellmar::history_ui {
 
@@ -162,8 +162,8 @@ void HistoryRow::report() {
 }
 
 void HistoryRow::openLink(const std::string& link, const std::function<void()>& thenOnSuccess) {
-  // Through openLink, so that the browser does not inherit the blocked termination signals.
-  if (platform::openLink(link)) {
+  // Through the link opener, so that the browser does not inherit the blocked termination signals.
+  if (quellmar::openLink(link)) {
     thenOnSuccess();
     return;
   }

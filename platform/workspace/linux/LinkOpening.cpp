@@ -1,4 +1,4 @@
-#include "platform/workspace/LinkOpening.h"
+#include "platform/workspace/linux/LinkOpening.h"
 
 #include <gio/gio.h>
 #include <signal.h>
@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace quellmar::platform {
 
-std::expected<void, std::string> openLink(const std::string& url) {
+std::expected<void, std::string> openWithXdgOpen(const std::string& url) {
   char program[] = "xdg-open";
   std::string argument = url;
   char* arguments[] = {program, argument.data(), nullptr};

@@ -11,8 +11,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <cstdlib>
-
 #include "HistoryWindowFixture.h"
 #include "history/ChangeExcerpt.h"
 #include "history/ui/AppCell.h"
@@ -23,10 +21,7 @@
 #include "platform/bundle/BuildInfo.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/QtString.h"
-#include "support/ScopedEnvironment.h"
-#include "support/BlockedTerminationSignals.h"
-#include "support/StandInBrowser.h"
-#include "support/TemporaryFolder.h"
+#include "support/RecordingLinkOpener.h"
 
 namespace quellmar::history_ui {
 namespace {
@@ -121,8 +116,7 @@ TEST_F(HistoryRowTest, CopyReplacesWhateverTheClipboardHeld) {
 }
 
 TEST_F(HistoryRowTest, ASmallReportOpensTheBrowserAfterAsking) {
-  const testing::BlockedTerminationSignals blocked;
-  const testing::StandInBrowser browser;
+  const testing::RecordingLinkOpener browser;
   Entry made = entry("org.gnome.TextEditor", u"I recieved teh parcel.", u"I received the parcel.");
   made.editCount = 2;
   made.outcome.notes = {{.before = u"teh", .after = u"the"}};
@@ -142,16 +136,14 @@ TEST_F(HistoryRowTest, ASmallReportOpensTheBrowserAfterAsking) {
   // Cancel does nothing.
   QTest::keyClick(ask, Qt::Key_Escape);
   QTest::qWait(50);
-  EXPECT_TRUE(browser.opened().empty());
+  EXPECT_TRUE(browser.opened.empty());
 
   QTest::mouseClick(buttonOf(row, QStringLiteral("Report…")), Qt::LeftButton);
   ask = openMessageBox();
   ASSERT_NE(ask, nullptr);
   QTest::mouseClick(buttonOf(ask, QStringLiteral("Open GitHub…")), Qt::LeftButton);
-  const auto opened = browser.waitFor(1);
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_FALSE(opened.front().terminationBlocked) << "the browser would ignore SIGTERM";
-  const QUrl link(QString::fromStdString(opened.front().link));
+  ASSERT_EQ(browser.opened.size(), 1u);
+  const QUrl link(QString::fromStdString(browser.opened.front()));
   EXPECT_TRUE(link.toString().startsWith(QString::fromUtf8(platform::build_info::newIssueAddress)));
   EXPECT_EQ(queryValue(link, QStringLiteral("title")), QStringLiteral("Wrong correction: I recieved teh parcel."));
   EXPECT_TRUE(queryValue(link, QStringLiteral("body")).contains(QStringLiteral("App: Text Editor (org.gnome.TextEditor)")));
@@ -161,13 +153,12 @@ TEST_F(HistoryRowTest, ASmallReportOpensTheBrowserAfterAsking) {
 }
 
 TEST_F(HistoryRowTest, ALargeReportGoesToTheClipboardWithANotice) {
-  const testing::StandInBrowser browser;
+  const testing::RecordingLinkOpener browser;
   HistoryRow* row = showOne(entry("org.example.Mail", std::u16string(3000, u'\u00E9'), u"x"));
   ASSERT_NE(row, nullptr);
   row->report();
-  const auto opened = browser.waitFor(1);
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened.front().link.find("body="), std::string::npos);
+  ASSERT_EQ(browser.opened.size(), 1u);
+  EXPECT_EQ(browser.opened.front().find("body="), std::string::npos);
   const QString copied = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(copied.startsWith(QStringLiteral("### What is wrong with it?")));
   QMessageBox* notice = openMessageBox();
@@ -183,10 +174,8 @@ TEST_F(HistoryRowTest, ALargeReportGoesToTheClipboardWithANotice) {
 
 // Without a browser the window says so instead of doing nothing.
 TEST_F(HistoryRowTest, ALinkNoProgramOpensIsSaidInTheWindow) {
-  const TemporaryFolder nothing;
-  const ScopedEnvironment path("PATH", nothing.path().string());
-  const ScopedEnvironment browser("BROWSER", std::nullopt);
-  const ScopedEnvironment defaultBrowser("DEFAULT_BROWSER", std::nullopt);
+  testing::RecordingLinkOpener browser;
+  browser.answer = std::unexpected("xdg-open could not be started: No such file or directory");
   HistoryRow* row = showOne(entry("org.example.Mail", u"teh", u"the"));
   ASSERT_NE(row, nullptr);
   row->report();

@@ -1,4 +1,4 @@
-#include "platform/workspace/LinkOpening.h"
+#include "platform/workspace/linux/LinkOpening.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +36,14 @@ TEST(LinkOpening, HandsTheURLToXdgOpenAsOneArgumentOrSaysItCouldNotStart) {
   {
     const ScopedEnvironment path("PATH", bin.path().string() + ":/usr/bin:/bin");
     const std::string url = "https://example.org/a?b=$(touch%20x)&c='d';e";
-    ASSERT_TRUE(openLink(url));
+    ASSERT_TRUE(openWithXdgOpen(url));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(readFileContents(record, 4096), "1\n" + url + "\n");
   }
   const ScopedEnvironment nowhere("PATH", (bin.path() / "empty").string());
-  const auto failed = openLink("https://example.org");
+  const auto failed = openWithXdgOpen("https://example.org");
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().starts_with("xdg-open could not be started")) << failed.error();
 }
@@ -60,7 +60,7 @@ TEST(LinkOpening, TheStartedProgramEndsOnSIGTERMThoughTheCallerBlocksIt) {
   fs::permissions(bin.path() / "xdg-open", fs::perms::owner_all);
   const ScopedEnvironment path("PATH", bin.path().string() + ":/usr/bin:/bin");
 
-  ASSERT_TRUE(openLink("https://example.org"));
+  ASSERT_TRUE(openWithXdgOpen("https://example.org"));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!fs::exists(pidFile) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "platform/util/FileContents.h"
-#include "platform/workspace/LinkOpening.h"
+#include "platform/workspace/linux/LinkOpening.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 

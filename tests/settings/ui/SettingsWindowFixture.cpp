@@ -11,7 +11,7 @@
 #include "pipeline/RoutingCorrector.h"
 #include "platform/hub/linux/CurlHubClient.h"
 #include "platform/process/RunningExecutable.h"
-#include "platform/workspace/LinkOpening.h"
+#include "platform/workspace/linux/LinkOpening.h"
 
 namespace quellmar::settings {
 
