@@ -17,9 +17,9 @@
 #include "pipeline/SharedOnDeviceModel.h"
 #include "platform/bundle/BuildInfo.h"
 #include "platform/concurrency/WorkPool.h"
-#include "platform/defaults/UserDefaults.h"
+#include "platform/defaults/linux/JsonFileDefaults.h"
 #include "platform/log/Logger.h"
-#include "platform/loginitem/LoginItemService.h"
+#include "platform/loginitem/linux/AutostartLoginItem.h"
 #include "platform/text/Utf.h"
 #include "platform/updates/linux/StandardUpdater.h"
 #include "platform/workspace/linux/ApplicationCopies.h"
@@ -33,7 +33,7 @@ namespace {
 asio::awaitable<void> openSetupIfNeeded(std::shared_ptr<AppModel> model) {
   co_await model->permissions().firstRead();
   const auto trusted = [&model] { return model->permissions().isAccessibilityTrusted().get(); };
-  if (opensSetupAtLaunch(platform::UserDefaults::standard(), trusted) && model->onShowOnboarding)
+  if (opensSetupAtLaunch(platform::JsonFileDefaults::standard(), trusted) && model->onShowOnboarding)
     model->onShowOnboarding();
 }
 
@@ -66,7 +66,7 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::launch() {
   if (std::exchange(launched_, true)) return;
   // Opening the settings finds an unreadable file at once; it is reported then.
-  platform::UserDefaults::standard().setProblemReporter([this](const std::u16string& message) { report(message); });
+  platform::JsonFileDefaults::standard().setProblemReporter([this](const std::u16string& message) { report(message); });
   auto desktop = LinuxDesktop::create();
   if (!desktop) return refuseLaunch(desktop.error());
   desktop_ = std::move(*desktop);
@@ -86,8 +86,8 @@ asio::awaitable<void> AppDelegate::finishLaunch() {
   auto& runtime = CorrectorRuntime::shared();
   model_ = AppModel::create({main_,
                              clock_,
-                             platform::UserDefaults::standard(),
-                             platform::LoginItemService::mainApp(),
+                             platform::JsonFileDefaults::standard(),
+                             platform::AutostartLoginItem::mainApp(),
                              desktop_->accessibility(),
                              desktop_->workspace(),
                              desktop_->pasteboard(),

@@ -26,7 +26,7 @@
 #include "platform/concurrency/linux/QtEventLoop.h"
 #include "platform/display/Compositor.h"
 #include "platform/display/linux/X11Compositor.h"
-#include "platform/defaults/UserDefaults.h"
+#include "platform/defaults/linux/JsonFileDefaults.h"
 #include "platform/language/linux/Cld2LanguageRecognizer.h"
 #include "platform/log/Logger.h"
 #include "platform/log/linux/SystemLog.h"
@@ -70,7 +70,7 @@ std::shared_ptr<void> makeAppWindows(const std::shared_ptr<AppModel>& model,
           [weak = std::weak_ptr(model)] {
             if (const auto model = weak.lock()) model->trigger();
           },
-      .defaults = platform::UserDefaults::standard(),
+      .defaults = platform::JsonFileDefaults::standard(),
       .mainExecutor = model->mainExecutor(),
       .layout = services.keyboard,
       .hasAccessibilityService = [] { return platform::AccessibilityBusStatus::isInstalled(accessibilityBusPatience); },

@@ -36,9 +36,6 @@ class UserDefaults {
   // Where the domain's problems go from now on; problems that arose before
   // any reporter was set are handed to this one at once.
   virtual void setProblemReporter(ProblemReporter reporter) = 0;
-
-  // The process's one shared domain, made on first use.
-  static UserDefaults& standard();
 };
 
 }  // namespace quellmar::platform

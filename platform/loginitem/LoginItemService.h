@@ -21,9 +21,6 @@ class LoginItemService {
   // Blocking; the error says why nothing changed.
   virtual std::expected<void, std::string> registerApp() = 0;
   virtual std::expected<void, std::string> unregisterApp() = 0;
-
-  // The running application's, made on first use.
-  static LoginItemService& mainApp();
 };
 
 }  // namespace quellmar::platform

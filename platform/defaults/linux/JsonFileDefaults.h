@@ -25,6 +25,10 @@ class JsonFileDefaults final : public UserDefaults {
  public:
   explicit JsonFileDefaults(std::filesystem::path file);
 
+  // The process's one shared domain, "quellmar/settings.json" in the
+  // user's config folder, made on first use.
+  static JsonFileDefaults& standard();
+
   std::optional<DefaultsValue> object(std::string_view key) const override;
   void set(std::string_view key, DefaultsValue value) override;
   void remove(std::string_view key) override;

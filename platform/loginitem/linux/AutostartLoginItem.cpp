@@ -100,7 +100,7 @@ std::expected<void, std::string> AutostartLoginItem::unregisterApp() {
   return {};
 }
 
-LoginItemService& LoginItemService::mainApp() {
+AutostartLoginItem& AutostartLoginItem::mainApp() {
   static AutostartLoginItem service(build_info::appID, runningExecutable());
   return service;
 }

@@ -26,6 +26,9 @@ class AutostartLoginItem final : public LoginItemService {
   AutostartLoginItem(std::string appID, std::optional<std::filesystem::path> executable);
   AutostartLoginItem(std::string appID, std::optional<std::filesystem::path> executable, Folders folders);
 
+  // The running application's, made on first use.
+  static AutostartLoginItem& mainApp();
+
   int status() const override;
   // Writes the user's entry; refuses an executable path that an entry
   // cannot hold.

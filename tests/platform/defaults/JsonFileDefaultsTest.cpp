@@ -316,7 +316,7 @@ TEST_F(JsonFileDefaultsTest, StandardDomainLivesInTheUsersConfigFolder) {
   // In a child: the shared domain is made once per process.
   const int status = inChildProcess([this] {
     setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
-    UserDefaults::standard().set("k", DefaultsValue::boolean(true));
+    JsonFileDefaults::standard().set("k", DefaultsValue::boolean(true));
     return 0;
   });
   EXPECT_EQ(status, 0);

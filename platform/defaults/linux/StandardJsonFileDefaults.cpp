@@ -1,10 +1,9 @@
-#include "platform/defaults/UserDefaults.h"
 #include "platform/defaults/linux/JsonFileDefaults.h"
 #include "platform/util/UserFolders.h"
 
 namespace quellmar::platform {
 
-UserDefaults& UserDefaults::standard() {
+JsonFileDefaults& JsonFileDefaults::standard() {
   static JsonFileDefaults domain(userConfigFolder() / "quellmar" / "settings.json");
   return domain;
 }
