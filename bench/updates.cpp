@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/updates/UpdateFeed.h"
+#include "platform/updates/linux/UpdateFeed.h"
 #include "platform/updates/UpdateSigningKey.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/updates/UpdateAddress.h"
-#include "platform/updates/UpdateFeed.h"
+#include "platform/updates/linux/UpdateFeed.h"
 #include "platform/updates/UpdateOffer.h"
 #include "platform/updates/UpdateSelection.h"
 

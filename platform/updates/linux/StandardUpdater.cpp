@@ -12,7 +12,7 @@
 #include "platform/concurrency/Task.h"
 #include "platform/log/Logger.h"
 #include "platform/process/RunningExecutable.h"
-#include "platform/updates/UpdateFeed.h"
+#include "platform/updates/linux/UpdateFeed.h"
 #include "platform/updates/UpdateSelection.h"
 #include "platform/updates/linux/UpdateArchive.h"
 #include "platform/util/UserFolders.h"

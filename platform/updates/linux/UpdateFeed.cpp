@@ -1,4 +1,4 @@
-#include "platform/updates/UpdateFeed.h"
+#include "platform/updates/linux/UpdateFeed.h"
 
 #include <unicode/ustring.h>
 

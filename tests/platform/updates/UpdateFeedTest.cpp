@@ -5,7 +5,7 @@
 
 #include "UpdateFixtures.h"
 #include "platform/updates/UpdateAddress.h"
-#include "platform/updates/UpdateFeed.h"
+#include "platform/updates/linux/UpdateFeed.h"
 #include "platform/updates/UpdateOffer.h"
 #include "platform/updates/UpdateSelection.h"
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/updates/UpdateFeed.h"
+#include "platform/updates/linux/UpdateFeed.h"
 
 namespace quellmar::testing {
 namespace {
