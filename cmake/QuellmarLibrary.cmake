@@ -1,12 +1,14 @@
-# quellmar_library(<target> SOURCES <files...> [DEPENDS <targets...>])
+# quellmar_library(<target> SOURCES <files...> [DEPENDS <targets...>]
+#   [PRIVATE_DEPENDS <targets...>])
 # Makes one static library of our own code with the project's warnings;
 # a folder that has no sources yet becomes an interface library.
+# PRIVATE_DEPENDS are used by the sources only, never by the headers.
 function(quellmar_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   if(ARG_SOURCES)
     add_library(${target} STATIC ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
     quellmar_warnings(${target})
   else()
     add_library(${target} INTERFACE)
