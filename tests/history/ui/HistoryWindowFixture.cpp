@@ -4,15 +4,12 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include "Appearance.h"
 #include "Screenshot.h"
 #include "history/ui/FilterMenuButton.h"
 #include "history/ui/HistoryList.h"
 #include "history/ui/HistoryRow.h"
+#include "platform/workspace/fake/FakeApplicationDirectory.h"
 
 namespace quellmar::history_ui {
 
@@ -22,29 +19,21 @@ using namespace std::chrono_literals;
 using L = CorrectionLanguage;
 using K = CorrectionRefusal::Kind;
 
-// The applications of the test desktop, written once into its private data folder.
-void installDesktopEntries() {
-  static const bool installed = [] {
-    const char* home = std::getenv("XDG_DATA_HOME");
-    if (!home) return false;
-    const std::filesystem::path folder = std::filesystem::path(home) / "applications";
-    std::filesystem::create_directories(folder);
-    const std::pair<const char*, const char*> apps[] = {
-        {"org.gnome.TextEditor", "Name=Text Editor\nIcon=accessories-text-editor\n"},
-        {"org.example.Mail", "Name=Mail\nIcon=mail-unread\n"},
-        {"org.example.Browser", "Name=Web Browser\nIcon=web-browser\n"},
-    };
-    for (const auto& [id, fields] : apps)
-      std::ofstream(folder / (std::string(id) + ".desktop")) << "[Desktop Entry]\nType=Application\n" << fields;
-    return true;
-  }();
-  ASSERT_TRUE(installed) << "the private desktop gives no XDG_DATA_HOME";
+// The applications of the test desktop.
+const platform::ApplicationDirectory& testApplications() {
+  using platform::AppIcon;
+  static const platform::FakeApplicationDirectory directory({
+      {"org.gnome.TextEditor", {u"Text Editor", AppIcon::themed("accessories-text-editor")}},
+      {"org.example.Mail", {u"Mail", AppIcon::themed("mail-unread")}},
+      {"org.example.Browser", {u"Web Browser", AppIcon::themed("web-browser")}},
+  });
+  return directory;
 }
 
 }  // namespace
 
 HistoryWindowTest::HistoryWindowTest() {
-  installDesktopEntries();
+  platform::installSystemApplicationDirectory(testApplications);
   spell.addKnownWords("en_US", {u"the", u"cat"});
   history.setRetention(HistoryRetention::untilQuit);
 }

@@ -23,7 +23,7 @@ class HistoryRow;
 class NoteLine;
 
 // A history window on a history with a clock of its own, the fake spell
-// checker and desktop entries for three applications.
+// checker and a fake directory of three applications.
 class HistoryWindowTest : public ::testing::Test {
  protected:
   using Entry = CorrectionHistory::Entry;
