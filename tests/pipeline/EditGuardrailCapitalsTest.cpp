@@ -42,14 +42,6 @@ TEST(LetterWords, LeaveOutShortWordsAndProtectedText) {
   EXPECT_EQ(letterWords(u""), Words{});
 }
 
-// Against the real dictionaries.
-TEST(RemovingCapitals, KeepsTheSourceCapitalsAndTheRealFixes) {
-  EXPECT_EQ(removingCapitals(u"PLEASE FIX THIS", u"Please fix tihs", L::english), u"Please fix this");
-  EXPECT_EQ(removingCapitals(u"PLEASE FIX THIS", u"Please fix tihs", std::nullopt), std::nullopt);
-  EXPECT_EQ(removingCapitals(u"PLEASE FIX THIS", u"Please fix this", L::english), std::nullopt);
-  EXPECT_EQ(removingCapitals(u"SEE YOU TOMORROW.", u"See you tomorow", L::english), u"See you tomorrow.");
-}
-
 TEST(RemovingCapitals, RefusesAFixThatIsNoKnownWord) {
   platform::FakeSpellChecker checker;
   checker.addKnownWords("en_US", {u"please", u"fix"});

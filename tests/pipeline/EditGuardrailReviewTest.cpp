@@ -1,21 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
-
 #include "GuardrailTestSupport.h"
 #include "pipeline/EditGuardrail.h"
-#include "pipeline/TextDiff.h"
 #include "platform/log/fake/LogCapture.h"
 #include "platform/spell/fake/FakeSpellChecker.h"
-#include "platform/text/Graphemes.h"
 
 namespace quellmar {
 namespace {
 
 using namespace EditGuardrail;
 using R = CorrectionRule;
-using L = CorrectionLanguage;
 using K = CorrectionRefusal::Kind;
 using Edits = std::vector<TextEdit>;
 using Ranges = std::vector<text::Range>;
@@ -25,18 +19,6 @@ const std::string kCut = "Cut off words the model added after the end of the tex
 const std::string kNotACorrection = "Rejected an edit that was not a correction";
 const std::string kProtected = "Rejected an edit inside protected text";
 const std::string kLearned = "Rejected an edit to a word the user taught Quellmar";
-
-constexpr auto kRuleCases = allCases<CorrectionRule>();
-const RuleSet kAllRules{kRuleCases.begin(), kRuleCases.end()};
-
-TextEdit edit(std::size_t start, std::size_t end, std::u16string original, std::u16string replacement) {
-  return {{start, end}, std::move(original), std::move(replacement)};
-}
-
-Review reviewed(const Edits& edits, std::u16string_view text, const RuleSet& allowed = kAllRules,
-                const Ranges& protectedRanges = {}, std::optional<L> language = L::english) {
-  return review(edits, text, allowed, protectedRanges, language);
-}
 
 TEST(Review, OfNoEditsIsEmptyAndSilent) {
   platform::LogCapture capture;
@@ -89,25 +71,6 @@ INSTANTIATE_TEST_SUITE_P(
                     CutCase{"shorter replacement", {edit(4, 7, u"you", u"y")}, std::nullopt}),
     [](const auto& info) { return caseName(info); });
 
-TEST(LetterMoves, AreJoinedAndJudgedRespaced) {
-  const std::u16string text = u"wher eiz it";
-  const Edits edits = TextDiff::edits(text, u"where is it");
-  ASSERT_EQ(edits, (Edits{edit(0, 4, u"wher", u"where"), edit(5, 8, u"eiz", u"is")}));
-
-  const JoinedLetterMoves joined = joinLetterMoves(edits, text);
-  const TextEdit move = edit(0, 8, u"wher eiz", u"where is");
-  EXPECT_EQ(joined.edits, Edits{move});
-  EXPECT_EQ(joined.joinedRanges, (Ranges{{0, 8}}));
-
-  const std::optional<RespacedLetterMove> split = splitLetterMove(move, text);
-  ASSERT_TRUE(split);
-  EXPECT_EQ(split->text, u"where iz it");
-  EXPECT_EQ(split->letterEdits, Edits{edit(6, 8, u"iz", u"is")});
-
-  EXPECT_EQ(reviewed(edits, text, {R::spacing, R::typos}), (Review{{move}, 0, {}}));
-  EXPECT_EQ(reviewed(edits, text, {R::typos}).refusals, (std::vector<Refusal>{{move, K::ruleTurnedOff}}));
-}
-
 TEST(LetterMoves, NeedWhitespaceBetweenAndCancellingLengths) {
   const std::u16string text = u"ab cd,ef gh";
   // Separated by a comma, not whitespace.
@@ -146,16 +109,6 @@ TEST(WordsAndGaps, PairEachWordWithTheWhitespaceAfterIt) {
   EXPECT_EQ(wordsAndGaps(u""), Pairs{});
   EXPECT_EQ(wordsAndGaps(u"ab"), (Pairs{{u"ab", u""}}));
   EXPECT_EQ(wordsAndGaps(u" a  b\n"), (Pairs{{u"", u" "}, {u"a", u"  "}, {u"b", u"\n"}}));
-}
-
-TEST(RuleSplitting, KeepsTheAllowedPiecesOfAnEdit) {
-  const std::u16string text = u"teh cat";
-  const Edits edits{edit(0, 3, u"teh", u"the,")};
-  platform::LogCapture capture;
-  EXPECT_EQ(reviewed(edits, text, {R::commas}), (Review{{edit(3, 3, u"", u",")}, 0, {}}));
-  EXPECT_EQ(reviewed(edits, text, {R::spacing}), (Review{{}, 0, {{edits[0], K::ruleTurnedOff}}}));
-  EXPECT_EQ(reviewed(edits, text, {R::typos, R::commas}), (Review{edits, 0, {}}));
-  EXPECT_TRUE(capture.messages().empty());
 }
 
 TEST(ProtectedText, RefusesEditsThatOverlapOrBeginInside) {
@@ -235,93 +188,6 @@ TEST(Review, LogsAndCountsEachRefusal) {
                                                    {edits[2], K::learnedWord},
                                                    {edits[3], K::protectedText}}));
   EXPECT_EQ(capture.messages(), (Messages{kCut, kNotACorrection, kLearned, kProtected}));
-}
-
-// Whether the review could have judged `e` allowed: by its own rules, or as
-// a re-spaced letter move.
-bool judgedAllowed(const TextEdit& e, std::u16string_view text, const JoinedLetterMoves& joined,
-                   std::optional<L> language, const RuleSet& allowed) {
-  const auto fits = [&](const std::optional<RuleSet>& found) {
-    return found && std::ranges::includes(allowed, *found);
-  };
-  if (fits(rules(e, text, language))) return true;
-  if (std::ranges::find(joined.joinedRanges, e.range) == joined.joinedRanges.end()) return false;
-  const auto split = splitLetterMove(e, text);
-  if (!split) return false;
-  RuleSet found{R::spacing};
-  for (const TextEdit& letterEdit : split->letterEdits) {
-    const auto letterRules = rules(letterEdit, split->text, language);
-    if (!letterRules) return false;
-    found.insert(letterRules->begin(), letterRules->end());
-  }
-  return fits(found);
-}
-
-// Random texts and replies against the real dictionaries.
-TEST(Review, AcceptsOnlyAllowedEditsOutsideProtectedText) {
-  // Each word with the forms a model might turn it into.
-  const std::vector<std::vector<std::u16string>> words{
-      {u"the", u"teh", u"The", u"the,"},   {u"cat", u"Cat", u"dog", u"cta"},    {u"recieve", u"receive"},
-      {u"is", u"are", u"is.", u"iz"},       {u"its", u"it's"},                  {u"Hello", u"hello,", u"Hello."},
-      {u"1000", u"1,000"},                  {u"Straße", u"Strasse"},            {u"über", u"ueber", u"Über"},
-      {u"(x)", u"x"},                       {u"alot", u"a lot"},                {u"there", u"their", u"thier"},
-      {u"wher", u"where"},                  {u"eiz", u"is"},                    {u"OK", u"ok"},
-      {u"berlin", u"Berlin"},               {u"cafe", u"café"},                 {u"#tag", u"#Tag"},
-      {u"http://x.io", u"http://x.io."},    {u"Really?", u"Really."},           {u"and", u"adn", u"and,"},
-      {u"der", u"den", u"Der"},             {u"\n", u"\n- "},                  {u"now", u"now!", u"nwo"}};
-  std::mt19937 random(20261216);
-  const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
-  // A text of random words and a reply that changes some of them.
-  const auto textAndReply = [&] {
-    std::u16string text, reply;
-    const std::size_t count = 1 + pick(12);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::u16string gap = i == 0 ? u"" : pick(5) == 0 ? u"  " : u" ";
-      const std::vector<std::u16string>& forms = words[pick(words.size())];
-      text += gap + forms[0];
-      reply += (pick(8) == 0 ? u" " : gap) + (pick(3) == 0 ? forms[pick(forms.size())] : forms[0]);
-    }
-    if (pick(4) == 0) reply += u" thanks, bye";
-    return std::pair{text, reply};
-  };
-  const std::vector<std::optional<L>> languages{L::english, L::german, std::nullopt};
-
-  std::size_t acceptedCount = 0;
-  std::size_t refusedCount = 0;
-  for (int round = 0; round < 400; ++round) {
-    const auto [text, reply] = textAndReply();
-    const Edits edits = TextDiff::edits(text, reply);
-    RuleSet allowed;
-    for (R rule : kRuleCases) {
-      if (pick(3) != 0) allowed.insert(rule);
-    }
-    const std::vector<std::size_t> boundaries = text::graphemeBoundaries(text);
-    Ranges protectedRanges;
-    for (std::size_t k = pick(3); k > 0; --k) {
-      std::size_t a = boundaries[pick(boundaries.size())], b = boundaries[pick(boundaries.size())];
-      protectedRanges.push_back({std::min(a, b), std::max(a, b)});
-    }
-    const std::optional<L> language = languages[pick(languages.size())];
-    SCOPED_TRACE(testing::Message() << "round " << round << ": \"" << text::toUtf8(text) << "\" -> \""
-                                    << text::toUtf8(reply) << "\"");
-
-    const Review result = review(edits, text, allowed, protectedRanges, language);
-    const auto cut = cutTrailingAdditions(edits, text);
-    const JoinedLetterMoves joined = joinLetterMoves(cut ? *cut : edits, text);
-    std::size_t previousEnd = 0;
-    for (const TextEdit& accepted : result.accepted) {
-      EXPECT_TRUE(judgedAllowed(accepted, text, joined, language, allowed)) << testing::PrintToString(accepted);
-      EXPECT_FALSE(touchesProtectedRange(accepted, protectedRanges)) << testing::PrintToString(accepted);
-      EXPECT_GE(accepted.range.start, previousEnd) << testing::PrintToString(accepted);
-      previousEnd = accepted.range.end;
-    }
-    EXPECT_LE(result.refusals.size(), edits.size());
-    acceptedCount += result.accepted.size();
-    refusedCount += result.refusals.size();
-  }
-  // Both sides of the guardrail were exercised.
-  EXPECT_GT(acceptedCount, 100u);
-  EXPECT_GT(refusedCount, 100u);
 }
 
 }  // namespace

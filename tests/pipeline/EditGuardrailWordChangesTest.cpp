@@ -11,50 +11,6 @@ using namespace EditGuardrail;
 using R = CorrectionRule;
 using L = CorrectionLanguage;
 
-struct WordCase {
-  const char* name;
-  std::u16string original;
-  std::u16string replacement;
-  std::optional<L> language;
-  std::optional<RuleSet> rules;
-};
-
-void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
-
-class WordChanges : public testing::TestWithParam<WordCase> {};
-
-// Against the real dictionaries.
-TEST_P(WordChanges, GiveTyposOrGrammar) {
-  const WordCase& c = GetParam();
-  EXPECT_EQ(wordRules(c.original, c.replacement, c.language), c.rules);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Words, WordChanges,
-    testing::Values(WordCase{"english verb form", u"is", u"are", L::english, RuleSet{R::grammar}},
-                    WordCase{"german verb form", u"ist", u"sind", L::german, RuleSet{R::grammar}},
-                    WordCase{"german article", u"der", u"den", L::german, RuleSet{R::grammar}},
-                    WordCase{"family across punctuation and case", u"Is,", u"are", L::english, RuleSet{R::grammar}},
-                    WordCase{"transposed letters", u"teh", u"the", L::english, RuleSet{R::typos}},
-                    WordCase{"first two letters swapped", u"hte", u"the", L::english, RuleSet{R::typos}},
-                    WordCase{"ie swapped", u"recieve", u"receive", L::english, RuleSet{R::typos}},
-                    WordCase{"known word, other first letter", u"cat", u"bat", L::english, std::nullopt},
-                    WordCase{"a to I", u"a", u"I", L::english, std::nullopt},
-                    WordCase{"unknown word, other first letter", u"qhat", u"what", L::english, RuleSet{R::typos}},
-                    WordCase{"cyrillic look-alike", u"cat", u"\u0441at", L::english, std::nullopt},
-                    WordCase{"known stem", u"there", u"their", L::english, RuleSet{R::grammar}},
-                    WordCase{"added accent", u"cafe", u"caf\u00E9", L::french, RuleSet{R::typos}},
-                    WordCase{"no language, other first letter", u"is", u"are", std::nullopt, std::nullopt},
-                    WordCase{"no language, typo", u"teh", u"the", std::nullopt, RuleSet{R::typos}},
-                    WordCase{"no language, no grammar", u"there", u"their", std::nullopt, RuleSet{R::typos}},
-                    WordCase{"too far apart", u"cat", u"cutter", L::english, std::nullopt},
-                    WordCase{"distance not below the length", u"ab", u"ba", std::nullopt, std::nullopt},
-                    WordCase{"word counts differ", u"a lot", u"alot", L::english, std::nullopt},
-                    WordCase{"nothing to compare", u"  ", u"", L::english, std::nullopt},
-                    WordCase{"unchanged words pass", u"the teh", u"the the", L::english, RuleSet{R::typos}},
-                    WordCase{"one bad pair spoils all", u"teh cat", u"the dog", L::english, std::nullopt}),
-    [](const auto& info) { return caseName(info); });
-
 // What the dictionary knows decides between typos, grammar and no correction.
 TEST(KnownWords, DecideBetweenTyposGrammarAndNone) {
   platform::FakeSpellChecker checker;

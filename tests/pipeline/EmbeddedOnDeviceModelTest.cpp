@@ -7,168 +7,16 @@
 #include <algorithm>
 #include <set>
 
-#include "InstalledDictionaries.h"
 #include "platform/concurrency/Drive.h"
 #include "pipeline/CorrectedText.h"
 #include "pipeline/CorrectionPrompts.h"
-#include "pipeline/RetryPrompt.h"
 #include "platform/spell/fake/FakeSpellChecker.h"
-#include "platform/spell/linux/HunspellSpellChecker.h"
-#include "platform/systemmodel/GenerationError.h"
 #include "platform/systemmodel/LanguageModelSession.h"
-#include "platform/text/Utf.h"
-#include "support/TemporaryFolder.h"
 
 namespace quellmar {
 namespace {
 
 using platform::SystemLanguageModel;
-using Availability = SystemLanguageModel::Availability;
-
-// The embedded model on the installed dictionaries, with learned words of its own.
-class EmbeddedModelOnDictionaries : public testing::Test {
- protected:
-  // What the model answers, through the session and the reply's schema.
-  std::u16string answer(std::u16string instructions, std::u16string prompt) {
-    return answer(model, std::move(instructions), std::move(prompt));
-  }
-  std::u16string answer(const SystemLanguageModel& on, std::u16string instructions, std::u16string prompt) {
-    const platform::LanguageModelSession session(on, std::move(instructions));
-    auto task = platform::spawn(io.get_executor(),
-                                session.respond(std::move(prompt), platform::generating<CorrectedText>,
-                                                platform::IncludeSchemaInPrompt::yes, {}));
-    return platform::testing::valueOf(io, task).content.text;
-  }
-
-  test::InstalledDictionaries dictionaries;
-  // Made before the pool, so that the pool's thread has let go of it when it ends.
-  asio::io_context io;
-  platform::BlockingPool blocking{1};
-  SystemLanguageModel model{std::make_shared<EmbeddedOnDeviceModel>(blocking), SystemLanguageModel::UseCase::general,
-                            SystemLanguageModel::Guardrails::permissiveContentTransformations};
-};
-
-TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapital) {
-  using L = CorrectionLanguage;
-  struct Case {
-    const char* name;
-    L language;
-    bool startsText;
-    std::u16string chunk;
-    std::u16string expected;
-  };
-  const Case cases[] = {
-      {"typos, spaces, first capital", L::english, true, u"teh meeting is tomorow  at 10.",
-       u"The meeting is tomorrow at 10."},
-      {"no capital asked for", L::english, false, u"see you tomorow.", u"see you tomorrow."},
-      {"no capital for a chat line", L::english, true, u"lol see you tomorow", u"lol see you tomorrow"},
-      {"letter case kept, capitals never touched", L::english, false, u"Teh TOMOROW meeting is at noon.",
-       u"The TOMOROW meeting is at noon."},
-      {"a capitalised word looked up as written", L::english, false, u"Back from Britian.", u"Back from Britain."},
-      {"markers, numbers and their neighbours stay", L::english, true, u"ZQX0 tomorow has teh 42 items.",
-       u"ZQX0 tomorow has the 42 items."},
-      {"quotes and punctuation first", L::english, true, u"\"hello\" said teh man.", u"\"Hello\" said the man."},
-      {"nothing close enough", L::english, false, u"the xqzvbnw plan", u"the xqzvbnw plan"},
-      {"code words, names and slang", L::english, false, u"run npm and rebase, thx Zalando Søren",
-       u"run npm and rebase, thx Zalando Søren"},
-      {"an apostrophe left out, even where another language knows the word", L::english, false, u"i dont know",
-       u"I don't know"},
-      {"a lone i and blanks before a comma", L::english, true, u"i  think its ready , lets see if this works",
-       u"I think its ready, lets see if this works"},
-      {"i only as a word of its own", L::english, false, u"see (i) and i.e. the iPad, i-th item",
-       u"see (i) and i.e. the iPad, i-th item"},
-      {"a blank before a full stop that ends a sentence", L::english, false,
-       u"It works . Then edit .bashrc , wait ... and see 3 .",
-       u"It works. Then edit .bashrc, wait ... and see 3 ."},
-      {"French keeps its blank before ; : ! ?", L::french, false, u"Tu viens ? Oui , demain : il pleut !",
-       u"Tu viens ? Oui, demain : il pleut !"},
-      {"two slips", L::english, false, u"it is neccesary and avaible", u"it is necessary and available"},
-      {"letters that sound alike", L::english, false, u"keep them seperate, definately", u"keep them separate, definitely"},
-      {"i and e swapped in English, ahead of another swap", L::english, false, u"That was a wierd meeting.",
-       u"That was a weird meeting."},
-      {"a short word missing its apostrophe", L::english, true, u"Youre late, sorry.", u"You're late, sorry."},
-      {"a plural or a possessive: left alone", L::english, false, u"their lifes", u"their lifes"},
-      {"an accent typed is meant", L::english, false, u"from Kraków", u"from Kraków"},
-      {"umlauts only where known", L::german, false, u"viele gruesse aus der Strasse, dass das Wasser nass ist",
-       u"viele grüße aus der Straße, dass das Wasser nass ist"},
-      {"a German noun in lower case", L::german, false, u"Das liegt im büro.", u"Das liegt im Büro."},
-      {"but not a word of another language", L::german, false, u"Dann npm run build.", u"Dann npm run build."},
-      {"a German noun mistyped", L::german, false, u"Morgen ist die Besprechnug.", u"Morgen ist die Besprechung."},
-      {"a vowel dropped, and of the close slips the far more common word", L::german, false,
-       u"Morgen ist der Termn.", u"Morgen ist der Termin."},
-      {"close slips of about equal frequency: left alone", L::english, false, u"the returnc value",
-       u"the returnc value"},
-      {"a short form of a close candidate kept", L::german, false, u"Bitte unterschreib hier.",
-       u"Bitte unterschreib hier."},
-      {"the cheapest slip in doubt when a dearer one is far more common", L::dutch, false, u"Ik ga naat huis.",
-       u"Ik ga naat huis."},
-      {"a missing apostrophe of a word the dictionary does not know", L::english, true, u"Im going home.",
-       u"I'm going home."},
-      {"accents left off a word another language knows", L::french, false, u"Nous avons une reunion demain.",
-       u"Nous avons une réunion demain."},
-      {"a final letter left out outside German", L::italian, false, u"Il test fallisc sempre.",
-       u"Il test fallisce sempre."},
-      {"words unknown everywhere do not make a chunk foreign", L::english, false, u"Thx, tjat was a lot.",
-       u"Thx, that was a lot."},
-      {"a compound as a whole", L::french, false, u"le rendez-vus de jeudi", u"le rendez-vous de jeudi"},
-      {"a compound of known words kept", L::french, false, u"le week-end de jeudi", u"le week-end de jeudi"},
-      {"an accented letter left out", L::spanish, false, u"la reunon de hoy", u"la reunión de hoy"},
-      {"accents left off a short, very common word", L::italian, false, u"Ne voglio di piu, gia.",
-       u"Ne voglio di più, già."},
-      {"a Portuguese ending left out", L::portuguese, false, u"a reunio de hoje", u"a reunião de hoje"},
-      {"European Portuguese kept", L::portuguese, false, u"Vens connosco?", u"Vens connosco?"},
-      {"a chunk mostly of another language", L::german, false, u"see you tomorow at the office",
-       u"see you tomorow at the office"},
-      {"a common slip that another dictionary knows but nobody writes", L::english, false, u"She has dirven there.",
-       u"She has driven there."},
-      {"a common slip of a very common word that another corrected language writes", L::english, false,
-       u"Is it posible to change the date?", u"Is it possible to change the date?"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(answer(instructions(c.language, c.startsText), prompt(c.language, c.chunk, true)), c.expected);
-    EXPECT_EQ(answer(instructions(c.language, c.startsText), prompt(c.language, c.chunk, false)), c.expected);
-  }
-}
-
-// «wil» is Dutch: an English sentence has it as the common slip of «will»,
-// unless Dutch words are around it, whether Dutch is corrected or not.
-TEST_F(EmbeddedModelOnDictionaries, FixesACommonSlipThatAnotherLanguageWritesUnlessItsWordsAreAround) {
-  using L = CorrectionLanguage;
-  const std::u16string english = instructions(L::english, false);
-  for (const LanguageSet& corrected : {LanguageSet{L::english}, LanguageSet{L::english, L::dutch}}) {
-    SCOPED_TRACE(corrected.size() == 1 ? "Dutch not corrected" : "Dutch corrected too");
-    auto embedded = std::make_shared<EmbeddedOnDeviceModel>(blocking);
-    embedded->setLanguages(corrected);
-    const SystemLanguageModel on{embedded, SystemLanguageModel::UseCase::general,
-                                 SystemLanguageModel::Guardrails::permissiveContentTransformations};
-    EXPECT_EQ(answer(on, english, prompt(L::english, u"we wil meet after lunch", true)), u"we will meet after lunch");
-    EXPECT_EQ(answer(on, english, prompt(L::english, u"he said ik wil niet and we all laughed about it", true)),
-              u"he said ik wil niet and we all laughed about it");
-  }
-}
-
-TEST_F(EmbeddedModelOnDictionaries, CorrectsTheRetryInTheLanguageItsPromptNames) {
-  const auto english = instructions(CorrectionLanguage::english, true);
-  EXPECT_EQ(answer(english, retryPrompt(CorrectionLanguage::german, u"viele gruesse!")),
-            u"Viele grüße!");
-}
-
-TEST_F(EmbeddedModelOnDictionaries, DeclinesWhatIsNotACorrectionRequest) {
-  const std::pair<std::u16string, std::u16string> requests[] = {
-      {u"Summarise this.", prompt(CorrectionLanguage::english, u"teh plan", true)},
-      {instructions(CorrectionLanguage::english, false), u"teh plan"},
-      {instructions(CorrectionLanguage::english, false) + u" ", prompt(CorrectionLanguage::english, u"teh plan", true)},
-  };
-  for (const auto& [given, asked] : requests) {
-    try {
-      answer(given, asked);
-      ADD_FAILURE() << "answered " << text::toUtf8(asked);
-    } catch (const platform::GenerationError& error) {
-      EXPECT_EQ(error.kind(), platform::GenerationErrorKind::unsupportedLanguageOrLocale);
-    }
-  }
-}
 
 // The model on a fake checker, asked for an English chunk whose «plam» is a
 // word of German's dictionary only (and, later, of its word list).
@@ -223,20 +71,6 @@ TEST(EmbeddedModel, AsksOnlyTheDictionariesOfTheLanguagesItCorrects) {
     EXPECT_EQ(languagesOf(dictionaryUses), step.dictionaries);
     EXPECT_EQ(languagesOf({Operation::unload}), step.unloaded);
   }
-}
-
-TEST(EmbeddedModel, IsAvailableWhileADictionaryOfACorrectedLanguageIsInstalled) {
-  TemporaryFolder folder;
-  platform::HunspellSpellChecker none{folder.path(), folder.path() / "learned-words"};
-  platform::BlockingPool blocking{1};
-  {
-    platform::SharedSpellCheckerOverride shared{none};
-    EXPECT_EQ(EmbeddedOnDeviceModel(blocking).availability(),
-              Availability::unavailable(Availability::UnavailableReason::other))
-        << "a missing package is not a model still being prepared";
-  }
-  const test::InstalledDictionaries installed;
-  EXPECT_EQ(EmbeddedOnDeviceModel(blocking).availability(), Availability::available());
 }
 
 }  // namespace

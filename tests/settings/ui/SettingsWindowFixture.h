@@ -31,7 +31,7 @@
 #include "platform/input/fake/FakeKeyboardMap.h"
 #include "platform/input/fake/FakeRawInputMonitor.h"
 #include "platform/input/fake/FakeSyntheticKeys.h"
-#include "pipeline/LocalModelTestRuntime.h"
+#include "pipeline/system/LocalModelTestRuntime.h"
 #include "platform/llm/fake/FakeTokenizer.h"
 #include "platform/loginitem/linux/AutostartLoginItem.h"
 #include "platform/pasteboard/fake/FakePasteboard.h"

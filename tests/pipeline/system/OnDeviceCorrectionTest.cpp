@@ -5,10 +5,10 @@
 
 #include <asio/io_context.hpp>
 
-#include "CorrectionNotePrinting.h"
+#include "pipeline/CorrectionNotePrinting.h"
 #include "InstalledDictionaries.h"
 #include "platform/concurrency/Drive.h"
-#include "TextEditPrinting.h"
+#include "pipeline/TextEditPrinting.h"
 #include "pipeline/EmbeddedOnDeviceModel.h"
 #include "pipeline/FoundationModelsCorrector.h"
 #include "platform/concurrency/fake/TestClock.h"

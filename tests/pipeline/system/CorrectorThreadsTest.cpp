@@ -15,9 +15,9 @@
 #include <mutex>
 #include <thread>
 
-#include "CorrectionNotePrinting.h"
+#include "pipeline/CorrectionNotePrinting.h"
 #include "InstalledDictionaries.h"
-#include "TextEditPrinting.h"
+#include "pipeline/TextEditPrinting.h"
 #include "pipeline/FoundationModelsCorrector.h"
 #include "platform/concurrency/Drive.h"
 #include "platform/concurrency/EventLoopExecutor.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedCorrector.h"
+#include "app/ScriptedCorrector.h"
 #include "app/CorrectionEngine.h"
 #include "app/Preferences.h"
 #include "desktop/FieldFixture.h"

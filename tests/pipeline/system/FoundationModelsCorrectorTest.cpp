@@ -7,10 +7,10 @@
 
 #include <asio/io_context.hpp>
 
-#include "CorrectionNotePrinting.h"
+#include "pipeline/CorrectionNotePrinting.h"
 #include "InstalledDictionaries.h"
 #include "platform/concurrency/Drive.h"
-#include "TextEditPrinting.h"
+#include "pipeline/TextEditPrinting.h"
 #include "pipeline/CorrectedText.h"
 #include "pipeline/CorrectorError.h"
 #include "platform/concurrency/Cancelled.h"

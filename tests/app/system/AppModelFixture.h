@@ -10,7 +10,7 @@
 
 #include "app/AppModel.h"
 #include "desktop/ScriptedOverlayDesktop.h"
-#include "pipeline/LocalModelTestRuntime.h"
+#include "pipeline/system/LocalModelTestRuntime.h"
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "platform/concurrency/WorkPool.h"
 #include "platform/defaults/fake/InMemoryDefaults.h"

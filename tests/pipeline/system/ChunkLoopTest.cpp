@@ -7,10 +7,10 @@
 
 #include <deque>
 
-#include "CorrectionNotePrinting.h"
+#include "pipeline/CorrectionNotePrinting.h"
 #include "InstalledDictionaries.h"
 #include "platform/concurrency/Drive.h"
-#include "TextEditPrinting.h"
+#include "pipeline/TextEditPrinting.h"
 #include "platform/concurrency/Cancelled.h"
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/log/fake/LogCapture.h"
