@@ -48,8 +48,10 @@ struct TextTarget {
   static constexpr int partDepth = 3;
   static constexpr int partLimit = 64;
   // How long a resolve waits for what an application that showed its
-  // windows only shows inside them once woken, and how often it looks.
-  static constexpr std::chrono::milliseconds wakeLimit{3000};
+  // windows only shows inside them once woken, and how often it looks:
+  // Chromium's field comes up to 1.4 s after the wake on a quiet machine,
+  // over 3 s on a busy one.
+  static constexpr std::chrono::milliseconds wakeLimit{10000};
   static constexpr std::chrono::milliseconds wakeStep{100};
   // How long a field that reads empty, or without a size, is asked again:
   // Firefox hands out each only a moment after the first question about it.
