@@ -25,6 +25,7 @@ using desktop::FieldEdit;
 using desktop::TextRange;
 using desktop::TextTarget;
 using desktop::TextWriteError;
+using desktop::TextWriteErrorKind;
 
 namespace {
 
@@ -77,7 +78,7 @@ asio::awaitable<void> CorrectionEngine::perform() {
   const auto denied = services_.preferences.deniedBundleIDs().get();
   const auto allowed = services_.preferences.allowedBundleIDs().get();
   std::expected<TextTarget, desktop::TextTargetError> resolved = std::unexpected(
-      desktop::TextTargetError::of(desktop::TextTargetError::Kind::noFocusedElement));
+      desktop::TextTargetError(desktop::TextTargetErrorKind::noFocusedElement));
   try {
     resolved = co_await TextTarget::resolve(services_.access, denied, allowed);
   } catch (const std::exception& error) {
@@ -169,7 +170,7 @@ asio::awaitable<void> CorrectionEngine::perform() {
                                    target.isUserSelection,
                                    rebuilt ? target.text : std::u16string(),
                                    isCancelled};
-  std::expected<desktop::TextWriteMethod, TextWriteError> written = std::unexpected(TextWriteError::ineffective);
+  std::expected<desktop::TextWriteMethod, TextWriteError> written = unexpectedCase(TextWriteErrorKind::ineffective);
   std::optional<std::string> writeFault;
   try {
     written = co_await TextTarget::write(services_.access, std::move(request));
@@ -178,20 +179,20 @@ asio::awaitable<void> CorrectionEngine::perform() {
   }
   // A paste stops at any key pressed meanwhile, the cancel key among them,
   // though its grab kept it from the field: that stop is the cancel's.
-  if (!written && written.error() == TextWriteError::diverged && wasCancelled_.get())
-    written = std::unexpected(TextWriteError::cancelled);
+  if (!written && written.error().kind() == TextWriteErrorKind::diverged && wasCancelled_.get())
+    written = unexpectedCase(TextWriteErrorKind::cancelled);
   const auto writeError = written ? std::nullopt : std::optional(written.error());
   const bool wrote = co_await rememberFix(target, corrector, changes, writeError);
   if (writeFault) {
     report(std::nullopt, "Write failed: " + *writeFault);
     co_return;
   }
-  if (!written && written.error() == TextWriteError::cancelled && !wrote) {
+  if (!written && written.error().kind() == TextWriteErrorKind::cancelled && !wrote) {
     report(std::nullopt, cancelledLog);
     co_return;
   }
   if (!written) {
-    report(writeErrorMessage(written.error()), "Write failed: " + std::string(rawValue(written.error())));
+    report(writeErrorMessage(written.error()), "Write failed: " + written.error().description());
     co_return;
   }
   co_await placeCaret(target, changes, newText, range);
@@ -267,17 +268,17 @@ std::u16string CorrectionEngine::nothingChangedMessage(const CorrectionOutcome& 
   return refused ? u"Nothing was corrected. Open History to see why." : u"Nothing to fix.";
 }
 
-std::optional<std::u16string> CorrectionEngine::writeErrorMessage(TextWriteError error) {
-  switch (error) {
-    case TextWriteError::ineffective: return u"Quellmar could not write the correction back into that field.";
-    case TextWriteError::diverged: return u"Quellmar stopped because that field changed while it was being corrected.";
-    case TextWriteError::wouldFlattenField:
+std::optional<std::u16string> CorrectionEngine::writeErrorMessage(const TextWriteError& error) {
+  switch (error.kind()) {
+    case TextWriteErrorKind::ineffective: return u"Quellmar could not write the correction back into that field.";
+    case TextWriteErrorKind::diverged: return u"Quellmar stopped because that field changed while it was being corrected.";
+    case TextWriteErrorKind::wouldFlattenField:
       return u"Quellmar left that field alone, since correcting it would have stripped its formatting.";
-    case TextWriteError::wouldLoseContent:
+    case TextWriteErrorKind::wouldLoseContent:
       return u"Quellmar left that field alone, since correcting it would have deleted the parts that are not text.";
-    case TextWriteError::focusMoved: return u"Quellmar stopped because that text field is no longer focused.";
-    case TextWriteError::cancelled: return std::nullopt;
-    case TextWriteError::clipboardIncomplete:
+    case TextWriteErrorKind::focusMoved: return u"Quellmar stopped because that text field is no longer focused.";
+    case TextWriteErrorKind::cancelled: return std::nullopt;
+    case TextWriteErrorKind::clipboardIncomplete:
       return u"Quellmar left that field alone, since pasting would have lost part of your clipboard.";
   }
   return std::nullopt;

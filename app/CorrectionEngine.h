@@ -105,7 +105,7 @@ class CorrectionEngine : public std::enable_shared_from_this<CorrectionEngine> {
   // range starts at `offset`.
   static std::vector<desktop::FieldEdit> fieldEdits(const std::vector<TextEdit>& edits, std::int64_t offset);
   static std::u16string nothingChangedMessage(const CorrectionOutcome& outcome);
-  static std::optional<std::u16string> writeErrorMessage(desktop::TextWriteError error);
+  static std::optional<std::u16string> writeErrorMessage(const desktop::TextWriteError& error);
   // The range of the target's text to correct: its range, or the whole
   // text when the range does not fall on character boundaries.
   static desktop::TextRange correctedRange(const desktop::TextTarget& target);

@@ -83,7 +83,7 @@ asio::awaitable<bool> CorrectionEngine::rememberFix(const TextTarget& target, st
   // undo; one that succeeded without a trace has nothing to undo.
   if (succeeded) forgetFix();
   // A cancel before anything was written records nothing, as one before the write.
-  if (failure == desktop::TextWriteError::cancelled) co_return false;
+  if (failure && failure->kind() == desktop::TextWriteErrorKind::cancelled) co_return false;
   co_await recordRun(target, std::move(corrector), target.text, 0);
   co_return false;
 }
@@ -246,7 +246,7 @@ asio::awaitable<void> CorrectionEngine::revert() {
                                    false,
                                    fix.rebuilt ? *value : std::u16string()};
   std::expected<desktop::TextWriteMethod, desktop::TextWriteError> written =
-      std::unexpected(desktop::TextWriteError::ineffective);
+      unexpectedCase(desktop::TextWriteErrorKind::ineffective);
   std::optional<std::string> fault;
   try {
     written = co_await TextTarget::write(services_.access, std::move(request));
@@ -254,7 +254,7 @@ asio::awaitable<void> CorrectionEngine::revert() {
     fault = error.what();
   }
   if (fault || !written) {
-    report(std::u16string(undoFailed), "Revert failed: " + (fault ? *fault : std::string(rawValue(written.error()))));
+    report(std::u16string(undoFailed), "Revert failed: " + (fault ? *fault : written.error().description()));
     co_return;
   }
   if (!fix.rebuilt)

@@ -6,7 +6,7 @@
 namespace quellmar {
 namespace {
 
-using Reason = platform::InputUnavailable::Reason;
+using Reason = platform::InputUnavailableReason;
 
 constexpr std::pair<LaunchProblem, std::u16string_view> messages[] = {
     {LaunchProblem::wayland,

@@ -39,6 +39,6 @@ struct CaseNameTable<LaunchProblem> {
 std::u16string_view message(LaunchProblem problem);
 
 // The launch problem of keyboard and mouse input that cannot be reached.
-LaunchProblem launchProblem(platform::InputUnavailable::Reason reason);
+LaunchProblem launchProblem(platform::InputUnavailableReason reason);
 
 }  // namespace quellmar

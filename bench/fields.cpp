@@ -450,7 +450,7 @@ void BM_TriggerToWritten(benchmark::State& state) {
     const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     state.SetIterationTime(elapsed);
     if (!written) {
-      fail(std::string(rawValue(written.error())));
+      fail(written.error().description());
       break;
     }
     auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);

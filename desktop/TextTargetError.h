@@ -1,51 +1,28 @@
 #pragma once
 
-#include "platform/util/CaseNames.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "platform/util/CaseError.h"
+#include "platform/util/CaseNames.h"
+
 namespace quellmar::desktop {
 
 // Why no text target could be resolved.
-struct TextTargetError {
-  enum class Kind {
-    tooLong,          // the text is longer than 8000 UTF-16 units; `count` holds its length
-    appDenied,        // the frontmost application is in the denied set
-    appNotListed,     // the allowed set is not empty and lacks the application
-    notTrusted,       // this process may not read other applications' fields
-    noFocusedElement, // no frontmost application, or it has no focused element
-    secureField,      // the focused element is a password field (or might be)
-    notEditable,      // neither the selection nor the value can be set
-    unreadable,       // the element's value is not a string
-    empty,            // the text is empty after trimming whitespace and newlines
-    focusMoved,       // the field's application is no longer in front
-    notShown,         // the frontmost application shows nothing to assistive programs; `appName` names it
-    contentsNotShown, // it shows its windows but nothing inside them (a browser's pages); `appName` names it
-  };
-
-  Kind kind;
-  std::int64_t count = 0;  // tooLong
-  std::string bundleID;    // appDenied, appNotListed, notShown, contentsNotShown
-  std::string appName;     // notShown, contentsNotShown: the application's name, empty when unknown
-
-  static TextTargetError tooLong(std::int64_t count) { return {Kind::tooLong, count, {}, {}}; }
-  static TextTargetError appDenied(std::string bundleID) { return {Kind::appDenied, 0, std::move(bundleID), {}}; }
-  static TextTargetError appNotListed(std::string bundleID) {
-    return {Kind::appNotListed, 0, std::move(bundleID), {}};
-  }
-  static TextTargetError notShown(Kind kind, std::string bundleID, std::string appName) {
-    return {kind, 0, std::move(bundleID), std::move(appName)};
-  }
-  static TextTargetError of(Kind kind) { return {kind, 0, {}, {}}; }
-
-  // The user text, none for the cases the user is not told about.
-  std::optional<std::string> message() const;
-  // The case name with its labelled payload: "tooLong(count: 8001)".
-  std::string description() const;
-
-  friend bool operator==(const TextTargetError&, const TextTargetError&) = default;
+enum class TextTargetErrorKind {
+  tooLong,          // the text is longer than 8000 UTF-16 units; `count` holds its length
+  appDenied,        // the frontmost application is in the denied set
+  appNotListed,     // the allowed set is not empty and lacks the application
+  notTrusted,       // this process may not read other applications' fields
+  noFocusedElement, // no frontmost application, or it has no focused element
+  secureField,      // the focused element is a password field (or might be)
+  notEditable,      // neither the selection nor the value can be set
+  unreadable,       // the element's value is not a string
+  empty,            // the text is empty after trimming whitespace and newlines
+  focusMoved,       // the field's application is no longer in front
+  notShown,         // the frontmost application shows nothing to assistive programs; `appName` names it
+  contentsNotShown, // it shows its windows but nothing inside them (a browser's pages); `appName` names it
 };
 
 }  // namespace quellmar::desktop
@@ -53,8 +30,8 @@ struct TextTargetError {
 namespace quellmar {
 
 template <>
-struct CaseNameTable<desktop::TextTargetError::Kind> {
-  using Kind = desktop::TextTargetError::Kind;
+struct CaseNameTable<desktop::TextTargetErrorKind> {
+  using Kind = desktop::TextTargetErrorKind;
   static constexpr CaseNames<Kind, 12> names{{{
       {Kind::tooLong, "tooLong"},
       {Kind::appDenied, "appDenied"},
@@ -72,3 +49,46 @@ struct CaseNameTable<desktop::TextTargetError::Kind> {
 };
 
 }  // namespace quellmar
+
+namespace quellmar::desktop {
+
+// A text target that could not be resolved, with the text's length or the
+// application where its case names one. Its detail is the labelled payload
+// and its description "tooLong(count: 8001)".
+class TextTargetError : public CaseError<TextTargetErrorKind> {
+ public:
+  explicit TextTargetError(TextTargetErrorKind kind) : TextTargetError(kind, 0, {}, {}) {}
+
+  static TextTargetError tooLong(std::int64_t count) { return {TextTargetErrorKind::tooLong, count, {}, {}}; }
+  static TextTargetError appDenied(std::string bundleID) {
+    return {TextTargetErrorKind::appDenied, 0, std::move(bundleID), {}};
+  }
+  static TextTargetError appNotListed(std::string bundleID) {
+    return {TextTargetErrorKind::appNotListed, 0, std::move(bundleID), {}};
+  }
+  // notShown or contentsNotShown.
+  static TextTargetError notShown(TextTargetErrorKind kind, std::string bundleID, std::string appName) {
+    return {kind, 0, std::move(bundleID), std::move(appName)};
+  }
+
+  // tooLong: the text's length.
+  std::int64_t count() const { return count_; }
+  // appDenied, appNotListed, notShown, contentsNotShown.
+  const std::string& bundleID() const { return bundleID_; }
+  // notShown, contentsNotShown: the application's name, empty when unknown.
+  const std::string& appName() const { return appName_; }
+
+  // The user text, none for the cases the user is not told about.
+  std::optional<std::string> message() const;
+
+  friend bool operator==(const TextTargetError&, const TextTargetError&) = default;
+
+ private:
+  TextTargetError(TextTargetErrorKind kind, std::int64_t count, std::string bundleID, std::string appName);
+
+  std::int64_t count_;
+  std::string bundleID_;
+  std::string appName_;
+};
+
+}  // namespace quellmar::desktop

@@ -35,7 +35,7 @@ asio::awaitable<std::expected<bool, TextWriteError>> TextTarget::paste(
   auto snapshot = co_await PasteboardSnapshot::capture(access.pasteboard, access.clock);
   if (!snapshot) {
     platform::Logger::app().info("Declined to paste, since the clipboard could not be saved whole");
-    co_return std::unexpected(TextWriteError::clipboardIncomplete);
+    co_return unexpectedCase(TextWriteErrorKind::clipboardIncomplete);
   }
   const bool put = co_await access.pasteboard.writeString(text);
   if (!put) {
@@ -64,7 +64,7 @@ asio::awaitable<std::expected<bool, TextWriteError>> TextTarget::paste(
   if (access.pasteboard.stillHolds(text))
     co_await PasteboardSnapshot::restore(access.pasteboard, std::move(*snapshot));
   if (!selected && !typing.userTyped()) co_return false;
-  if (!unchanged) co_return std::unexpected(TextWriteError::diverged);
+  if (!unchanged) co_return unexpectedCase(TextWriteErrorKind::diverged);
   co_return changed;
 }
 

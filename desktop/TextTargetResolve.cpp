@@ -16,15 +16,15 @@ namespace quellmar::desktop {
 
 namespace {
 
-using Kind = TextTargetError::Kind;
+using Kind = TextTargetErrorKind;
 
-std::unexpected<TextTargetError> failure(Kind kind) { return std::unexpected(TextTargetError::of(kind)); }
+std::unexpected<TextTargetError> failure(Kind kind) { return std::unexpected(TextTargetError(kind)); }
 
 // Whether the element may be a password field. A subrole that cannot be read
 // (as opposed to one the element does not have) might be that of one.
 asio::awaitable<bool> mayBeSecure(AccessibilitySession& session, const AccessibleElement& element) {
   auto subrole = co_await session.attribute(element, "AXSubrole");
-  if (!subrole) co_return subrole.error() != platform::AccessibilityError::noValue;
+  if (!subrole) co_return subrole.error().kind() != platform::AccessibilityErrorKind::noValue;
   const auto* name = std::get_if<std::u16string>(&*subrole);
   co_return !name || *name == u"AXSecureTextField";
 }
@@ -188,7 +188,7 @@ asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(
   // Firefox's first answer is no rectangle at all.
   co_await untilFilledIn(access, [&]() -> asio::awaitable<bool> {
     const auto size = co_await session->attribute(element, "AXSize");
-    if (!size) co_return size.error() != platform::AccessibilityError::failed;
+    if (!size) co_return size.error().kind() != platform::AccessibilityErrorKind::failed;
     const auto* read = std::get_if<Size>(&*size);
     co_return !read || (read->width > 0 && read->height > 0);
   });

@@ -42,10 +42,10 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
   auto userSelection = co_await rangeAttribute(session, "AXSelectedTextRange", element);
   const auto changedUnexpectedly = [&log] {
     log.error("A field changed unexpectedly mid-write, stopping");
-    return std::unexpected(TextWriteError::diverged);
+    return unexpectedCase(TextWriteErrorKind::diverged);
   };
   for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
-    if (isCancelled()) co_return std::unexpected(TextWriteError::cancelled);
+    if (isCancelled()) co_return unexpectedCase(TextWriteErrorKind::cancelled);
     auto next = applyEdit(edit->replacement, current, edit->range);
     if (!next) {
       log.error("Skipped an edit whose range does not fit the field");
@@ -76,7 +76,7 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
       co_await session.replaceText(element, {edit->range.location, 0}, original);
       if (!co_await waitForValue(session, access.clock, current, element)) {
         log.error("Could not put back the text of an edit the field took only half of");
-        co_return std::unexpected(TextWriteError::diverged);
+        co_return unexpectedCase(TextWriteErrorKind::diverged);
       }
       now = current;
     }
@@ -92,15 +92,15 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
 asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::write(FieldAccess& access,
                                                                                   WriteRequest request) {
   const auto& log = platform::Logger::app();
-  if (request.edits.empty()) co_return std::unexpected(TextWriteError::ineffective);
+  if (request.edits.empty()) co_return unexpectedCase(TextWriteErrorKind::ineffective);
   auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
   const auto& element = request.element;
   const auto& expected = request.expected;
   TypingWatch typing(access.input);
 
   const auto value = co_await stringAttribute(*session, "AXValue", element);
-  if (!value || *value != expected) co_return std::unexpected(TextWriteError::diverged);
-  if (request.isCancelled()) co_return std::unexpected(TextWriteError::cancelled);
+  if (!value || *value != expected) co_return unexpectedCase(TextWriteErrorKind::diverged);
+  if (request.isCancelled()) co_return unexpectedCase(TextWriteErrorKind::cancelled);
 
   if (!request.rebuilt) {
     const bool inPlace = co_await session->isSettable(element, "AXSelectedText");
@@ -119,7 +119,7 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
   const auto parts = co_await fieldParts(*session, element, partDepth, partLimit);
   if (!joinedText(parts)) {
     log.info("Declined to rewrite a field holding something a string cannot carry");
-    co_return std::unexpected(TextWriteError::wouldLoseContent);
+    co_return unexpectedCase(TextWriteErrorKind::wouldLoseContent);
   }
   // Its paragraphs would become one in a whole value or a paste of it all:
   // each edit goes into its own paragraph, or the field is left alone.
@@ -132,39 +132,39 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
       co_return TextWriteMethod::edits;
     }
     log.info("Declined to rewrite a field of several paragraphs as one text");
-    co_return std::unexpected(TextWriteError::wouldFlattenField);
+    co_return unexpectedCase(TextWriteErrorKind::wouldFlattenField);
   }
 
   const auto expectedLength = static_cast<std::int64_t>(expected.size());
-  auto pasteError = TextWriteError::ineffective;
+  auto pasteError = TextWriteErrorKind::ineffective;
   const bool valueSettable = co_await session->isSettable(element, "AXValue");
   const bool coversValue = request.range.location == 0 && request.range.length >= expectedLength;
   if (valueSettable && (request.rebuilt || coversValue)) {
     std::u16string newValue = request.replacement;
     if (!request.rebuilt) {
       auto edited = applyEdit(request.replacement, expected, {0, request.range.length});
-      if (!edited) co_return std::unexpected(TextWriteError::ineffective);
+      if (!edited) co_return unexpectedCase(TextWriteErrorKind::ineffective);
       newValue = std::move(*edited);
     }
-    if (request.isCancelled()) co_return std::unexpected(TextWriteError::cancelled);
+    if (request.isCancelled()) co_return unexpectedCase(TextWriteErrorKind::cancelled);
     // The content check took many calls, time enough to type.
     if (co_await stringAttribute(*session, "AXValue", element) != expected || typing.userTyped())
-      co_return std::unexpected(TextWriteError::diverged);
+      co_return unexpectedCase(TextWriteErrorKind::diverged);
     co_await session->setAttribute(element, "AXValue", newValue);
     const bool changed = co_await waitForValueChange(*session, access.clock, expected, element);
     if (changed) co_return TextWriteMethod::wholeValue;
     log.info("Whole-value write was accepted but changed nothing, falling back");
   } else if (valueSettable) {
     log.info("Declined a whole-value write: correcting {} of {} characters", request.range.length, expectedLength);
-    pasteError = TextWriteError::wouldFlattenField;
+    pasteError = TextWriteErrorKind::wouldFlattenField;
   }
 
   const auto front = access.workspace.frontmostApplication();
-  if (!front) co_return std::unexpected(TextWriteError::focusMoved);
+  if (!front) co_return unexpectedCase(TextWriteErrorKind::focusMoved);
   const auto focused = co_await session->focusedElement(front->processID);
-  if (!focused || *focused != element) co_return std::unexpected(TextWriteError::focusMoved);
+  if (!focused || *focused != element) co_return unexpectedCase(TextWriteErrorKind::focusMoved);
 
-  if (request.isCancelled()) co_return std::unexpected(TextWriteError::cancelled);
+  if (request.isCancelled()) co_return unexpectedCase(TextWriteErrorKind::cancelled);
   // A paste replaces what is selected: only ever the corrected range. The
   // whole field is selected by the paste's own Ctrl+A, at the last moment,
   // so that no key of the user's can replace it meanwhile.
@@ -172,7 +172,7 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
     co_await session->setAttribute(element, "AXSelectedTextRange", request.range);
     if (co_await rangeAttribute(*session, "AXSelectedTextRange", element) != request.range) {
       log.info("Declined to paste: the field did not select the corrected range");
-      co_return std::unexpected(pasteError);
+      co_return unexpectedCase(pasteError);
     }
   }
   const auto pasted =
@@ -190,7 +190,7 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
   // before its keys touched nothing, the user's caret included.
   if (!request.isUserSelection && pasted)
     co_await session->setAttribute(element, "AXSelectedTextRange", TextRange{request.range.end(), 0});
-  co_return std::unexpected(pasted ? pasteError : pasted.error());
+  co_return pasted ? unexpectedCase(pasteError) : std::unexpected(pasted.error());
 }
 
 }  // namespace quellmar::desktop

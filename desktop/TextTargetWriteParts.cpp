@@ -70,11 +70,11 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
     const std::u16string& expected, const std::function<bool()>& isCancelled, TypingWatch& typing) {
   const auto& log = platform::Logger::app();
   auto read = co_await readParts(access, element);
-  if (read.text != expected) co_return std::unexpected(TextWriteError::diverged);
+  if (read.text != expected) co_return unexpectedCase(TextWriteErrorKind::diverged);
   auto pastable = pastableEdits(std::move(edits), expected, read.parts);
   if (!pastable) {
     log.info("Declined to write an edit that does not lie in the text of one paragraph");
-    co_return std::unexpected(TextWriteError::wouldFlattenField);
+    co_return unexpectedCase(TextWriteErrorKind::wouldFlattenField);
   }
   edits = std::move(*pastable);
   auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
@@ -89,7 +89,7 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
   std::optional<PartRange> leftSelected;
   for (auto edit = edits.rbegin(); edit != edits.rend() && !failure; ++edit) {
     if (isCancelled()) {
-      failure = TextWriteError::cancelled;
+      failure = TextWriteError(TextWriteErrorKind::cancelled);
       break;
     }
     auto next = applyEdit(edit->replacement, current, edit->range);
@@ -101,18 +101,18 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
     const auto target = read.text == current ? partRange(read.parts, edit->range) : std::nullopt;
     if (!target) {
       log.error("A field changed unexpectedly mid-write, stopping");
-      failure = TextWriteError::diverged;
+      failure = TextWriteError(TextWriteErrorKind::diverged);
       break;
     }
     // The paste's keys go where the focus is.
     const auto front = access.workspace.frontmostApplication();
     if (!front) {
-      failure = TextWriteError::focusMoved;
+      failure = TextWriteError(TextWriteErrorKind::focusMoved);
       break;
     }
     const auto focused = co_await session->focusedElement(front->processID);
     if (focused != element) {
-      failure = TextWriteError::focusMoved;
+      failure = TextWriteError(TextWriteErrorKind::focusMoved);
       break;
     }
     const auto before = co_await stringAttribute(*session, "AXValue", target->element);
@@ -139,7 +139,7 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
     if (failure) break;
     if (read.text != current) {
       log.error("A field changed unexpectedly mid-write, stopping");
-      failure = TextWriteError::diverged;
+      failure = TextWriteError(TextWriteErrorKind::diverged);
       break;
     }
     if (!applied.empty()) log.info("Field stopped accepting edits after {}", applied.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/util/CaseError.h"
 #include "platform/util/CaseNames.h"
 
 namespace quellmar::desktop {
@@ -8,7 +9,7 @@ namespace quellmar::desktop {
 enum class TextWriteMethod { edits, wholeValue, paste };
 
 // Why a write failed.
-enum class TextWriteError {
+enum class TextWriteErrorKind {
   ineffective,          // nothing to write, or no method changed the field
   diverged,             // the field no longer holds what the correction started from
   wouldFlattenField,    // only a whole-value write was left, over part of a field
@@ -32,16 +33,23 @@ struct CaseNameTable<desktop::TextWriteMethod> {
 };
 
 template <>
-struct CaseNameTable<desktop::TextWriteError> {
-  static constexpr CaseNames<desktop::TextWriteError, 7> names{{{
-      {desktop::TextWriteError::ineffective, "ineffective"},
-      {desktop::TextWriteError::diverged, "diverged"},
-      {desktop::TextWriteError::wouldFlattenField, "wouldFlattenField"},
-      {desktop::TextWriteError::wouldLoseContent, "wouldLoseContent"},
-      {desktop::TextWriteError::focusMoved, "focusMoved"},
-      {desktop::TextWriteError::cancelled, "cancelled"},
-      {desktop::TextWriteError::clipboardIncomplete, "clipboardIncomplete"},
+struct CaseNameTable<desktop::TextWriteErrorKind> {
+  static constexpr CaseNames<desktop::TextWriteErrorKind, 7> names{{{
+      {desktop::TextWriteErrorKind::ineffective, "ineffective"},
+      {desktop::TextWriteErrorKind::diverged, "diverged"},
+      {desktop::TextWriteErrorKind::wouldFlattenField, "wouldFlattenField"},
+      {desktop::TextWriteErrorKind::wouldLoseContent, "wouldLoseContent"},
+      {desktop::TextWriteErrorKind::focusMoved, "focusMoved"},
+      {desktop::TextWriteErrorKind::cancelled, "cancelled"},
+      {desktop::TextWriteErrorKind::clipboardIncomplete, "clipboardIncomplete"},
   }}};
 };
 
 }  // namespace quellmar
+
+namespace quellmar::desktop {
+
+// A write that failed.
+using TextWriteError = CaseError<TextWriteErrorKind>;
+
+}  // namespace quellmar::desktop

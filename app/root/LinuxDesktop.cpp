@@ -35,7 +35,7 @@ std::expected<std::unique_ptr<LinuxDesktop>, LaunchProblem> LinuxDesktop::create
   if (!pasteboard) return refused(LaunchProblem::displayUnreachable, pasteboard.error());
   desktop->pasteboard_ = std::move(*pasteboard);
   auto input = platform::X11Input::create();
-  if (!input) return refused(launchProblem(input.error().reason), input.error().description());
+  if (!input) return refused(launchProblem(input.error().kind()), input.error().description());
   desktop->input_ = std::move(*input);
   return desktop;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/util/CaseError.h"
 #include "platform/util/CaseNames.h"
 
 namespace quellmar::platform {
 
 // Why an accessibility call gave no value. Every case reads as a missing
 // attribute to the field readers; the cases tell the log and the tests apart.
-enum class AccessibilityError {
+enum class AccessibilityErrorKind {
   noValue,        // the object has no such attribute
   notSupported,   // the object lacks the interface that carries it
   failed,         // the application answered with an error or a malformed reply
@@ -20,15 +21,22 @@ enum class AccessibilityError {
 namespace quellmar {
 
 template <>
-struct CaseNameTable<platform::AccessibilityError> {
-  static constexpr CaseNames<platform::AccessibilityError, 6> names{{{
-      {platform::AccessibilityError::noValue, "noValue"},
-      {platform::AccessibilityError::notSupported, "notSupported"},
-      {platform::AccessibilityError::failed, "failed"},
-      {platform::AccessibilityError::timedOut, "timedOut"},
-      {platform::AccessibilityError::notResponding, "notResponding"},
-      {platform::AccessibilityError::gone, "gone"},
+struct CaseNameTable<platform::AccessibilityErrorKind> {
+  static constexpr CaseNames<platform::AccessibilityErrorKind, 6> names{{{
+      {platform::AccessibilityErrorKind::noValue, "noValue"},
+      {platform::AccessibilityErrorKind::notSupported, "notSupported"},
+      {platform::AccessibilityErrorKind::failed, "failed"},
+      {platform::AccessibilityErrorKind::timedOut, "timedOut"},
+      {platform::AccessibilityErrorKind::notResponding, "notResponding"},
+      {platform::AccessibilityErrorKind::gone, "gone"},
   }}};
 };
 
 }  // namespace quellmar
+
+namespace quellmar::platform {
+
+// An accessibility call that gave no value.
+using AccessibilityError = CaseError<AccessibilityErrorKind>;
+
+}  // namespace quellmar::platform

@@ -1,30 +1,18 @@
 #pragma once
 
-#include <string>
-
+#include "platform/util/CaseError.h"
 #include "platform/util/CaseNames.h"
 
 namespace quellmar::platform {
 
 // Why the desktop's keyboard and mouse cannot be reached.
-struct InputUnavailable {
-  enum class Reason {
-    noDisplay,
-    wayland,
-    connectionFailed,
-    noXkb,
-    noXInput2,
-    noXTest,
-  };
-
-  Reason reason = Reason::noDisplay;
-  // What the display server or the environment said, for the log.
-  std::string detail;
-
-  // The case name and the detail, for the log.
-  std::string description() const;
-
-  friend bool operator==(const InputUnavailable&, const InputUnavailable&) = default;
+enum class InputUnavailableReason {
+  noDisplay,
+  wayland,
+  connectionFailed,
+  noXkb,
+  noXInput2,
+  noXTest,
 };
 
 }  // namespace quellmar::platform
@@ -32,8 +20,8 @@ struct InputUnavailable {
 namespace quellmar {
 
 template <>
-struct CaseNameTable<platform::InputUnavailable::Reason> {
-  using Reason = platform::InputUnavailable::Reason;
+struct CaseNameTable<platform::InputUnavailableReason> {
+  using Reason = platform::InputUnavailableReason;
   static constexpr CaseNames<Reason, 6> names{{{
       {Reason::noDisplay, "noDisplay"},
       {Reason::wayland, "wayland"},
@@ -45,3 +33,11 @@ struct CaseNameTable<platform::InputUnavailable::Reason> {
 };
 
 }  // namespace quellmar
+
+namespace quellmar::platform {
+
+// The desktop's input cannot be reached; the detail is what the display
+// server or the environment said.
+using InputUnavailable = CaseError<InputUnavailableReason>;
+
+}  // namespace quellmar::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <expected>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,9 +28,21 @@ class CaseError : public std::runtime_error {
     return a.kind_ == b.kind_ && a.detail_ == b.detail_;
   }
 
+ protected:
+  // For an error whose payload reads otherwise in the log: `description` is
+  // its what() and description().
+  CaseError(Kind kind, std::string_view detail, const std::string& description)
+      : std::runtime_error(description), kind_(kind), detail_(detail) {}
+
  private:
   Kind kind_;
   std::string detail_;
 };
+
+// A failed result of an enumerated kind, for a std::expected of CaseError.
+template <NamedCases Kind>
+std::unexpected<CaseError<Kind>> unexpectedCase(Kind kind, std::string_view detail = {}) {
+  return std::unexpected(CaseError<Kind>(kind, detail));
+}
 
 }  // namespace quellmar

@@ -21,7 +21,7 @@ void readsInTurn(FieldFixture& f, std::vector<AttributeResult> values) {
   };
 }
 
-const AttributeResult unreadable = std::unexpected(platform::AccessibilityError::timedOut);
+const AttributeResult unreadable = unexpectedCase(platform::AccessibilityErrorKind::timedOut);
 
 TEST(FieldSettling, WaitForValueChangeSeesOnlyARealChange) {
   struct Case {
@@ -170,7 +170,7 @@ TEST(Paste, DeclinesWhenTheClipboardCannotBeSavedWhole) {
     c.arrange(p);
     const auto held = p.pasteboard.items;
     p.fieldTakesPasteAfter(0ms);
-    EXPECT_EQ(p.paste(true), std::unexpected(TextWriteError::clipboardIncomplete)) << c.name;
+    EXPECT_EQ(p.paste(true), unexpectedCase(TextWriteErrorKind::clipboardIncomplete)) << c.name;
     EXPECT_TRUE(p.keys.pressed().empty()) << c.name;
     EXPECT_EQ(p.pasteboard.items, held) << c.name;
     const auto taken = [](const std::string& call) { return call.starts_with("string"); };
@@ -193,7 +193,7 @@ TEST(Paste, AFieldTypedIntoBeforeTheKeysGetsNoKeyAndThePasteboardBack) {
   p.pasteboard.onWrite = [&p](platform::FakePasteboard&) {
     p.accessibility.node(p.field).attributes["AXValue"] = std::u16string(u"tehQ");
   };
-  EXPECT_EQ(p.paste(true), std::unexpected(TextWriteError::diverged));
+  EXPECT_EQ(p.paste(true), unexpectedCase(TextWriteErrorKind::diverged));
   EXPECT_TRUE(p.keys.pressed().empty());
   EXPECT_EQ(p.pasteboard.items, p.earlier);
 }

@@ -96,7 +96,7 @@ TEST(FieldWriting, AFieldChangedBetweenTwoEditsStopsTheWriteBeforeTheSecond) {
       platform::FakeAccessibility::replaceText(n, c.at < 0 ? selection : TextRange{c.at, 0}, u"Q");
     };
     EXPECT_EQ(w.write(w.request({edit(0, 3, u"the"), edit(8, 3, u"sat")}, u"teh cat sit on", u"the cat sat on")),
-              std::unexpected(TextWriteError::diverged))
+              unexpectedCase(TextWriteErrorKind::diverged))
         << c.name;
     EXPECT_EQ(text::toUtf8(w.value()), text::toUtf8(c.written)) << c.name;
     EXPECT_EQ(w.callsMatching("replace "), 1u) << c.name;
@@ -120,11 +120,11 @@ TEST(FieldWriting, AFieldTakingOnlyTheDeletionGetsTheOriginalBack) {
     };
     const auto written = w.write(w.request({edit(2, 4, u"café")}, u"a cafe", u"a café"));
     if (takesTheOriginal) {
-      EXPECT_EQ(written, std::unexpected(TextWriteError::ineffective)) << "no paste took";
+      EXPECT_EQ(written, unexpectedCase(TextWriteErrorKind::ineffective)) << "no paste took";
       EXPECT_EQ(w.value(), u"a cafe");
       EXPECT_TRUE(w.logged("Field ignored an in-place edit, falling back"));
     } else {
-      EXPECT_EQ(written, std::unexpected(TextWriteError::diverged));
+      EXPECT_EQ(written, unexpectedCase(TextWriteErrorKind::diverged));
       EXPECT_EQ(w.value(), u"a ");
       EXPECT_TRUE(w.logged("Could not put back the text of an edit the field took only half of"));
     }
@@ -135,13 +135,13 @@ TEST(FieldWriting, RefusesWithoutEditsOrWhenTheFieldChanged) {
   {
     Writer w;
     w.makeField(u"abc");
-    EXPECT_EQ(w.write(w.request({}, u"abc", u"abc")), std::unexpected(TextWriteError::ineffective));
+    EXPECT_EQ(w.write(w.request({}, u"abc", u"abc")), unexpectedCase(TextWriteErrorKind::ineffective));
     EXPECT_TRUE(w.accessibility.calls().empty());
   }
   {
     Writer w;
     w.makeField(u"abc typed");
-    EXPECT_EQ(w.write(w.request({edit(0, 1, u"A")}, u"abc", u"Abc")), std::unexpected(TextWriteError::diverged));
+    EXPECT_EQ(w.write(w.request({edit(0, 1, u"A")}, u"abc", u"Abc")), unexpectedCase(TextWriteErrorKind::diverged));
     EXPECT_EQ(w.callsMatching("set"), 0u);
   }
 }
@@ -174,7 +174,7 @@ TEST(FieldWriting, AFieldChangingMidWriteDiverges) {
   auto& node = w.makeField(u"teh cat");
   node.onReplace = [](FakeNode& n, TextRange, const std::u16string&) { n.attributes["AXValue"] = u"something else"; };
   EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh cat", u"the cat")),
-            std::unexpected(TextWriteError::diverged));
+            unexpectedCase(TextWriteErrorKind::diverged));
   EXPECT_TRUE(w.logged("A field changed unexpectedly mid-write, stopping"));
 }
 
@@ -195,7 +195,7 @@ TEST(FieldWriting, APartialSelectionIsPastedNotFlattened) {
   auto request = w.request({edit(4, 4, u"two")}, u"one twoo three", u"two");
   request.range = {4, 4};
   request.isUserSelection = true;
-  EXPECT_EQ(w.write(request), std::unexpected(TextWriteError::wouldFlattenField)) << "the field ignores the paste";
+  EXPECT_EQ(w.write(request), unexpectedCase(TextWriteErrorKind::wouldFlattenField)) << "the field ignores the paste";
   EXPECT_TRUE(w.logged("Declined a whole-value write: correcting 4 of 14 characters"));
   EXPECT_EQ(w.keys.pressed(), (std::vector<KeyChord>{{U'v', Modifier::control}})) << "no select-all";
   EXPECT_EQ(w.value(), u"one twoo three");
@@ -219,7 +219,7 @@ TEST(FieldWriting, TypingDuringTheContentCheckIsNeverOverwritten) {
       if (name == "AXChildren") node.attributes["AXValue"] = std::u16string(u"tehQ");
       return std::nullopt;
     };
-    EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh", u"the")), std::unexpected(TextWriteError::diverged));
+    EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh", u"the")), unexpectedCase(TextWriteErrorKind::diverged));
     EXPECT_EQ(w.value(), u"tehQ");
     EXPECT_TRUE(w.keys.pressed().empty());
     EXPECT_EQ(w.callsMatching("set "), 0u) << "neither the value nor the user's caret is touched";
@@ -239,7 +239,7 @@ TEST(FieldWriting, PastesOverASelectionOnlyOnceItIsReadBack) {
   auto request = w.request({edit(4, 4, u"two")}, u"one twoo three", u"two");
   request.range = {4, 4};
   request.isUserSelection = true;
-  EXPECT_EQ(w.write(request), std::unexpected(TextWriteError::ineffective));
+  EXPECT_EQ(w.write(request), unexpectedCase(TextWriteErrorKind::ineffective));
   EXPECT_TRUE(w.keys.pressed().empty());
   EXPECT_EQ(w.value(), u"one twoo three");
   EXPECT_TRUE(w.logged("Declined to paste: the field did not select the corrected range"));
@@ -253,7 +253,7 @@ TEST(FieldWriting, NeitherRewritesNorPastesOverAnImage) {
   w.accessibility.node(image).attributes = {{"AXRole", u"AXImage"}, {"AXDescription", u"a cat"}};
   node.attributes["AXChildren"] = std::vector{image};
   EXPECT_EQ(w.write(w.request({edit(0, 2, u"Ho")}, u"Hi \uFFFC", u"Ho \uFFFC")),
-            std::unexpected(TextWriteError::wouldLoseContent));
+            unexpectedCase(TextWriteErrorKind::wouldLoseContent));
   EXPECT_TRUE(w.keys.pressed().empty());
   EXPECT_TRUE(w.logged("Declined to rewrite a field holding something a string cannot carry"));
 }
@@ -262,7 +262,7 @@ TEST(FieldWriting, PastesNothingWhenTheFocusMoved) {
   Writer w;
   w.makeField(u"teh").settable = {"AXSelectedTextRange"};
   w.accessibility.setFocused(editorProcess, AccessibleElement{w.field.application, "/other"});
-  EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh", u"the")), std::unexpected(TextWriteError::focusMoved));
+  EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh", u"the")), unexpectedCase(TextWriteErrorKind::focusMoved));
   EXPECT_TRUE(w.keys.pressed().empty());
   EXPECT_TRUE(w.pasteboard.log.empty());
 }
@@ -270,7 +270,7 @@ TEST(FieldWriting, PastesNothingWhenTheFocusMoved) {
 TEST(FieldWriting, AFailedPasteOverTheWholeFieldCollapsesTheSelection) {
   Writer w;
   w.makeField(u"teh").settable = {"AXSelectedTextRange"};
-  EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh", u"the")), std::unexpected(TextWriteError::ineffective));
+  EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh", u"the")), unexpectedCase(TextWriteErrorKind::ineffective));
   EXPECT_EQ(w.keys.pressed(), (std::vector<KeyChord>{{U'a', Modifier::control}, {U'v', Modifier::control}}));
   EXPECT_EQ(w.accessibility.node(w.field).attributes["AXSelectedTextRange"], AttributeValue(TextRange{3, 0}));
 }
@@ -290,7 +290,7 @@ TEST(FieldWriting, TerminalsPasteWithShiftAndNeverOverTheirWholeText) {
   whole.makeField(u"teh").settable = {"AXSelectedTextRange"};
   whole.accessibility.node(whole.field).attributes["AXRole"] = u"AXTerminal";
   EXPECT_EQ(whole.write(whole.request({edit(0, 3, u"the")}, u"teh", u"the")),
-            std::unexpected(TextWriteError::ineffective));
+            unexpectedCase(TextWriteErrorKind::ineffective));
   EXPECT_TRUE(whole.keys.pressed().empty()) << "Ctrl+A would reach the shell";
   EXPECT_TRUE(whole.pasteboard.log.empty());
   EXPECT_TRUE(whole.logged("Declined to paste over a whole terminal, which cannot select it"));

@@ -6,7 +6,7 @@ namespace quellmar::desktop {
 namespace {
 
 using namespace testing;
-using Kind = TextTargetError::Kind;
+using Kind = TextTargetErrorKind;
 
 TEST(TextTargetResolve, ReadsTheFocusedFieldOfTheFrontmostApplication) {
   FieldFixture f;
@@ -65,18 +65,18 @@ TEST(TextTargetResolve, FailsWithoutTrustFrontmostApplicationOrFocus) {
     FieldFixture f;
     f.makeField(u"text");
     f.accessibility.setTrusted(false);
-    EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::notTrusted));
+    EXPECT_EQ(f.resolve().error(), TextTargetError(Kind::notTrusted));
     EXPECT_TRUE(f.accessibility.calls().empty());
   }
   {
     FieldFixture f;
     f.workspace.setFrontmost(std::nullopt);
-    EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::noFocusedElement));
+    EXPECT_EQ(f.resolve().error(), TextTargetError(Kind::noFocusedElement));
   }
   {
     FieldFixture f;
     f.accessibility.setFocused(editorProcess, std::nullopt);
-    EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::noFocusedElement));
+    EXPECT_EQ(f.resolve().error(), TextTargetError(Kind::noFocusedElement));
   }
 }
 
@@ -122,7 +122,7 @@ TEST(TextTargetResolve, WakesAnApplicationThatShowsItsWindowsOnly) {
       EXPECT_EQ(target->text, u"Helo there");
     } else {
       ASSERT_FALSE(target);
-      EXPECT_EQ(target.error().kind, *given.expected) << target.error().description();
+      EXPECT_EQ(target.error().kind(), *given.expected) << target.error().description();
     }
     EXPECT_EQ(f.callsMatching("wake "), given.woken ? 1U : 0U);
     EXPECT_EQ(f.logged("Asked org.example.Editor to show what is inside its windows"), given.woken);
@@ -140,12 +140,12 @@ TEST(TextTargetResolve, NeverReadsTheValueOfWhatMayBeAPasswordField) {
   struct Case {
     const char* name;
     std::optional<AttributeValue> subrole;
-    std::optional<platform::AccessibilityError> error;
+    std::optional<platform::AccessibilityErrorKind> error;
   };
   const std::vector<Case> cases{
       {"password subrole", AttributeValue{u"AXSecureTextField"}, std::nullopt},
-      {"subrole read failed", std::nullopt, platform::AccessibilityError::failed},
-      {"subrole read timed out", std::nullopt, platform::AccessibilityError::timedOut},
+      {"subrole read failed", std::nullopt, platform::AccessibilityErrorKind::failed},
+      {"subrole read timed out", std::nullopt, platform::AccessibilityErrorKind::timedOut},
       {"subrole of another type", AttributeValue{std::int64_t{3}}, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -153,7 +153,7 @@ TEST(TextTargetResolve, NeverReadsTheValueOfWhatMayBeAPasswordField) {
     auto& node = f.makeField(u"hunter2");
     if (c.subrole) node.attributes["AXSubrole"] = *c.subrole;
     if (c.error) node.errors["AXSubrole"] = *c.error;
-    EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::secureField)) << c.name;
+    EXPECT_EQ(f.resolve().error(), TextTargetError(Kind::secureField)) << c.name;
     EXPECT_EQ(f.callsMatching("get AXValue"), 0u) << c.name;
     EXPECT_EQ(f.callsMatching("get AXChildren"), 0u) << c.name;
   }
@@ -163,8 +163,8 @@ TEST(TextTargetResolve, ChecksTheTextItRead) {
   const std::vector<std::tuple<const char*, std::u16string, std::optional<TextTargetError>>> cases{
       {"8000 units pass", std::u16string(8000, u'a'), std::nullopt},
       {"8001 units are too long", std::u16string(8001, u'a'), TextTargetError::tooLong(8001)},
-      {"spaces and newlines only", std::u16string(9000, u' ') + u"\n\r\n\t", TextTargetError::of(Kind::empty)},
-      {"nothing", u"", TextTargetError::of(Kind::empty)},
+      {"spaces and newlines only", std::u16string(9000, u' ') + u"\n\r\n\t", TextTargetError(Kind::empty)},
+      {"nothing", u"", TextTargetError(Kind::empty)},
   };
   for (const auto& [name, text, expected] : cases) {
     FieldFixture f;
@@ -177,19 +177,35 @@ TEST(TextTargetResolve, ChecksTheTextItRead) {
     }
   }
   EXPECT_EQ(TextTargetError::tooLong(8001).message(), "That field is too long to correct (8001 characters).");
-  EXPECT_EQ(TextTargetError::tooLong(8001).description(), "tooLong(count: 8001)");
+}
+
+// The log line after "Could not resolve a text target: " is the description.
+TEST(TextTargetResolve, AnErrorDescribesItsCaseWithItsPayload) {
+  const std::vector<std::pair<TextTargetError, std::string>> cases{
+      {TextTargetError::tooLong(8001), "tooLong(count: 8001)"},
+      {TextTargetError::appDenied("org.example.Editor"), "appDenied(bundleID: \"org.example.Editor\")"},
+      {TextTargetError::notShown(Kind::contentsNotShown, "chromium", "Chromium"),
+       "contentsNotShown(bundleID: \"chromium\")"},
+      {TextTargetError(Kind::notTrusted), "notTrusted"},
+  };
+  for (const auto& [error, description] : cases) {
+    EXPECT_EQ(error.description(), description);
+    EXPECT_STREQ(error.what(), description.c_str());
+  }
+  EXPECT_NE(TextTargetError::appDenied("a"), TextTargetError::appDenied("b"));
+  EXPECT_NE(TextTargetError::notShown(Kind::notShown, "a", "A"), TextTargetError::notShown(Kind::notShown, "a", "B"));
 }
 
 TEST(TextTargetResolve, NeedsAStringValueAndOneSettableAttribute) {
   {
     FieldFixture f;
     f.makeField(u"text").attributes["AXValue"] = std::int64_t{4};
-    EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::unreadable));
+    EXPECT_EQ(f.resolve().error(), TextTargetError(Kind::unreadable));
   }
   {
     FieldFixture f;
     f.makeField(u"text").settable = {};
-    EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::notEditable));
+    EXPECT_EQ(f.resolve().error(), TextTargetError(Kind::notEditable));
   }
   {
     FieldFixture f;
@@ -274,7 +290,7 @@ TEST(TextTargetResolve, IgnoresASelectionInARebuiltField) {
 TEST(TextTargetResolve, AFrozenApplicationCostsOneTimeout) {
   FieldFixture f;
   f.makeField(u"text").frozen = true;
-  EXPECT_EQ(f.resolve().error(), TextTargetError::of(Kind::secureField)) << "a subrole it could not read";
+  EXPECT_EQ(f.resolve().error(), TextTargetError(Kind::secureField)) << "a subrole it could not read";
 }
 
 }  // namespace

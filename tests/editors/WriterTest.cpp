@@ -31,7 +31,7 @@ class WriterDocument : public EditorFields {
     // before the document has the focus are lost.
     ASSERT_TRUE(waitUntil([&] {
       auto target = resolve();
-      if (!target && target.error().kind == TextTargetError::Kind::empty) press("x");
+      if (!target && target.error().kind() == TextTargetErrorKind::empty) press("x");
       return target.has_value();
     })) << "the document never came up: " << resolve().error().description();
   }

@@ -98,7 +98,7 @@ TEST_P(BrowserField, WritesATextareaWithoutWaitingOutIgnoredCalls) {
 
   auto written = await(TextTarget::write(*access_, {{{{6, 5}, u"world"}}, target->element, target->rawValue, false,
                                                     target->range, u"Hello world from a browser", false}));
-  ASSERT_TRUE(written) << rawValue(written.error());
+  ASSERT_TRUE(written) << written.error().description();
   EXPECT_EQ(*written, TextWriteMethod::paste);
   EXPECT_EQ(text::toUtf8(settledText(*target, u"Hello world from a browser")), "Hello world from a browser");
   EXPECT_FALSE(logged("Field ignored an in-place edit, falling back"));
@@ -188,11 +188,11 @@ TEST_P(RichFields, WritesEachEditIntoItsParagraphOrNothing) {
                                                       target->range, u"", target->isUserSelection, target->text}));
     if (!given.typed) {
       ASSERT_FALSE(written);
-      EXPECT_EQ(written.error(), TextWriteError::wouldFlattenField);
+      EXPECT_EQ(written.error().kind(), TextWriteErrorKind::wouldFlattenField);
       EXPECT_EQ(text::toUtf8(currentText(*target)), text::toUtf8(given.text));
       continue;
     }
-    ASSERT_TRUE(written) << rawValue(written.error());
+    ASSERT_TRUE(written) << written.error().description();
     EXPECT_EQ(*written, TextWriteMethod::edits);
     ASSERT_EQ(std::system("xdotool key --delay 10 X"), 0);
     EXPECT_EQ(text::toUtf8(settledText(*target, *given.typed)), text::toUtf8(*given.typed));
@@ -208,7 +208,7 @@ TEST_P(RichFields, TakesAWriteBackParagraphByParagraph) {
   ASSERT_TRUE(target) << target.error().description();
   auto written = await(TextTarget::write(*access_, {{{{16, 6}, u"second"}, {{4, 5}, u"first"}}, target->element,
                                                     target->rawValue, true, target->range, u"", false, target->text}));
-  ASSERT_TRUE(written) << rawValue(written.error());
+  ASSERT_TRUE(written) << written.error().description();
   const std::u16string corrected = u"Teh first one\nA second one";
   ASSERT_EQ(text::toUtf8(settledText(*target, corrected)), text::toUtf8(corrected));
 
@@ -220,7 +220,7 @@ TEST_P(RichFields, TakesAWriteBackParagraphByParagraph) {
   auto undone = await(TextTarget::write(*access_, {back, target->element, target->rawValue, true,
                                                    {0, static_cast<std::int64_t>(corrected.size())}, target->text,
                                                    false, corrected}));
-  ASSERT_TRUE(undone) << rawValue(undone.error());
+  ASSERT_TRUE(undone) << undone.error().description();
   EXPECT_EQ(text::toUtf8(settledText(*target, target->text)), text::toUtf8(target->text));
 }
 

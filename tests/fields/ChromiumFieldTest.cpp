@@ -20,7 +20,7 @@ extern char** environ;
 namespace quellmar::desktop::testing {
 namespace {
 
-using Kind = TextTargetError::Kind;
+using Kind = TextTargetErrorKind;
 
 using quellmar::testing::commandOutput;
 
@@ -143,13 +143,13 @@ TEST_P(ChromiumPaste, PastesIntoATextareaAndPutsTheClipboardBack) {
   auto after = resolve();
   ASSERT_TRUE(after);
   if (given.clipboard == Clipboard::html) {
-    ASSERT_TRUE(written) << rawValue(written.error());
+    ASSERT_TRUE(written) << written.error().description();
     EXPECT_EQ(*written, TextWriteMethod::paste);
     EXPECT_EQ(after->text, u"Hello world from Chromium");
     EXPECT_EQ(commandOutput("xclip -selection clipboard -o -t text/html"), html) << "restored byte for byte";
     return;
   }
-  EXPECT_EQ(written, std::unexpected(TextWriteError::clipboardIncomplete));
+  EXPECT_EQ(written, unexpectedCase(TextWriteErrorKind::clipboardIncomplete));
   EXPECT_EQ(after->text, u"Hello wrold from Chromium");
   if (given.clipboard == Clipboard::silent) ::kill(owner_, SIGCONT);
   // xclip drops requests while it sends the rest of the transfer we gave
@@ -208,7 +208,7 @@ TEST_F(ChromiumFields, ReadsAndCorrectsAFieldOfAChromiumStartedWithoutFlags) {
             messages.end());
 
   auto written = await(TextTarget::write(*access_, requestFor(*target, {{0, 4}, u"Hello"})));
-  ASSERT_TRUE(written) << rawValue(written.error());
+  ASSERT_TRUE(written) << written.error().description();
   auto after = resolve();
   ASSERT_TRUE(after) << after.error().description();
   EXPECT_EQ(after->text, u"Hello from a plain start");
@@ -270,7 +270,7 @@ TEST_F(ChromiumFields, PastesIntoAParagraphAndReadsItBackAsTheRunReadIt) {
   TextTarget::WriteRequest request{{{{0, 4}, u"Hello"}, {{5, 5}, u"world"}}, target->element, target->rawValue, true,
                                    target->range, u"Hello world", false, target->text};
   auto written = await(TextTarget::write(*access_, request));
-  ASSERT_TRUE(written) << rawValue(written.error());
+  ASSERT_TRUE(written) << written.error().description();
   EXPECT_EQ(*written, TextWriteMethod::paste);
   auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
   EXPECT_EQ(await(TextTarget::currentText(*session, target->element, true)), u"Hello world");
@@ -290,7 +290,7 @@ TEST_F(ChromiumFields, PastesNothingOnceTheFocusMoved) {
 
   auto written = await(TextTarget::write(*access_, requestFor(*target, {{0, 3}, u"the"})));
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), TextWriteError::focusMoved);
+  EXPECT_EQ(written.error().kind(), TextWriteErrorKind::focusMoved);
   EXPECT_EQ(commandOutput("xclip -selection clipboard -o"), "mine");
   EXPECT_EQ(resolve()->text, u"second");
 }

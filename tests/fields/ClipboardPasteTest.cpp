@@ -68,7 +68,7 @@ TEST_P(ClipboardPaste, PutsEveryTypeBackOrDeclines) {
     EXPECT_EQ(pasted, true);
     EXPECT_EQ(text::toUtf8(state->text), "Hello world");
   } else {
-    EXPECT_EQ(pasted, std::unexpected(TextWriteError::clipboardIncomplete));
+    EXPECT_EQ(pasted, unexpectedCase(TextWriteErrorKind::clipboardIncomplete));
     EXPECT_EQ(text::toUtf8(state->text), "Hello wrold");
     EXPECT_TRUE(logged("Declined to paste, since the clipboard could not be saved whole"));
   }
@@ -108,7 +108,7 @@ TEST_F(RealClipboard, NeverPastesOverTypingWhileTheClipboardIsSaved) {
   TypingWatch typing(access_->input);
   const auto pasted =
       await(TextTarget::paste(*access_, *session, true, u"Hello world", target->rawValue, target->element, typing));
-  EXPECT_EQ(pasted, std::unexpected(TextWriteError::diverged));
+  EXPECT_EQ(pasted, unexpectedCase(TextWriteErrorKind::diverged));
   const auto state = host->state();
   ASSERT_TRUE(state);
   EXPECT_EQ(text::toUtf8(state->text), "Hello wroldZ");

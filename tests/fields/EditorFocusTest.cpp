@@ -47,14 +47,14 @@ TEST_P(EditorFocus, ReadsTheFieldTheCaretIsIn) {
     // Typed before the new document takes keys, the text would be lost.
     ASSERT_TRUE(waitUntil([&] {
       const auto blank = resolve();
-      return !blank && blank.error().kind == TextTargetError::Kind::empty;
+      return !blank && blank.error().kind() == TextTargetErrorKind::empty;
     })) << "the new document's paragraph never took the focus";
     const auto typed = "xdotool type --delay 5 '" + text::toUtf8(given.text) + "'";
     ASSERT_EQ(std::system(typed.c_str()), 0);
   }
 
   // The document's objects come a moment after the window.
-  std::expected<TextTarget, TextTargetError> target = std::unexpected(TextTargetError::of(TextTargetError::Kind::empty));
+  std::expected<TextTarget, TextTargetError> target = std::unexpected(TextTargetError(TextTargetErrorKind::empty));
   waitUntil([&] {
     target = resolve();
     return target.has_value();

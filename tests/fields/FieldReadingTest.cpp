@@ -11,7 +11,7 @@
 namespace quellmar::desktop::testing {
 namespace {
 
-using Kind = TextTargetError::Kind;
+using Kind = TextTargetErrorKind;
 
 struct ReadCase {
   const char* name;
@@ -99,13 +99,13 @@ TEST_P(FieldRefusal, RefusesWhatCannotBeCorrected) {
   ASSERT_TRUE(textCalls) << textCalls.error();
   auto target = resolve();
   ASSERT_FALSE(target);
-  EXPECT_EQ(target.error().kind, given.expected) << target.error().description();
+  EXPECT_EQ(target.error().kind(), given.expected) << target.error().description();
   // A password's text is never asked for, not even its length.
   if (given.expected == Kind::secureField) {
     EXPECT_EQ((*textCalls)->calls(), "");
   }
   if (given.expected == Kind::tooLong) {
-    EXPECT_EQ(target.error().count, static_cast<std::int64_t>(given.text.size()));
+    EXPECT_EQ(target.error().count(), static_cast<std::int64_t>(given.text.size()));
   }
 }
 
@@ -129,7 +129,7 @@ TEST_F(DesktopFields, FindsNoFieldInApplicationsOffTheBus) {
     ASSERT_TRUE(terminal) << terminal.error();
     auto target = resolve();
     ASSERT_FALSE(target);
-    EXPECT_EQ(target.error().kind, Kind::notShown) << target.error().description();
+    EXPECT_EQ(target.error().kind(), Kind::notShown) << target.error().description();
     EXPECT_EQ(target.error().message(),
               "Quellmar cannot read fields in XTerm yet: it shows none to assistive programs. If it was started "
               "before accessibility was switched on, restart it.");
@@ -138,7 +138,7 @@ TEST_F(DesktopFields, FindsNoFieldInApplicationsOffTheBus) {
   ASSERT_TRUE(host);
   auto target = resolve();
   ASSERT_FALSE(target);
-  EXPECT_EQ(target.error().kind, Kind::notShown) << target.error().description();
+  EXPECT_EQ(target.error().kind(), Kind::notShown) << target.error().description();
 }
 
 // A terminal says so, for the paste to use the terminal's own chord.
@@ -174,7 +174,7 @@ TEST_F(DesktopFields, ReadsAndWritesAFieldOfItsOwnWindows) {
   TextTarget::WriteRequest request{{{{8, 5}, u"field"}}, target->element, target->rawValue, false, {0, 21},
                                    u"Our own field 😀 here", false};
   auto written = await(TextTarget::write(*access_, request));
-  ASSERT_TRUE(written) << rawValue(written.error());
+  ASSERT_TRUE(written) << written.error().description();
   EXPECT_EQ(*written, TextWriteMethod::edits);
   EXPECT_EQ(field->text().toStdU16String(), u"Our own field 😀 here");
 }

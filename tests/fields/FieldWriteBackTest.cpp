@@ -42,7 +42,7 @@ TEST_P(FieldWriteBack, WritesEditsInPlace) {
   ASSERT_TRUE(target) << target.error().description();
 
   auto written = await(TextTarget::write(*access_, requestFor(*target, given.edits)));
-  ASSERT_TRUE(written) << rawValue(written.error());
+  ASSERT_TRUE(written) << written.error().description();
   EXPECT_EQ(*written, TextWriteMethod::edits);
   const auto state = host->state();
   ASSERT_TRUE(state);

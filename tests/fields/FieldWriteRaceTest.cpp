@@ -49,7 +49,7 @@ TEST_P(FieldWriteRace, StopsBeforeTheNextEditWhenTheFieldChanges) {
   TextTarget::WriteRequest request{edits, target->element, target->rawValue, false, target->range, corrected, false};
   auto written = await(TextTarget::write(*access_, std::move(request)));
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), TextWriteError::diverged);
+  EXPECT_EQ(written.error().kind(), TextWriteErrorKind::diverged);
   EXPECT_TRUE(logged("A field changed unexpectedly mid-write, stopping"));
   const auto state = host->state();
   ASSERT_TRUE(state);
@@ -83,7 +83,7 @@ TEST_F(DesktopFields, AFieldRefusingTheInsertionGetsTheOriginalBack) {
                                    u"café", true};
   auto written = await(TextTarget::write(*access_, std::move(request)));
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), TextWriteError::wouldFlattenField);
+  EXPECT_EQ(written.error().kind(), TextWriteErrorKind::wouldFlattenField);
   EXPECT_TRUE(logged("Field ignored an in-place edit, falling back"));
   const auto state = host->state();
   ASSERT_TRUE(state);

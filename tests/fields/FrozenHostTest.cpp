@@ -22,7 +22,7 @@ TEST_F(DesktopFields, FrozenOrStoppedHostsCostOneTimeout) {
   elapsed.start();
   auto frozen = resolve();
   ASSERT_FALSE(frozen);
-  EXPECT_EQ(frozen.error().kind, TextTargetError::Kind::noFocusedElement) << frozen.error().description();
+  EXPECT_EQ(frozen.error().kind(), TextTargetErrorKind::noFocusedElement) << frozen.error().description();
   // Qt's coarse timers may end a wait a little early.
   EXPECT_GE(elapsed.elapsed(), platform::Accessibility::messagingTimeout.count() * 9 / 10) << "the host was frozen";
   EXPECT_LT(elapsed.elapsed(), oneTimeoutAtMost.count());
@@ -34,7 +34,7 @@ TEST_F(DesktopFields, FrozenOrStoppedHostsCostOneTimeout) {
   auto written = await(TextTarget::write(*access_, request));
   host->resume();
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), TextWriteError::diverged);
+  EXPECT_EQ(written.error().kind(), TextWriteErrorKind::diverged);
   EXPECT_LT(elapsed.elapsed(), oneTimeoutAtMost.count());
   EXPECT_TRUE(keys_.pressed().empty());
 }
@@ -50,7 +50,7 @@ TEST_F(DesktopFields, LeavesAFieldTypedInSinceTheReadAlone) {
                                    target->range, u"Typed field", false};
   auto written = await(TextTarget::write(*access_, request));
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), TextWriteError::diverged);
+  EXPECT_EQ(written.error().kind(), TextWriteErrorKind::diverged);
   const auto state = host->state();
   ASSERT_TRUE(state);
   EXPECT_EQ(state->text, u"Typed fiedl, and more");

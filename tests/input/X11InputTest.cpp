@@ -25,7 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace CarbonModifier = platform::CarbonModifier;
 namespace EventFlag = platform::EventFlag;
-using platform::InputUnavailable;
+using platform::InputUnavailableReason;
 using platform::RawEventKind;
 using platform::X11Input;
 using ::testing::ElementsAre;
@@ -47,15 +47,15 @@ struct UsLayoutAfterwards {
 TEST(X11Input, RefusesSessionsItCannotServe) {
   struct Case {
     std::optional<std::string> display, wayland;
-    InputUnavailable::Reason reason;
+    InputUnavailableReason reason;
   };
-  for (const Case& c : {Case{std::nullopt, std::nullopt, InputUnavailable::Reason::noDisplay},
-                        Case{":0", "wayland-0", InputUnavailable::Reason::wayland},
-                        Case{":99999", std::nullopt, InputUnavailable::Reason::connectionFailed}}) {
+  for (const Case& c : {Case{std::nullopt, std::nullopt, InputUnavailableReason::noDisplay},
+                        Case{":0", "wayland-0", InputUnavailableReason::wayland},
+                        Case{":99999", std::nullopt, InputUnavailableReason::connectionFailed}}) {
     ScopedEnvironment display("DISPLAY", c.display), wayland("WAYLAND_DISPLAY", c.wayland);
     const auto input = X11Input::create();
     ASSERT_FALSE(input);
-    EXPECT_EQ(input.error().reason, c.reason) << input.error().description();
+    EXPECT_EQ(input.error().kind(), c.reason) << input.error().description();
   }
 }
 

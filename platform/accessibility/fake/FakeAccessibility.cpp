@@ -58,24 +58,24 @@ class FakeAccessibility::Session final : public AccessibilitySession {
 
   asio::awaitable<AttributeResult> attribute(const AccessibleElement& element, std::string_view name) override {
     owner_.log("get", name, element);
-    if (auto refused = reach(element)) co_return std::unexpected(*refused);
+    if (auto refused = reach(element)) co_return unexpectedCase(*refused);
     FakeNode& node = owner_.node(element);
     if (node.onRead) {
       if (auto scripted = node.onRead(name)) co_return *scripted;
     }
-    if (auto error = node.errors.find(name); error != node.errors.end()) co_return std::unexpected(error->second);
+    if (auto error = node.errors.find(name); error != node.errors.end()) co_return unexpectedCase(error->second);
     auto found = node.attributes.find(name);
-    if (found == node.attributes.end()) co_return std::unexpected(AccessibilityError::noValue);
+    if (found == node.attributes.end()) co_return unexpectedCase(AccessibilityErrorKind::noValue);
     co_return found->second;
   }
 
   asio::awaitable<AttributeResult> parameterizedAttribute(const AccessibleElement& element, std::string_view name,
                                                           AttributeValue parameter) override {
     owner_.log("param", name, element);
-    if (auto refused = reach(element)) co_return std::unexpected(*refused);
+    if (auto refused = reach(element)) co_return unexpectedCase(*refused);
     FakeNode& node = owner_.node(element);
     auto found = node.parameterized.find(name);
-    if (found == node.parameterized.end()) co_return std::unexpected(AccessibilityError::notSupported);
+    if (found == node.parameterized.end()) co_return unexpectedCase(AccessibilityErrorKind::notSupported);
     co_return found->second(parameter);
   }
 
@@ -115,11 +115,11 @@ class FakeAccessibility::Session final : public AccessibilitySession {
 
  private:
   // The error a call to `element` meets before it reaches the node, if any.
-  std::optional<AccessibilityError> reach(const AccessibleElement& element) {
-    if (frozenApplications_.contains(element.application)) return AccessibilityError::notResponding;
+  std::optional<AccessibilityErrorKind> reach(const AccessibleElement& element) {
+    if (frozenApplications_.contains(element.application)) return AccessibilityErrorKind::notResponding;
     if (owner_.node(element).frozen) {
       frozenApplications_.insert(element.application);
-      return AccessibilityError::timedOut;
+      return AccessibilityErrorKind::timedOut;
     }
     return std::nullopt;
   }

@@ -17,7 +17,7 @@ struct FakeNode {
   std::map<std::string, AttributeValue, std::less<>> attributes;
   std::set<std::string, std::less<>> settable;
   // Scripted failures of single attributes (read, settable check and set).
-  std::map<std::string, AccessibilityError, std::less<>> errors;
+  std::map<std::string, AccessibilityErrorKind, std::less<>> errors;
   // "AXBoundsForRange", "AXLineForIndex", "AXRangeForLine", ...
   std::map<std::string, std::function<AttributeResult(const AttributeValue&)>, std::less<>> parameterized;
   // Consulted before `attributes` on every read: a value or error to give

@@ -73,7 +73,7 @@ Rect unite(const std::optional<Rect>& so, const Rect& rect) {
   return Rect{{minX, minY}, {maxX - minX, maxY - minY}};
 }
 
-AttributeResult missing(AccessibilityError error) { return std::unexpected(error); }
+AttributeResult missing(AccessibilityErrorKind kind) { return unexpectedCase(kind); }
 
 }  // namespace
 
@@ -182,11 +182,11 @@ asio::awaitable<TreeResult<const ToolkitOffsets*>> AtspiSession::offsets(const A
     if (auto known = texts_.find(key); known != texts_.end()) co_return &known->second;
   }
   auto* objects = co_await tree(element.application);
-  if (!objects) co_return std::unexpected(AccessibilityError::gone);
+  if (!objects) co_return unexpectedCase(AccessibilityErrorKind::gone);
   auto read = co_await objects->text(element.path);
   if (!read) co_return std::unexpected(read.error());
   ToolkitOffsets offsets(std::move(*read));
-  if (!offsets.isKnown()) co_return std::unexpected(AccessibilityError::failed);
+  if (!offsets.isKnown()) co_return unexpectedCase(AccessibilityErrorKind::failed);
   auto [stored, _] = texts_.insert_or_assign(key, std::move(offsets));
   co_return &stored->second;
 }
@@ -198,52 +198,52 @@ void AtspiSession::forgetText(const AccessibleElement& element) {
 
 asio::awaitable<AttributeResult> AtspiSession::attribute(const AccessibleElement& element, std::string_view name) {
   auto* objects = co_await tree(element.application);
-  if (!objects) co_return missing(AccessibilityError::gone);
+  if (!objects) co_return missing(AccessibilityErrorKind::gone);
   if (element.run) {
     if (name == "AXRole") co_return std::u16string(u"AXStaticText");
-    if (name != "AXValue") co_return missing(AccessibilityError::noValue);
+    if (name != "AXValue") co_return missing(AccessibilityErrorKind::noValue);
     auto text = co_await offsets(element, false);
-    if (!text) co_return missing(text.error());
+    if (!text) co_return std::unexpected(text.error());
     const auto& whole = (*text)->text();
     if (element.run->start < 0 || element.run->end < element.run->start ||
         element.run->end > static_cast<std::int64_t>(whole.size()))
-      co_return missing(AccessibilityError::gone);
+      co_return missing(AccessibilityErrorKind::gone);
     co_return whole.substr(static_cast<std::size_t>(element.run->start),
                            static_cast<std::size_t>(element.run->end - element.run->start));
   }
 
   auto info = co_await objects->info(element.path);
-  if (!info) co_return missing(info.error());
+  if (!info) co_return std::unexpected(info.error());
   if (name == "AXRole") co_return roleName(*info);
   if (name == "AXSubrole") {
     if (info->role == Role::passwordText) co_return std::u16string(u"AXSecureTextField");
-    co_return missing(AccessibilityError::noValue);
+    co_return missing(AccessibilityErrorKind::noValue);
   }
   if (name == "AXDescription") {
-    if (info->role != Role::image || info->name.empty()) co_return missing(AccessibilityError::noValue);
+    if (info->role != Role::image || info->name.empty()) co_return missing(AccessibilityErrorKind::noValue);
     co_return info->name;
   }
   if (name == "AXPosition" || name == "AXSize") {
     auto extents = co_await objects->extents(element.path);
-    if (!extents) co_return missing(extents.error());
+    if (!extents) co_return std::unexpected(extents.error());
     if (name == "AXPosition") co_return extents->origin;
     co_return extents->size;
   }
   if (name == "AXChildren") co_return co_await parts(element, *info);
 
   const bool textual = name == "AXValue" || name == "AXSelectedTextRange" || name == "AXSelectedText";
-  if (!textual) co_return missing(AccessibilityError::noValue);
+  if (!textual) co_return missing(AccessibilityErrorKind::noValue);
   // A password's text is never asked for, whatever the caller checked.
-  if (!info->hasText || info->role == Role::passwordText) co_return missing(AccessibilityError::noValue);
+  if (!info->hasText || info->role == Role::passwordText) co_return missing(AccessibilityErrorKind::noValue);
   if (name == "AXValue") {
     auto text = co_await offsets(element, true);
-    if (!text) co_return missing(text.error());
+    if (!text) co_return std::unexpected(text.error());
     co_return (*text)->text();
   }
   auto range = co_await selectedRange(element);
   if (!range || name == "AXSelectedTextRange") co_return range;
   auto text = co_await offsets(element, false);
-  if (!text) co_return missing(text.error());
+  if (!text) co_return std::unexpected(text.error());
   const auto selected = std::get<TextRange>(*range);
   co_return (*text)->text().substr(static_cast<std::size_t>(selected.location),
                                    static_cast<std::size_t>(selected.length));
@@ -251,44 +251,44 @@ asio::awaitable<AttributeResult> AtspiSession::attribute(const AccessibleElement
 
 asio::awaitable<AttributeResult> AtspiSession::selectedRange(const AccessibleElement& element) {
   auto* objects = co_await tree(element.application);
-  if (!objects) co_return missing(AccessibilityError::gone);
+  if (!objects) co_return missing(AccessibilityErrorKind::gone);
   auto text = co_await offsets(element, false);
-  if (!text) co_return missing(text.error());
+  if (!text) co_return std::unexpected(text.error());
   auto selection = co_await objects->selection(element.path);
-  if (!selection) co_return missing(selection.error());
+  if (!selection) co_return std::unexpected(selection.error());
   TextSpan span;
   if (*selection) {
     span = **selection;
   } else {
     auto caret = co_await objects->caret(element.path);
-    if (!caret) co_return missing(caret.error());
+    if (!caret) co_return std::unexpected(caret.error());
     span = {*caret, *caret};
   }
   const auto start = (*text)->fromToolkit(span.start);
   const auto end = (*text)->fromToolkit(span.end);
-  if (!start || !end) co_return missing(AccessibilityError::failed);
+  if (!start || !end) co_return missing(AccessibilityErrorKind::failed);
   co_return TextRange{*start, *end - *start};
 }
 
 asio::awaitable<AttributeResult> AtspiSession::parts(const AccessibleElement& element, const ObjectInfo& info) {
   auto* objects = co_await tree(element.application);
-  if (!objects) co_return missing(AccessibilityError::gone);
+  if (!objects) co_return missing(AccessibilityErrorKind::gone);
   if (!info.hasText || info.role == Role::passwordText) {
     auto children = co_await objects->children(element.path);
-    if (!children) co_return missing(children.error());
+    if (!children) co_return std::unexpected(children.error());
     co_return std::move(*children);
   }
   // A rich text's children are its runs of text and the objects embedded
   // between them (images, paragraphs), in text order.
   auto text = co_await offsets(element, false);
-  if (!text) co_return missing(text.error());
+  if (!text) co_return std::unexpected(text.error());
   const auto& whole = (*text)->text();
   const auto embedded = std::ranges::count(whole, objectReplacement);
   std::vector<AccessibleElement> embeddedObjects;
   if (embedded > 0) {
     auto children = co_await objects->embedded(element.path);
-    if (!children) co_return missing(children.error());
-    if (static_cast<std::ptrdiff_t>(children->size()) != embedded) co_return missing(AccessibilityError::failed);
+    if (!children) co_return std::unexpected(children.error());
+    if (static_cast<std::ptrdiff_t>(children->size()) != embedded) co_return missing(AccessibilityErrorKind::failed);
     embeddedObjects = std::move(*children);
   }
   std::vector<AccessibleElement> parts;
@@ -311,7 +311,7 @@ asio::awaitable<TreeResult<const std::vector<TextSpan>*>> AtspiSession::lines(co
   auto text = co_await offsets(element, false);
   if (!text) co_return std::unexpected(text.error());
   auto* objects = co_await tree(element.application);
-  if (!objects) co_return std::unexpected(AccessibilityError::gone);
+  if (!objects) co_return unexpectedCase(AccessibilityErrorKind::gone);
 
   // AT-SPI has no line numbers: lines are walked from each paragraph's
   // start, every paragraph at once, so the walk costs as many rounds as the
@@ -338,7 +338,8 @@ asio::awaitable<TreeResult<const std::vector<TextSpan>*>> AtspiSession::lines(co
     for (std::size_t index = 0; index < open.size(); ++index) {
       auto& paragraph = open[index];
       const auto& line = answers[index];
-      if (!line && (line.error() == AccessibilityError::notResponding || line.error() == AccessibilityError::timedOut))
+      if (!line && (line.error().kind() == AccessibilityErrorKind::notResponding ||
+                    line.error().kind() == AccessibilityErrorKind::timedOut))
         co_return std::unexpected(line.error());
       // A line that does not start the rest of its paragraph, or leaves
       // it, ends the paragraph: its lines are not to be told apart.
@@ -357,11 +358,11 @@ asio::awaitable<TreeResult<const std::vector<TextSpan>*>> AtspiSession::lines(co
 
 asio::awaitable<AttributeResult> AtspiSession::lineForIndex(const AccessibleElement& element, std::int64_t index) {
   auto text = co_await offsets(element, false);
-  if (!text) co_return missing(text.error());
+  if (!text) co_return std::unexpected(text.error());
   const auto offset = (*text)->toToolkit(index);
-  if (!offset) co_return missing(AccessibilityError::failed);
+  if (!offset) co_return missing(AccessibilityErrorKind::failed);
   auto table = co_await lines(element);
-  if (!table) co_return missing(table.error());
+  if (!table) co_return std::unexpected(table.error());
   if ((*table)->empty()) co_return std::int64_t{0};
   const auto after = std::ranges::upper_bound(**table, *offset, {}, &TextSpan::start);
   co_return static_cast<std::int64_t>(std::max<std::ptrdiff_t>(after - (*table)->begin() - 1, 0));
@@ -369,33 +370,33 @@ asio::awaitable<AttributeResult> AtspiSession::lineForIndex(const AccessibleElem
 
 asio::awaitable<AttributeResult> AtspiSession::rangeForLine(const AccessibleElement& element, std::int64_t line) {
   auto table = co_await lines(element);
-  if (!table) co_return missing(table.error());
-  if (line < 0 || line >= static_cast<std::int64_t>((*table)->size())) co_return missing(AccessibilityError::failed);
+  if (!table) co_return std::unexpected(table.error());
+  if (line < 0 || line >= static_cast<std::int64_t>((*table)->size())) co_return missing(AccessibilityErrorKind::failed);
   auto text = co_await offsets(element, false);
-  if (!text) co_return missing(text.error());
+  if (!text) co_return std::unexpected(text.error());
   const auto span = (**table)[static_cast<std::size_t>(line)];
   const auto start = (*text)->fromToolkit(span.start);
   const auto end = (*text)->fromToolkit(span.end);
-  if (!start || !end) co_return missing(AccessibilityError::failed);
+  if (!start || !end) co_return missing(AccessibilityErrorKind::failed);
   co_return TextRange{*start, *end - *start};
 }
 
 asio::awaitable<AttributeResult> AtspiSession::boundsForRange(const AccessibleElement& element, TextRange range) {
   auto* objects = co_await tree(element.application);
-  if (!objects) co_return missing(AccessibilityError::gone);
+  if (!objects) co_return missing(AccessibilityErrorKind::gone);
   auto text = co_await offsets(element, false);
-  if (!text) co_return missing(text.error());
+  if (!text) co_return std::unexpected(text.error());
   const auto start = (*text)->toToolkit(range.location);
   const auto end = (*text)->toToolkit(range.end());
-  if (range.length < 0 || !start || !end) co_return missing(AccessibilityError::failed);
+  if (range.length < 0 || !start || !end) co_return missing(AccessibilityErrorKind::failed);
   if (*start == *end) {
     const std::vector<std::int64_t> at{*start};
     auto caret = co_await objects->characterExtents(element.path, at);
-    if (!caret.front()) co_return missing(caret.front().error());
+    if (!caret.front()) co_return std::unexpected(caret.front().error());
     co_return Rect{caret.front()->origin, {0, caret.front()->size.height}};
   }
   auto table = co_await lines(element);
-  if (!table) co_return missing(table.error());
+  if (!table) co_return std::unexpected(table.error());
 
   // Each line's first and last character span it (line breaks at a line's
   // end have no useful extents), over the first lines; the range's last
@@ -423,28 +424,28 @@ asio::awaitable<AttributeResult> AtspiSession::boundsForRange(const AccessibleEl
   const auto rects = co_await objects->characterExtents(element.path, corners);
   for (const auto& extents : rects)
     if (extents) united = unite(united, *extents);
-  if (!united) co_return missing(AccessibilityError::failed);
+  if (!united) co_return missing(AccessibilityErrorKind::failed);
   co_return *united;
 }
 
 asio::awaitable<AttributeResult> AtspiSession::parameterizedAttribute(const AccessibleElement& element,
                                                                       std::string_view name,
                                                                       AttributeValue parameter) {
-  if (element.run) co_return missing(AccessibilityError::noValue);
+  if (element.run) co_return missing(AccessibilityErrorKind::noValue);
   auto* objects = co_await tree(element.application);
-  if (!objects) co_return missing(AccessibilityError::gone);
+  if (!objects) co_return missing(AccessibilityErrorKind::gone);
   auto info = co_await objects->info(element.path);
-  if (!info) co_return missing(info.error());
-  if (!info->hasText || info->role == Role::passwordText) co_return missing(AccessibilityError::noValue);
+  if (!info) co_return std::unexpected(info.error());
+  if (!info->hasText || info->role == Role::passwordText) co_return missing(AccessibilityErrorKind::noValue);
   if (name == "AXBoundsForRange") {
     const auto* range = std::get_if<TextRange>(&parameter);
-    if (!range) co_return missing(AccessibilityError::failed);
+    if (!range) co_return missing(AccessibilityErrorKind::failed);
     co_return co_await boundsForRange(element, *range);
   }
   const auto* number = std::get_if<std::int64_t>(&parameter);
   if (name == "AXLineForIndex" && number) co_return co_await lineForIndex(element, *number);
   if (name == "AXRangeForLine" && number) co_return co_await rangeForLine(element, *number);
-  co_return missing(number ? AccessibilityError::noValue : AccessibilityError::failed);
+  co_return missing(number ? AccessibilityErrorKind::noValue : AccessibilityErrorKind::failed);
 }
 
 asio::awaitable<bool> AtspiSession::isSettable(const AccessibleElement& element, std::string_view name) {
@@ -465,7 +466,7 @@ asio::awaitable<bool> AtspiSession::setAttribute(const AccessibleElement& elemen
   if (!objects) co_return false;
   const auto* text = std::get_if<std::u16string>(&value);
   const auto* range = std::get_if<TextRange>(&value);
-  TreeResult<void> done = std::unexpected(AccessibilityError::failed);
+  TreeResult<void> done = unexpectedCase(AccessibilityErrorKind::failed);
   if (name == "AXValue" && text) {
     done = co_await objects->setText(element.path, *text);
   } else if (name == "AXSelectedTextRange" && range) {

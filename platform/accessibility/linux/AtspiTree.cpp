@@ -38,19 +38,19 @@ bool takesTyping(const ObjectInfo& info) {
   return info.hasText && info.states.has(atspi::State::editable) && !info.states.has(atspi::State::readOnly);
 }
 
-AccessibilityError errorOf(const QDBusMessage& reply) {
+AccessibilityErrorKind errorOf(const QDBusMessage& reply) {
   switch (QDBusError(reply).type()) {
     case QDBusError::NoReply:
     case QDBusError::Timeout:
-    case QDBusError::TimedOut: return AccessibilityError::timedOut;
+    case QDBusError::TimedOut: return AccessibilityErrorKind::timedOut;
     case QDBusError::ServiceUnknown:
     case QDBusError::UnknownObject:
-    case QDBusError::Disconnected: return AccessibilityError::gone;
+    case QDBusError::Disconnected: return AccessibilityErrorKind::gone;
     case QDBusError::UnknownMethod:
     case QDBusError::UnknownInterface:
     case QDBusError::UnknownProperty:
-    case QDBusError::NotSupported: return AccessibilityError::notSupported;
-    default: return AccessibilityError::failed;
+    case QDBusError::NotSupported: return AccessibilityErrorKind::notSupported;
+    default: return AccessibilityErrorKind::failed;
   }
 }
 
@@ -119,20 +119,20 @@ QDBusPendingCall AtspiTree::send(const QDBusMessage& message) {
 
 asio::awaitable<TreeResult<QDBusMessage>> AtspiTree::reply(QDBusPendingCall pending, const char* signature) {
   auto answer = co_await dbusReply(std::move(pending));
-  if (!responding_) co_return std::unexpected(AccessibilityError::notResponding);
+  if (!responding_) co_return unexpectedCase(AccessibilityErrorKind::notResponding);
   if (answer.type() != QDBusMessage::ReplyMessage) {
     const auto error = errorOf(answer);
-    if (error == AccessibilityError::timedOut) responding_ = false;
-    co_return std::unexpected(error);
+    if (error == AccessibilityErrorKind::timedOut) responding_ = false;
+    co_return unexpectedCase(error);
   }
   if (signature && answer.signature() != QLatin1String(signature) &&
       !(QLatin1String(signature) == QLatin1String("iiii") && answer.signature() == QLatin1String("(iiii)")))
-    co_return std::unexpected(AccessibilityError::failed);
+    co_return unexpectedCase(AccessibilityErrorKind::failed);
   co_return answer;
 }
 
 asio::awaitable<TreeResult<QDBusMessage>> AtspiTree::call(QDBusMessage message, const char* signature) {
-  if (!responding_) co_return std::unexpected(AccessibilityError::notResponding);
+  if (!responding_) co_return unexpectedCase(AccessibilityErrorKind::notResponding);
   co_return co_await reply(send(message), signature);
 }
 
@@ -148,7 +148,7 @@ asio::awaitable<TreeResult<QVariant>> AtspiTree::property(const std::string& pat
 asio::awaitable<TreeResult<void>> AtspiTree::succeeded(QDBusMessage message) {
   auto answer = co_await call(std::move(message), "b");
   if (!answer) co_return std::unexpected(answer.error());
-  if (!answer->arguments().first().toBool()) co_return std::unexpected(AccessibilityError::failed);
+  if (!answer->arguments().first().toBool()) co_return unexpectedCase(AccessibilityErrorKind::failed);
   co_return TreeResult<void>{};
 }
 
@@ -161,7 +161,7 @@ asio::awaitable<TreeResult<std::vector<std::string>>> AtspiTree::frames() {
     if (frame.application != application_.toStdString()) continue;
     auto frameInfo = co_await info(frame.path);
     if (!frameInfo) {
-      if (frameInfo.error() == AccessibilityError::notResponding) co_return std::unexpected(frameInfo.error());
+      if (frameInfo.error().kind() == AccessibilityErrorKind::notResponding) co_return std::unexpected(frameInfo.error());
       continue;
     }
     if (frameInfo->states.has(atspi::State::active)) active.push_back(frame.path);
@@ -179,7 +179,8 @@ asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::focused
     // Qt and GTK 4 lack Collection (Qt answers as if the object were not
     // there): those are walked.
     auto found = co_await matchFocused(frame);
-    if (!found && found.error() != AccessibilityError::timedOut && found.error() != AccessibilityError::notResponding)
+    if (!found && found.error().kind() != AccessibilityErrorKind::timedOut &&
+        found.error().kind() != AccessibilityErrorKind::notResponding)
       found = co_await walkForFocus(frame);
     if (!found) co_return found;
     if (*found) co_return found;
@@ -205,13 +206,13 @@ asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::matchFo
   auto answer = co_await call(std::move(match), "a(so)");
   if (!answer) co_return std::unexpected(answer.error());
   auto objects = atspiObjectsOf(answer->arguments().first());
-  if (!objects) co_return std::unexpected(AccessibilityError::failed);
+  if (!objects) co_return unexpectedCase(AccessibilityErrorKind::failed);
   if (objects->empty()) co_return std::nullopt;
   // Inner objects come after their ancestors in canonical order.
   for (auto object = objects->rbegin(); object != objects->rend(); ++object) {
     if (object->application != application_.toStdString()) continue;
     auto known = co_await info(object->path);
-    if (!known && known.error() == AccessibilityError::notResponding) co_return std::unexpected(known.error());
+    if (!known && known.error().kind() == AccessibilityErrorKind::notResponding) co_return std::unexpected(known.error());
     if (known && takesTyping(*known)) co_return *object;
   }
   co_return objects->back();
@@ -234,15 +235,16 @@ asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::walkFor
     for (std::size_t index = 0; index < level.size(); ++index) {
       auto answer = co_await reply(states[index], "au");
       if (!answer) {
-        if (answer.error() == AccessibilityError::notResponding || answer.error() == AccessibilityError::timedOut)
-          co_return std::unexpected(AccessibilityError::notResponding);
+        if (answer.error().kind() == AccessibilityErrorKind::notResponding ||
+            answer.error().kind() == AccessibilityErrorKind::timedOut)
+          co_return unexpectedCase(AccessibilityErrorKind::notResponding);
         continue;
       }
       const auto set = statesOf(answer->arguments().first());
       if (depth == 0 || !set || !set->has(atspi::State::focused) || typedInHere) continue;
       if (!shallowest) shallowest = level[index];
       auto known = co_await info(level[index]);
-      if (!known && known.error() == AccessibilityError::notResponding) co_return std::unexpected(known.error());
+      if (!known && known.error().kind() == AccessibilityErrorKind::notResponding) co_return std::unexpected(known.error());
       if (known && takesTyping(*known)) typedInHere = level[index];
     }
     if (typedInHere) {
@@ -275,7 +277,7 @@ asio::awaitable<void> AtspiTree::wake() {
 
 asio::awaitable<TreeResult<ObjectInfo>> AtspiTree::info(const std::string& path) {
   if (auto known = infos_.find(path); known != infos_.end()) co_return known->second;
-  if (!responding_) co_return std::unexpected(AccessibilityError::notResponding);
+  if (!responding_) co_return unexpectedCase(AccessibilityErrorKind::notResponding);
   auto role = send(message(path, accessibleInterface, "GetRole"));
   auto state = send(message(path, accessibleInterface, "GetState"));
   auto interfaces = send(message(path, accessibleInterface, "GetInterfaces"));
@@ -295,7 +297,7 @@ asio::awaitable<TreeResult<ObjectInfo>> AtspiTree::info(const std::string& path)
   result.role = static_cast<atspi::Role>(roleAnswer->arguments().first().toUInt());
   const auto states = statesOf(stateAnswer->arguments().first());
   const auto names = stringsOf(interfacesAnswer->arguments().first());
-  if (!states || !names) co_return std::unexpected(AccessibilityError::failed);
+  if (!states || !names) co_return unexpectedCase(AccessibilityErrorKind::failed);
   result.states = *states;
   result.hasText = names->contains(QLatin1String(textInterface));
   const auto made = co_await toolkit();
@@ -313,7 +315,7 @@ asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::children(
   auto answer = co_await call(message(path, accessibleInterface, "GetChildren"), "a(so)");
   if (!answer) co_return std::unexpected(answer.error());
   auto objects = atspiObjectsOf(answer->arguments().first());
-  if (!objects) co_return std::unexpected(AccessibilityError::failed);
+  if (!objects) co_return unexpectedCase(AccessibilityErrorKind::failed);
   co_return std::move(*objects);
 }
 
@@ -326,7 +328,7 @@ asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::embedded(
   auto count = co_await call(message(path, hypertextInterface, "GetNLinks"), "i");
   if (!count) co_return std::unexpected(count.error());
   const int links = count->arguments().first().toInt();
-  if (links < 0 || links > maximumLinks) co_return std::unexpected(AccessibilityError::failed);
+  if (links < 0 || links > maximumLinks) co_return unexpectedCase(AccessibilityErrorKind::failed);
   std::vector<QDBusPendingCall> pending;
   for (int index = 0; index < links; ++index) {
     auto get = message(path, hypertextInterface, "GetLink");
@@ -338,7 +340,7 @@ asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::embedded(
     auto answer = co_await reply(link, "(so)");
     if (!answer) co_return std::unexpected(answer.error());
     const auto hyperlink = atspiObjectOf(answer->arguments().first());
-    if (!hyperlink) co_return std::unexpected(AccessibilityError::failed);
+    if (!hyperlink) co_return unexpectedCase(AccessibilityErrorKind::failed);
     auto get = QDBusMessage::createMethodCall(QString::fromStdString(hyperlink->application),
                                               QString::fromStdString(hyperlink->path),
                                               QStringLiteral("org.a11y.atspi.Hyperlink"), QStringLiteral("GetObject"));
@@ -350,7 +352,7 @@ asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::embedded(
     auto answer = co_await reply(target, "(so)");
     if (!answer) co_return std::unexpected(answer.error());
     auto object = atspiObjectOf(answer->arguments().first());
-    if (!object) co_return std::unexpected(AccessibilityError::failed);
+    if (!object) co_return unexpectedCase(AccessibilityErrorKind::failed);
     objects.push_back(std::move(*object));
   }
   co_return objects;
@@ -360,7 +362,7 @@ asio::awaitable<TreeResult<ReportedText>> AtspiTree::text(const std::string& pat
   // The count first: GTK 4.8 entries answer "" to GetText(0, -1).
   auto count = co_await property(path, textInterface, "CharacterCount");
   if (!count) co_return std::unexpected(count.error());
-  if (count->typeId() != QMetaType::Int || count->toInt() < 0) co_return std::unexpected(AccessibilityError::failed);
+  if (count->typeId() != QMetaType::Int || count->toInt() < 0) co_return unexpectedCase(AccessibilityErrorKind::failed);
   auto get = message(path, textInterface, "GetText");
   get << 0 << count->toInt();
   auto answer = co_await call(std::move(get), "s");
@@ -380,7 +382,7 @@ asio::awaitable<TreeResult<std::optional<TextSpan>>> AtspiTree::selection(const 
   if (!spanAnswer) co_return std::unexpected(spanAnswer.error());
   const auto start = spanAnswer->arguments()[0].toInt();
   const auto end = spanAnswer->arguments()[1].toInt();
-  if (start < 0 || end < start) co_return std::unexpected(AccessibilityError::failed);
+  if (start < 0 || end < start) co_return unexpectedCase(AccessibilityErrorKind::failed);
   if (start == end) co_return std::nullopt;
   co_return TextSpan{start, end};
 }
@@ -388,8 +390,8 @@ asio::awaitable<TreeResult<std::optional<TextSpan>>> AtspiTree::selection(const 
 asio::awaitable<TreeResult<std::int64_t>> AtspiTree::caret(const std::string& path) {
   auto offset = co_await property(path, textInterface, "CaretOffset");
   if (!offset) co_return std::unexpected(offset.error());
-  if (offset->typeId() != QMetaType::Int) co_return std::unexpected(AccessibilityError::failed);
-  if (offset->toInt() < 0) co_return std::unexpected(AccessibilityError::noValue);
+  if (offset->typeId() != QMetaType::Int) co_return unexpectedCase(AccessibilityErrorKind::failed);
+  if (offset->toInt() < 0) co_return unexpectedCase(AccessibilityErrorKind::noValue);
   co_return offset->toInt();
 }
 
@@ -411,7 +413,7 @@ asio::awaitable<std::vector<TreeResult<TextSpan>>> AtspiTree::askLines(const std
     }
     const auto start = answer->arguments()[1].toInt();
     const auto end = answer->arguments()[2].toInt();
-    if (start < 0 || end < start) lines.push_back(std::unexpected(AccessibilityError::failed));
+    if (start < 0 || end < start) lines.push_back(unexpectedCase(AccessibilityErrorKind::failed));
     else lines.push_back(TextSpan{start, end});
   }
   co_return lines;
@@ -419,13 +421,14 @@ asio::awaitable<std::vector<TreeResult<TextSpan>>> AtspiTree::askLines(const std
 
 asio::awaitable<std::vector<TreeResult<TextSpan>>> AtspiTree::lines(const std::string& path,
                                                                     const std::vector<std::int64_t>& offsets) {
-  if (!responding_) co_return std::vector<TreeResult<TextSpan>>(offsets.size(), std::unexpected(AccessibilityError::notResponding));
+  if (!responding_)
+    co_return std::vector<TreeResult<TextSpan>>(offsets.size(), unexpectedCase(AccessibilityErrorKind::notResponding));
   auto lines = co_await askLines(path, offsets, olderLines_);
   // Qt 6.4 has only the older call, by boundary (and answers as if the
   // object were not there).
   const bool refused = !lines.empty() && !lines.front() &&
-                       (lines.front().error() == AccessibilityError::notSupported ||
-                        lines.front().error() == AccessibilityError::gone);
+                       (lines.front().error().kind() == AccessibilityErrorKind::notSupported ||
+                        lines.front().error().kind() == AccessibilityErrorKind::gone);
   if (refused && !olderLines_) {
     olderLines_ = true;
     lines = co_await askLines(path, offsets, true);
@@ -453,7 +456,7 @@ asio::awaitable<TreeResult<AtspiTree::Coordinates>> AtspiTree::coordinates() {
   const bool gtk4 = name.compare("GTK", Qt::CaseInsensitive) == 0 && version.startsWith(QLatin1String("4."));
   if (gtk4 || application == QLatin1String("soffice")) {
     auto window = windowOrigin_ ? windowOrigin_() : std::nullopt;
-    if (!window) co_return std::unexpected(AccessibilityError::failed);
+    if (!window) co_return unexpectedCase(AccessibilityErrorKind::failed);
     coordinates_ = Coordinates{atspi::windowCoordinates, *window};
     co_return *coordinates_;
   }
@@ -466,16 +469,16 @@ asio::awaitable<TreeResult<Rect>> AtspiTree::screenRect(QDBusPendingCall pending
   auto answer = co_await reply(std::move(pending), signature);
   if (!answer) co_return std::unexpected(answer.error());
   const auto values = fourIntegersOf(*answer);
-  if (!values) co_return std::unexpected(AccessibilityError::failed);
+  if (!values) co_return unexpectedCase(AccessibilityErrorKind::failed);
   const auto [x, y, width, height] = *values;
-  if (width < 0 || height < 0 || x == INT_MIN || y == INT_MIN) co_return std::unexpected(AccessibilityError::failed);
+  if (width < 0 || height < 0 || x == INT_MIN || y == INT_MIN) co_return unexpectedCase(AccessibilityErrorKind::failed);
   co_return Rect{{x + space.origin.x, y + space.origin.y}, {static_cast<double>(width), static_cast<double>(height)}};
 }
 
 asio::awaitable<TreeResult<Rect>> AtspiTree::extents(const std::string& path) {
   auto space = co_await coordinates();
   if (!space) co_return std::unexpected(space.error());
-  if (!responding_) co_return std::unexpected(AccessibilityError::notResponding);
+  if (!responding_) co_return unexpectedCase(AccessibilityErrorKind::notResponding);
   auto get = message(path, componentInterface, "GetExtents");
   get << space->type;
   co_return co_await screenRect(send(get), "(iiii)", *space);
@@ -486,7 +489,7 @@ asio::awaitable<std::vector<TreeResult<Rect>>> AtspiTree::characterExtents(const
   auto space = co_await coordinates();
   if (!space || !responding_)
     co_return std::vector<TreeResult<Rect>>(
-        offsets.size(), std::unexpected(space ? AccessibilityError::notResponding : space.error()));
+        offsets.size(), std::unexpected(space ? AccessibilityError(AccessibilityErrorKind::notResponding) : space.error()));
   std::vector<QDBusPendingCall> pending;
   for (const auto offset : offsets) {
     auto get = message(path, textInterface, "GetCharacterExtents");
@@ -512,10 +515,10 @@ asio::awaitable<TreeResult<void>> AtspiTree::select(const std::string& path, Tex
   // back, which the bus delivers after it.
   auto add = message(path, textInterface, "AddSelection");
   add << static_cast<int>(span.start) << static_cast<int>(span.end);
-  if (!bus_.send(add)) co_return std::unexpected(AccessibilityError::gone);
+  if (!bus_.send(add)) co_return unexpectedCase(AccessibilityErrorKind::gone);
   auto now = co_await selection(path);
   if (!now) co_return std::unexpected(now.error());
-  if (*now != span) co_return std::unexpected(AccessibilityError::failed);
+  if (*now != span) co_return unexpectedCase(AccessibilityErrorKind::failed);
   co_return TreeResult<void>{};
 }
 
@@ -540,7 +543,7 @@ asio::awaitable<TreeResult<void>> AtspiTree::collapse(const std::string& path, s
   if (!left) co_return std::unexpected(left.error());
   auto caretNow = co_await caret(path);
   if (!caretNow) co_return std::unexpected(caretNow.error());
-  if (*left || *caretNow != offset) co_return std::unexpected(AccessibilityError::failed);
+  if (*left || *caretNow != offset) co_return unexpectedCase(AccessibilityErrorKind::failed);
   co_return TreeResult<void>{};
 }
 

@@ -49,26 +49,21 @@ Role roleOf(QAccessibleInterface* interface) {
   }
 }
 
-template <class T>
-TreeResult<T> missing(AccessibilityError error) {
-  return std::unexpected(error);
-}
-
 // The interface's text part, or why there is none.
 TreeResult<QAccessibleTextInterface*> textOf(const std::string& path) {
   auto* interface = interfaceAt(path);
-  if (!interface) return missing<QAccessibleTextInterface*>(AccessibilityError::gone);
+  if (!interface) return unexpectedCase(AccessibilityErrorKind::gone);
   auto* text = interface->textInterface();
-  if (!text) return missing<QAccessibleTextInterface*>(AccessibilityError::notSupported);
+  if (!text) return unexpectedCase(AccessibilityErrorKind::notSupported);
   return text;
 }
 
 TreeResult<QAccessibleEditableTextInterface*> editableOf(const std::string& path) {
   auto* interface = interfaceAt(path);
-  if (!interface) return missing<QAccessibleEditableTextInterface*>(AccessibilityError::gone);
+  if (!interface) return unexpectedCase(AccessibilityErrorKind::gone);
   auto* editable = interface->editableTextInterface();
   if (!editable || interface->state().readOnly)
-    return missing<QAccessibleEditableTextInterface*>(AccessibilityError::notSupported);
+    return unexpectedCase(AccessibilityErrorKind::notSupported);
   return editable;
 }
 
@@ -95,7 +90,7 @@ asio::awaitable<TreeResult<std::optional<AccessibleElement>>> QtAccessibleTree::
 
 asio::awaitable<TreeResult<ObjectInfo>> QtAccessibleTree::info(const std::string& path) {
   auto* interface = interfaceAt(path);
-  if (!interface) co_return missing<ObjectInfo>(AccessibilityError::gone);
+  if (!interface) co_return unexpectedCase(AccessibilityErrorKind::gone);
   const auto state = interface->state();
   ObjectInfo info;
   info.role = roleOf(interface);
@@ -112,7 +107,7 @@ asio::awaitable<TreeResult<ObjectInfo>> QtAccessibleTree::info(const std::string
 
 asio::awaitable<TreeResult<std::vector<AccessibleElement>>> QtAccessibleTree::children(const std::string& path) {
   auto* interface = interfaceAt(path);
-  if (!interface) co_return missing<std::vector<AccessibleElement>>(AccessibilityError::gone);
+  if (!interface) co_return unexpectedCase(AccessibilityErrorKind::gone);
   std::vector<AccessibleElement> children;
   for (int index = 0; index < interface->childCount(); ++index)
     if (auto* child = interface->child(index)) children.push_back(elementOf(child));
@@ -125,14 +120,14 @@ asio::awaitable<TreeResult<std::vector<AccessibleElement>>> QtAccessibleTree::em
 
 asio::awaitable<TreeResult<ReportedText>> QtAccessibleTree::text(const std::string& path) {
   auto text = textOf(path);
-  if (!text) co_return missing<ReportedText>(text.error());
+  if (!text) co_return std::unexpected(text.error());
   const int count = (*text)->characterCount();
   co_return ReportedText{(*text)->text(0, count).toStdU16String(), count};
 }
 
 asio::awaitable<TreeResult<std::optional<TextSpan>>> QtAccessibleTree::selection(const std::string& path) {
   auto text = textOf(path);
-  if (!text) co_return missing<std::optional<TextSpan>>(text.error());
+  if (!text) co_return std::unexpected(text.error());
   if ((*text)->selectionCount() < 1) co_return std::nullopt;
   int start = 0;
   int end = 0;
@@ -143,7 +138,7 @@ asio::awaitable<TreeResult<std::optional<TextSpan>>> QtAccessibleTree::selection
 
 asio::awaitable<TreeResult<std::int64_t>> QtAccessibleTree::caret(const std::string& path) {
   auto text = textOf(path);
-  if (!text) co_return missing<std::int64_t>(text.error());
+  if (!text) co_return std::unexpected(text.error());
   co_return (*text)->cursorPosition();
 }
 
@@ -159,7 +154,7 @@ asio::awaitable<std::vector<TreeResult<TextSpan>>> QtAccessibleTree::lines(
     int start = -1;
     int end = -1;
     (*text)->textAtOffset(static_cast<int>(offset), QAccessible::LineBoundary, &start, &end);
-    if (start < 0 || end < start) lines.push_back(std::unexpected(AccessibilityError::failed));
+    if (start < 0 || end < start) lines.push_back(unexpectedCase(AccessibilityErrorKind::failed));
     else lines.push_back(TextSpan{start, end});
   }
   co_return lines;
@@ -167,7 +162,7 @@ asio::awaitable<std::vector<TreeResult<TextSpan>>> QtAccessibleTree::lines(
 
 asio::awaitable<TreeResult<Rect>> QtAccessibleTree::extents(const std::string& path) {
   auto* interface = interfaceAt(path);
-  if (!interface) co_return missing<Rect>(AccessibilityError::gone);
+  if (!interface) co_return unexpectedCase(AccessibilityErrorKind::gone);
   co_return devicePixels(interface, interface->rect());
 }
 
@@ -184,7 +179,7 @@ asio::awaitable<std::vector<TreeResult<Rect>>> QtAccessibleTree::characterExtent
 
 asio::awaitable<TreeResult<void>> QtAccessibleTree::select(const std::string& path, TextSpan span) {
   auto text = textOf(path);
-  if (!text) co_return missing<void>(text.error());
+  if (!text) co_return std::unexpected(text.error());
   const auto start = static_cast<int>(span.start);
   const auto end = static_cast<int>(span.end);
   if (start == end) {
@@ -201,7 +196,7 @@ asio::awaitable<TreeResult<void>> QtAccessibleTree::select(const std::string& pa
 asio::awaitable<TreeResult<void>> QtAccessibleTree::replace(const std::string& path, TextSpan span,
                                                             const std::u16string& text) {
   auto editable = editableOf(path);
-  if (!editable) co_return missing<void>(editable.error());
+  if (!editable) co_return std::unexpected(editable.error());
   (*editable)->replaceText(static_cast<int>(span.start), static_cast<int>(span.end), QString::fromStdU16String(text));
   co_return TreeResult<void>{};
 }
@@ -209,8 +204,8 @@ asio::awaitable<TreeResult<void>> QtAccessibleTree::replace(const std::string& p
 asio::awaitable<TreeResult<void>> QtAccessibleTree::setText(const std::string& path, const std::u16string& text) {
   auto editable = editableOf(path);
   auto reader = textOf(path);
-  if (!editable) co_return missing<void>(editable.error());
-  if (!reader) co_return missing<void>(reader.error());
+  if (!editable) co_return std::unexpected(editable.error());
+  if (!reader) co_return std::unexpected(reader.error());
   (*editable)->replaceText(0, (*reader)->characterCount(), QString::fromStdU16String(text));
   co_return TreeResult<void>{};
 }

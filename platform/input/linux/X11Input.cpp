@@ -25,7 +25,7 @@ std::expected<std::unique_ptr<X11Input>, InputUnavailable> X11Input::create() {
   parts->connection = std::move(*connection);
   parts->keyboard = XkbKeyboardMap::create(*parts->connection);
   if (!parts->keyboard)
-    return std::unexpected(InputUnavailable{InputUnavailable::Reason::noXkb, "the keymap could not be read"});
+    return std::unexpected(InputUnavailable(InputUnavailableReason::noXkb, "the keymap could not be read"));
   parts->hotKeys = std::make_unique<X11HotKeys>(*parts->connection, *parts->keyboard);
   parts->rawMonitor = std::make_unique<X11RawMonitor>(*parts->connection, *parts->keyboard);
   parts->syntheticKeys = std::make_unique<X11SyntheticKeys>(*parts->connection, *parts->keyboard);

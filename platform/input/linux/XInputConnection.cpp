@@ -14,28 +14,28 @@
 namespace quellmar::platform {
 namespace {
 
-std::unexpected<InputUnavailable> unavailable(InputUnavailable::Reason reason, std::string detail = {}) {
-  return std::unexpected(InputUnavailable{reason, std::move(detail)});
+std::unexpected<InputUnavailable> unavailable(InputUnavailableReason reason, std::string_view detail = {}) {
+  return std::unexpected(InputUnavailable(reason, detail));
 }
 
 }  // namespace
 
 std::expected<std::unique_ptr<XInputConnection>, InputUnavailable> XInputConnection::open() {
   if (isWaylandSession())
-    return unavailable(InputUnavailable::Reason::wayland);
+    return unavailable(InputUnavailableReason::wayland);
   const std::string display(environmentVariable("DISPLAY"));
-  if (display.empty()) return unavailable(InputUnavailable::Reason::noDisplay);
+  if (display.empty()) return unavailable(InputUnavailableReason::noDisplay);
 
   std::unique_ptr<XInputConnection> self(new XInputConnection);
   int screenNumber = 0;
   self->connection_.reset(xcb_connect(display.c_str(), &screenNumber));
   xcb_connection_t* c = self->connection_.get();
   if (const int error = xcb_connection_has_error(c))
-    return unavailable(InputUnavailable::Reason::connectionFailed, display + ", xcb error " + std::to_string(error));
+    return unavailable(InputUnavailableReason::connectionFailed, display + ", xcb error " + std::to_string(error));
 
   auto screens = xcb_setup_roots_iterator(xcb_get_setup(c));
   for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-  if (!screens.rem) return unavailable(InputUnavailable::Reason::connectionFailed, display + ": no such screen");
+  if (!screens.rem) return unavailable(InputUnavailableReason::connectionFailed, display + ": no such screen");
   self->root_ = screens.data->root;
 
   std::uint16_t xkbMajor = 0, xkbMinor = 0;
@@ -43,21 +43,21 @@ std::expected<std::unique_ptr<XInputConnection>, InputUnavailable> XInputConnect
   if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &xkbMajor, &xkbMinor,
                                    &self->xkbFirstEvent_, &xkbBaseError))
-    return unavailable(InputUnavailable::Reason::noXkb);
+    return unavailable(InputUnavailableReason::noXkb);
   self->coreKeyboard_ = xkb_x11_get_core_keyboard_device_id(c);
-  if (self->coreKeyboard_ < 0) return unavailable(InputUnavailable::Reason::noXkb, "no core keyboard");
+  if (self->coreKeyboard_ < 0) return unavailable(InputUnavailableReason::noXkb, "no core keyboard");
 
   const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(c, &xcb_input_id);
-  if (!xinput || !xinput->present) return unavailable(InputUnavailable::Reason::noXInput2);
+  if (!xinput || !xinput->present) return unavailable(InputUnavailableReason::noXInput2);
   self->xinputOpcode_ = xinput->major_opcode;
   // Raw events reach every client regardless of grabs from XInput 2.1 on.
   const auto version = replyOf<xcb_input_xi_query_version_reply_t>(
       c, xcb_input_xi_query_version_reply, xcb_input_xi_query_version(c, 2, 2));
   if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
-    return unavailable(InputUnavailable::Reason::noXInput2, "XInput 2.1 or later is needed");
+    return unavailable(InputUnavailableReason::noXInput2, "XInput 2.1 or later is needed");
 
   const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c, &xcb_test_id);
-  if (!xtest || !xtest->present) return unavailable(InputUnavailable::Reason::noXTest);
+  if (!xtest || !xtest->present) return unavailable(InputUnavailableReason::noXTest);
 
   self->notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
   QObject::connect(self->notifier_.get(), &QSocketNotifier::activated, [raw = self.get()] { raw->drain(); });

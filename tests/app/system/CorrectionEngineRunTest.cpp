@@ -377,7 +377,7 @@ TEST_F(RunTest, TheCancelKeyIsHeldFromTheTriggerOn) {
   };
   const std::vector<Case> cases{
       {"the field reads as before", std::nullopt},
-      {"the field no longer reads", std::unexpected(platform::AccessibilityError::gone)},
+      {"the field no longer reads", unexpectedCase(platform::AccessibilityErrorKind::gone)},
   };
   for (const auto& c : cases) {
     bool pressed = false;
@@ -553,7 +553,9 @@ TEST_F(UndoTest, IsRefusedOnceTheFieldMovedOn) {
       {"text typed after the correction",
        [](UndoBench& t) { t.accessibility.node(t.FieldFixture::field).attributes["AXValue"] = t.correctedText + u"!"; }},
       {"a field that no longer answers",
-       [](UndoBench& t) { t.accessibility.node(t.FieldFixture::field).errors["AXValue"] = platform::AccessibilityError::failed; }},
+       [](UndoBench& t) {
+         t.accessibility.node(t.FieldFixture::field).errors["AXValue"] = platform::AccessibilityErrorKind::failed;
+       }},
   };
   for (const auto& c : cases) {
     UndoBench t;
