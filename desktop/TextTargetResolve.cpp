@@ -1,6 +1,7 @@
 #include "desktop/TextTarget.h"
 
 #include "platform/bundle/BuildInfo.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 #include "platform/text/Trim.h"
 #include "platform/text/Utf.h"
@@ -83,6 +84,7 @@ std::optional<TextRange> TextTarget::fittingSelection(TextRange selection, std::
 asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(FieldAccess& access,
                                                                                 const std::set<std::string>& denied,
                                                                                 const std::set<std::string>& allowed) {
+  platform::assertMainThread();
   const auto& log = platform::Logger::app();
   const bool trusted = co_await access.accessibility.isProcessTrusted();
   if (!trusted) co_return failure(Kind::notTrusted);

@@ -1,6 +1,7 @@
 #include "desktop/FieldSettling.h"
 #include "desktop/TextTarget.h"
 
+#include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 
 #include <algorithm>
@@ -91,6 +92,7 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
 
 asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::write(FieldAccess& access,
                                                                                   WriteRequest request) {
+  platform::assertMainThread();
   const auto& log = platform::Logger::app();
   if (request.edits.empty()) co_return unexpectedCase(TextWriteErrorKind::ineffective);
   auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);

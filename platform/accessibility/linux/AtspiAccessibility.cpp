@@ -2,6 +2,7 @@
 
 #include "platform/accessibility/linux/AccessibilityBusStatus.h"
 #include "platform/accessibility/linux/AtspiSession.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/workspace/Workspace.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@ AtspiAccessibility::AtspiAccessibility(Workspace& workspace) : workspace_(worksp
 AtspiAccessibility::~AtspiAccessibility() = default;
 
 std::unique_ptr<AccessibilitySession> AtspiAccessibility::session(std::chrono::milliseconds timeout) {
+  assertMainThread();
   auto windowOrigin = [&workspace = workspace_]() -> std::optional<Point> {
     const auto front = workspace.frontmostApplication();
     if (!front) return std::nullopt;
@@ -34,14 +36,17 @@ std::unique_ptr<AccessibilitySession> AtspiAccessibility::session(std::chrono::m
 }
 
 asio::awaitable<bool> AtspiAccessibility::isProcessTrusted() {
+  assertMainThread();
   co_return co_await AccessibilityBusStatus::isEnabled(trustTimeout);
 }
 
 asio::awaitable<bool> AtspiAccessibility::requestTrust() {
+  assertMainThread();
   co_return co_await AccessibilityBusStatus::enable(trustTimeout);
 }
 
 Subscription AtspiAccessibility::observeTrust(std::function<void()> onChange) {
+  assertMainThread();
   return AccessibilityBusStatus::observe(std::move(onChange));
 }
 

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/concurrency/MainThread.h"
 #include "platform/defaults/DefaultsJson.h"
 #include "platform/log/Logger.h"
 #include "platform/util/FileContents.h"
@@ -130,16 +131,26 @@ std::expected<std::optional<SettingsFile>, std::string> JsonFileDefaults::readFi
 }
 
 std::optional<DefaultsValue> JsonFileDefaults::object(std::string_view key) const {
+  assertMainThread();
   const auto found = settings_.values.find(key);
   if (found == settings_.values.end()) return std::nullopt;
   return found->second;
 }
 
-void JsonFileDefaults::set(std::string_view key, DefaultsValue value) { change(key, std::move(value)); }
+void JsonFileDefaults::set(std::string_view key, DefaultsValue value) {
+  assertMainThread();
+  change(key, std::move(value));
+}
 
-void JsonFileDefaults::remove(std::string_view key) { change(key, std::nullopt); }
+void JsonFileDefaults::remove(std::string_view key) {
+  assertMainThread();
+  change(key, std::nullopt);
+}
 
-void JsonFileDefaults::setProblemReporter(ProblemReporter reporter) { problems_.setReporter(std::move(reporter)); }
+void JsonFileDefaults::setProblemReporter(ProblemReporter reporter) {
+  assertMainThread();
+  problems_.setReporter(std::move(reporter));
+}
 
 void JsonFileDefaults::change(std::string_view key, std::optional<DefaultsValue> value) {
   apply(settings_, key, value);

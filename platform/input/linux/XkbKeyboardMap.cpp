@@ -1,5 +1,6 @@
 #include "platform/input/linux/XkbKeyboardMap.h"
 
+#include "platform/concurrency/MainThread.h"
 #include "platform/input/linux/XcbXkb.h"
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -59,6 +60,7 @@ union XkbEvent {
 XkbKeyboardMap::XkbKeyboardMap(XInputConnection& connection) : connection_(connection) {}
 
 std::unique_ptr<XkbKeyboardMap> XkbKeyboardMap::create(XInputConnection& connection) {
+  assertMainThread();
   std::unique_ptr<XkbKeyboardMap> self(new XkbKeyboardMap(connection));
   self->context_.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
   if (!self->context_ || !self->load()) return nullptr;
@@ -178,6 +180,7 @@ xkb_keysym_t XkbKeyboardMap::firstKeysym(xcb_keycode_t keycode, xkb_layout_index
 }
 
 std::optional<xcb_keycode_t> XkbKeyboardMap::keycodeOf(std::uint32_t virtualKeyCode) const {
+  assertMainThread();
   const auto name = xkbKeyName(virtualKeyCode);
   if (!name) return std::nullopt;
   const xkb_keycode_t keycode = xkb_keymap_key_by_name(keymap_.get(), std::string(*name).c_str());
@@ -186,26 +189,31 @@ std::optional<xcb_keycode_t> XkbKeyboardMap::keycodeOf(std::uint32_t virtualKeyC
 }
 
 std::optional<std::uint32_t> XkbKeyboardMap::virtualKeyCode(NativeKeycode keycode) const {
+  assertMainThread();
   const char* name = xkb_keymap_key_get_name(keymap_.get(), keycode);
   if (!name) return std::nullopt;
   return platform::virtualKeyCode(name);
 }
 
 std::string XkbKeyboardMap::keyText(std::uint32_t virtualKeyCode) const {
+  assertMainThread();
   const auto keycode = keycodeOf(virtualKeyCode);
   if (!keycode) return {};
   return utf8Of(firstKeysym(*keycode, xkb_state_key_get_layout(state_.get(), *keycode)));
 }
 
 Subscription XkbKeyboardMap::observeLayoutChanges(std::function<void()> observer) const {
+  assertMainThread();
   return layouts_.observe([observer = std::move(observer)](const std::uint64_t&) { observer(); });
 }
 
 Subscription XkbKeyboardMap::observeKeymapChanges(std::function<void()> observer) const {
+  assertMainThread();
   return keymaps_.observe([observer = std::move(observer)](const std::uint64_t&) { observer(); });
 }
 
 std::optional<std::uint16_t> XkbKeyboardMap::xMask(std::uint32_t carbonModifiers) const {
+  assertMainThread();
   std::uint16_t mask = 0;
   if (carbonModifiers & CarbonModifier::shift) mask |= XCB_MOD_MASK_SHIFT;
   if (carbonModifiers & CarbonModifier::control) mask |= XCB_MOD_MASK_CONTROL;
@@ -221,6 +229,7 @@ std::optional<std::uint16_t> XkbKeyboardMap::xMask(std::uint32_t carbonModifiers
 }
 
 XkbKeyboardMap::KeyRole XkbKeyboardMap::role(xcb_keycode_t keycode) const {
+  assertMainThread();
   const xkb_keysym_t keysym = firstKeysym(keycode, xkb_state_key_get_layout(state_.get(), keycode));
   switch (keysym) {
     case XKB_KEY_Shift_L:
@@ -243,6 +252,7 @@ XkbKeyboardMap::KeyRole XkbKeyboardMap::role(xcb_keycode_t keycode) const {
 }
 
 std::optional<xcb_keycode_t> XkbKeyboardMap::keycodeTyping(xkb_keysym_t keysym) const {
+  assertMainThread();
   const xkb_keycode_t first = xkb_keymap_min_keycode(keymap_.get());
   const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(keymap_.get()), 255);
   const xkb_layout_index_t active = xkb_state_serialize_layout(state_.get(), XKB_STATE_LAYOUT_EFFECTIVE);

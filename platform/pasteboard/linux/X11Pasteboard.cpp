@@ -1,5 +1,6 @@
 #include "platform/pasteboard/linux/X11Pasteboard.h"
 
+#include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/Resumption.h"
 #include "platform/log/Logger.h"
 #include "platform/text/Utf.h"
@@ -567,6 +568,7 @@ X11Pasteboard::~X11Pasteboard() = default;
 // Each operation is a named local before it is awaited: g++ 12 destroys a
 // temporary's captures twice when it lives in a co_await expression.
 asio::awaitable<std::optional<std::vector<std::vector<std::string>>>> X11Pasteboard::itemTypes() {
+  assertMainThread();
   Operation<std::optional<std::vector<std::vector<std::string>>>> operation = [this](auto answer) {
     selection_->types(std::move(answer));
   };
@@ -575,6 +577,7 @@ asio::awaitable<std::optional<std::vector<std::vector<std::string>>>> X11Pastebo
 
 asio::awaitable<std::optional<std::string>> X11Pasteboard::read(std::size_t item, std::string type,
                                                                 std::size_t maxBytes) {
+  assertMainThread();
   // The X clipboard holds one item.
   if (item != 0) co_return std::nullopt;
   Operation<std::optional<std::string>> operation = [this, type = std::move(type), maxBytes](auto answer) mutable {
@@ -584,6 +587,7 @@ asio::awaitable<std::optional<std::string>> X11Pasteboard::read(std::size_t item
 }
 
 asio::awaitable<bool> X11Pasteboard::write(std::vector<PasteboardItemData> items) {
+  assertMainThread();
   written_.reset();
   // Only the first item has a place on the X clipboard.
   PasteboardItemData first = items.empty() ? PasteboardItemData{} : std::move(items.front());
@@ -594,6 +598,7 @@ asio::awaitable<bool> X11Pasteboard::write(std::vector<PasteboardItemData> items
 }
 
 asio::awaitable<bool> X11Pasteboard::writeString(std::u16string text) {
+  assertMainThread();
   written_.reset();
   Operation<bool> operation = [this, item = stringItem(text)](auto answer) mutable {
     selection_->own(std::move(item), true, std::move(answer));
@@ -604,10 +609,12 @@ asio::awaitable<bool> X11Pasteboard::writeString(std::u16string text) {
 }
 
 bool X11Pasteboard::stillHolds(std::u16string_view text) {
+  assertMainThread();
   return selection_->holdsString() && written_ && *written_ == text;
 }
 
 asio::awaitable<bool> X11Pasteboard::handOver() {
+  assertMainThread();
   Operation<bool> operation = [this](auto answer) { selection_->handOver(std::move(answer)); };
   co_return co_await selection_->ask(std::move(operation));
 }

@@ -8,6 +8,7 @@
 
 #include "platform/bundle/BuildInfo.h"
 #include "platform/concurrency/Cancelled.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/Resumption.h"
 #include "platform/concurrency/Task.h"
 #include "platform/log/Logger.h"
@@ -250,11 +251,30 @@ StandardUpdater::StandardUpdater(StandardUpdaterSetup setup, UpdaterDelegate& de
 
 StandardUpdater::~StandardUpdater() { session_->detach(); }
 
-void StandardUpdater::start() { session_->start(); }
-bool StandardUpdater::sessionInProgress() const { return session_->inProgress(); }
-bool StandardUpdater::canCheckForUpdates() const { return session_->canCheck(); }
-void StandardUpdater::checkForUpdateInformation() { session_->begin(&Session::probe); }
-void StandardUpdater::checkForUpdates() { session_->begin(&Session::interactive); }
+void StandardUpdater::start() {
+  assertMainThread();
+  session_->start();
+}
+
+bool StandardUpdater::sessionInProgress() const {
+  assertMainThread();
+  return session_->inProgress();
+}
+
+bool StandardUpdater::canCheckForUpdates() const {
+  assertMainThread();
+  return session_->canCheck();
+}
+
+void StandardUpdater::checkForUpdateInformation() {
+  assertMainThread();
+  session_->begin(&Session::probe);
+}
+
+void StandardUpdater::checkForUpdates() {
+  assertMainThread();
+  session_->begin(&Session::interactive);
+}
 
 StandardUpdaterSetup StandardUpdater::applicationSetup(std::string feedURL, UpdateSigningKey key,
                                                        std::function<void(const std::filesystem::path&)> relaunch) {

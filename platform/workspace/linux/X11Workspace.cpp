@@ -60,6 +60,7 @@ class X11Workspace final : public Workspace {
   }
 
   std::optional<Point> rootPosition(std::uint32_t window) override {
+    assertMainThread();
     drainSoon();
     XcbPtr<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
         connection_.get(), xcb_translate_coordinates(connection_.get(), window, root_, 0, 0), nullptr));
@@ -68,6 +69,7 @@ class X11Workspace final : public Workspace {
   }
 
   std::optional<Rect> windowFrame(std::uint32_t window) override {
+    assertMainThread();
     drainSoon();
     XcbPtr<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
         connection_.get(), xcb_get_window_attributes(connection_.get(), window), nullptr));
@@ -84,6 +86,7 @@ class X11Workspace final : public Workspace {
   }
 
   std::optional<Rect> workArea() override {
+    assertMainThread();
     drainSoon();
     // Four numbers for each desktop: x, y, width and height.
     const auto areas = cardinals(root_, workArea_);
