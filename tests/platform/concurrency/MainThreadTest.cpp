@@ -29,5 +29,13 @@ TEST(MainThreadDeathTest, UseOffTheMainThreadStopsTheProcessNamingThePlace) {
                "MainThreadTest\\.cpp:[0-9]+: .*TestBody.* runs off the main thread");
 }
 
+TEST(MainThreadDeathTest, AnAssertOffTheMainThreadStopsTheProcessWhereAssertsAreCompiled) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "built without asserts";
+#endif
+  EXPECT_DEATH(std::thread([] { assertMainThread(); }).join(),
+               "MainThreadTest\\.cpp:[0-9]+: .* runs off the main thread");
+}
+
 }  // namespace
 }  // namespace quellmar::platform
