@@ -300,7 +300,9 @@ TEST_F(OverlayOverFields, LeavesKeysClicksAndTheActiveWindowAlone) {
 TEST_F(OverlayOverFields, HidesWhenAnotherWindowIsActivated) {
   auto host = startField(FieldKind::entry, u"Switching away hides the overlay");
   ASSERT_TRUE(host);
-  show(entryLine(), OverlayStyle::scanning);
+  const auto line = entryLine();
+  ASSERT_EQ(line.size(), 1u);
+  show(line, OverlayStyle::scanning);
   EXPECT_FALSE(logged("Hiding the overlay because the user switched apps"));
 
   auto other = startField(FieldKind::entry, u"Another window");
