@@ -67,18 +67,8 @@ void saveScreenshot(QWidget* window, std::string_view state) {
   };
   ASSERT_TRUE(QTest::qWaitFor(framed, 5000)) << state << ": the window manager never framed the window";
   QRect area = shownFrame(top);
-  for (QWidget* other : QApplication::topLevelWidgets()) {
-    if (!other->isVisible() || other == top) continue;
-    // A dialog just opened is framed, and put in its place, a moment later:
-    // until then it reads where it was made.
-    const Qt::WindowType type = other->windowType();
-    const bool framedByTheWindowManager = (type == Qt::Dialog || type == Qt::Window) &&
-                                          !other->windowFlags().testFlag(Qt::FramelessWindowHint) &&
-                                          other->windowHandle();
-    if (framedByTheWindowManager)
-      static_cast<void>(QTest::qWaitFor([&] { return !other->windowHandle()->frameMargins().isNull(); }, 2000));
-    area |= shownFrame(other);
-  }
+  for (QWidget* other : QApplication::topLevelWidgets())
+    if (other->isVisible() && other != top) area |= shownFrame(other);
   QScreen* screen = window->screen();
   area &= screen->geometry();
   ASSERT_FALSE(area.isEmpty()) << state << ": the window is not on the screen";
