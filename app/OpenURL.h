@@ -9,7 +9,7 @@
 
 namespace quellmar {
 
-// Two settings links, kept as stored values. This desktop has neither
+// Two settings pages the windows link to. This desktop has neither
 // page: the Accessibility list stands for Quellmar's own consent dialog
 // (the application switches the accessibility bus on itself), and the
 // on-device model is part of Quellmar, with nothing to switch on.
