@@ -2,6 +2,7 @@
 // tests/support/desktop-session): the raw calls the adapter is built on,
 // next to the resolve, the in-place edit, the whole-value write and the
 // paste the correction run waits for.
+#include "BusMonitor.h"
 #include "EditorCommands.h"
 #include "FieldHost.h"
 #include "QtAwait.h"
@@ -338,6 +339,103 @@ void BM_PasteWithClipboardRestored(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PasteWithClipboardRestored)->Arg(int(Toolkit::gtk3))->Arg(chromium)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A field of 8,000 characters in 7,997 lines: a typo on the first, every
+// other line holding nothing but its line break.
+std::u16string manyLines() { return u"teh\n" + std::u16string(7996, u'\n'); }
+
+// The accessibility calls made on the bus, counted by a monitor.
+class CallCounter {
+ public:
+  explicit CallCounter(benchmark::State& state) {
+    auto monitor = testing::BusMonitor::start({"org.a11y.atspi.Text", "org.a11y.atspi.EditableText",
+                                               "org.a11y.atspi.Component", "org.a11y.atspi.Accessible",
+                                               "org.a11y.atspi.Collection", "org.freedesktop.DBus.Properties"});
+    if (monitor) monitor_ = std::move(*monitor);
+    else state.SkipWithError(monitor.error().c_str());
+  }
+  bool ok() const { return monitor_ != nullptr; }
+  // The calls seen so far, once the monitor has caught up (it writes a
+  // moment after the bus delivered them).
+  long count() const {
+    long seen = -1;
+    for (int tries = 0; tries < 50; ++tries) {
+      const auto calls = monitor_->calls();
+      const long now = static_cast<long>(std::count(calls.begin(), calls.end(), '\n'));
+      if (now == seen) return now;
+      seen = now;
+      std::this_thread::sleep_for(20ms);
+    }
+    return seen;
+  }
+
+ private:
+  std::unique_ptr<testing::BusMonitor> monitor_;
+};
+
+// Reference for the overlay's rectangles: the scanning overlay's tracing of
+// the whole text of an 8,000-line GtkTextView, on a session of its own as
+// a run's read makes; calls counted on the bus.
+void BM_ManyLinesRects(benchmark::State& state) {
+  const auto text = manyLines();
+  auto field = openField(state, Toolkit::gtk3, text);
+  if (!field) return;
+  CallCounter counter(state);
+  if (!counter.ok()) return;
+  auto& desktop = desktopOnce();
+  long calls = 0;
+  std::size_t rects = 0;
+  for (auto _ : state) {
+    const auto before = counter.count();
+    const auto started = std::chrono::steady_clock::now();
+    auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
+    rects = desktop.await(
+        TextTarget::traceRects(*session, field->element, {0, static_cast<std::int64_t>(text.size())}, text)).size();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    calls += counter.count() - before;
+  }
+  state.counters["calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+  state.counters["rects"] = static_cast<double>(rects);
+}
+BENCHMARK(BM_ManyLinesRects)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Reference for the write: one replacement in an 8,000-line GtkTextView,
+// then the settled pulse's rectangles over what it changed, each on a
+// session of its own as a run makes them; calls counted on the bus.
+void BM_ManyLinesWrite(benchmark::State& state) {
+  const auto text = manyLines();
+  auto field = openField(state, Toolkit::gtk3, text);
+  if (!field) return;
+  CallCounter counter(state);
+  if (!counter.ok()) return;
+  auto& desktop = desktopOnce();
+  const std::array<std::u16string, 2> words{u"teh", u"the"};
+  long calls = 0;
+  int next = 1;
+  for (auto _ : state) {
+    const auto before = counter.count();
+    const auto& from = words[static_cast<std::size_t>((next + 1) % 2)];
+    const auto& to = words[static_cast<std::size_t>(next % 2)];
+    ++next;
+    const auto old = from + text.substr(3);
+    const std::vector<desktop::FieldEdit> edits{{{0, 3}, to}};
+    const TextRange whole{0, static_cast<std::int64_t>(old.size())};
+    const auto started = std::chrono::steady_clock::now();
+    TextTarget::WriteRequest request{edits, field->element, old, false, whole, to + text.substr(3), false};
+    const auto written = desktop.await(TextTarget::write(*desktop.access, std::move(request)));
+    auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
+    for (const auto& range : desktop::FieldEdit::changedRanges(edits))
+      benchmark::DoNotOptimize(desktop.await(TextTarget::bounds(*session, range, field->element)));
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    if (!written) {
+      state.SkipWithError(written.error().description().c_str());
+      break;
+    }
+    calls += counter.count() - before;
+  }
+  state.counters["calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ManyLinesWrite)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The applications a correction is measured in, each showing one field
 // that holds `appText` (one typo) and has the focus.

@@ -33,12 +33,17 @@ std::string accessibilityBusAddress() {
 }  // namespace
 
 std::expected<std::unique_ptr<BusMonitor>, std::string> BusMonitor::start(const std::string& interface) {
+  return start(std::vector<std::string>{interface});
+}
+
+std::expected<std::unique_ptr<BusMonitor>, std::string> BusMonitor::start(const std::vector<std::string>& interfaces) {
   const auto address = accessibilityBusAddress();
   if (address.empty()) return std::unexpected("no accessibility bus");
   std::unique_ptr<BusMonitor> monitor(new BusMonitor);
   const auto output = (monitor->folder_.path() / "calls").string();
-  const std::string command = "exec dbus-monitor --address '" + address + "' \"type='method_call',interface='" +
-                              interface + "'\" > '" + output + "' 2>&1";
+  std::string command = "exec dbus-monitor --address '" + address + "'";
+  for (const auto& interface : interfaces) command += " \"type='method_call',interface='" + interface + "'\"";
+  command += " > '" + output + "' 2>&1";
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   if (posix_spawnp(&monitor->pid_, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
     return std::unexpected("cannot start dbus-monitor");
