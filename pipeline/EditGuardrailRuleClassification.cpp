@@ -2,6 +2,7 @@
 #include <map>
 
 #include "pipeline/EditGuardrail.h"
+#include "pipeline/GrammarRules.h"
 #include "platform/log/Logger.h"
 #include "platform/text/Characters.h"
 #include "platform/text/Transform.h"
@@ -88,8 +89,10 @@ const std::vector<std::u16string>& commaMarks() {
   return marks;
 }
 
-std::optional<RuleSet> rules(const TextEdit& edit, std::u16string_view text,
-                             std::optional<CorrectionLanguage> language) {
+namespace {
+
+std::optional<RuleSet> classified(const TextEdit& edit, std::u16string_view text,
+                                  std::optional<CorrectionLanguage> language) {
   const std::u16string original = text::nfc(edit.original);
   const std::u16string replacement = text::nfc(edit.replacement);
   const std::size_t start = edit.range.start;
@@ -162,6 +165,16 @@ std::optional<RuleSet> rules(const TextEdit& edit, std::u16string_view text,
 
   if (found.empty()) return std::nullopt;
   return found;
+}
+
+}  // namespace
+
+std::optional<RuleSet> rules(const TextEdit& edit, std::u16string_view text,
+                             std::optional<CorrectionLanguage> language) {
+  if (auto found = classified(edit, text, language)) return found;
+  // What the word tests cannot tell ("the the", "should of" → "should
+  // have"), a curated rule of the language may know.
+  return language ? grammarRuleKinds(edit, text, *language) : std::nullopt;
 }
 
 CharacterSet changedMarks(std::u16string_view a, std::u16string_view b) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "pipeline/CorrectionPrompts.h"
+#include "pipeline/GrammarRules.h"
 #include "pipeline/PunctuationSpacing.h"
 #include "pipeline/RetryPrompt.h"
 #include "pipeline/SpellingFixes.h"
@@ -100,8 +101,9 @@ std::u16string capitalisingStart(std::u16string text) {
 }
 
 std::u16string corrected(const CorrectionRequest& request, const std::stop_token& stop) {
-  std::u16string text = fixingSpelling(closingUpCommasAndFullStops(collapsingSpaces(request.text)), request.language,
-                                       request.languages, stop);
+  std::u16string text = fixingGrammar(fixingSpelling(closingUpCommasAndFullStops(collapsingSpaces(request.text)),
+                                                     request.language, request.languages, stop),
+                                      request.language);
   return request.startsText ? capitalisingStart(std::move(text)) : text;
 }
 

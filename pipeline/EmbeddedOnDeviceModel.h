@@ -11,8 +11,9 @@ namespace quellmar {
 // The on-device model this system carries: a small deterministic corrector
 // on the system spell checker. It understands only the correction requests
 // of this system's own instructions and prompts. It fixes only the
-// misspellings whose fix the evidence makes certain (fixingSpelling),
-// collapses runs of spaces, takes out blanks before a comma or a full stop
+// misspellings whose fix the evidence makes certain (fixingSpelling) and
+// the grammar and apostrophe slips its curated rules are sure of
+// (fixingGrammar), collapses runs of spaces, takes out blanks before a comma or a full stop
 // that ends a sentence (closingUpCommasAndFullStops), and capitalises the first letter when the
 // instructions ask for it and the text is written in sentences; everything
 // else stays as the user wrote it. It loads the dictionaries of the

@@ -126,8 +126,8 @@ TEST_F(TryItEndToEndTest, FixCorrectsTheWholeFieldAndATriggerOnlyTheSelectedWord
       << QString::fromStdU16String(model->engine().lastMessage().get().value_or(u"")).toStdString();
   ASSERT_TRUE(waitForRun());
   const QString corrected = whole.editor()->toPlainText();
-  EXPECT_EQ(corrected, "I think its ready, lets see if this works")
-      << "the capital I, the doubled blank and the blank before the comma mended";
+  EXPECT_EQ(corrected, "I think it's ready, let's see if this works")
+      << "the capital I, the doubled blank, the blank before the comma and both apostrophes mended";
   EXPECT_EQ(whole.statusText(), "Quellmar corrected the whole field.");
   EXPECT_TRUE(whole.againButton()->isVisible());
   QTest::qWait(600);  // the overlay's settled pulse has gone

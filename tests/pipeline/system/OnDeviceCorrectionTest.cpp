@@ -60,12 +60,12 @@ TEST_F(OnDeviceCorrection, FixesTyposSpacingAndTheFirstCapital) {
   EXPECT_THAT(outcome().languages, ElementsAre(CorrectionLanguage::english));
 }
 
-// The try-out's first sample: the guardrail lets the capital I and the
-// blank before the comma through.
+// The try-out's first sample: the guardrail lets the capital I, the blank
+// before the comma and the two apostrophes through.
 TEST_F(OnDeviceCorrection, FixesTheTryOutSample) {
   const std::u16string text = u"i  think its ready , lets see if this works";
   const auto edits = correct(text);
-  EXPECT_EQ(TextEdit::apply(edits, text), u"I think its ready, lets see if this works");
+  EXPECT_EQ(TextEdit::apply(edits, text), u"I think it's ready, let's see if this works");
 }
 
 }  // namespace

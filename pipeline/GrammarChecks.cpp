@@ -1,0 +1,58 @@
+#include "pipeline/GrammarChecks.h"
+
+#include "pipeline/Contractions.h"
+#include "pipeline/SpellCheck.h"
+
+namespace quellmar {
+
+void doubledWords(const GrammarText& text, const GrammarWords& words, std::vector<GrammarFix>& fixes) {
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& first = tokens[i];
+    const GrammarToken& second = tokens[i + 1];
+    if (!first.isWord() || !second.isWord() || second.lineBreakBefore || first.lower != second.lower) continue;
+    if (!words.contains(first.lower)) continue;
+    fixes.push_back({first.end, second.end, u"", {CorrectionRule::typos}});
+  }
+}
+
+void contractions(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  for (const GrammarToken& token : text.tokens) {
+    if (!token.isWord()) continue;
+    const std::u16string_view typed = text.typed(token);
+    const auto contraction = contractionOf(typed, text.language, text.apostrophe);
+    if (!contraction || isKnownAsWritten(typed, text.language)) continue;
+    fixes.push_back({token.start, token.end, *contraction, {CorrectionRule::apostrophes}});
+  }
+}
+
+void pluralAgreement(const GrammarText& text, const PluralAgreement& rule, std::vector<GrammarFix>& fixes) {
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& pronoun = tokens[i];
+    const GrammarToken& verb = tokens[i + 1];
+    if (!pronoun.isWord() || !verb.isWord() || verb.lineBreakBefore || !rule.pronouns.contains(pronoun.lower))
+      continue;
+    const bool afterClauseWord = i > 0 && tokens[i - 1].isWord() && rule.clauseWords.contains(tokens[i - 1].lower);
+    if (rule.atClauseStart && !text.startsClause(i) && !afterClauseWord) continue;
+    if (i > 0 && tokens[i - 1].isWord() && rule.notAfter.contains(tokens[i - 1].lower)) continue;
+    if (rule.notVerbs.contains(verb.lower)) continue;
+    std::u16string plural;
+    if (const auto irregular = rule.irregular.find(verb.lower); irregular != rule.irregular.end()) {
+      plural = irregular->second;
+    } else {
+      for (const auto& [ending, replacement] : rule.endings) {
+        if (verb.lower.size() <= ending.size() + 1 || !verb.lower.ends_with(ending)) continue;
+        std::u16string candidate = verb.lower.substr(0, verb.lower.size() - ending.size()) + replacement;
+        if (isKnownAsWritten(candidate, text.language)) {
+          plural = std::move(candidate);
+          break;
+        }
+      }
+      if (plural.empty() || !isKnownAsWritten(verb.lower, text.language)) continue;
+    }
+    fixes.push_back({verb.start, verb.end, text.inTextStyle(plural, text.typed(verb)), {CorrectionRule::grammar}});
+  }
+}
+
+}  // namespace quellmar

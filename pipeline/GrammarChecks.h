@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pipeline/CorrectionRule.h"
+#include "pipeline/GrammarText.h"
+
+// Rules several languages share, each given the language's words.
+namespace quellmar {
+
+using GrammarWords = std::set<std::u16string, std::less<>>;
+
+// A word typed twice in a row ("the the"), for the words that never stand
+// twice: the second goes.
+void doubledWords(const GrammarText& text, const GrammarWords& words, std::vector<GrammarFix>& fixes);
+
+// Words typed without their apostrophe that contractionOf knows.
+void contractions(const GrammarText& text, std::vector<GrammarFix>& fixes);
+
+// A verb after a plural subject pronoun in its singular form ("ils mange",
+// "ellos come"): the plural the dictionary knows.
+struct PluralAgreement {
+  GrammarWords pronouns;
+  // Words before the pronoun that make it no subject ("uno de ellos come").
+  GrammarWords notAfter;
+  // Words after the pronoun that are no verb, or whose plural is no longer
+  // a form of the same verb.
+  GrammarWords notVerbs;
+  // The plural of irregular verbs.
+  std::map<std::u16string, std::u16string, std::less<>> irregular;
+  // Endings of a singular and the plural's ending in their place, tried in order.
+  std::vector<std::pair<std::u16string, std::u16string>> endings;
+  // The pronoun must begin a clause (or follow one of `clauseWords`).
+  bool atClauseStart = false;
+  GrammarWords clauseWords;
+};
+void pluralAgreement(const GrammarText& text, const PluralAgreement& rule, std::vector<GrammarFix>& fixes);
+
+}  // namespace quellmar

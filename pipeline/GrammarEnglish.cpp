@@ -1,0 +1,232 @@
+#include <algorithm>
+#include <map>
+
+#include "pipeline/GrammarChecks.h"
+#include "pipeline/GrammarLanguages.h"
+#include "pipeline/GrammarPhrases.h"
+#include "pipeline/SpellCheck.h"
+#include "platform/text/CharacterClass.h"
+#include "platform/text/Characters.h"
+
+namespace quellmar {
+
+namespace {
+
+using R = CorrectionRule;
+
+const RuleSet grammar{R::grammar};
+const RuleSet apostrophe{R::apostrophes};
+const RuleSet apostropheAndTypo{R::apostrophes, R::typos};
+const RuleSet typo{R::typos};
+
+const PhraseTable& phrases() {
+  static const PhraseTable table{
+      {
+          // could of, should of: have (but "should of course")
+          {grammar, u"could|should|would|must|might|couldn't|shouldn't|wouldn't|mustn't|mightn't [of] !course", u"have"},
+          // then for than after a comparative, and the other way round
+          {grammar, u"~each|one rather|other [then] *", u"than"},
+          {grammar, u"and|since|back|until|till [than] !$", u"then"},
+          // their, there, they're
+          {grammar, u"[their] is|are|was|were|isn't|aren't|wasn't|weren't", u"there"},
+          {grammar, u"over|out|in|up|down|from|back|be|go|get|stay|went|been|live|lived|it [their] $", u"there"},
+          {grammar, u"~are|were|is|was|aren't|weren't|isn't|wasn't|be|been [there] own", u"their"},
+          {grammar, u"on [there] way", u"their"},
+          {apostropheAndTypo, u"[their] a|an|the|not", u"they're"},
+          {apostropheAndTypo, u"^ [their|there] going|gonna", u"they're"},
+          // your, you're
+          {apostropheAndTypo, u"[your] a|an|the|not|gonna", u"you're"},
+          {apostropheAndTypo, u"[your] going to", u"you're"},
+          {apostropheAndTypo, u"[your] welcome|right|wrong|sure|kidding|joking|done|correct $", u"you're"},
+          // its, it's
+          {apostrophe, u"[its] a|an|the|not|been|gonna|getting|ok|okay|ready|done|over|just|all|no|my|your|his|her|our|their|what|how|that|this|me|you|him|us|them|here|there|because|like|about|still|always|never|actually|probably", u"it's"},
+          {apostrophe, u"[its] going to", u"it's"},
+          {apostrophe, u"[it's] own", u"its"},
+          // lets, let's: only where the clause begins with it
+          {apostrophe, u"^ [lets] @letsVerb", u"let's"},
+          {apostrophe, u"so|ok|okay|alright|please [lets] @letsVerb", u"let's"},
+          // cant, wont after their subject
+          {apostrophe, u"i|you|we|they|he|she|it [cant]", u"can't"},
+          {apostrophe, u"i|you|we|they|he|she|it [wont]", u"won't"},
+          // were for where
+          {typo, u"[were] is|are|do|does|did", u"where"},
+          // loose for lose
+          {grammar, u"to|will|would|could|might|can|cannot|can't|don't|didn't|won't|gonna [loose] !-ly", u"lose"},
+          // the verb after its subject
+          {grammar, u"we|they [is|am]", u"are"},
+          {grammar, u"~thank you [is|am]", u"are"},
+          {grammar, u"he|she|it [are|am]", u"is"},
+          {grammar, u"we|they [was]", u"were"},
+          {grammar, u"~thank you [was]", u"were"},
+          {grammar, u"we|they|you [has]", u"have"},
+          {typo, u"i|you|we|they [doesn't]", u"don't"},
+          {typo, u"^ he|she|it [don't]", u"doesn't"},
+      },
+      {
+          {u"letsVerb",
+           {u"go", u"see", u"do", u"get", u"talk", u"meet", u"try", u"make", u"start", u"have", u"eat", u"be",
+            u"hope", u"say", u"play", u"take", u"find", u"just", u"not", u"move", u"keep", u"check", u"wait",
+            u"grab", u"call", u"stop", u"think", u"face", u"put", u"leave", u"begin", u"work", u"discuss", u"look",
+            u"hang", u"celebrate", u"focus", u"continue", u"plan", u"catch", u"set", u"chat", u"schedule",
+            u"review", u"fix", u"finish", u"head", u"build", u"agree", u"pray", u"hear", u"dance", u"watch",
+            u"sort", u"figure", u"all"}},
+      }};
+  return table;
+}
+
+const GrammarWords& neverTwice() {
+  static const GrammarWords words{u"the", u"a", u"an", u"to", u"of", u"in", u"on", u"at", u"for", u"from",
+                                  u"with", u"by", u"and", u"or", u"but", u"my", u"your", u"his", u"its",
+                                  u"our", u"their", u"i", u"we", u"they", u"he", u"she", u"is", u"are",
+                                  u"was", u"were", u"will", u"would", u"should", u"could", u"can", u"have",
+                                  u"has", u"this", u"these", u"those", u"than", u"then", u"if", u"about",
+                                  u"into", u"onto", u"you", u"be", u"been", u"not", u"it's", u"i'm",
+                                  u"don't", u"it", u"me", u"him", u"them", u"us"};
+  return words;
+}
+
+// Words that begin with a vowel letter and a consonant sound, and with an h
+// not spoken: the article before them is the exception.
+bool soundsLikeConsonant(std::u16string_view lower) {
+  static const GrammarWords starts{u"one", u"once", u"uni", u"use", u"usu", u"uti", u"ura", u"uri", u"uro",
+                                   u"ure", u"eu", u"ewe", u"ouija", u"ubiq", u"uk", u"ufo"};
+  return std::ranges::any_of(starts, [&](const std::u16string& start) { return lower.starts_with(start); });
+}
+
+bool silentH(std::u16string_view lower) {
+  static const GrammarWords starts{u"hour", u"honest", u"honor", u"honour", u"heir"};
+  return std::ranges::any_of(starts, [&](const std::u16string& start) { return lower.starts_with(start); });
+}
+
+// Words that begin with a u spoken as in "up".
+bool spokenUp(std::u16string_view lower) {
+  static const GrammarWords starts{u"unb", u"unc", u"und", u"une", u"unf", u"ung", u"unh", u"unk", u"unl",
+                                   u"unm", u"unn", u"uno", u"unp", u"unr", u"uns", u"unt", u"unu", u"unw",
+                                   u"up", u"ugl", u"umb", u"ult", u"utt", u"ush", u"ups"};
+  return std::ranges::any_of(starts, [&](const std::u16string& start) { return lower.starts_with(start); });
+}
+
+// Words an article never stands before: "a" and "an" before them are
+// letters or another language's words ("plan a or b", "a la carte").
+const GrammarWords& noArticleBefore() {
+  static const GrammarWords words{u"a", u"an", u"and", u"or", u"of", u"on", u"in", u"is", u"it", u"its",
+                                  u"if", u"as", u"at", u"are", u"am", u"all", u"any", u"also", u"only",
+                                  u"up", u"out", u"over", u"each", u"every", u"either", u"else", u"ever",
+                                  u"one", u"la", u"el", u"le", u"les", u"los", u"las", u"un", u"une", u"una",
+                                  u"i", u"into", u"onto", u"upon", u"unless", u"until", u"under", u"even",
+                                  u"about", u"after", u"again", u"against", u"among", u"although", u"always"};
+  return words;
+}
+
+// "a" before a vowel sound, "an" before a consonant sound.
+void indefiniteArticles(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& article = tokens[i];
+    const GrammarToken& word = tokens[i + 1];
+    if (!article.isWord() || !word.isWord() || word.lineBreakBefore) continue;
+    if (article.lower != u"a" && article.lower != u"an") continue;
+    const std::u16string_view typedArticle = text.typed(article);
+    // A capital A inside a sentence is a letter ("Plan A").
+    if (typedArticle.front() == u'A' && !text.startsSentence(i)) continue;
+    const std::u16string_view typedWord = text.typed(word);
+    const auto characters = text::characters(typedWord);
+    if (characters.size() < 2 || noArticleBefore().contains(word.lower)) continue;
+    // Capitals are read letter by letter ("an FBI agent").
+    if (!text::anyCharacter(typedWord, text::isLowercaseCharacter)) continue;
+    if (i + 2 < tokens.size() && text.typed(tokens[i + 2]) == u"." && !tokens[i + 2].spaceBefore) continue;
+    const char16_t first = word.lower.front();
+    const bool vowelLetter = std::u16string_view(u"aeiou").find(first) != std::u16string_view::npos;
+    std::u16string_view wanted;
+    if (article.lower == u"a" && vowelLetter && first != u'u' && !soundsLikeConsonant(word.lower)) wanted = u"an";
+    else if (article.lower == u"a" && first == u'u' && spokenUp(word.lower) && !soundsLikeConsonant(word.lower)) wanted = u"an";
+    else if (article.lower == u"a" && first == u'h' && silentH(word.lower)) wanted = u"an";
+    else if (article.lower == u"an" && !vowelLetter && first != u'h' && first != u'x' && text::isLetter(characters.front()) &&
+             first < 0x80)
+      wanted = u"a";
+    else if (article.lower == u"an" && soundsLikeConsonant(word.lower) && !spokenUp(word.lower)) wanted = u"a";
+    if (wanted.empty() || !isKnownAsWritten(typedWord, CorrectionLanguage::english)) continue;
+    fixes.push_back({article.start, article.end, text.inTextStyle(wanted, typedArticle), grammar});
+  }
+}
+
+const GrammarWords& comparatives() {
+  static const GrammarWords words{
+      u"more",    u"less",    u"fewer",   u"better",  u"worse",   u"bigger",  u"smaller", u"larger",  u"greater",
+      u"higher",  u"lower",   u"faster",  u"slower",  u"older",   u"younger", u"longer",  u"shorter", u"easier",
+      u"harder",  u"cheaper", u"stronger", u"weaker", u"richer",  u"poorer",  u"happier", u"heavier", u"warmer",
+      u"colder",  u"hotter",  u"cooler",  u"nicer",   u"smarter", u"taller",  u"wider",   u"deeper",  u"quicker",
+      u"safer",   u"simpler", u"cleaner", u"louder",  u"quieter", u"newer",   u"busier",  u"prettier", u"funnier"};
+  return words;
+}
+
+// "better then": "than" after a comparative, unless the sentence is a
+// condition ("if it gets colder then we leave"), where only what never
+// follows "then" tells.
+void thenAfterComparatives(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  static const GrammarWords conditions{u"if", u"when", u"once", u"whenever", u"unless", u"until", u"soon",
+                                       u"after", u"as"};
+  static const GrammarWords onlyAfterThan{u"me", u"him", u"her", u"us", u"them", u"ever", u"before", u"usual",
+                                          u"expected", u"anyone", u"anything", u"everyone", u"everything",
+                                          u"anybody", u"everybody", u"necessary", u"needed", u"average",
+                                          u"normal", u"planned", u"last", u"yesterday", u"mine", u"yours",
+                                          u"ours", u"theirs", u"hers"};
+  static const GrammarWords afterThen{u"and", u"but", u"so", u"or", u"too", u"as", u"because", u"when",
+                                      u"already", u"though", u"anyway", u"now", u"again", u"either"};
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& comparative = tokens[i - 1];
+    const GrammarToken& then = tokens[i];
+    const GrammarToken& next = tokens[i + 1];
+    if (then.lower != u"then" || !comparative.isWord() || !next.isWord() || next.lineBreakBefore) continue;
+    if (!comparatives().contains(comparative.lower) || afterThen.contains(next.lower)) continue;
+    if (i >= 2 && tokens[i - 2].isWord() && (tokens[i - 2].lower == u"each" || tokens[i - 2].lower == u"one")) continue;
+    bool condition = false;
+    for (std::size_t back = i - 1; back > 0 && !text.startsSentence(back); --back)
+      condition = condition || conditions.contains(tokens[back - 1].lower);
+    if (condition && !onlyAfterThan.contains(next.lower)) continue;
+    fixes.push_back({then.start, then.end, text.inTextStyle(u"than", text.typed(then)), grammar});
+  }
+}
+
+// "she go home": the verb after "he" or "she" at a clause's start in its
+// third-person form.
+void thirdPerson(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  static const std::map<std::u16string, std::u16string, std::less<>> forms{
+      {u"go", u"goes"},     {u"do", u"does"},     {u"have", u"has"},     {u"want", u"wants"},
+      {u"need", u"needs"},  {u"like", u"likes"},  {u"know", u"knows"},   {u"think", u"thinks"},
+      {u"say", u"says"},    {u"make", u"makes"},  {u"take", u"takes"},   {u"come", u"comes"},
+      {u"get", u"gets"},    {u"work", u"works"},  {u"live", u"lives"},   {u"love", u"loves"},
+      {u"look", u"looks"},  {u"feel", u"feels"},  {u"play", u"plays"},   {u"eat", u"eats"},
+      {u"try", u"tries"},   {u"tell", u"tells"},  {u"give", u"gives"},   {u"seem", u"seems"},
+      {u"call", u"calls"},  {u"watch", u"watches"}, {u"hate", u"hates"}, {u"mean", u"means"},
+  };
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& subject = tokens[i];
+    const GrammarToken& verb = tokens[i + 1];
+    if (!subject.isWord() || !verb.isWord() || (subject.lower != u"he" && subject.lower != u"she")) continue;
+    const bool clauseStart = text.startsClause(i) ||
+                             (i > 0 && tokens[i - 1].isWord() &&
+                              GrammarWords{u"and", u"but", u"because", u"so"}.contains(tokens[i - 1].lower));
+    if (!clauseStart) continue;
+    const auto form = forms.find(verb.lower);
+    if (form == forms.end()) continue;
+    // "she go home" but not "she go-kart", nor a question without its mark.
+    if (i + 2 < tokens.size() && text.typed(tokens[i + 2]) == u"-" ) continue;
+    fixes.push_back({verb.start, verb.end, text.inTextStyle(form->second, text.typed(verb)), grammar});
+  }
+}
+
+}  // namespace
+
+void englishGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  phrases().apply(text, fixes);
+  doubledWords(text, neverTwice(), fixes);
+  contractions(text, fixes);
+  indefiniteArticles(text, fixes);
+  thenAfterComparatives(text, fixes);
+  thirdPerson(text, fixes);
+}
+
+}  // namespace quellmar

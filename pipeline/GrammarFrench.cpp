@@ -1,0 +1,162 @@
+#include <map>
+
+#include "pipeline/GrammarChecks.h"
+#include "pipeline/GrammarLanguages.h"
+#include "pipeline/GrammarPhrases.h"
+#include "platform/text/CharacterClass.h"
+#include "platform/text/Characters.h"
+#include "platform/text/Transform.h"
+
+namespace quellmar {
+
+namespace {
+
+using R = CorrectionRule;
+
+const RuleSet grammar{R::grammar};
+const RuleSet accent{R::typos};
+const RuleSet elidedWithSpace{R::spacing, R::apostrophes};
+
+const PhraseTable& phrases() {
+  static const PhraseTable table{
+      {
+          // ça
+          {accent, u"[ca] va|vas|marche|fait|me|te|ne|se|y|suffit|dépend|arrive|veut|sert|roule|passe|change|compte|ira|irait|allait|semble|reste|coûte|vaut|devrait|doit|peut|pourrait|m'a|m'énerve|m'intéresse|t'intéresse|n'a|n'est|s'est|c'est", u"ça"},
+          {accent, u"comme|c'est|et|pour|avec|que [ca] !-", u"ça"},
+          {grammar, u"^ [sa] va|vas|marche", u"ça"},
+          {grammar, u"comment [sa] va|vas", u"ça"},
+          // à in set phrases
+          {accent, u"[a] partir|cause|côté|propos|travers|condition|l'instant|l'époque|l'étranger|l'intérieur|l'extérieur|nouveau", u"à"},
+          {accent, u"[a] peu près", u"à"},
+          {accent, u"[a] moins que|qu'", u"à"},
+          {accent, u"[a] la fois|rigueur", u"à"},
+          {accent, u"^ [a] demain|bientôt|plus|tout", u"à"},
+          {accent, u"~la|sa|une|de grâce|grace [a]", u"à"},
+          {accent, u"quant|penser|pense|commencé|commence|commencer|continue|continuer|aider|réussi|réussir|appris|apprendre|habitué|habituée|habitués|arrivé|arriver|hésite|hésitez [a] !la|le|les|l'|été|eu|un|une|des|du", u"à"},
+          {accent, u"est|suis|es|sommes|êtes|sont|être prêt|prête|prêts|prêtes [a]", u"à"},
+          {accent, u"par rapport [a]", u"à"},
+          // où
+          {accent, u"^ [ou] est|sont|es|êtes|vas|va|allez|habites|habitez|étais|était|sommes|as|avez", u"où"},
+          {accent, u"là|par [ou]", u"où"},
+          {accent, u"[d'ou]", u"d'où"},
+          // s'est for c'est after a subject
+          {grammar, u"il|elle|on [c'est]", u"s'est"},
+          // ont for on after "ils"
+          {grammar, u"ils|elles [on]", u"ont"},
+          // a-t-il
+          {{R::spacing, R::otherPunctuation}, u"[a t'il]", u"a-t-il"},
+          {{R::spacing, R::otherPunctuation}, u"[a t'elle]", u"a-t-elle"},
+          {{R::spacing, R::otherPunctuation}, u"[a t'on]", u"a-t-on"},
+      },
+  };
+  return table;
+}
+
+const GrammarWords& neverTwice() {
+  static const GrammarWords words{u"le", u"les", u"un", u"une", u"et", u"ou", u"à", u"dans", u"pour", u"avec",
+                                  u"sur", u"je", u"tu", u"il", u"ils", u"elle", u"elles", u"est", u"sont",
+                                  u"au", u"aux", u"du", u"des", u"ce", u"cette", u"mon", u"ma", u"mes", u"ton",
+                                  u"ta", u"tes", u"son", u"sa", u"ses", u"par", u"pas", u"ne", u"qui", u"en",
+                                  u"c'est", u"j'ai", u"très", u"plus", u"mais", u"donc", u"car"};
+  return words;
+}
+
+bool beginsWithVowel(std::u16string_view lower) {
+  if (lower.empty()) return false;
+  const std::u16string first = text::folded(text::characters(lower).front(), text::Folding::diacritics);
+  return first.size() == 1 && std::u16string_view(u"aeiouy").find(first.front()) != std::u16string_view::npos;
+}
+
+// "je ai", "que il", "j ai": the elision the language always makes before a
+// vowel.
+void elisions(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  struct Elision {
+    std::u16string_view elided;
+    bool beforeY;  // also before y ("j'y", "n'y")
+  };
+  static const std::map<std::u16string, Elision, std::less<>> words{
+      {u"je", {u"j'", true}},  {u"me", {u"m'", true}},   {u"te", {u"t'", true}},     {u"se", {u"s'", true}},
+      {u"ne", {u"n'", true}},  {u"le", {u"l'", false}},  {u"la", {u"l'", false}},    {u"de", {u"d'", false}},
+      {u"que", {u"qu'", false}}, {u"jusque", {u"jusqu'", false}}, {u"lorsque", {u"lorsqu'", false}},
+      {u"puisque", {u"puisqu'", false}}, {u"j", {u"j'", true}}, {u"l", {u"l'", false}}, {u"d", {u"d'", false}},
+      {u"c", {u"c'", false}},  {u"m", {u"m'", true}},    {u"n", {u"n'", true}},      {u"s", {u"s'", true}},
+      {u"qu", {u"qu'", false}},
+  };
+  // Words before which no elision is made: numbers, the h and the y of
+  // other words, and "oui".
+  static const GrammarWords noElision{u"un", u"une", u"onze", u"onzième", u"oui", u"ouais", u"yaourt", u"yacht",
+                                      u"ouate", u"uhlan"};
+  static const GrammarWords littleWords{u"ou", u"où", u"et", u"est", u"a", u"à", u"en", u"y", u"il", u"ils", u"elle",
+                                        u"elles", u"on", u"au", u"aux", u"avec", u"alors", u"aussi", u"après",
+                                        u"avant", u"ici", u"ainsi", u"encore", u"entre", u"ensuite", u"ont",
+                                        u"était", u"avait", u"eux", u"ou", u"aujourd'hui", u"assez", u"autour"};
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& first = tokens[i];
+    const GrammarToken& next = tokens[i + 1];
+    if (!first.isWord() || !next.isWord() || next.lineBreakBefore) continue;
+    const auto elision = words.find(first.lower);
+    if (elision == words.end() || !beginsWithVowel(next.lower)) continue;
+    const std::u16string_view typedFirst = text.typed(first);
+    const std::u16string_view typedNext = text.typed(next);
+    const bool letterAlone = first.lower.size() == 1 || first.lower == u"qu";
+    // A capital inside a sentence is a letter or a name ("le C est").
+    if (text::isUppercaseCharacter(text::characters(typedFirst).front()) && !text.startsSentence(i)) continue;
+    if (text::isUppercaseCharacter(text::characters(typedNext).front())) continue;
+    if (next.lower.starts_with(u"y") && !elision->second.beforeY) continue;
+    if (noElision.contains(next.lower) && first.lower != u"que" && first.lower != u"qu") continue;
+    // Articles and "de" come before a noun, an adjective or a verb: before a
+    // little word of its own "la" is "là" without its accent ("la ou").
+    const bool article = first.lower == u"le" || first.lower == u"la" || first.lower == u"de" ||
+                         first.lower == u"l" || first.lower == u"d";
+    if (article && littleWords.contains(next.lower)) continue;
+    if (first.lower == u"s" && !GrammarWords{u"il", u"ils", u"est", u"était", u"en", u"y"}.contains(next.lower))
+      continue;
+    // "ce" is elided before "est" and "était" only, "la" and "le" after
+    // nothing that makes them a pronoun before a verb of its own.
+    if (first.lower == u"c" && next.lower != u"est" && next.lower != u"était") continue;
+    if (i > 0 && tokens[i - 1].kind == GrammarToken::Kind::other) continue;
+    if (letterAlone && next.lower.starts_with(u"y") && first.lower != u"j" && first.lower != u"n") continue;
+    const std::u16string replacement = std::u16string(elision->second.elided) + std::u16string(typedNext);
+    fixes.push_back({first.start, next.end, text.inTextStyle(replacement, typedFirst),
+                     letterAlone ? elidedWithSpace : RuleSet{R::spacing, R::apostrophes, R::typos}});
+  }
+  // "si il": "s'il".
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (tokens[i].lower != u"si" || (tokens[i + 1].lower != u"il" && tokens[i + 1].lower != u"ils")) continue;
+    if (tokens[i + 1].lineBreakBefore) continue;
+    const std::u16string replacement = u"s'" + std::u16string(text.typed(tokens[i + 1]));
+    fixes.push_back({tokens[i].start, tokens[i + 1].end, text.inTextStyle(replacement, text.typed(tokens[i])),
+                     {R::spacing, R::apostrophes, R::typos}});
+  }
+}
+
+const PluralAgreement& plurals() {
+  static const PluralAgreement rule{
+      .pronouns = {u"ils", u"elles"},
+      .notAfter = {u"avec", u"pour", u"de", u"sans", u"chez", u"entre", u"à", u"par", u"sur", u"contre", u"vers",
+                   u"qu'"},
+      .notVerbs = {u"le", u"la", u"les", u"me", u"te", u"se", u"ne", u"en", u"y", u"leur", u"lui", u"nous",
+                   u"vous", u"aussi", u"même", u"mêmes", u"seules", u"seuls", u"toutes", u"tous", u"tout",
+                   u"ont", u"sont", u"et", u"ou", u"qui", u"que", u"donc", u"alors", u"pas", u"plus", u"bien",
+                   u"encore", u"déjà", u"toujours", u"jamais", u"souvent", u"sauf"},
+      .irregular = {{u"est", u"sont"}, {u"a", u"ont"}, {u"va", u"vont"}, {u"fait", u"font"}, {u"peut", u"peuvent"},
+                    {u"veut", u"veulent"}, {u"doit", u"doivent"}, {u"sait", u"savent"}, {u"dit", u"disent"},
+                    {u"prend", u"prennent"}, {u"vient", u"viennent"}, {u"met", u"mettent"}, {u"voit", u"voient"},
+                    {u"était", u"étaient"}, {u"avait", u"avaient"}},
+      .endings = {{u"ait", u"aient"}, {u"e", u"ent"}},
+  };
+  return rule;
+}
+
+}  // namespace
+
+void frenchGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  phrases().apply(text, fixes);
+  doubledWords(text, neverTwice(), fixes);
+  contractions(text, fixes);
+  elisions(text, fixes);
+  pluralAgreement(text, plurals(), fixes);
+}
+
+}  // namespace quellmar

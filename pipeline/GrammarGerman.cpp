@@ -1,0 +1,105 @@
+#include "pipeline/GrammarChecks.h"
+#include "pipeline/GrammarLanguages.h"
+#include "pipeline/GrammarPhrases.h"
+#include "pipeline/SpellCheck.h"
+
+namespace quellmar {
+
+namespace {
+
+using R = CorrectionRule;
+
+const RuleSet grammar{R::grammar};
+
+const PhraseTable& phrases() {
+  static const PhraseTable table{
+      {
+          // "Ich hoffe, das es passt": after a verb of saying or thinking,
+          // "das" before a subject is "dass"
+          {grammar, u"@meinen , [das] @subjekt", u"dass"},
+          {grammar, u"@meinen [das] @subjekt", u"dass"},
+          {grammar, u"ohne|sodass [das] @subjekt", u"dass"},
+          // seid for seit before a time
+          {grammar, u"[seid] gestern|heute|jahren|monaten|wochen|tagen|stunden|minuten|langem|kurzem|wann|einiger|vielen|damals|letztem|letzter|letzten|ewigkeiten|jeher|neuestem|kurzer|längerem", u"seit"},
+          {grammar, u"^ ihr [seit] !jahren|monaten|wochen|tagen|langem|kurzem", u"seid"},
+          // "wie" after a comparative
+          {grammar, u"@komparativ [wie] !immer|gesagt|gewohnt|erwartet|geplant|bisher|früher|vorher", u"als"},
+          // the verb after its subject
+          {grammar, u"~das|dem|des|ein|mein|sein|kein ich [bist|ist|sind|seid]", u"bin"},
+          {grammar, u"~das|dem|des|ein|mein|sein|kein ich [hast|hat|habt]", u"habe"},
+          {grammar, u"du [bin|ist|sind|seid]", u"bist"},
+          {grammar, u"du [habe|hat|haben|habt]", u"hast"},
+          {grammar, u"er [bin|bist|sind|seid]", u"ist"},
+          {grammar, u"er [habe|hast|haben|habt]", u"hat"},
+          {grammar, u"wir [bin|bist|ist|seid]", u"sind"},
+          {grammar, u"wir [habe|hast|hat|habt]", u"haben"},
+      },
+      {
+          {u"meinen",
+           {u"glaube", u"glaubst", u"glaubt", u"glauben", u"hoffe", u"hoffst", u"hofft", u"hoffen", u"denke",
+            u"denkst", u"denkt", u"denken", u"dachte", u"dachten", u"weiß", u"weißt", u"wusste", u"wussten",
+            u"finde", u"findest", u"findet", u"meine", u"meinst", u"meint", u"sagte", u"sagt", u"sagen",
+            u"gesagt", u"gehört", u"gedacht", u"gehofft", u"geglaubt", u"sicher", u"froh", u"bewusst",
+            u"überzeugt", u"schreibt", u"schrieb", u"versprochen", u"verspreche", u"zeigt", u"bedeutet",
+            u"heißt", u"klar", u"erwarte", u"fürchte", u"befürchte", u"vermute", u"merke", u"bemerkt",
+            u"sehe", u"siehst", u"sieht"}},
+          {u"subjekt", {u"ich", u"du", u"er", u"sie", u"es", u"wir", u"ihr", u"man", u"jemand", u"niemand"}},
+          {u"komparativ",
+           {u"besser", u"schlechter", u"größer", u"kleiner", u"älter", u"jünger", u"schneller", u"langsamer",
+            u"länger", u"kürzer", u"höher", u"niedriger", u"billiger", u"teurer", u"schöner", u"lieber",
+            u"anders", u"weniger", u"einfacher", u"schwieriger", u"leichter", u"schwerer", u"stärker",
+            u"schwächer", u"wärmer", u"kälter", u"öfter", u"später", u"weiter", u"näher"}},
+      }};
+  return table;
+}
+
+const GrammarWords& neverTwice() {
+  static const GrammarWords words{u"und", u"oder", u"aber", u"in", u"im", u"mit", u"von", u"vom", u"zu",
+                                  u"zum", u"zur", u"auf", u"für", u"bei", u"beim", u"nach", u"aus", u"ich",
+                                  u"wir", u"ist", u"sind", u"nicht", u"auch", u"ein", u"eine", u"einen",
+                                  u"einem", u"einer", u"dass", u"wenn", u"weil", u"ob", u"über", u"unter",
+                                  u"an", u"am", u"ins", u"vor", u"habe", u"hat", u"haben", u"wird", u"werden",
+                                  u"kann", u"noch", u"schon", u"so", u"sehr", u"mich", u"mir", u"dich", u"dir"};
+  return words;
+}
+
+// "wegen dem Termin": the case the preposition asks for, "wegen des
+// Termins", where the noun's genitive is a word.
+void genitiveAfterPrepositions(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  static const GrammarWords prepositions{u"wegen", u"trotz", u"während", u"statt", u"anstatt", u"innerhalb",
+                                         u"außerhalb"};
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+    const GrammarToken& article = tokens[i + 1];
+    const GrammarToken& noun = tokens[i + 2];
+    if (!tokens[i].isWord() || !prepositions.contains(tokens[i].lower) || article.lower != u"dem" ||
+        !noun.isWord() || noun.lineBreakBefore)
+      continue;
+    const std::u16string_view typed = text.typed(noun);
+    // A noun, written with its capital, whose genitive takes an s.
+    if (typed.empty() || typed.front() < u'A' || typed.front() > u'Z' || typed.ends_with(u"s") ||
+        typed.ends_with(u"ß") || typed.ends_with(u"x") || typed.ends_with(u"z"))
+      continue;
+    std::u16string genitive;
+    for (std::u16string_view ending : {u"s", u"es"}) {
+      std::u16string candidate = std::u16string(typed) + std::u16string(ending);
+      if (isKnownAsWritten(candidate, CorrectionLanguage::german)) {
+        genitive = std::move(candidate);
+        break;
+      }
+    }
+    if (genitive.empty() || !isKnownAsWritten(typed, CorrectionLanguage::german)) continue;
+    fixes.push_back({article.start, article.end, text.inTextStyle(u"des", text.typed(article)), grammar});
+    fixes.push_back({noun.start, noun.end, std::move(genitive), grammar});
+  }
+}
+
+}  // namespace
+
+void germanGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  phrases().apply(text, fixes);
+  doubledWords(text, neverTwice(), fixes);
+  genitiveAfterPrepositions(text, fixes);
+}
+
+}  // namespace quellmar

@@ -1,0 +1,94 @@
+#include <algorithm>
+#include <map>
+
+#include "pipeline/GrammarChecks.h"
+#include "pipeline/GrammarLanguages.h"
+#include "pipeline/GrammarPhrases.h"
+
+namespace quellmar {
+
+namespace {
+
+using R = CorrectionRule;
+
+const RuleSet grammar{R::grammar};
+const RuleSet accent{R::typos};
+
+const PhraseTable& phrases() {
+  static const PhraseTable table{
+      {
+          // está, estás before what only a verb takes
+          {accent, u"[esta] bien|mal|listo|lista|claro|cerrado|cerrada|abierto|abierta|aquí|ahí|allí|ocupado|ocupada|enfermo|enferma|cansado|cansada|contento|contenta|seguro|segura|lloviendo|nevando|-ando|-iendo|-yendo", u"está"},
+          {accent, u"[estas] bien|mal|listo|lista|aquí|ahí|seguro|segura|cansado|cansada|ocupado|ocupada|-ando|-iendo|-yendo", u"estás"},
+          {accent, u"como|cómo [estas] ?", u"estás"},
+          {accent, u"como|cómo [esta] ?", u"está"},
+          // más
+          {accent, u"lo|mucho|mucha|muchos|muchas|poco|algo|nada|cada|vez|es|sí|no|aún|todavía|cada|uno|una|los|las|el|la [mas] !que", u"más"},
+          {accent, u"[mas] tarde|temprano|grande|pequeño|pequeña|importante|bien|rápido|fácil|difícil|barato|caro|cerca|lejos|bonito|bonita|alto|alta|tiempo|dinero|veces|gente|adelante|allá|arriba|abajo|o|de", u"más"},
+          // sí
+          {accent, u"que|creo|dijo|claro|eso|pues [si] $", u"sí"},
+          {accent, u"^ [si] ,", u"sí"},
+          // tú, él before a verb
+          {accent, u"[tu] eres|estás|tienes|puedes|sabes|quieres|vas|haces|dices|crees|piensas|vienes|has|serás|fuiste|también|mismo|misma|sola|solo", u"tú"},
+          {accent, u"[el] es|está|dijo|tiene|fue|era|puede|quiere|sabe|vino|hizo|va|dice|estaba|tenía|mismo", u"él"},
+          // question words after ¿
+          {accent, u"¿ [que]", u"qué"},
+          {accent, u"¿ [como]", u"cómo"},
+          {accent, u"¿ [donde]", u"dónde"},
+          {accent, u"¿ [adonde]", u"adónde"},
+          {accent, u"¿ [cuando]", u"cuándo"},
+          {accent, u"¿ [quien]", u"quién"},
+          {accent, u"¿ [quienes]", u"quiénes"},
+          {accent, u"¿ [cual]", u"cuál"},
+          {accent, u"¿ [cuales]", u"cuáles"},
+          {accent, u"¿ [cuanto]", u"cuánto"},
+          {accent, u"¿ [cuanta]", u"cuánta"},
+          {accent, u"¿ [cuantos]", u"cuántos"},
+          {accent, u"¿ [cuantas]", u"cuántas"},
+          {accent, u"¿ por [que]", u"qué"},
+          {grammar, u"¿ [porque]", u"por qué"},
+          // a ver, hecho, ha, a
+          {grammar, u"[haber] si|cómo|cuándo|dónde|quién", u"a ver"},
+          {grammar, u"vamos [haber]", u"a ver"},
+          {grammar, u"he|has|ha|hemos|habéis|han|había|habías|habíamos|habían|haber|hubiera|habría [echo]", u"hecho"},
+          {grammar, u"voy|vas|va|vamos|van|vais|iba|ibas|íbamos|iban [ha] *", u"a"},
+          {grammar, u"[a] sido|hecho|tenido|dicho|ido|venido|podido|querido|llegado|comido|llamado|terminado|empezado|comprado|escrito|leído|encontrado|perdido|ganado|visto|vuelto|salido|dado", u"ha"},
+      },
+  };
+  return table;
+}
+
+const GrammarWords& neverTwice() {
+  static const GrammarWords words{u"el", u"los", u"las", u"un", u"una", u"unos", u"unas", u"de", u"del", u"en",
+                                  u"y", u"con", u"por", u"para", u"que", u"es", u"son", u"está", u"no", u"se",
+                                  u"lo", u"al", u"mi", u"tu", u"su", u"sus", u"mis", u"pero", u"muy", u"más",
+                                  u"como", u"yo", u"me", u"te", u"le", u"nos", u"sin", u"sobre", u"entre"};
+  return words;
+}
+
+const PluralAgreement& plurals() {
+  static const PluralAgreement rule{
+      .pronouns = {u"ellos", u"ellas"},
+      .notAfter = {u"de", u"con", u"para", u"a", u"entre", u"por", u"sin", u"según", u"sobre", u"hacia", u"contra",
+                   u"ante", u"tras", u"que", u"como"},
+      .notVerbs = {u"la", u"le", u"lo", u"se", u"me", u"te", u"nos", u"que", u"de", u"ya", u"nunca", u"siempre",
+                   u"también", u"tampoco", u"no", u"si", u"sí", u"solo", u"mismos", u"mismas", u"dos", u"tres",
+                   u"todos", u"todas", u"cuando", u"donde", u"como", u"y", u"e", u"o", u"u", u"pero", u"más",
+                   u"menos", u"muy", u"aquí", u"ahí", u"allí", u"esta", u"este", u"ese", u"esa", u"una", u"ella",
+                   u"solos", u"solas", u"juntos", u"juntas", u"mucho", u"poco", u"bien", u"mal", u"antes", u"después"},
+      .irregular = {{u"es", u"son"}, {u"ha", u"han"}, {u"está", u"están"}, {u"va", u"van"}, {u"era", u"eran"},
+                    {u"fue", u"fueron"}, {u"hay", u"hay"}, {u"estaba", u"estaban"}, {u"tiene", u"tienen"}},
+      .endings = {{u"a", u"an"}, {u"e", u"en"}},
+  };
+  return rule;
+}
+
+}  // namespace
+
+void spanishGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  phrases().apply(text, fixes);
+  doubledWords(text, neverTwice(), fixes);
+  pluralAgreement(text, plurals(), fixes);
+}
+
+}  // namespace quellmar
