@@ -2,6 +2,9 @@
 
 #include "pipeline/Contractions.h"
 #include "pipeline/SpellCheck.h"
+#include "platform/text/CharacterClass.h"
+#include "platform/text/Characters.h"
+#include "platform/text/Transform.h"
 
 namespace quellmar {
 
@@ -11,7 +14,7 @@ void doubledWords(const GrammarText& text, const GrammarWords& words, std::vecto
     const GrammarToken& first = tokens[i];
     const GrammarToken& second = tokens[i + 1];
     if (!first.isWord() || !second.isWord() || second.lineBreakBefore || first.lower != second.lower) continue;
-    if (!words.contains(first.lower)) continue;
+    if (!words.contains(first.lower) || text.isShouted(second)) continue;
     fixes.push_back({first.end, second.end, u"", {CorrectionRule::typos}});
   }
 }
@@ -22,7 +25,15 @@ void contractions(const GrammarText& text, std::vector<GrammarFix>& fixes) {
     const std::u16string_view typed = text.typed(token);
     const auto contraction = contractionOf(typed, text.language, text.apostrophe);
     if (!contraction || isKnownAsWritten(typed, text.language)) continue;
-    fixes.push_back({token.start, token.end, *contraction, {CorrectionRule::apostrophes}});
+    // An apostrophe put in or moved, and with it the space or the letters
+    // the word left out or mistyped.
+    RuleSet kinds{CorrectionRule::apostrophes};
+    if (text::anyCharacter(*contraction, text::is::whitespace)) kinds.insert(CorrectionRule::spacing);
+    auto letters = [](std::u16string_view word) {
+      return text::lowercased(text::keepingCharacters(word, text::is::letter));
+    };
+    if (letters(typed) != letters(*contraction)) kinds.insert(CorrectionRule::typos);
+    fixes.push_back({token.start, token.end, *contraction, std::move(kinds)});
   }
 }
 
@@ -31,7 +42,8 @@ void pluralAgreement(const GrammarText& text, const PluralAgreement& rule, std::
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     const GrammarToken& pronoun = tokens[i];
     const GrammarToken& verb = tokens[i + 1];
-    if (!pronoun.isWord() || !verb.isWord() || verb.lineBreakBefore || !rule.pronouns.contains(pronoun.lower))
+    if (!pronoun.isWord() || !verb.isWord() || verb.lineBreakBefore || !rule.pronouns.contains(pronoun.lower) ||
+        text.isShouted(verb))
       continue;
     const bool afterClauseWord = i > 0 && tokens[i - 1].isWord() && rule.clauseWords.contains(tokens[i - 1].lower);
     if (rule.atClauseStart && !text.startsClause(i) && !afterClauseWord) continue;

@@ -57,6 +57,14 @@ void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   const auto& tokens = text.tokens;
   const CorrectionLanguage dutch = CorrectionLanguage::dutch;
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    // "vind hij": a verb before "hij" or "u" ends in t all the same.
+    const GrammarToken& inverted = tokens[i];
+    if (inverted.isWord() && tokens[i + 1].isWord() && !tokens[i + 1].lineBreakBefore &&
+        (tokens[i + 1].lower == u"hij" || tokens[i + 1].lower == u"u") && inverted.lower.size() >= 3 &&
+        inverted.lower.ends_with(u"d") && !text.isShouted(inverted) && isKnownAsWritten(inverted.lower, dutch) &&
+        isKnownAsWritten(inverted.lower + u"t", dutch))
+      fixes.push_back({inverted.start, inverted.end, text.inTextStyle(inverted.lower + u"t", text.typed(inverted)),
+                       grammar});
     const GrammarToken& subject = tokens[i];
     const GrammarToken& verb = tokens[i + 1];
     if (!subject.isWord() || !verb.isWord() || verb.lineBreakBefore || notVerbs.contains(verb.lower)) continue;

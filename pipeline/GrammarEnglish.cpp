@@ -124,7 +124,7 @@ void indefiniteArticles(const GrammarText& text, std::vector<GrammarFix>& fixes)
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     const GrammarToken& article = tokens[i];
     const GrammarToken& word = tokens[i + 1];
-    if (!article.isWord() || !word.isWord() || word.lineBreakBefore) continue;
+    if (!article.isWord() || !word.isWord() || word.lineBreakBefore || text.isShouted(word)) continue;
     if (article.lower != u"a" && article.lower != u"an") continue;
     const std::u16string_view typedArticle = text.typed(article);
     // A capital A inside a sentence is a letter ("Plan A").
@@ -134,7 +134,6 @@ void indefiniteArticles(const GrammarText& text, std::vector<GrammarFix>& fixes)
     if (characters.size() < 2 || noArticleBefore().contains(word.lower)) continue;
     // Capitals are read letter by letter ("an FBI agent").
     if (!text::anyCharacter(typedWord, text::isLowercaseCharacter)) continue;
-    if (i + 2 < tokens.size() && text.typed(tokens[i + 2]) == u"." && !tokens[i + 2].spaceBefore) continue;
     const char16_t first = word.lower.front();
     const bool vowelLetter = std::u16string_view(u"aeiou").find(first) != std::u16string_view::npos;
     std::u16string_view wanted;
@@ -179,6 +178,7 @@ void thenAfterComparatives(const GrammarText& text, std::vector<GrammarFix>& fix
     const GrammarToken& then = tokens[i];
     const GrammarToken& next = tokens[i + 1];
     if (then.lower != u"then" || !comparative.isWord() || !next.isWord() || next.lineBreakBefore) continue;
+    if (text.isShouted(then)) continue;
     if (!comparatives().contains(comparative.lower) || afterThen.contains(next.lower)) continue;
     if (i >= 2 && tokens[i - 2].isWord() && (tokens[i - 2].lower == u"each" || tokens[i - 2].lower == u"one")) continue;
     bool condition = false;
@@ -206,6 +206,7 @@ void thirdPerson(const GrammarText& text, std::vector<GrammarFix>& fixes) {
     const GrammarToken& subject = tokens[i];
     const GrammarToken& verb = tokens[i + 1];
     if (!subject.isWord() || !verb.isWord() || (subject.lower != u"he" && subject.lower != u"she")) continue;
+    if (text.isShouted(verb)) continue;
     const bool clauseStart = text.startsClause(i) ||
                              (i > 0 && tokens[i - 1].isWord() &&
                               GrammarWords{u"and", u"but", u"because", u"so"}.contains(tokens[i - 1].lower));

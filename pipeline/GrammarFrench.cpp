@@ -36,7 +36,7 @@ const PhraseTable& phrases() {
           {accent, u"est|suis|es|sommes|êtes|sont|être prêt|prête|prêts|prêtes [a]", u"à"},
           {accent, u"par rapport [a]", u"à"},
           // où
-          {accent, u"^ [ou] est|sont|es|êtes|vas|va|allez|habites|habitez|étais|était|sommes|as|avez", u"où"},
+          {accent, u"^ [ou] est|sont|es|êtes|vas|va|allez|habites|habitez|étais|était|sommes|as|avez|est-il|est-elle|sont-ils|es-tu|êtes-vous|vas-tu|allez-vous|habites-tu|habitez-vous", u"où"},
           {accent, u"là|par [ou]", u"où"},
           {accent, u"[d'ou]", u"d'où"},
           // s'est for c'est after a subject

@@ -15,8 +15,8 @@ const PhraseTable& phrases() {
   static const PhraseTable table{
       {
           // está before what only a verb takes
-          {accent, u"[esta] bem|mal|certo|certa|pronto|pronta|tudo|ótimo|ótima|frio|quente|cansado|cansada|ocupado|ocupada|doente|chovendo|-ando|-endo|-indo", u"está"},
-          {accent, u"como [esta] ?", u"está"},
+          {grammar, u"[esta] bem|mal|certo|certa|pronto|pronta|tudo|ótimo|ótima|frio|quente|cansado|cansada|ocupado|ocupada|doente|chovendo|-ando|-endo|-indo", u"está"},
+          {grammar, u"como [esta] ?", u"está"},
           // é
           {accent, u"o que [e] ?", u"é"},
           {accent, u"o que [e] isso|isto|aquilo|verdade|um|uma|bom|possível", u"é"},

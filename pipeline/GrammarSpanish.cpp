@@ -18,10 +18,10 @@ const PhraseTable& phrases() {
   static const PhraseTable table{
       {
           // está, estás before what only a verb takes
-          {accent, u"[esta] bien|mal|listo|lista|claro|cerrado|cerrada|abierto|abierta|aquí|ahí|allí|ocupado|ocupada|enfermo|enferma|cansado|cansada|contento|contenta|seguro|segura|lloviendo|nevando|-ando|-iendo|-yendo", u"está"},
-          {accent, u"[estas] bien|mal|listo|lista|aquí|ahí|seguro|segura|cansado|cansada|ocupado|ocupada|-ando|-iendo|-yendo", u"estás"},
-          {accent, u"como|cómo [estas] ?", u"estás"},
-          {accent, u"como|cómo [esta] ?", u"está"},
+          {grammar, u"[esta] bien|mal|listo|lista|claro|cerrado|cerrada|abierto|abierta|aquí|ahí|allí|ocupado|ocupada|enfermo|enferma|cansado|cansada|contento|contenta|seguro|segura|lloviendo|nevando|-ando|-iendo|-yendo", u"está"},
+          {grammar, u"[estas] bien|mal|listo|lista|aquí|ahí|seguro|segura|cansado|cansada|ocupado|ocupada|-ando|-iendo|-yendo", u"estás"},
+          {grammar, u"como|cómo [estas] ?", u"estás"},
+          {grammar, u"como|cómo [esta] ?", u"está"},
           // más
           {accent, u"lo|mucho|mucha|muchos|muchas|poco|algo|nada|cada|vez|es|sí|no|aún|todavía|cada|uno|una|los|las|el|la [mas] !que", u"más"},
           {accent, u"[mas] tarde|temprano|grande|pequeño|pequeña|importante|bien|rápido|fácil|difícil|barato|caro|cerca|lejos|bonito|bonita|alto|alta|tiempo|dinero|veces|gente|adelante|allá|arriba|abajo|o|de", u"más"},
@@ -32,20 +32,20 @@ const PhraseTable& phrases() {
           {accent, u"[tu] eres|estás|tienes|puedes|sabes|quieres|vas|haces|dices|crees|piensas|vienes|has|serás|fuiste|también|mismo|misma|sola|solo", u"tú"},
           {accent, u"[el] es|está|dijo|tiene|fue|era|puede|quiere|sabe|vino|hizo|va|dice|estaba|tenía|mismo", u"él"},
           // question words after ¿
-          {accent, u"¿ [que]", u"qué"},
+          {grammar, u"¿ [que]", u"qué"},
           {accent, u"¿ [como]", u"cómo"},
           {accent, u"¿ [donde]", u"dónde"},
-          {accent, u"¿ [adonde]", u"adónde"},
+          {grammar, u"¿ [adonde]", u"adónde"},
           {accent, u"¿ [cuando]", u"cuándo"},
-          {accent, u"¿ [quien]", u"quién"},
+          {grammar, u"¿ [quien]", u"quién"},
           {accent, u"¿ [quienes]", u"quiénes"},
-          {accent, u"¿ [cual]", u"cuál"},
+          {grammar, u"¿ [cual]", u"cuál"},
           {accent, u"¿ [cuales]", u"cuáles"},
           {accent, u"¿ [cuanto]", u"cuánto"},
           {accent, u"¿ [cuanta]", u"cuánta"},
           {accent, u"¿ [cuantos]", u"cuántos"},
           {accent, u"¿ [cuantas]", u"cuántas"},
-          {accent, u"¿ por [que]", u"qué"},
+          {grammar, u"¿ por [que]", u"qué"},
           {grammar, u"¿ [porque]", u"por qué"},
           // a ver, hecho, ha, a
           {grammar, u"[haber] si|cómo|cuándo|dónde|quién", u"a ver"},

@@ -35,6 +35,11 @@ bool GrammarText::startsSentence(std::size_t at) const {
   return at == 0 || at >= tokens.size() || tokens[at].lineBreakBefore || isMarkIn(tokens[at - 1], sentenceMarks, text);
 }
 
+bool GrammarText::isShouted(const GrammarToken& token) const {
+  const std::u16string_view typed = this->typed(token);
+  return text::countCharacters(typed, text::is::letter) > 1 && !text::anyCharacter(typed, text::isLowercaseCharacter);
+}
+
 std::u16string GrammarText::inTextStyle(std::u16string_view replacement, std::u16string_view typed) const {
   std::u16string out(replacement);
   for (char16_t& c : out)

@@ -37,6 +37,8 @@ struct GrammarText {
   bool startsClause(std::size_t at) const;
   // Whether a clause ends after token `at`.
   bool endsClauseAfter(std::size_t at) const;
+  // Whether the token is written in capitals (two letters or more).
+  bool isShouted(const GrammarToken& token) const;
   // Whether a sentence begins at token `at` (the start, a line, or after . ! ?).
   bool startsSentence(std::size_t at) const;
   // `replacement` with U+0027 written as the text's apostrophe, and a
