@@ -15,7 +15,7 @@ const PhraseTable& phrases() {
   static const PhraseTable table{
       {
           // 's morgens
-          {{R::apostrophes}, u"[s] morgens|avonds|middags|nachts|ochtends|zondags|maandags|dinsdags|woensdags|donderdags|vrijdags|zaterdags|winters|zomers|namiddags|voormiddags|werelds|lands", u"'s"},
+          {{R::apostrophes}, u"~' [s] morgens|avonds|middags|nachts|ochtends|zondags|maandags|dinsdags|woensdags|donderdags|vrijdags|zaterdags|winters|zomers|namiddags|voormiddags|werelds|lands", u"'s"},
           // the verb after its subject
           {grammar, u"ik [heeft|hebt]", u"heb"},
           {grammar, u"hij|het [heb|hebt]", u"heeft"},
@@ -45,6 +45,12 @@ const GrammarWords& neverTwice() {
   return words;
 }
 
+// A form people write, not one the dictionary merely allows ("vondt" beside
+// the past "vond").
+bool isCommonForm(std::u16string_view word) {
+  return isKnownAsWritten(word, CorrectionLanguage::dutch) && wordFrequency(word, CorrectionLanguage::dutch) >= 1;
+}
+
 bool isVowel(char16_t c) { return std::u16string_view(u"aeiou").find(c) != std::u16string_view::npos; }
 
 // "hij vind", "ik vindt", "wij loop": the d or t ending and the plural that
@@ -62,7 +68,7 @@ void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
     if (inverted.isWord() && tokens[i + 1].isWord() && !tokens[i + 1].lineBreakBefore &&
         (tokens[i + 1].lower == u"hij" || tokens[i + 1].lower == u"u") && inverted.lower.size() >= 3 &&
         inverted.lower.ends_with(u"d") && !text.isShouted(inverted) && isKnownAsWritten(inverted.lower, dutch) &&
-        isKnownAsWritten(inverted.lower + u"t", dutch))
+        isCommonForm(inverted.lower + u"t"))
       fixes.push_back({inverted.start, inverted.end, text.inTextStyle(inverted.lower + u"t", text.typed(inverted)),
                        grammar});
     const GrammarToken& subject = tokens[i];
@@ -72,7 +78,7 @@ void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
     if (v.size() < 3 || !isKnownAsWritten(v, dutch)) continue;
     std::u16string wanted;
     if ((subject.lower == u"hij" || subject.lower == u"jij" || subject.lower == u"u") && v.ends_with(u"d") &&
-        isKnownAsWritten(v + u"t", dutch)) {
+        isCommonForm(v + u"t")) {
       wanted = v + u"t";
     } else if (subject.lower == u"ik" && v.ends_with(u"dt")) {
       wanted = v.substr(0, v.size() - 1);

@@ -133,7 +133,8 @@ std::optional<std::pair<std::size_t, std::size_t>> PhraseTable::focusAt(const Pa
           return std::nullopt;
         continue;
       case Type::notBefore:
-        if (at > 0 && tokens[at - 1].isWord() && element.words.contains(tokens[at - 1].lower)) return std::nullopt;
+        if (at > 0 && tokens[at - 1].kind != GrammarToken::Kind::other && element.words.contains(tokens[at - 1].lower))
+          return std::nullopt;
         continue;
       default:
         break;

@@ -31,7 +31,7 @@ using WordClasses = std::map<std::u16string, std::set<std::u16string, std::less<
 //   $         the end of a clause: of the text or the line, or before such a mark
 //   -ing|-ed  a word that ends with one of these
 //   !a|b      the next token is not one of these words or marks (zero width)
-//   ~a|b      the token before is not one of these words (zero width)
+//   ~a|b      the token before is not one of these words or marks (zero width)
 //   +x        the element x, on a token that follows the one before it
 //             without a space
 //   [ ]       the focus, around one or more of the consuming elements
