@@ -59,7 +59,12 @@ void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   static const GrammarWords notVerbs{u"wel", u"niet", u"ook", u"nog", u"al", u"dan", u"nu", u"er", u"het", u"de",
                                      u"een", u"maar", u"toch", u"zo", u"dus", u"echt", u"heel", u"erg", u"wat",
                                      u"dat", u"die", u"en", u"of", u"als", u"zelf", u"allemaal", u"samen", u"hier",
-                                     u"daar", u"weer", u"net", u"pas", u"eens", u"even", u"altijd", u"nooit", u"ook"};
+                                     u"daar", u"weer", u"net", u"pas", u"eens", u"even", u"altijd", u"nooit", u"ook",
+                                     u"uit", u"bij", u"op", u"aan", u"in", u"met", u"voor", u"naar", u"om", u"af",
+                                     u"mee", u"toe", u"door", u"over", u"onder", u"terug", u"thuis", u"weg"};
+  // Words after which a subject begins its clause ("en wij lopen").
+  static const GrammarWords conjunctions{u"en", u"maar", u"dat", u"als", u"omdat", u"want", u"toen", u"dus", u"of",
+                                         u"zodat", u"terwijl", u"nu", u"hoewel"};
   const auto& tokens = text.tokens;
   const CorrectionLanguage dutch = CorrectionLanguage::dutch;
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
@@ -83,7 +88,7 @@ void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
     } else if (subject.lower == u"ik" && v.ends_with(u"dt")) {
       wanted = v.substr(0, v.size() - 1);
     } else if ((subject.lower == u"wij" || subject.lower == u"we" || subject.lower == u"jullie") &&
-               !v.ends_with(u"en") && (text.startsClause(i) || (i > 0 && tokens[i - 1].isWord()))) {
+               !v.ends_with(u"en") && (text.startsClause(i) || (i > 0 && conjunctions.contains(tokens[i - 1].lower)))) {
       // The stem, and its plural by Dutch spelling: "loop" "lopen", "zit"
       // "zitten", "leef" "leven", "lees" "lezen".
       std::u16string stem = v.ends_with(u"t") && isKnownAsWritten(v.substr(0, v.size() - 1), dutch)

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{L::dutch, u"s morgens vind hij het leuk", u"'s morgens vindt hij het leuk"},
         GrammarCase{L::dutch, u"Hij vind het, ik vindt het, vind jij het?", u"Hij vindt het, ik vind het, vind jij het?"},
         GrammarCase{L::dutch, u"Het land is mooi, hij vond het 's avonds.", u"Het land is mooi, hij vond het 's avonds."},
-        GrammarCase{L::dutch, u"zij loop", u"zij loop"},
+        GrammarCase{L::dutch, u"zij loop, gaan we uit, eten we bij ons", u"zij loop, gaan we uit, eten we bij ons"},
         GrammarCase{L::dutch, u"wij loop niet, we werk", u"wij lopen niet, we werken"},
         GrammarCase{L::dutch, u"Hij is groter als ik, even groot als jij.", u"Hij is groter dan ik, even groot als jij."},
         GrammarCase{L::portuguese, u"eles come e esta tudo bem", u"eles comem e está tudo bem"},
