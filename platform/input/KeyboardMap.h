@@ -9,7 +9,8 @@
 
 namespace quellmar::platform {
 
-// The display server's own number for a physical key (an X keycode).
+// The display server's own number for a physical key (an X or XKB keycode:
+// the kernel's key code plus 8).
 using NativeKeycode = std::uint32_t;
 
 // The current keyboard layout, seen through the stored virtual key codes.
@@ -23,6 +24,9 @@ class KeyboardMap {
   // The virtual key code at the position of a key the server reports; none
   // for a key that has no virtual key code.
   virtual std::optional<std::uint32_t> virtualKeyCode(NativeKeycode keycode) const = 0;
+  // The server's keycode at the position of a virtual key code; none when
+  // this keyboard has no such key.
+  virtual std::optional<NativeKeycode> nativeKeycode(std::uint32_t virtualKeyCode) const = 0;
 
   // What the key types in the active group with no modifier held (a dead key
   // as its spacing character), in UTF-8; empty when the keyboard has no such

@@ -1,7 +1,6 @@
 #include "platform/input/fake/FakeGlobalHotKeys.h"
 
 #include <algorithm>
-#include <ranges>
 
 namespace quellmar::platform {
 
@@ -11,15 +10,7 @@ std::optional<HotKeyStatus> FakeGlobalHotKeys::press(Combination combination) {
   return dispatch(found->id);
 }
 
-HotKeyStatus FakeGlobalHotKeys::dispatch(const HotKeyId& id) {
-  // A copy: a handler may install or remove handlers while it runs.
-  const auto chain = handlers_;
-  for (const auto& [ref, handler] : std::views::reverse(chain)) {
-    const HotKeyStatus status = handler(id);
-    if (status != HotKeyStatusCode::eventNotHandled) return status;
-  }
-  return HotKeyStatusCode::eventNotHandled;
-}
+HotKeyStatus FakeGlobalHotKeys::dispatch(const HotKeyId& id) { return handlers_.run(id); }
 
 std::vector<FakeGlobalHotKeys::Combination> FakeGlobalHotKeys::registered() const {
   std::vector<Combination> out;
@@ -29,14 +20,10 @@ std::vector<FakeGlobalHotKeys::Combination> FakeGlobalHotKeys::registered() cons
 
 std::expected<HotKeyHandlerRef, HotKeyStatus> FakeGlobalHotKeys::installHandler(Handler handler) {
   if (const auto failure = std::exchange(handlerFailure_, std::nullopt)) return std::unexpected(*failure);
-  const auto ref = HotKeyHandlerRef{nextRef_++};
-  handlers_.emplace_back(ref, std::move(handler));
-  return ref;
+  return handlers_.install(std::move(handler));
 }
 
-void FakeGlobalHotKeys::removeHandler(HotKeyHandlerRef handler) {
-  std::erase_if(handlers_, [handler](const auto& entry) { return entry.first == handler; });
-}
+void FakeGlobalHotKeys::removeHandler(HotKeyHandlerRef handler) { handlers_.remove(handler); }
 
 std::expected<HotKeyRef, HotKeyStatus> FakeGlobalHotKeys::registerHotKey(std::uint32_t virtualKeyCode,
                                                                          std::uint32_t modifiers, HotKeyId id) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/input/GlobalHotKeys.h"
+#include "platform/input/HotKeyHandlers.h"
 
 namespace quellmar::platform {
 
@@ -45,7 +46,7 @@ class FakeGlobalHotKeys final : public GlobalHotKeys {
     HotKeyId id;
   };
 
-  std::vector<std::pair<HotKeyHandlerRef, Handler>> handlers_;
+  HotKeyHandlers handlers_;
   std::vector<Registration> registrations_;
   std::set<Combination> heldElsewhere_;
   std::optional<HotKeyStatus> handlerFailure_;

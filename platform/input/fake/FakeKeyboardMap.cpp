@@ -54,6 +54,11 @@ std::optional<std::uint32_t> FakeKeyboardMap::virtualKeyCode(NativeKeycode keyco
   return code;
 }
 
+std::optional<NativeKeycode> FakeKeyboardMap::nativeKeycode(std::uint32_t virtualKeyCode) const {
+  if (!layout_.contains(virtualKeyCode)) return std::nullopt;
+  return nativeKeycodeOf(virtualKeyCode);
+}
+
 std::string FakeKeyboardMap::keyText(std::uint32_t virtualKeyCode) const {
   const auto found = layout_.find(virtualKeyCode);
   return found == layout_.end() ? std::string() : found->second;

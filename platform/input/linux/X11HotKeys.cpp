@@ -1,7 +1,6 @@
 #include "platform/input/linux/X11HotKeys.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
@@ -22,14 +21,12 @@ X11HotKeys::~X11HotKeys() {
 
 std::expected<HotKeyHandlerRef, HotKeyStatus> X11HotKeys::installHandler(Handler handler) {
   assertMainThread();
-  const auto ref = HotKeyHandlerRef{nextRef_++};
-  handlers_.emplace_back(ref, std::move(handler));
-  return ref;
+  return handlers_.install(std::move(handler));
 }
 
 void X11HotKeys::removeHandler(HotKeyHandlerRef handler) {
   assertMainThread();
-  std::erase_if(handlers_, [handler](const auto& entry) { return entry.first == handler; });
+  handlers_.remove(handler);
 }
 
 std::expected<HotKeyRef, HotKeyStatus> X11HotKeys::registerHotKey(std::uint32_t virtualKeyCode,
@@ -135,7 +132,7 @@ void X11HotKeys::handle(const xcb_generic_event_t& event) {
     for (auto& registration : registrations_)
       if (registration.grab && registration.grab->keycode == key.detail && std::exchange(registration.isDown, false))
         released = registration.id;
-    if (released) runChain(*released);
+    if (released) handlers_.run(*released);
     return;
   }
   const auto& masks = keyboard_.masks();
@@ -145,14 +142,6 @@ void X11HotKeys::handle(const xcb_generic_event_t& event) {
   const auto found = std::ranges::find(registrations_, std::optional(Grab{key.detail, held}), &Registration::grab);
   if (found == registrations_.end()) return;
   found->isDown = true;
-}
-
-void X11HotKeys::runChain(const HotKeyId& id) {
-  assertMainThread();
-  // A copy: a handler may register, unregister or remove handlers.
-  const auto chain = handlers_;
-  for (const auto& [ref, handler] : std::views::reverse(chain))
-    if (handler(id) != HotKeyStatusCode::eventNotHandled) break;
 }
 
 }  // namespace quellmar::platform

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/input/GlobalHotKeys.h"
+#include "platform/input/HotKeyHandlers.h"
 #include "platform/input/linux/XInputConnection.h"
 #include "platform/input/linux/XkbKeyboardMap.h"
 
@@ -47,12 +48,11 @@ class X11HotKeys final : public GlobalHotKeys {
   std::vector<std::uint16_t> lockVariants() const;
   void regrabAll();
   void handle(const xcb_generic_event_t& event);
-  void runChain(const HotKeyId& id);
 
   XInputConnection& connection_;
   XkbKeyboardMap& keyboard_;
   Subscription keymapWatch_;
-  std::vector<std::pair<HotKeyHandlerRef, Handler>> handlers_;
+  HotKeyHandlers handlers_;
   std::vector<Registration> registrations_;
   std::uint64_t nextRef_ = 1;
 };

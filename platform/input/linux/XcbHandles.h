@@ -1,7 +1,8 @@
 #pragma once
 
 #include <xcb/xcb.h>
-#include <xkbcommon/xkbcommon.h>
+
+#include "platform/input/linux/XkbHandles.h"
 
 #include <cstdlib>
 #include <memory>
@@ -19,15 +20,6 @@ struct XcbDisconnect {
   void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 };
 using XcbConnectionPtr = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
-
-struct XkbUnref {
-  void operator()(xkb_context* context) const { xkb_context_unref(context); }
-  void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
-  void operator()(xkb_state* state) const { xkb_state_unref(state); }
-};
-using XkbContextPtr = std::unique_ptr<xkb_context, XkbUnref>;
-using XkbKeymapPtr = std::unique_ptr<xkb_keymap, XkbUnref>;
-using XkbStatePtr = std::unique_ptr<xkb_state, XkbUnref>;
 
 // The reply of a request, or null (with `error` set when given) on failure.
 template <typename Reply, typename Cookie, typename Fetch>

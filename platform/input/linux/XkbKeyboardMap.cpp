@@ -5,47 +5,13 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
-#include <array>
 #include <utility>
 
 #include "platform/input/ModifierBits.h"
-#include "platform/input/VirtualKeyTable.h"
 #include "platform/log/Logger.h"
 
 namespace quellmar::platform {
 namespace {
-
-// A dead key shows as the spacing form of its accent.
-constexpr std::array<std::pair<xkb_keysym_t, char32_t>, 13> spacingAccents{{
-    {XKB_KEY_dead_grave, U'`'},
-    {XKB_KEY_dead_acute, U'\u00B4'},
-    {XKB_KEY_dead_circumflex, U'^'},
-    {XKB_KEY_dead_tilde, U'~'},
-    {XKB_KEY_dead_macron, U'\u00AF'},
-    {XKB_KEY_dead_breve, U'\u02D8'},
-    {XKB_KEY_dead_abovedot, U'\u02D9'},
-    {XKB_KEY_dead_diaeresis, U'\u00A8'},
-    {XKB_KEY_dead_abovering, U'\u02DA'},
-    {XKB_KEY_dead_doubleacute, U'\u02DD'},
-    {XKB_KEY_dead_caron, U'\u02C7'},
-    {XKB_KEY_dead_cedilla, U'\u00B8'},
-    {XKB_KEY_dead_ogonek, U'\u02DB'},
-}};
-
-std::string utf8Of(xkb_keysym_t keysym) {
-  for (const auto& [dead, accent] : spacingAccents)
-    if (dead == keysym) keysym = xkb_utf32_to_keysym(accent);
-  std::array<char, 16> buffer{};
-  const int written = xkb_keysym_to_utf8(keysym, buffer.data(), buffer.size());
-  return written > 1 ? std::string(buffer.data()) : std::string();
-}
-
-// Xlib's IsModifierKey: the shift, lock and group keys.
-bool isModifierKeysym(xkb_keysym_t keysym) {
-  return (keysym >= XKB_KEY_Shift_L && keysym <= XKB_KEY_Hyper_R) ||
-         (keysym >= XKB_KEY_ISO_Lock && keysym <= XKB_KEY_ISO_Level5_Lock) || keysym == XKB_KEY_Mode_switch ||
-         keysym == XKB_KEY_Num_Lock;
-}
 
 union XkbEvent {
   struct {
@@ -102,8 +68,7 @@ bool XkbKeyboardMap::load() {
   if (!keymap) return false;
   XkbStatePtr state(xkb_x11_state_new_from_device(keymap.get(), c, connection_.coreKeyboard()));
   if (!state) return false;
-  keymap_ = std::move(keymap);
-  state_ = std::move(state);
+  layout_.emplace(std::move(keymap), std::move(state));
   readModifierMasks();
   connection_.scheduleDrain();
   return true;
@@ -122,7 +87,7 @@ void XkbKeyboardMap::readModifierMasks() {
     for (int i = 0; i < perModifier; ++i) {
       const xcb_keycode_t keycode = keycodes[modifier * perModifier + i];
       if (!keycode) continue;
-      switch (firstKeysym(keycode, 0)) {
+      switch (layout_->firstKeysym(keycode, 0)) {
         case XKB_KEY_Alt_L:
         case XKB_KEY_Alt_R:
         case XKB_KEY_Meta_L:
@@ -159,47 +124,36 @@ void XkbKeyboardMap::handle(const xcb_generic_event_t& event) {
       keymaps_.set(keymaps_.get() + 1);
       layouts_.set(layouts_.get() + 1);
       break;
-    case XCB_XKB_STATE_NOTIFY: {
-      const auto before = xkb_state_serialize_layout(state_.get(), XKB_STATE_LAYOUT_EFFECTIVE);
-      xkb_state_update_mask(state_.get(), xkb.state.baseMods, xkb.state.latchedMods, xkb.state.lockedMods,
-                            static_cast<xkb_layout_index_t>(xkb.state.baseGroup),
-                            static_cast<xkb_layout_index_t>(xkb.state.latchedGroup), xkb.state.lockedGroup);
-      if (xkb_state_serialize_layout(state_.get(), XKB_STATE_LAYOUT_EFFECTIVE) != before)
+    case XCB_XKB_STATE_NOTIFY:
+      if (layout_->updateState(xkb.state.baseMods, xkb.state.latchedMods, xkb.state.lockedMods,
+                               static_cast<xkb_layout_index_t>(xkb.state.baseGroup),
+                               static_cast<xkb_layout_index_t>(xkb.state.latchedGroup), xkb.state.lockedGroup))
         layouts_.set(layouts_.get() + 1);
       break;
-    }
     default:
       break;
   }
 }
 
-xkb_keysym_t XkbKeyboardMap::firstKeysym(xcb_keycode_t keycode, xkb_layout_index_t layout) const {
-  const xkb_keysym_t* keysyms = nullptr;
-  const int count = xkb_keymap_key_get_syms_by_level(keymap_.get(), keycode, layout, 0, &keysyms);
-  return count > 0 ? keysyms[0] : XKB_KEY_NoSymbol;
-}
-
 std::optional<xcb_keycode_t> XkbKeyboardMap::keycodeOf(std::uint32_t virtualKeyCode) const {
   assertMainThread();
-  const auto name = xkbKeyName(virtualKeyCode);
-  if (!name) return std::nullopt;
-  const xkb_keycode_t keycode = xkb_keymap_key_by_name(keymap_.get(), std::string(*name).c_str());
-  if (keycode == XKB_KEYCODE_INVALID || keycode > 255) return std::nullopt;
-  return static_cast<xcb_keycode_t>(keycode);
+  const auto keycode = layout_->keycodeOf(virtualKeyCode);
+  if (!keycode || *keycode > 255) return std::nullopt;
+  return static_cast<xcb_keycode_t>(*keycode);
 }
 
 std::optional<std::uint32_t> XkbKeyboardMap::virtualKeyCode(NativeKeycode keycode) const {
   assertMainThread();
-  const char* name = xkb_keymap_key_get_name(keymap_.get(), keycode);
-  if (!name) return std::nullopt;
-  return platform::virtualKeyCode(name);
+  return layout_->virtualKeyCode(keycode);
+}
+
+std::optional<NativeKeycode> XkbKeyboardMap::nativeKeycode(std::uint32_t virtualKeyCode) const {
+  return keycodeOf(virtualKeyCode);
 }
 
 std::string XkbKeyboardMap::keyText(std::uint32_t virtualKeyCode) const {
   assertMainThread();
-  const auto keycode = keycodeOf(virtualKeyCode);
-  if (!keycode) return {};
-  return utf8Of(firstKeysym(*keycode, xkb_state_key_get_layout(state_.get(), *keycode)));
+  return layout_->keyText(virtualKeyCode);
 }
 
 Subscription XkbKeyboardMap::observeLayoutChanges(std::function<void()> observer) const {
@@ -230,42 +184,14 @@ std::optional<std::uint16_t> XkbKeyboardMap::xMask(std::uint32_t carbonModifiers
 
 XkbKeyboardMap::KeyRole XkbKeyboardMap::role(xcb_keycode_t keycode) const {
   assertMainThread();
-  const xkb_keysym_t keysym = firstKeysym(keycode, xkb_state_key_get_layout(state_.get(), keycode));
-  switch (keysym) {
-    case XKB_KEY_Shift_L:
-    case XKB_KEY_Shift_R:
-      return KeyRole::shift;
-    case XKB_KEY_Control_L:
-    case XKB_KEY_Control_R:
-      return KeyRole::control;
-    case XKB_KEY_Alt_L:
-    case XKB_KEY_Alt_R:
-    case XKB_KEY_Meta_L:
-    case XKB_KEY_Meta_R:
-      return KeyRole::option;
-    case XKB_KEY_Super_L:
-    case XKB_KEY_Super_R:
-      return KeyRole::command;
-    default:
-      return isModifierKeysym(keysym) ? KeyRole::otherModifier : KeyRole::ordinary;
-  }
+  return layout_->role(keycode);
 }
 
 std::optional<xcb_keycode_t> XkbKeyboardMap::keycodeTyping(xkb_keysym_t keysym) const {
   assertMainThread();
-  const xkb_keycode_t first = xkb_keymap_min_keycode(keymap_.get());
-  const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(keymap_.get()), 255);
-  const xkb_layout_index_t active = xkb_state_serialize_layout(state_.get(), XKB_STATE_LAYOUT_EFFECTIVE);
-  const xkb_layout_index_t layouts = xkb_keymap_num_layouts(keymap_.get());
-  for (xkb_layout_index_t step = 0; step < layouts; ++step) {
-    const xkb_layout_index_t layout = (active + step) % layouts;
-    for (xkb_keycode_t keycode = first; keycode <= last; ++keycode) {
-      if (layout < xkb_keymap_num_layouts_for_key(keymap_.get(), keycode) &&
-          firstKeysym(static_cast<xcb_keycode_t>(keycode), layout) == keysym)
-        return static_cast<xcb_keycode_t>(keycode);
-    }
-  }
-  return std::nullopt;
+  const auto keycode = layout_->keycodeTyping(keysym, 255);
+  if (!keycode) return std::nullopt;
+  return static_cast<xcb_keycode_t>(*keycode);
 }
 
 }  // namespace quellmar::platform

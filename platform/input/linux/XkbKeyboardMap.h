@@ -8,6 +8,7 @@
 
 #include "platform/input/KeyboardMap.h"
 #include "platform/input/linux/XInputConnection.h"
+#include "platform/input/linux/XkbLayout.h"
 #include "platform/observation/Observable.h"
 
 namespace quellmar::platform {
@@ -25,22 +26,12 @@ class XkbKeyboardMap final : public KeyboardMap {
     std::uint16_t scrollLock = 0;
   };
 
-  // How a key takes part in modifier state.
-  enum class KeyRole {
-    // Types, moves or does something: counted as a key press.
-    ordinary,
-    // Shift, Control, Alt or Meta, Super: a flag of its own.
-    shift,
-    control,
-    option,
-    command,
-    // A lock, AltGr, Hyper or another modifier: no flag.
-    otherModifier,
-  };
+  using KeyRole = XkbLayout::KeyRole;
 
   static std::unique_ptr<XkbKeyboardMap> create(XInputConnection& connection);
 
   std::optional<std::uint32_t> virtualKeyCode(NativeKeycode keycode) const override;
+  std::optional<NativeKeycode> nativeKeycode(std::uint32_t virtualKeyCode) const override;
   std::string keyText(std::uint32_t virtualKeyCode) const override;
   Subscription observeLayoutChanges(std::function<void()> observer) const override;
 
@@ -61,12 +52,10 @@ class XkbKeyboardMap final : public KeyboardMap {
   bool load();
   void readModifierMasks();
   void handle(const xcb_generic_event_t& event);
-  xkb_keysym_t firstKeysym(xcb_keycode_t keycode, xkb_layout_index_t layout) const;
 
   XInputConnection& connection_;
   XkbContextPtr context_;
-  XkbKeymapPtr keymap_;
-  XkbStatePtr state_;
+  std::optional<XkbLayout> layout_;
   ModifierMasks masks_;
   Observable<std::uint64_t> keymaps_{0};
   Observable<std::uint64_t> layouts_{0};

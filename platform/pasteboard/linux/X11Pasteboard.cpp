@@ -3,7 +3,7 @@
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/Resumption.h"
 #include "platform/log/Logger.h"
-#include "platform/text/Utf.h"
+#include "platform/pasteboard/PlainTextItem.h"
 #include "platform/util/linux/X11Display.h"
 
 #include <asio/async_result.hpp>
@@ -47,20 +47,6 @@ constexpr std::size_t chunkBytes = 256 * 1024;
 constexpr auto transferLifetime = 5s;
 
 bool isMeta(std::string_view name) { return std::ranges::find(metaTargets, name) != metaTargets.end(); }
-
-// The text types a plain string is offered as (STRING only when Latin-1
-// can carry it).
-PasteboardItemData stringItem(const std::u16string& text) {
-  const auto utf8 = text::toUtf8(text);
-  PasteboardItemData item{{"UTF8_STRING", utf8}, {"text/plain;charset=utf-8", utf8}, {"text/plain", utf8}};
-  std::string latin1;
-  for (const char16_t unit : text) {
-    if (unit > 0xFF) return item;
-    latin1.push_back(static_cast<char>(unit));
-  }
-  item.emplace("STRING", std::move(latin1));
-  return item;
-}
 
 }  // namespace
 
@@ -600,7 +586,7 @@ asio::awaitable<bool> X11Pasteboard::write(std::vector<PasteboardItemData> items
 asio::awaitable<bool> X11Pasteboard::writeString(std::u16string text) {
   assertMainThread();
   written_.reset();
-  Operation<bool> operation = [this, item = stringItem(text)](auto answer) mutable {
+  Operation<bool> operation = [this, item = plainTextItem(text, {})](auto answer) mutable {
     selection_->own(std::move(item), true, std::move(answer));
   };
   const bool taken = co_await selection_->ask(std::move(operation));
