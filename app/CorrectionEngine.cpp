@@ -230,14 +230,17 @@ void CorrectionEngine::registerCancelKey() {
     if (const auto engine = weak.lock()) engine->handleCancelKey();
   };
   const auto key = services_.preferences.cancelKey().get();
-  // A key that cannot be registered leaves the run without one.
-  escape_.hotKey.registerHotKey(key.keyCode, key.modifiers, [weak] {
+  // A key that cannot be registered leaves the run without one: a button
+  // stands in for it.
+  const bool held = escape_.hotKey.registerHotKey(key.keyCode, key.modifiers, [weak] {
     if (const auto engine = weak.lock()) engine->escape_.handlePress();
   });
+  needsCancelButton_.set(!held);
 }
 
 void CorrectionEngine::finish() {
   isRunning_.set(false);
+  needsCancelButton_.set(false);
   escape_.hotKey.unregister();
   escape_.onPress = nullptr;
   services_.overlay.hide();

@@ -96,6 +96,9 @@ class CorrectionEngine : public std::enable_shared_from_this<CorrectionEngine> {
   const platform::Observable<bool>& canRevert() const { return canRevert_; }
   const platform::Observable<std::optional<Fix>>& lastFix() const { return lastFix_; }
   const platform::Observable<bool>& wasCancelled() const { return wasCancelled_; }
+  // Whether the running correction has no cancel key (the desktop lets no
+  // program take one), so that a button must stand in for it.
+  const platform::Observable<bool>& needsCancelButton() const { return needsCancelButton_; }
   const platform::Observable<std::optional<platform::Task<std::vector<TextEdit>>>>& work() const { return work_; }
   EscapeMonitor& escape() { return escape_; }
 
@@ -147,6 +150,7 @@ class CorrectionEngine : public std::enable_shared_from_this<CorrectionEngine> {
 
   platform::Observable<std::shared_ptr<Corrector>> corrector_;
   platform::Observable<bool> isRunning_{false};
+  platform::Observable<bool> needsCancelButton_{false};
   platform::Observable<std::optional<std::u16string>> lastMessage_;
   platform::Observable<bool> canRevert_{false};
   platform::Observable<std::optional<Fix>> lastFix_;

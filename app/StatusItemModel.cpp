@@ -141,6 +141,21 @@ StatusItemModel statusItemModel(std::weak_ptr<AppModel> weak, StatusItemActions 
             const auto model = weak.lock();
             return model ? model->engine().lastMessage().get() : std::nullopt;
           },
+      .observeCancelButton =
+          [weak](std::function<void()> changed) {
+            const auto model = weak.lock();
+            if (!model) return platform::Subscription{};
+            return model->engine().needsCancelButton().observe([changed](const auto&) { changed(); });
+          },
+      .needsCancelButton =
+          [weak] {
+            const auto model = weak.lock();
+            return model && model->engine().needsCancelButton().get();
+          },
+      .cancelRun =
+          [weak] {
+            if (const auto model = weak.lock()) model->engine().handleCancelKey();
+          },
       .perform =
           [weak, actions = std::move(actions)](StatusAction action, std::optional<ModelChoice> choice) {
             if (const auto model = weak.lock()) perform(*model, actions, action, choice);

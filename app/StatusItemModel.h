@@ -34,6 +34,11 @@ struct StatusItemModel {
   // Subscribes to the engine's last message.
   std::function<platform::Subscription(std::function<void()> changed)> observeMessage;
   std::function<std::optional<std::u16string>()> lastMessage;
+  // Subscribes to whether the running correction needs a cancel button (it
+  // has no cancel key), tells it, and cancels the run.
+  std::function<platform::Subscription(std::function<void()> changed)> observeCancelButton;
+  std::function<bool()> needsCancelButton;
+  std::function<void()> cancelRun;
   std::function<void(StatusAction action, std::optional<ModelChoice> choice)> perform;
 };
 

@@ -19,6 +19,11 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core DBus Gui Widgets Svg)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-res)
 # The keyboard map, hot-key grabs, raw events and synthetic keys.
 pkg_check_modules(XINPUT REQUIRED IMPORTED_TARGET xkbcommon xkbcommon-x11 xcb-xkb xcb-xinput xcb-xtest)
+# Wayland: the overlay's layer surface, on a connection of our own, and the
+# protocols it speaks.
+pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
+pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
 
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(quellmar_asio INTERFACE)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -18,11 +19,17 @@
 
 namespace quellmar {
 
-MessageView::MessageView() : label_(new QLabel(this)) {
-  // A tool tip window: override-redirect on X11, so the window manager
-  // neither focuses it nor keeps it to one desktop.
-  setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                 Qt::WindowTransparentForInput);
+namespace {
+
+// A tool tip window: override-redirect on X11, so the window manager
+// neither focuses it nor keeps it to one desktop.
+constexpr Qt::WindowFlags panelFlags =
+    Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+
+}  // namespace
+
+MessageView::MessageView() : label_(new QLabel(this)), button_(new QPushButton(QStringLiteral("Cancel"), this)) {
+  setWindowFlags(panelFlags | Qt::WindowTransparentForInput);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
@@ -30,9 +37,15 @@ MessageView::MessageView() : label_(new QLabel(this)) {
   label_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
   label_->setFixedWidth(textWidth);
   ui::setTextStyle(label_, ui::TextStyle::callout, ui::ColorRole::primary);
+  button_->setFocusPolicy(Qt::NoFocus);
+  button_->hide();
+  QObject::connect(button_, &QPushButton::clicked, this, [this] {
+    if (onCancel_) onCancel_();
+  });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
   layout->addWidget(label_);
+  layout->addWidget(button_, 0, Qt::AlignTrailing);
   ui::followAppearance(this, [this] { update(); });
 }
 
@@ -41,8 +54,25 @@ void MessageView::setText(const std::u16string& text) {
   updateGeometry();
 }
 
+void MessageView::setCancel(std::function<void()> onCancel) {
+  const bool had = hasCancel();
+  onCancel_ = std::move(onCancel);
+  if (had != hasCancel()) {
+    // Clicks pass through a panel that only tells; one with a button takes them.
+    const bool shown = isVisible();
+    setWindowFlags(hasCancel() ? panelFlags : panelFlags | Qt::WindowTransparentForInput);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !hasCancel());
+    if (shown) show();
+  }
+  button_->setVisible(hasCancel());
+  updateGeometry();
+}
+
+bool MessageView::hasCancel() const { return static_cast<bool>(onCancel_); }
+
 QSize MessageView::sizeHint() const {
-  return {textWidth + 2 * horizontalPadding, label_->heightForWidth(textWidth) + 2 * verticalPadding};
+  const int buttonHeight = hasCancel() ? button_->sizeHint().height() + layout()->spacing() : 0;
+  return {textWidth + 2 * horizontalPadding, label_->heightForWidth(textWidth) + buttonHeight + 2 * verticalPadding};
 }
 
 void MessageView::setTranslucent(bool translucent) {
@@ -98,6 +128,35 @@ QRect MessagePanel::placement(QSize size, QRect anchor, std::optional<QRect> ava
 
 void MessagePanel::show(const std::u16string& text, std::optional<QRect> anchor) {
   platform::assertMainThread();
+  panel_->setCancel(nullptr);
+  place(text, anchor);
+
+  if (dismissal_) dismissal_->cancel();
+  auto wait = [](std::weak_ptr<MessagePanel*> life, platform::Clock& clock) -> asio::awaitable<void> {
+    try {
+      co_await clock.sleepFor(duration);
+    } catch (const platform::Cancelled&) {
+      co_return;
+    }
+    if (const auto alive = life.lock()) (*alive)->panel_->hide();
+  };
+  dismissal_ = platform::spawn(main_, wait(life_, clock_));
+}
+
+void MessagePanel::showCancel(const std::u16string& text, std::optional<QRect> anchor, std::function<void()> onCancel) {
+  platform::assertMainThread();
+  if (dismissal_) dismissal_->cancel();
+  dismissal_.reset();
+  panel_->setCancel(std::move(onCancel));
+  place(text, anchor);
+}
+
+void MessagePanel::withdrawCancel() {
+  platform::assertMainThread();
+  if (panel_->hasCancel()) hide();
+}
+
+void MessagePanel::place(const std::u16string& text, std::optional<QRect> anchor) {
   const QRect at = anchor.value_or(fallbackAnchor());
   panel_->setTranslucent(platform::isCompositorRunning());
   panel_->setText(text);
@@ -114,17 +173,6 @@ void MessagePanel::show(const std::u16string& text, std::optional<QRect> anchor)
   panel_->show();
   panel_->raise();
   panel_->update();
-
-  if (dismissal_) dismissal_->cancel();
-  auto wait = [](std::weak_ptr<MessagePanel*> life, platform::Clock& clock) -> asio::awaitable<void> {
-    try {
-      co_await clock.sleepFor(duration);
-    } catch (const platform::Cancelled&) {
-      co_return;
-    }
-    if (const auto alive = life.lock()) (*alive)->panel_->hide();
-  };
-  dismissal_ = platform::spawn(main_, wait(life_, clock_));
 }
 
 void MessagePanel::hide() {
@@ -132,6 +180,7 @@ void MessagePanel::hide() {
   if (dismissal_) dismissal_->cancel();
   dismissal_.reset();
   panel_->hide();
+  panel_->setCancel(nullptr);
 }
 
 bool MessagePanel::isVisible() const { return panel_->isVisible(); }

@@ -7,11 +7,13 @@
 
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class QLabel;
+class QPushButton;
 
 namespace quellmar {
 
@@ -27,6 +29,12 @@ class MessageView final : public QWidget {
 
   MessageView();
   void setText(const std::u16string& text);
+  // A "Cancel" button under the text that runs `onCancel`; none without it.
+  // With the button the panel takes clicks (never the focus) so that it
+  // can be pressed.
+  void setCancel(std::function<void()> onCancel);
+  bool hasCancel() const;
+  QPushButton* cancelButton() const { return button_; }
   QSize sizeHint() const override;
   // Without a compositor the corners are cut by a shape mask; with one the
   // background is translucent.
@@ -38,6 +46,8 @@ class MessageView final : public QWidget {
 
  private:
   QLabel* label_;
+  QPushButton* button_;
+  std::function<void()> onCancel_;
   bool translucent_ = false;
 };
 
@@ -60,6 +70,11 @@ class MessagePanel {
   // corner of the primary screen's visible area when the tray tells none.
   // A message while one shows replaces it and restarts the 4 s.
   void show(const std::u16string& text, std::optional<QRect> anchor);
+  // Shows `text` with a "Cancel" button that runs `onCancel`, until the
+  // button is withdrawn, the panel hidden or another message shown.
+  void showCancel(const std::u16string& text, std::optional<QRect> anchor, std::function<void()> onCancel);
+  // Takes the panel away if it shows the cancel button.
+  void withdrawCancel();
   // Takes the panel away at once; the pending dismissal does nothing later.
   void hide();
 
@@ -77,6 +92,8 @@ class MessagePanel {
   asio::any_io_executor main_;
   platform::Clock& clock_;
   std::unique_ptr<MessageView> panel_;
+  void place(const std::u16string& text, std::optional<QRect> anchor);
+
   std::optional<platform::Task<void>> dismissal_;
   std::shared_ptr<MessagePanel*> life_;
 };

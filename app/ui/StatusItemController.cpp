@@ -67,6 +67,10 @@ StatusItemController::StatusItemController(Model model, asio::any_io_executor ma
   watches_ = model_.observe([weak = std::weak_ptr(life_)] {
     if (const auto self = weak.lock()) (*self)->scheduleRefresh();
   });
+  if (model_.observeCancelButton)
+    cancelWatch_ = model_.observeCancelButton([weak = std::weak_ptr(life_)] {
+      if (const auto self = weak.lock()) (*self)->offerCancel();
+    });
   messageWatch_ = model_.observeMessage([this, weak = std::weak_ptr(life_)] {
     // The value is read in a task after the change is in place.
     asio::post(main_, [weak] {
@@ -165,10 +169,25 @@ void StatusItemController::showLastMessage() {
 
 void StatusItemController::tell(const std::u16string& text) {
   platform::assertMainThread();
+  messages_.show(text, iconPlace());
+}
+
+std::optional<QRect> StatusItemController::iconPlace() const {
   // XEmbed trays report the icon's place; without a tray, or with a host
   // that tells none, the message shows at the top right corner.
   const QRect icon = isInTray() ? tray_->geometry() : QRect();
-  messages_.show(text, icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt);
+  return icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt;
+}
+
+void StatusItemController::offerCancel() {
+  platform::assertMainThread();
+  if (model_.needsCancelButton && model_.needsCancelButton()) {
+    messages_.showCancel(u"Correcting…", iconPlace(), [cancel = model_.cancelRun] {
+      if (cancel) cancel();
+    });
+  } else {
+    messages_.withdrawCancel();
+  }
 }
 
 bool StatusItemController::hasTrayHost() { return QSystemTrayIcon::isSystemTrayAvailable(); }

@@ -54,6 +54,10 @@ class StatusItemController {
   void rebuildMenu();
   void scheduleRefresh();
   void showLastMessage();
+  // Shows the message panel's cancel button while the running correction
+  // has no cancel key, and takes it away after.
+  void offerCancel();
+  std::optional<QRect> iconPlace() const;
   void fill(QMenu& menu, const std::vector<StatusMenuEntry>& entries);
   static bool hasTrayHost();
 
@@ -70,6 +74,7 @@ class StatusItemController {
   bool refreshPending_ = false;
   std::vector<platform::Subscription> watches_;
   platform::Subscription messageWatch_;
+  platform::Subscription cancelWatch_;
   std::shared_ptr<StatusItemController*> life_;
 };
 

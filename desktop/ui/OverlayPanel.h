@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -8,11 +9,16 @@
 
 #include "desktop/OverlayDesktop.h"
 
+class QScreen;
+
 namespace quellmar {
 
 // Seconds since 1 January 2001 UTC: the scanning band's phase follows it.
 using OverlayClock = std::function<double()>;
 double secondsSinceReferenceDate();
+
+// The application's screens, the primary one first.
+QList<QScreen*> screensPrimaryFirst();
 
 // The overlay's borderless panel: above every window (override-redirect),
 // on every desktop, never focused, clicks passing through, translucent.

@@ -3,7 +3,6 @@
 #include "platform/accessibility/linux/AccessibilityBusStatus.h"
 #include "platform/accessibility/linux/AtspiSession.h"
 #include "platform/concurrency/MainThread.h"
-#include "platform/workspace/Workspace.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -14,25 +13,25 @@
 namespace quellmar::platform {
 
 std::expected<std::unique_ptr<AtspiAccessibility>, std::string> AtspiAccessibility::create(Workspace& workspace) {
+  return create(x11WindowSpace(workspace));
+}
+
+std::expected<std::unique_ptr<AtspiAccessibility>, std::string> AtspiAccessibility::create(
+    WindowSpaceSource windowSpace) {
   if (!QCoreApplication::instance()) return std::unexpected("The accessibility layer needs the Qt application first.");
   auto session = QDBusConnection::sessionBus();
   if (!session.isConnected())
     return std::unexpected("No D-Bus session bus, so no accessibility bus: " + session.lastError().message().toStdString());
-  return std::unique_ptr<AtspiAccessibility>(new AtspiAccessibility(workspace));
+  return std::unique_ptr<AtspiAccessibility>(new AtspiAccessibility(std::move(windowSpace)));
 }
 
-AtspiAccessibility::AtspiAccessibility(Workspace& workspace) : workspace_(workspace) {}
+AtspiAccessibility::AtspiAccessibility(WindowSpaceSource windowSpace) : windowSpace_(std::move(windowSpace)) {}
 
 AtspiAccessibility::~AtspiAccessibility() = default;
 
 std::unique_ptr<AccessibilitySession> AtspiAccessibility::session(std::chrono::milliseconds timeout) {
   assertMainThread();
-  auto windowOrigin = [&workspace = workspace_]() -> std::optional<Point> {
-    const auto front = workspace.frontmostApplication();
-    if (!front) return std::nullopt;
-    return workspace.rootPosition(front->window);
-  };
-  return std::make_unique<AtspiSession>(link_, timeout, getpid(), std::move(windowOrigin));
+  return std::make_unique<AtspiSession>(link_, timeout, getpid(), windowSpace_);
 }
 
 asio::awaitable<bool> AtspiAccessibility::isProcessTrusted() {

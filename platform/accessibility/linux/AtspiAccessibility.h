@@ -2,6 +2,7 @@
 
 #include "platform/accessibility/Accessibility.h"
 #include "platform/accessibility/linux/AccessibilityBusLink.h"
+#include "platform/accessibility/linux/WindowSpace.h"
 
 #include <expected>
 #include <memory>
@@ -18,7 +19,10 @@ class AtspiAccessibility final : public Accessibility {
  public:
   // Fails, described, when there is no session bus to find the
   // accessibility bus on.
+  // `workspace` places the windows of an X11 session.
   static std::expected<std::unique_ptr<AtspiAccessibility>, std::string> create(Workspace& workspace);
+  // `windowSpace` places the active window's coordinates on the screen.
+  static std::expected<std::unique_ptr<AtspiAccessibility>, std::string> create(WindowSpaceSource windowSpace);
   ~AtspiAccessibility() override;
 
   std::unique_ptr<AccessibilitySession> session(std::chrono::milliseconds timeout) override;
@@ -27,9 +31,9 @@ class AtspiAccessibility final : public Accessibility {
   Subscription observeTrust(std::function<void()> onChange) override;
 
  private:
-  explicit AtspiAccessibility(Workspace& workspace);
+  explicit AtspiAccessibility(WindowSpaceSource windowSpace);
 
-  Workspace& workspace_;
+  WindowSpaceSource windowSpace_;
   AccessibilityBusLink link_;
 };
 

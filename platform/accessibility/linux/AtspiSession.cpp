@@ -78,8 +78,8 @@ AttributeResult missing(AccessibilityErrorKind kind) { return unexpectedCase(kin
 }  // namespace
 
 AtspiSession::AtspiSession(AccessibilityBusLink& link, std::chrono::milliseconds timeout, pid_t ownProcess,
-                           std::function<std::optional<Point>()> windowOrigin)
-    : link_(link), timeout_(timeout), ownProcess_(ownProcess), windowOrigin_(std::move(windowOrigin)) {}
+                           WindowSpaceSource windowSpace)
+    : link_(link), timeout_(timeout), ownProcess_(ownProcess), windowSpace_(std::move(windowSpace)) {}
 
 AtspiSession::~AtspiSession() = default;
 
@@ -97,7 +97,7 @@ asio::awaitable<AccessibleTree*> AtspiSession::tree(const std::string& applicati
     } else {
       auto connection = co_await bus();
       if (!connection) co_return nullptr;
-      made = std::make_unique<AtspiTree>(*connection, QString::fromStdString(application), timeout_, windowOrigin_);
+      made = std::make_unique<AtspiTree>(*connection, QString::fromStdString(application), timeout_, windowSpace_);
     }
     found = trees_.emplace(application, std::move(made)).first;
   }

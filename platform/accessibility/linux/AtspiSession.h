@@ -2,6 +2,7 @@
 
 #include "platform/accessibility/AccessibilitySession.h"
 #include "platform/accessibility/linux/AccessibilityBusLink.h"
+#include "platform/accessibility/linux/WindowSpace.h"
 #include "platform/accessibility/linux/AccessibleTree.h"
 #include "platform/accessibility/linux/ToolkitOffsets.h"
 
@@ -22,10 +23,10 @@ namespace quellmar::platform {
 class AtspiSession final : public AccessibilitySession {
  public:
   // Without the bus other applications have no focused element and their
-  // calls fail with `gone`. `windowOrigin` gives the active window's screen
-  // position.
+  // calls fail with `gone`. `windowSpace` tells how the active window's
+  // coordinates lie on the screen.
   AtspiSession(AccessibilityBusLink& link, std::chrono::milliseconds timeout, pid_t ownProcess,
-               std::function<std::optional<Point>()> windowOrigin);
+               WindowSpaceSource windowSpace);
   ~AtspiSession() override;
 
   asio::awaitable<std::optional<AccessibleElement>> focusedElement(pid_t processID) override;
@@ -61,7 +62,7 @@ class AtspiSession final : public AccessibilitySession {
   std::optional<QDBusConnection> bus_;
   std::chrono::milliseconds timeout_;
   pid_t ownProcess_;
-  std::function<std::optional<Point>()> windowOrigin_;
+  WindowSpaceSource windowSpace_;
   std::map<std::string, std::unique_ptr<AccessibleTree>, std::less<>> trees_;
   std::map<std::string, ToolkitOffsets, std::less<>> texts_;
   std::map<std::string, std::vector<TextSpan>, std::less<>> lines_;

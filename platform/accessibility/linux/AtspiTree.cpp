@@ -102,11 +102,11 @@ bool honoursEditableText(const QString& toolkit) { return toolkit.compare("Gecko
 }  // namespace
 
 AtspiTree::AtspiTree(QDBusConnection bus, QString application, std::chrono::milliseconds timeout,
-                     std::function<std::optional<Point>()> windowOrigin)
+                     WindowSpaceSource windowSpace)
     : bus_(std::move(bus)),
       application_(std::move(application)),
       timeout_(timeout),
-      windowOrigin_(std::move(windowOrigin)) {}
+      windowSpace_(std::move(windowSpace)) {}
 
 QDBusMessage AtspiTree::message(const std::string& path, const char* interface, const char* method) const {
   return QDBusMessage::createMethodCall(application_, QString::fromStdString(path), QString::fromLatin1(interface),
@@ -450,18 +450,37 @@ asio::awaitable<AtspiTree::Toolkit> AtspiTree::toolkit() {
 asio::awaitable<TreeResult<AtspiTree::Coordinates>> AtspiTree::coordinates() {
   if (coordinates_) co_return *coordinates_;
   const auto [name, version, application] = co_await toolkit();
+  const auto window = co_await windowSpace_();
   // GTK 4 has no screen coordinates (it refuses them for text); it counts
   // from its window's top-left corner. LibreOffice's screen coordinates
   // count from the window manager's frame, a title bar above its window.
+  // On Wayland every program counts from its window.
   const bool gtk4 = name.compare("GTK", Qt::CaseInsensitive) == 0 && version.startsWith(QLatin1String("4."));
-  if (gtk4 || application == QLatin1String("soffice")) {
-    auto window = windowOrigin_ ? windowOrigin_() : std::nullopt;
-    if (!window) co_return unexpectedCase(AccessibilityErrorKind::failed);
-    coordinates_ = Coordinates{atspi::windowCoordinates, *window};
+  if (!window.screenCoordinates || gtk4 || application == QLatin1String("soffice")) {
+    if (!window.origin) co_return unexpectedCase(AccessibilityErrorKind::failed);
+    Point origin = *window.origin;
+    if (!window.screenCoordinates && window.frameSize && name.compare("Qt", Qt::CaseInsensitive) == 0) {
+      const auto content = co_await activeFrameSize();
+      if (content) {
+        const auto inset = drawnDecorationInset(*window.frameSize, *content);
+        origin = {origin.x + inset.x, origin.y + inset.y};
+      }
+    }
+    coordinates_ = Coordinates{atspi::windowCoordinates, origin};
     co_return *coordinates_;
   }
   coordinates_ = Coordinates{atspi::screenCoordinates, {}};
   co_return *coordinates_;
+}
+
+asio::awaitable<std::optional<Size>> AtspiTree::activeFrameSize() {
+  const auto found = co_await frames();
+  if (!found || found->empty()) co_return std::nullopt;
+  auto get = message(found->front(), componentInterface, "GetExtents");
+  get << atspi::windowCoordinates;
+  const auto extents = co_await screenRect(send(get), "(iiii)", Coordinates{atspi::windowCoordinates, {}});
+  if (!extents) co_return std::nullopt;
+  co_return extents->size;
 }
 
 asio::awaitable<TreeResult<Rect>> AtspiTree::screenRect(QDBusPendingCall pending, const char* signature,

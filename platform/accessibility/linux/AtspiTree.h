@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/accessibility/linux/AccessibleTree.h"
+#include "platform/accessibility/linux/WindowSpace.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -19,10 +20,10 @@ namespace quellmar::platform {
 // once. Answers of the wrong D-Bus type count as failures.
 class AtspiTree final : public AccessibleTree {
  public:
-  // `windowOrigin` gives the screen position of the application's active
-  // window, for toolkits that report window-relative coordinates.
+  // `windowSpace` tells how the application's active window's coordinates
+  // lie on the screen.
   AtspiTree(QDBusConnection bus, QString application, std::chrono::milliseconds timeout,
-            std::function<std::optional<Point>()> windowOrigin);
+            WindowSpaceSource windowSpace);
 
   asio::awaitable<TreeResult<std::optional<AccessibleElement>>> focused() override;
   asio::awaitable<TreeResult<ObjectInfo>> info(const std::string& path) override;
@@ -67,6 +68,8 @@ class AtspiTree final : public AccessibleTree {
     Point origin;
   };
   asio::awaitable<TreeResult<Coordinates>> coordinates();
+  // The size of the active frame as the program reports it.
+  asio::awaitable<std::optional<Size>> activeFrameSize();
   // The application's toolkit and its name, asked once; empty where it
   // does not say.
   struct Toolkit {
@@ -83,7 +86,7 @@ class AtspiTree final : public AccessibleTree {
   QDBusConnection bus_;
   QString application_;
   std::chrono::milliseconds timeout_;
-  std::function<std::optional<Point>()> windowOrigin_;
+  WindowSpaceSource windowSpace_;
   bool responding_ = true;
   std::optional<Coordinates> coordinates_;
   std::optional<Toolkit> toolkit_;

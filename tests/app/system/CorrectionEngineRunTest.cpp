@@ -46,6 +46,7 @@ struct Bench : EngineFixture {
   void expectFinished() const {
     EXPECT_FALSE(engine->isRunning().get());
     EXPECT_FALSE(cancelKeyRegistered());
+    EXPECT_FALSE(engine->needsCancelButton().get());
     EXPECT_FALSE(engine->escape().onPress);
     EXPECT_FALSE(overlay.isVisible().get());
     EXPECT_EQ(engine->work().get(), std::nullopt);
@@ -237,6 +238,36 @@ TEST_F(RunTest, TheCancelKeyStopsTheRunBeforeAnythingIsWritten) {
   EXPECT_THAT(entries(), IsEmpty());
   expectFinished();
   EXPECT_EQ(clock.sleeperCount(), 0u);
+}
+
+TEST_F(RunTest, WithoutACancelKeyTheRunAsksForAButtonThatCancelsAsTheKeyWould) {
+  const auto key = preferences.cancelKey().get();
+  hotKeys.holdElsewhere({key.keyCode, key.modifiers});
+  field();
+  answerTypo(2s);
+  EXPECT_FALSE(engine->needsCancelButton().get());
+  const auto run = start();
+  EXPECT_FALSE(cancelKeyRegistered());
+  EXPECT_TRUE(engine->needsCancelButton().get());
+  advance(100ms);
+  engine->handleCancelKey();
+  finish(run);
+
+  EXPECT_THAT(engineLines(), ElementsAre("Correcting in org.example.Editor, languages=english,german",
+                                         "Cancelled by Escape", "Cancelled before anything was written"));
+  EXPECT_TRUE(engine->wasCancelled().get());
+  EXPECT_EQ(value(), sample);
+  expectFinished();
+}
+
+TEST_F(RunTest, AHeldCancelKeyNeedsNoButton) {
+  field();
+  answerTypo(2s);
+  const auto run = start();
+  EXPECT_TRUE(cancelKeyRegistered());
+  EXPECT_FALSE(engine->needsCancelButton().get());
+  finish(run);
+  expectFinished();
 }
 
 TEST_F(RunTest, ACancelAfterTheCorrectorAnsweredStillWritesNothing) {

@@ -151,5 +151,48 @@ TEST_F(MessagePanelTest, ClicksPassThroughAndTheActiveWindowStaysActive) {
   panel.hide();
 }
 
+TEST_F(MessagePanelTest, TheCancelButtonTakesAClickButNeverTheFocusAndStaysUntilWithdrawn) {
+  QPushButton below(QStringLiteral("Below the message"));
+  int belowClicks = 0;
+  QObject::connect(&below, &QPushButton::clicked, [&] { ++belowClicks; });
+  below.setGeometry(QRect(available().center() - QPoint(200, 100), QSize(400, 200)));
+  below.show();
+  below.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&below));
+  int cancels = 0;
+  const QRect icon(below.geometry().center().x() - 12, below.geometry().top() + 20, 24, 24);
+  panel.showCancel(u"Correcting\u2026", icon, [&] { ++cancels; });
+  QTest::qWait(200);
+  EXPECT_EQ(QApplication::activeWindow(), &below) << "showing the button activates nothing";
+  auto* cancel = panel.window()->findChild<QPushButton*>();
+  ASSERT_TRUE(cancel && cancel->isVisible());
+  EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+  testing::saveScreenshot(panel.window(), "message-cancel-button");
+
+  // A real click by the X server, on the button in device pixels.
+  const QPoint centre =
+      cancel->mapToGlobal(cancel->rect().center()) * below.devicePixelRatioF();
+  QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
+                                                QString::number(centre.y()), QStringLiteral("click"),
+                                                QStringLiteral("1")});
+  QTRY_COMPARE_WITH_TIMEOUT(cancels, 1, 3000);
+  EXPECT_EQ(belowClicks, 0) << "the click was the button's";
+  EXPECT_EQ(QApplication::activeWindow(), &below) << "pressing the button activates nothing";
+
+  advance(10s);
+  EXPECT_TRUE(panel.isVisible()) << "the button stays while the run goes on";
+  panel.withdrawCancel();
+  EXPECT_FALSE(panel.isVisible());
+
+  // A message after it tells, lets clicks through again and goes after 4 s.
+  panel.showCancel(u"Correcting\u2026", icon, [&] { ++cancels; });
+  panel.show(shortMessage, icon);
+  EXPECT_FALSE(cancel->isVisible());
+  panel.withdrawCancel();
+  EXPECT_TRUE(panel.isVisible()) << "withdrawing a button that is gone leaves the message";
+  advance(4s);
+  EXPECT_FALSE(panel.isVisible());
+}
+
 }  // namespace
 }  // namespace quellmar

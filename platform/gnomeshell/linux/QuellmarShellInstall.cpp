@@ -1,0 +1,77 @@
+#include "platform/gnomeshell/linux/QuellmarShellExtension.h"
+
+#include "platform/gnomeshell/linux/QuellmarShellBus.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace quellmar::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GObjectDeleter {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+std::vector<std::string> stringsOf(GSettings* settings, const char* key) {
+  std::vector<std::string> out;
+  gchar** values = g_settings_get_strv(settings, key);
+  for (gchar** value = values; value && *value; ++value) out.emplace_back(*value);
+  g_strfreev(values);
+  return out;
+}
+
+bool setStrings(GSettings* settings, const char* key, const std::vector<std::string>& values) {
+  std::vector<const gchar*> list;
+  for (const auto& value : values) list.push_back(value.c_str());
+  list.push_back(nullptr);
+  return g_settings_set_strv(settings, key, list.data());
+}
+
+std::unique_ptr<GSettings, GObjectDeleter> shellSettings() {
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, "org.gnome.shell", TRUE) : nullptr;
+  if (!schema) return nullptr;
+  g_settings_schema_unref(schema);
+  return std::unique_ptr<GSettings, GObjectDeleter>(g_settings_new("org.gnome.shell"));
+}
+
+}  // namespace
+
+std::expected<void, std::string> QuellmarShellExtension::install(const fs::path& shipped) {
+  std::error_code error;
+  if (!fs::exists(shipped / "metadata.json", error) || !fs::exists(shipped / "extension.js", error))
+    return std::unexpected("The GNOME Shell extension is not in " + shipped.string() + ".");
+  auto settings = shellSettings();
+  if (!settings) return std::unexpected(std::string("GNOME Shell's settings (org.gnome.shell) are not installed."));
+
+  // A whole new copy beside the old one, then swapped in: never half of each.
+  const fs::path target = userFolder();
+  const fs::path fresh = target.parent_path() / (target.filename().string() + ".new");
+  fs::remove_all(fresh, error);
+  fs::create_directories(fresh, error);
+  if (!error) fs::copy(shipped, fresh, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+  if (error) return std::unexpected("Could not copy the GNOME Shell extension to " + fresh.string() + ": " + error.message());
+  fs::remove_all(target, error);
+  fs::rename(fresh, target, error);
+  if (error) return std::unexpected("Could not install the GNOME Shell extension in " + target.string() + ": " + error.message());
+
+  auto enabled = stringsOf(settings.get(), "enabled-extensions");
+  if (std::ranges::find(enabled, quellmar_shell::uuid) == enabled.end()) enabled.emplace_back(quellmar_shell::uuid);
+  auto disabled = stringsOf(settings.get(), "disabled-extensions");
+  std::erase(disabled, quellmar_shell::uuid);
+  if (!setStrings(settings.get(), "enabled-extensions", enabled) ||
+      !setStrings(settings.get(), "disabled-extensions", disabled) ||
+      !g_settings_set_boolean(settings.get(), "disable-user-extensions", FALSE))
+    return std::unexpected(std::string("GNOME Shell's settings could not be changed."));
+  g_settings_sync();
+  return {};
+}
+
+}  // namespace quellmar::platform
