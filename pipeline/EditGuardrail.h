@@ -125,6 +125,8 @@ struct Review {
 // Keeps the edits of one chunk (ascending, not overlapping, ranges in `text`)
 // that make only `allowed` kinds of correction and touch neither protected
 // text nor a word the user taught the dictionary; explains every refusal.
+// An edit refused whole that changes words apart is judged word by word, so
+// that its sound fixes are kept and only the others refused.
 Review review(std::span<const TextEdit> edits, std::u16string_view text, const RuleSet& allowed,
               std::span<const text::Range> protectedRanges, std::optional<CorrectionLanguage> language);
 

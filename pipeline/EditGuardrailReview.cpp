@@ -48,24 +48,19 @@ std::vector<TextEdit> acceptablePieces(const TextEdit& edit, std::u16string_view
   return kept;
 }
 
-}  // namespace
+// Judges the edits of one review, one at a time, into its result.
+struct Judge {
+  std::u16string_view text;
+  const RuleSet& allowed;
+  std::span<const text::Range> protectedRanges;
+  std::optional<CorrectionLanguage> language;
+  Review& result;
 
-Review review(std::span<const TextEdit> edits, std::u16string_view text, const RuleSet& allowed,
-              std::span<const text::Range> protectedRanges, std::optional<CorrectionLanguage> language) {
-  Review result;
-  std::vector<TextEdit> kept(edits.begin(), edits.end());
-  if (std::optional<std::vector<TextEdit>> cut = cutTrailingAdditions(edits, text)) {
-    Logger::app().info("Cut off words the model added after the end of the text");
-    result.noCorrectionCount = 1;
-    kept = std::move(*cut);
-  }
-  const JoinedLetterMoves joined = joinLetterMoves(kept, text);
-
-  for (const TextEdit& edit : joined.edits) {
-    const bool isLetterMove = isJoined(edit, joined.joinedRanges);
+  void judge(const TextEdit& edit, bool isLetterMove) {
     const std::optional<RuleSet> editRules =
         isLetterMove ? letterMoveRules(edit, text, language) : rules(edit, text, language);
     if (!editRules) {
+      if (!isLetterMove && judgedByPieces(edit)) return;
       Logger::app().info("Rejected an edit that was not a correction");
       ++result.noCorrectionCount;
       result.refusals.push_back({edit, isLetterMove ? Kind::lettersMoved : Kind::notACorrection});
@@ -80,11 +75,37 @@ Review review(std::span<const TextEdit> edits, std::u16string_view text, const R
         result.accepted.push_back(edit);
       }
     } else {
+      if (!isLetterMove && judgedByPieces(edit)) return;
       const std::vector<TextEdit> pieces = acceptablePieces(edit, text, allowed, protectedRanges, language);
       if (pieces.empty()) result.refusals.push_back({edit, Kind::ruleTurnedOff});
       result.accepted.insert(result.accepted.end(), pieces.begin(), pieces.end());
     }
   }
+
+  // An edit refused whole that changes several words (or blanks) apart is
+  // judged word by word: a refusal refuses only the words it is about.
+  bool judgedByPieces(const TextEdit& edit) {
+    const std::vector<TextEdit> pieces = TextDiff::wordPieces(edit);
+    if (pieces.size() < 2) return false;
+    for (const TextEdit& piece : pieces) judge(piece, false);
+    return true;
+  }
+};
+
+}  // namespace
+
+Review review(std::span<const TextEdit> edits, std::u16string_view text, const RuleSet& allowed,
+              std::span<const text::Range> protectedRanges, std::optional<CorrectionLanguage> language) {
+  Review result;
+  std::vector<TextEdit> kept(edits.begin(), edits.end());
+  if (std::optional<std::vector<TextEdit>> cut = cutTrailingAdditions(edits, text)) {
+    Logger::app().info("Cut off words the model added after the end of the text");
+    result.noCorrectionCount = 1;
+    kept = std::move(*cut);
+  }
+  const JoinedLetterMoves joined = joinLetterMoves(kept, text);
+  Judge judge{text, allowed, protectedRanges, language, result};
+  for (const TextEdit& edit : joined.edits) judge.judge(edit, isJoined(edit, joined.joinedRanges));
   return result;
 }
 

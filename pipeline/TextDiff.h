@@ -26,6 +26,12 @@ std::vector<TextEdit> edits(std::u16string_view from, std::u16string_view to);
 // result.
 std::vector<TextEdit> subEdits(const TextEdit& edit, std::u16string_view text);
 
+// `edit` cut where its original and replacement agree: every run of words,
+// blanks and marks at a word's ends that changed, between ones that stayed,
+// as an edit of its own, in order, with ranges in the text `edit` was made
+// for. The edit alone when nothing of it stays.
+std::vector<TextEdit> wordPieces(const TextEdit& edit);
+
 // The one replacement that turns a text into another, in UTF-16 units of the
 // first text.
 struct MinimalEdit {

@@ -190,5 +190,28 @@ TEST(Review, LogsAndCountsEachRefusal) {
   EXPECT_EQ(capture.messages(), (Messages{kCut, kNotACorrection, kLearned, kProtected}));
 }
 
+// A model's reply that changes several words and blanks in a row comes as one
+// edit; one word in it that is no correction is refused alone.
+TEST(Review, RefusesOnlyThePiecesOfAnEditThatItRefuses) {
+  platform::FakeSpellChecker checker;
+  checker.addKnownWords("en_US", {u"works", u"well", u"the", u"cat", u"dog", u"sat"});
+  platform::SharedSpellCheckerOverride fake(checker);
+  platform::LogCapture capture;
+
+  //                          012345678901234567890123
+  const std::u16string text = u"wrks  well , teh cat sat";
+  const TextEdit whole = edit(0, 20, u"wrks  well , teh cat", u"works well, the dog");
+  const TextEdit works = edit(0, 6, u"wrks  ", u"works ");
+  const TextEdit blank = edit(10, 11, u" ", u"");
+  const TextEdit the = edit(13, 16, u"teh", u"the");
+  const TextEdit dog = edit(17, 20, u"cat", u"dog");
+  EXPECT_EQ(reviewed({whole}, text), (Review{{works, blank, the}, 1, {{dog, K::notACorrection}}}));
+  EXPECT_EQ(capture.messages(), Messages{kNotACorrection});
+
+  // With only spacing allowed, each typo fix is refused on its own too.
+  EXPECT_EQ(reviewed({whole}, text, {R::spacing}),
+            (Review{{blank}, 1, {{works, K::ruleTurnedOff}, {the, K::ruleTurnedOff}, {dog, K::notACorrection}}}));
+}
+
 }  // namespace
 }  // namespace quellmar

@@ -98,6 +98,39 @@ INSTANTIATE_TEST_SUITE_P(
         SubEditCase{"emoji is a symbol", u"ok", {{0, 2}, u"ok", u"ok\U0001F44D"}, {{{2, 2}, u"", u"\U0001F44D"}}}),
     [](const auto& info) { return caseName(info); });
 
+struct WordPiecesCase {
+  const char* name;
+  TextEdit edit;
+  std::vector<TextEdit> expected;
+};
+
+void PrintTo(const WordPiecesCase& c, std::ostream* os) { *os << c.name; }
+
+class TextDiffWordPieces : public testing::TestWithParam<WordPiecesCase> {};
+
+TEST_P(TextDiffWordPieces, CutAnEditWhereItsWordsAndBlanksStay) {
+  const WordPiecesCase& c = GetParam();
+  EXPECT_EQ(TextDiff::wordPieces(c.edit), c.expected);
+}
+
+// At 10 in some text: "wrks  well , becuase" becomes "works well, because".
+const TextEdit severalFixes{{10, 30}, u"wrks  well , becuase", u"works well, because"};
+const TextEdit split{{0, 4}, u"alot", u"a lot"};
+const TextEdit reworded{{0, 7}, u"teh cat", u"the-cat"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, TextDiffWordPieces,
+    testing::Values(
+        WordPiecesCase{"words fixed apart, a blank taken out before a comma", severalFixes,
+                       {{{10, 16}, u"wrks  ", u"works "}, {{20, 21}, u" ", u""}, {{23, 30}, u"becuase", u"because"}}},
+        WordPiecesCase{"one word into two stays whole", split, {split}},
+        WordPiecesCase{"nothing stays", reworded, {reworded}},
+        WordPiecesCase{"a word put in between two that stay", {{0, 7}, u"see you", u"see all you"},
+                       {{{3, 3}, u"", u" all"}}},
+        WordPiecesCase{"a word's inner marks stay with it", {{0, 11}, u"l'hopital x", u"l'hôpital y"},
+                       {{{0, 9}, u"l'hopital", u"l'hôpital"}, {{10, 11}, u"x", u"y"}}}),
+    [](const auto& info) { return caseName(info); });
+
 struct MinimalEditCase {
   const char* name;
   std::u16string a;

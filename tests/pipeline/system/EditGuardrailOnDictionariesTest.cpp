@@ -244,7 +244,17 @@ TEST(Review, AcceptsOnlyAllowedEditsOutsideProtectedText) {
       EXPECT_GE(accepted.range.start, previousEnd) << testing::PrintToString(accepted);
       previousEnd = accepted.range.end;
     }
-    EXPECT_LE(result.refusals.size(), edits.size());
+    // An edit refused whole is judged word by word: it may leave several
+    // refusals, each inside it and none overlapping another.
+    std::size_t refusedEnd = 0;
+    for (const Refusal& refusal : result.refusals) {
+      const text::Range range = refusal.edit.range;
+      EXPECT_TRUE(std::ranges::any_of(joined.edits, [&](const TextEdit& edit) {
+        return edit.range.start <= range.start && range.end <= edit.range.end;
+      })) << testing::PrintToString(refusal.edit);
+      EXPECT_GE(range.start, refusedEnd) << testing::PrintToString(refusal.edit);
+      refusedEnd = range.end;
+    }
     acceptedCount += result.accepted.size();
     refusedCount += result.refusals.size();
   }
