@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -53,6 +54,12 @@ constexpr double usedInText = 0.2;
 // lower case costs.
 constexpr double possessiveLeftOut = 0.8;
 constexpr double nounInLowerCase = 0.4;
+// What a blank left out between two words costs, and how often one of
+// them must be written, as the language's commonest words are.
+constexpr double blankLeftOut = 0.6;
+constexpr double functionWord = 1000;
+constexpr double pairedOverChance = 20;
+constexpr double perMillion = 1e6;
 constexpr std::size_t candidatesWeighed = 40;
 constexpr std::size_t apostropheFromStart = 5;
 constexpr std::size_t apostropheFromEnd = 3;
@@ -196,8 +203,29 @@ struct Candidate {
   double frequency = 0;  // per million words
 };
 
-// The word with an apostrophe put in where the dictionary then knows it
-// ("dont", "Im"), as candidates of their own.
+// How often the candidate is written: a word as its counts have it; two
+// words, which the counts do not pair, as often as they would meet by
+// chance times what a pair people write together has over chance, and
+// never more often than the rarer of them.
+double writtenFrequency(std::u16string_view candidate, CorrectionLanguage language) {
+  const std::size_t space = candidate.find(u' ');
+  if (space == std::u16string_view::npos) return wordFrequency(candidate, language);
+  const double first = wordFrequency(candidate.substr(0, space), language);
+  const double second = wordFrequency(candidate.substr(space + 1), language);
+  return std::min({first, second, pairedOverChance * first * second / perMillion});
+}
+
+// Whether the language writes a word with an apostrophe put in: the counts
+// hold it ("don't"; never "Th's"), or they keep no word with an apostrophe,
+// as French's and Italian's, whose elisions the dictionary judges alone.
+bool writesApostropheForm(std::u16string_view form, CorrectionLanguage language) {
+  const bool countsElisionsApart = language == CorrectionLanguage::french || language == CorrectionLanguage::italian;
+  return countsElisionsApart || wordFrequency(form, language) >= commonWord;
+}
+
+// The word with an apostrophe put in where the dictionary then knows it and
+// the language writes it ("dont", "Im"; never "Ths" as "Th's"), as
+// candidates of their own.
 std::vector<Candidate> apostropheForms(std::u16string_view word, CorrectionLanguage language, char16_t apostrophe) {
   std::vector<Candidate> found;
   if (std::ranges::any_of(word, isApostrophe)) return found;
@@ -207,7 +235,7 @@ std::vector<Candidate> apostropheForms(std::u16string_view word, CorrectionLangu
     if (at > apostropheFromStart && word.size() - at > apostropheFromEnd) continue;
     std::u16string form(word);
     form.insert(at, 1, apostrophe);
-    if (!isKnownAsWritten(form, language)) continue;
+    if (!isKnownAsWritten(form, language) || !writesApostropheForm(form, language)) continue;
     const bool beforeFinalS = at + 1 == word.size() && (word.back() == u's' || word.back() == u'S');
     // One slip: an apostrophe left out.
     const double cost = beforeFinalS ? possessiveLeftOut : *typoCost(word, form, language);
@@ -222,6 +250,26 @@ std::u16string joiners(std::u16string_view word) {
   for (char16_t c : word)
     if (isJoiner(c)) out += isApostrophe(c) ? u'\'' : c;
   return out;
+}
+
+// The word cut in two words the language writes, where a blank was left
+// out after one of the language's commonest words ("alot", "infact",
+// "denovo"; never "subfolders" as "sub folders", "standup" as "stand up").
+std::vector<Candidate> splitForms(std::u16string_view word, CorrectionLanguage language) {
+  std::vector<Candidate> found;
+  if (!joiners(word).empty()) return found;
+  auto written = [&](std::u16string_view part) { return wordFrequency(part, language) >= commonWord; };
+  auto commonest = [&](std::u16string_view part) { return wordFrequency(part, language) >= functionWord; };
+  for (const text::Range character : text::graphemeRanges(word)) {
+    const std::size_t at = character.start;
+    if (at == 0) continue;
+    const std::u16string_view left = word.substr(0, at);
+    const std::u16string_view right = word.substr(at);
+    if (!commonest(left) || !written(right)) continue;
+    if (!isKnownAsWritten(left, language) || !isKnownAsWritten(right, language)) continue;
+    found.push_back({std::u16string(left) + u' ' + std::u16string(right), blankLeftOut, 0});
+  }
+  return found;
 }
 
 bool isTwoLettersSwapped(std::u16string_view typed, std::u16string_view intended) {
@@ -308,8 +356,11 @@ std::optional<std::u16string> byRatios(std::u16string_view word, const Context& 
   if (close.size() == 1) {
     // A slip a little less likely into a far more common word ("naat": nat
     // or naar) leaves the cheapest slip in doubt.
+    // Two words for one win alone only with no word near ("istall": install, not "is tall").
+    const bool split = best.word.find(u' ') != std::u16string::npos;
     const bool doubted = std::ranges::any_of(candidates, [&](const Candidate& other) {
-      return other.cost < best.cost + doubtMargin - rounding && outnumbers(other, best, farMoreCommon);
+      return &other != &best && other.cost < best.cost + doubtMargin - rounding &&
+             (split || outnumbers(other, best, farMoreCommon));
     });
     return doubted ? std::nullopt : std::optional(best.word);
   }
@@ -321,7 +372,17 @@ std::optional<std::u16string> byRatios(std::u16string_view word, const Context& 
   // Between slips about as likely, the word people write far more often.
   std::ranges::stable_sort(close, std::ranges::greater{}, &Candidate::frequency);
   if (close[0]->cost > limit + rounding || !outnumbers(*close[0], *close[1], moreCommon)) return std::nullopt;
-  return close[0]->word;
+  // As for the cheapest alone, a slip a little less likely into a far more
+  // common word leaves it in doubt; two words for one must outnumber every
+  // word about as near ("mado": mando, not "ma do").
+  const Candidate& chosen = *close[0];
+  const bool split = chosen.word.find(u' ') != std::u16string::npos;
+  if (std::ranges::any_of(candidates, [&](const Candidate& other) {
+        return &other != &chosen && other.cost < chosen.cost + doubtMargin - rounding &&
+               (outnumbers(other, chosen, farMoreCommon) || (split && !outnumbers(chosen, other, moreCommon)));
+      }))
+    return std::nullopt;
+  return chosen.word;
 }
 
 // How much likelier a candidate is, in cost, for each tenfold of how often
@@ -350,7 +411,10 @@ std::optional<std::u16string> clearlyAhead(std::u16string_view word, const Conte
   for (const Candidate& candidate : candidates) ranked.push_back(&candidate);
   std::ranges::stable_sort(ranked, {}, [](const Candidate* c) { return likelihoodScore(*c); });
   const Candidate& likeliest = *ranked.front();
-  if (likeliest.cost > limit + rounding || likeliest.frequency < commonWord) return std::nullopt;
+  // Two words for one are never that sure: their count is a guess.
+  if (likeliest.cost > limit + rounding || likeliest.frequency < commonWord ||
+      likeliest.word.find(u' ') != std::u16string::npos)
+    return std::nullopt;
   if (ranked.size() > 1 && likelihoodScore(*ranked[1]) < likelihoodScore(likeliest) + clearLead - rounding)
     return std::nullopt;
   // German drops a final e on purpose: no candidate is sure then.
@@ -413,7 +477,7 @@ std::optional<std::u16string> decided(std::u16string_view word, const Context& c
         joiners(best.word).size() > joiners(word).size() || isAccentsLeftOff(word, best.word);
     if (!apostropheOrAccentsOnly) return std::nullopt;
   }
-  for (Candidate& candidate : candidates) candidate.frequency = wordFrequency(candidate.word, context.language);
+  for (Candidate& candidate : candidates) candidate.frequency = writtenFrequency(candidate.word, context.language);
   if (auto decided = byRatios(word, context, limit, candidates)) return decided;
   // Beyond the ratios, only a plain word of some length and a candidate that
   // slip and frequency together put clearly ahead of every other.
@@ -520,7 +584,7 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
                                                  commonSlipCost + doubtMargin);
     if (!quick.empty() && !common.words.empty()) {
       std::ranges::stable_sort(quick, {}, &Candidate::cost);
-      for (Candidate& candidate : quick) candidate.frequency = wordFrequency(candidate.word, context.language);
+      for (Candidate& candidate : quick) candidate.frequency = writtenFrequency(candidate.word, context.language);
       const auto chosen = byRatios(word, context, limit, quick);
       const auto found = chosen ? std::ranges::find(quick, *chosen, &Candidate::word) : quick.end();
       if (found != quick.end() && standsWithoutWholeSearch(word, context, *found, common.commonestLeftOut))
@@ -609,6 +673,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
     if (auto slip = commonSlip(word, wordCase, context)) return slip;
     return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);
   }
+  if (!isShort(word) && !known) std::ranges::move(splitForms(word, language), std::back_inserter(candidates));
   if (lowerCaseNoun) candidates.push_back({capitalised(word), nounInLowerCase, 0});
   const bool capitalisedInside = wordCase == LetterCase::capitalised && !context.startsSentence &&
                                  language != CorrectionLanguage::german;

@@ -141,8 +141,11 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
     // A vowel between consonants is what fast typing drops most ("Termn").
     else if (isVowel(c) && j > 0 && j + 1 < m && !isVowel(intended[j - 1]) && !isVowel(intended[j + 1]))
       cost = vowelLeftOut;
-    // A silent h after a consonant ("rythm", "Rytmus").
-    else if (c.base == u"h" && j > 0 && !isVowel(intended[j - 1]))
+    // A silent h after a consonant ("rythm", "Rytmus"), c before k ("chek").
+    else if ((c.base == u"h" && j > 0 && !isVowel(intended[j - 1])) || (c.base == u"c" && j + 1 < m && intended[j + 1].base == u"k"))
+      cost = soundsAlike;
+    // One vowel of two that spell one sound ("relly").
+    else if (isVowel(c) && ((j > 0 && isVowel(intended[j - 1])) || (j + 1 < m && isVowel(intended[j + 1]))))
       cost = soundsAlike;
     return cost + extra(j);
   };
@@ -197,6 +200,12 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
         const double cost = (ieForEi ? ieSwapped : swapped) + accent(typed[i - 1], intended[j - 2]) +
                             accent(typed[i - 2], intended[j - 1]);
         best = cheaper(best, {d[i - 2][j - 2].cost + cost, d[i - 2][j - 2].slips + 1});
+      }
+      // oe or ae typed for œ or æ ("oenologue", "voeu").
+      if (i > 1 && typed[i - 1].base == u"e" &&
+          ((typed[i - 2].base == u"o" && intended[j - 1].text == u"œ") ||
+           (typed[i - 2].base == u"a" && intended[j - 1].text == u"æ"))) {
+        best = cheaper(best, {d[i - 2][j - 1].cost + accentOnly, d[i - 2][j - 1].slips + 1});
       }
       d[i][j] = best;
     }
