@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pipeline/ChunkLexicon.h"
+#include "pipeline/Contractions.h"
 #include "pipeline/SpellCheck.h"
 #include "pipeline/TypoCost.h"
 #include "platform/concurrency/Cancelled.h"
@@ -648,6 +649,9 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   const LetterCase wordCase = letterCase(word);
   if (wordCase == LetterCase::mixed || wordCase == LetterCase::capitals) return std::nullopt;
   const CorrectionLanguage language = context.language;
+  // The contractions people type without their apostrophe are the language's
+  // own list's: "dosent" is "doesn't", never "docent".
+  if (auto contraction = contractionOf(word, language, context.apostrophe)) return contraction;
   // A compound is known only as a whole: its parts may all be words ("rendez-vus").
   const bool compound = !joiners(word).empty();
   const bool known = compound ? isKnownWhole(word, language) : context.lexicon.knows(word, language);

@@ -104,6 +104,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"a word ending in a common word is no two words", L::english, false, u"We moved the standup.",
        u"We moved the standup."},
       {"an apostrophe form only where the language writes it", L::english, true, u"Ths is it.", u"Ths is it."},
+      {"a contraction typed without its apostrophe, never a word near it", L::english, false, u"She dosent know.",
+       u"She doesn't know."},
       {"slips into a rarer word than a close common one: left alone", L::english, false,
        u"I will chek, I relly will.", u"I will chek, I relly will."},
       {"a missing apostrophe of a word the dictionary does not know", L::english, true, u"Im going home.",
