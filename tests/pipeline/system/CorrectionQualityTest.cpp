@@ -7,6 +7,8 @@
 // languages' words are known from their word lists alone.
 #include <gtest/gtest.h>
 
+#include <hunspell/hunspell.hxx>
+
 #include <asio/io_context.hpp>
 
 #include <fmt/format.h>
@@ -26,6 +28,7 @@
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/log/fake/LogCapture.h"
 #include "platform/spell/linux/AspellSuggester.h"
+#include "platform/text/Charset.h"
 #include "platform/text/Characters.h"
 #include "platform/text/Utf.h"
 
@@ -78,9 +81,16 @@ struct Quality {
   double miscorrectedShare() const { return static_cast<double>(miscorrected) / typoWords; }
 };
 
-class CorrectionQuality : public testing::TestWithParam<CorrectionLanguage> {
+// Faults are printed for sets a model may be tuned on; a held-out set only
+// prints its figures.
+enum class Faults { printed, counted };
+
+// The on-device corrector on the embedded model and the installed
+// dictionaries, with every language switched on.
+class QualityRun : public testing::Test {
  protected:
-  ~CorrectionQuality() override {
+  explicit QualityRun(std::vector<std::string> preferredLocales = {}) : dictionaries(std::move(preferredLocales)) {}
+  ~QualityRun() override {
     clock.advance(1min);
     platform::testing::runReady(io);
   }
@@ -99,10 +109,9 @@ class CorrectionQuality : public testing::TestWithParam<CorrectionLanguage> {
                                                   true);
   }
 
-  // The language's quality fixtures, or other correct lines and sentences with typos.
-  Quality measured(CorrectionLanguage language);
+  // Correct lines and sentences with typos.
   Quality measured(CorrectionLanguage language, const std::vector<std::string>& correctLines,
-                   const std::vector<Typo>& typos);
+                   const std::vector<Typo>& typos, Faults faults = Faults::printed);
 
   test::InstalledDictionaries dictionaries;
   platform::LogCapture log;
@@ -112,6 +121,13 @@ class CorrectionQuality : public testing::TestWithParam<CorrectionLanguage> {
   std::shared_ptr<FoundationModelsCorrector> corrector = FoundationModelsCorrector::create(
       pool, clock, std::make_shared<EmbeddedOnDeviceModel>(pool.blocking()),
       LanguageDetector{.enabled = everyLanguage()}, true);
+};
+
+class CorrectionQuality : public QualityRun, public testing::WithParamInterface<CorrectionLanguage> {
+ protected:
+  // The language's quality fixtures.
+  Quality measured(CorrectionLanguage language);
+  using QualityRun::measured;
 };
 
 // The bars each language's figures must clear, as measured when the model
@@ -133,9 +149,33 @@ Quality CorrectionQuality::measured(CorrectionLanguage language) {
                   typoFixture("quality/" + name + "-typos.tsv"));
 }
 
+// The words of `typed` and `intended` that differ, when the sentences
+// differ in one stretch whose words are not as many on both sides (a word
+// written as two, "alot": "a lot"): the stretch, as [first, typed end,
+// intended end) of word indices.
+struct Stretch {
+  std::size_t first, typedEnd, intendedEnd;
+};
+
+Stretch differingStretch(const std::vector<std::u16string_view>& typed, const std::vector<std::u16string_view>& intended) {
+  std::size_t first = 0;
+  while (first < typed.size() && first < intended.size() && typed[first] == intended[first]) ++first;
+  std::size_t tail = 0;
+  while (tail < typed.size() - first && tail < intended.size() - first &&
+         typed[typed.size() - 1 - tail] == intended[intended.size() - 1 - tail])
+    ++tail;
+  return {first, typed.size() - tail, intended.size() - tail};
+}
+
+std::string joined(const std::vector<std::u16string_view>& words, std::size_t first, std::size_t end) {
+  std::u16string out;
+  for (std::size_t i = first; i < end; ++i) out.append(i > first ? u" " : u"").append(words[i]);
+  return text::toUtf8(out);
+}
+
 // The lines run through the corrector, with what went wrong printed.
-Quality CorrectionQuality::measured(CorrectionLanguage language, const std::vector<std::string>& correctLines,
-                                    const std::vector<Typo>& typos) {
+Quality QualityRun::measured(CorrectionLanguage language, const std::vector<std::string>& correctLines,
+                             const std::vector<Typo>& typos, Faults faults) {
   const std::string name(rawValue(language));
   Quality quality;
 
@@ -155,6 +195,33 @@ Quality CorrectionQuality::measured(CorrectionLanguage language, const std::vect
     const auto typed = text::splitAtWhitespace(typo.typed);
     const auto intended = text::splitAtWhitespace(typo.intended);
     const auto got = text::splitAtWhitespace(result);
+    if (typed.size() != intended.size()) {
+      // One word typed for two, or two for one: the stretch that differs.
+      const Stretch stretch = differingStretch(typed, intended);
+      const std::size_t before = stretch.first;
+      const std::size_t after = intended.size() - stretch.intendedEnd;
+      ++quality.typoWords;
+      const std::string typedWords = joined(typed, stretch.first, stretch.typedEnd);
+      const std::string intendedWords = joined(intended, stretch.first, stretch.intendedEnd);
+      const bool restKept = got.size() >= before + after && std::equal(got.begin(), got.begin() + before, intended.begin()) &&
+                            std::equal(got.end() - after, got.end(), intended.end() - after);
+      if (restKept) {
+        const std::string gotWords = joined(got, before, got.size() - after);
+        if (gotWords == intendedWords) {
+          ++quality.fixedExactly;
+        } else if (gotWords == typedWords) {
+          ++quality.leftAlone;
+          quality.faults.push_back(fmt::format("left alone: {} (meant {})", typedWords, intendedWords));
+        } else {
+          ++quality.miscorrected;
+          quality.faults.push_back(fmt::format("miscorrected: {} -> {} (meant {})", typedWords, gotWords, intendedWords));
+        }
+      } else {
+        ++quality.wrongElsewhere;
+        quality.faults.push_back(fmt::format("words moved: {} -> {}", text::toUtf8(typo.typed), text::toUtf8(result)));
+      }
+      continue;
+    }
     if (got.size() != intended.size()) {
       ++quality.wrongElsewhere;
       quality.faults.push_back(fmt::format("words moved: {} -> {}", text::toUtf8(typo.typed), text::toUtf8(result)));
@@ -188,7 +255,8 @@ Quality CorrectionQuality::measured(CorrectionLanguage language, const std::vect
       name, quality.correctChanged, quality.correct, 100 * quality.changedShare(), quality.typoWords,
       quality.typoSentences, quality.fixedExactly, 100 * quality.fixedShare(), quality.leftAlone,
       quality.miscorrected, quality.wrongElsewhere);
-  for (const std::string& fault : quality.faults) std::cout << "  " << fault << "\n";
+  if (faults == Faults::printed)
+    for (const std::string& fault : quality.faults) std::cout << "  " << fault << "\n";
   return quality;
 }
 
@@ -263,6 +331,153 @@ TEST_P(CorrectionQuality, FixesMoreCommonMisspellingsThanAspellAndFewWrong) {
     EXPECT_GT(quality.fixedExactly, aspell) << "fixed exactly, beside Aspell's first suggestion";
   }
 }
+
+// A set of real misspellings people made, each in a sentence, made by
+// data/real-misspellings/make-sets.py: a half the model may be tuned on,
+// or the half held out from it.
+struct RealSet {
+  const char* name;  // the file's name
+  CorrectionLanguage language;
+  const char* locale;    // the preferred locale, which picks the variant suggested
+  const char* hunspell;  // the Hunspell and Aspell dictionaries of that variant
+  const char* aspell;
+  Faults faults;
+};
+
+void PrintTo(const RealSet& set, std::ostream* os) { *os << set.name; }
+
+// Each misspelled stretch of the sentences (a word, or two written as one)
+// with what was meant, without the punctuation around them.
+std::vector<std::pair<std::u16string, std::u16string>> misspelledWords(const std::vector<Typo>& typos) {
+  std::vector<std::pair<std::u16string, std::u16string>> out;
+  for (const Typo& typo : typos) {
+    const auto typed = text::splitAtWhitespace(typo.typed);
+    const auto intended = text::splitAtWhitespace(typo.intended);
+    const Stretch stretch = differingStretch(typed, intended);
+    out.emplace_back(trimmingNonAlphanumerics(text::fromUtf8(joined(typed, stretch.first, stretch.typedEnd))),
+                     trimmingNonAlphanumerics(text::fromUtf8(joined(intended, stretch.first, stretch.intendedEnd))));
+  }
+  return out;
+}
+
+// How often a spell checker's first suggestion is what was meant, and how
+// often another word.
+struct FirstSuggestions {
+  int exact = 0, wrong = 0;
+};
+
+template <class Suggest>
+FirstSuggestions firstSuggestions(const std::vector<std::pair<std::u16string, std::u16string>>& words, Suggest suggest) {
+  FirstSuggestions out;
+  for (const auto& [typed, intended] : words) {
+    const std::optional<std::u16string> first = suggest(typed);
+    if (!first) continue;
+    ++(*first == intended ? out.exact : out.wrong);
+  }
+  return out;
+}
+
+FirstSuggestions aspellFirst(const RealSet& set, const std::vector<std::pair<std::u16string, std::u16string>>& words) {
+  const auto aspell = platform::AspellSuggester::open(set.aspell, platform::AspellSearch::normal);
+  if (!aspell) return {};
+  return firstSuggestions(words, [&](const std::u16string& typed) -> std::optional<std::u16string> {
+    const auto suggestions = aspell->suggestions(typed);
+    if (suggestions.empty()) return std::nullopt;
+    return suggestions.front();
+  });
+}
+
+FirstSuggestions hunspellFirst(const RealSet& set, const std::vector<std::pair<std::u16string, std::u16string>>& words) {
+  const std::string base = (platform::systemDictionaryFolder / set.hunspell).string();
+  Hunspell hunspell((base + ".aff").c_str(), (base + ".dic").c_str());
+  const std::string encoding = hunspell.get_dic_encoding();
+  return firstSuggestions(words, [&](const std::u16string& typed) -> std::optional<std::u16string> {
+    const auto bytes = text::encoded(typed, encoding);
+    if (!bytes) return std::nullopt;
+    const auto suggestions = hunspell.suggest(*bytes);
+    if (suggestions.empty()) return std::nullopt;
+    return text::decoded(suggestions.front(), encoding);
+  });
+}
+
+class RealMisspellings : public QualityRun, public testing::WithParamInterface<RealSet> {
+ protected:
+  RealMisspellings() : QualityRun({GetParam().locale}) {}
+};
+
+// The bars each set's figures must clear, as measured when the model was
+// last tuned (a fault that lowers them shows; more fixes raise them): the
+// share fixed exactly, replaced by a wrong word, of the sentences written
+// right changed, and the words typed right changed in the sentences with
+// a misspelling. Where the embedded model fixes fewer than a spell
+// checker's first suggestion, it is that far behind still.
+struct RealBars {
+  std::string_view name;
+  double fixedAtLeast, wrongAtMost, changedAtMost;
+  int wrongElsewhereAtMost;
+};
+
+constexpr RealBars realBars[] = {
+    {"english-tuning", 0.86, 0.035, 0.01, 2},         {"english-held-out", 0.83, 0.03, 0.01, 1},
+    {"german-tuning", 0.85, 0.045, 0.015, 1},         {"german-held-out", 0.84, 0.03, 0.03, 3},
+    {"french-tuning", 0.64, 0.04, 0.01, 1},           {"french-held-out", 0.66, 0.035, 0.01, 2},
+    {"spanish-tuning", 0.71, 0.035, 0.01, 2},         {"spanish-held-out", 0.73, 0.06, 0.02, 2},
+    {"italian-tuning", 0.74, 0.06, 0.01, 1},          {"italian-held-out", 0.85, 0.04, 0.01, 3},
+    {"dutch-tuning", 0.82, 0.035, 0.01, 1},           {"dutch-held-out", 0.81, 0.035, 0.01, 1},
+    {"portuguese-br-tuning", 0.52, 0.145, 0.02, 5},   {"portuguese-br-held-out", 0.48, 0.165, 0.01, 3},
+    {"portuguese-pt-tuning", 0.59, 0.10, 0.01, 1},    {"portuguese-pt-held-out", 0.52, 0.09, 0.01, 2},
+};
+
+// Real misspellings, each in its sentence, and those sentences written
+// right, beside Hunspell's and Aspell's first suggestion for the same
+// words: the share fixed exactly and replaced by another word, and the
+// sentences written right left alone.
+TEST_P(RealMisspellings, KeepTheirFiguresBesideTheSpellCheckersFirstSuggestion) {
+  const RealSet& set = GetParam();
+  const auto typos = typoFixture(std::string("real-misspellings/") + set.name + ".tsv");
+  std::vector<std::string> intended;
+  for (const Typo& typo : typos) intended.push_back(text::toUtf8(typo.intended));
+  const auto words = misspelledWords(typos);
+  const FirstSuggestions hunspell = hunspellFirst(set, words);
+  const FirstSuggestions aspell = aspellFirst(set, words);
+  const Quality quality = measured(set.language, intended, typos, set.faults);
+  auto percent = [&](int count) { return 100.0 * count / quality.typoWords; };
+  std::cout << fmt::format(
+      "{:<24} exact / wrong word: embedded {:.1f} / {:.1f} %, Hunspell's first {:.1f} / {:.1f} %, Aspell's first "
+      "{:.1f} / {:.1f} %; sentences written right changed {}/{}\n",
+      set.name, percent(quality.fixedExactly), percent(quality.miscorrected), percent(hunspell.exact),
+      percent(hunspell.wrong), percent(aspell.exact), percent(aspell.wrong), quality.correctChanged, quality.correct);
+  const RealBars& bar = *std::ranges::find(realBars, std::string_view(set.name), &RealBars::name);
+  EXPECT_GE(quality.fixedShare(), bar.fixedAtLeast) << "fixed exactly";
+  EXPECT_LE(quality.miscorrectedShare(), bar.wrongAtMost) << "misspellings replaced by a wrong word";
+  EXPECT_LE(quality.changedShare(), bar.changedAtMost) << "sentences written right changed";
+  EXPECT_LE(quality.wrongElsewhere, bar.wrongElsewhereAtMost) << "words written wrong that were typed right";
+}
+
+constexpr RealSet realSets[] = {
+    {"english-tuning", CorrectionLanguage::english, "en_US", "en_US", "en_US", Faults::printed},
+    {"english-held-out", CorrectionLanguage::english, "en_US", "en_US", "en_US", Faults::counted},
+    {"german-tuning", CorrectionLanguage::german, "de_DE", "de_DE", "de_DE", Faults::printed},
+    {"german-held-out", CorrectionLanguage::german, "de_DE", "de_DE", "de_DE", Faults::counted},
+    {"french-tuning", CorrectionLanguage::french, "fr_FR", "fr", "fr", Faults::printed},
+    {"french-held-out", CorrectionLanguage::french, "fr_FR", "fr", "fr", Faults::counted},
+    {"spanish-tuning", CorrectionLanguage::spanish, "es_ES", "es_ES", "es", Faults::printed},
+    {"spanish-held-out", CorrectionLanguage::spanish, "es_ES", "es_ES", "es", Faults::counted},
+    {"italian-tuning", CorrectionLanguage::italian, "it_IT", "it_IT", "it", Faults::printed},
+    {"italian-held-out", CorrectionLanguage::italian, "it_IT", "it_IT", "it", Faults::counted},
+    {"dutch-tuning", CorrectionLanguage::dutch, "nl_NL", "nl", "nl", Faults::printed},
+    {"dutch-held-out", CorrectionLanguage::dutch, "nl_NL", "nl", "nl", Faults::counted},
+    {"portuguese-br-tuning", CorrectionLanguage::portuguese, "pt_BR", "pt_BR", "pt_BR", Faults::printed},
+    {"portuguese-br-held-out", CorrectionLanguage::portuguese, "pt_BR", "pt_BR", "pt_BR", Faults::counted},
+    {"portuguese-pt-tuning", CorrectionLanguage::portuguese, "pt_PT", "pt_PT", "pt_PT", Faults::printed},
+    {"portuguese-pt-held-out", CorrectionLanguage::portuguese, "pt_PT", "pt_PT", "pt_PT", Faults::counted},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sets, RealMisspellings, testing::ValuesIn(realSets), [](const auto& info) {
+  std::string name = info.param.name;
+  std::ranges::replace(name, '-', '_');
+  return name;
+});
 
 TEST_P(CorrectionQuality, ReadsSentencesOfThreeWordsOrMoreAsTheirLanguage) {
   const CorrectionLanguage language = GetParam();
