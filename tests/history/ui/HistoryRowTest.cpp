@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QUrlQuery>
@@ -205,10 +206,18 @@ TEST_F(HistoryRowTest, ANoteOffersItsWordToTheDictionary) {
   // A right click, anywhere on the line, opens it; choosing teaches the word.
   const QPoint emptySpace(lines[0]->width() - 5, 5);
   QContextMenuEvent click(QContextMenuEvent::Mouse, emptySpace, lines[0]->mapToGlobal(emptySpace));
-  QApplication::sendEvent(lines[0], &click);
-  QMenu* shown = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 3000));
+  const auto openMenu = [&] {
+    QApplication::sendEvent(lines[0], &click);
+    QPointer<QMenu> menu;
+    (void)QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 3000);
+    return menu;
+  };
+  QPointer<QMenu> shown = openMenu();
+  ASSERT_TRUE(shown);
   photograph("context-menu");
+  // Switching looks for the photographs can close a popup, which then deletes itself.
+  if (!shown) shown = openMenu();
+  ASSERT_TRUE(shown);
   shown->actions()[0]->trigger();
   shown->close();
   EXPECT_TRUE(hasLearnedWord(u"teh"));
