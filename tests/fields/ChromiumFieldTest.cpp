@@ -5,6 +5,7 @@
 #include "desktop/FrontmostApplicationWaker.h"
 #include "platform/concurrency/EventLoopExecutor.h"
 #include "support/CommandOutput.h"
+#include "support/EditorCommands.h"
 
 #include "platform/text/Utf.h"
 #include "platform/workspace/ApplicationDirectory.h"
@@ -57,12 +58,9 @@ class ChromiumFields : public DesktopFields {
     const auto page = (folder_.path() / "page.html").string();
     std::ofstream(page) << "<!doctype html><html><body>" << body
                         << "<script>document.getElementById('field').focus()</script></body></html>";
-    std::vector<std::string> command{"chromium", "--no-sandbox", "--no-first-run", "--disable-gpu",
-                                     "--disable-background-networking",
-                                     "--user-data-dir=" + (folder_.path() / "profile").string(),
-                                     "--app=file://" + page};
-    if (started == Started::withAccessibilityForced) command.insert(command.begin() + 1, "--force-renderer-accessibility");
-    auto browser = quellmar::testing::DesktopProcess::start(command, {}, started != Started::beforeAccessibility);
+    const auto command = quellmar::testing::chromiumCommand(page, folder_.path().string(),
+                                                            started == Started::withAccessibilityForced);
+    auto browser = quellmar::testing::DesktopProcess::start(command.argv, command.environment, started != Started::beforeAccessibility);
     EXPECT_TRUE(browser) << browser.error();
     return browser ? std::move(*browser) : nullptr;
   }

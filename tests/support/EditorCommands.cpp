@@ -7,8 +7,11 @@
 namespace quellmar::testing {
 
 EditorCommand chromiumCommand(const std::string& page, const std::string& folder, bool forceAccessibility) {
+  // A basic password store: with a keyring daemon installed, a new profile
+  // asks in a dialog for the keyring's password, over the page.
   EditorCommand command{{"chromium", "--no-sandbox", "--no-first-run", "--disable-gpu",
-                         "--disable-background-networking", "--user-data-dir=" + folder + "/profile",
+                         "--disable-background-networking", "--password-store=basic",
+                         "--user-data-dir=" + folder + "/profile",
                          "--app=file://" + page},
                         {}};
   if (forceAccessibility) command.argv.insert(command.argv.begin() + 1, "--force-renderer-accessibility");
