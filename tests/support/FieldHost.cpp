@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -53,7 +54,8 @@ const char* kindName(FieldKind kind) {
 }
 
 std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argv,
-                                        const std::vector<std::pair<std::string, std::string>>& environment) {
+                                        const std::vector<std::pair<std::string, std::string>>& environment,
+                                        const std::string& outputLog) {
   std::vector<std::string> variables;
   for (char** variable = environ; *variable; ++variable) {
     const std::string entry = *variable;
@@ -69,11 +71,30 @@ std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argv,
   std::vector<char*> envp;
   for (auto& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!outputLog.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  }
   pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, arguments[0], nullptr, nullptr, arguments.data(), envp.data());
+  const int failed = posix_spawnp(&pid, arguments[0], &actions, nullptr, arguments.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   if (failed) return std::unexpected(argv[0] + ": " + std::strerror(failed));
   return pid;
 }
+
+// Where a program started in the session writes what it prints: a log of
+// its own in the session's log folder (a browser's warnings would bury a
+// failed test's output), or the test's output outside a session.
+std::string outputLogOf(const std::string& program) {
+  const char* folder = std::getenv("DESKTOP_SESSION_LOG_DIR");
+  if (!folder) return {};
+  return (std::filesystem::path(folder) / (std::filesystem::path(program).filename().string() + ".log")).string();
+}
+
+// " (its output: <log>)" after a failure, when it has one.
+std::string outputNote(const std::string& log) { return log.empty() ? "" : " (its output: " + log + ")"; }
 
 void stop(pid_t pid) {
   if (pid <= 0) return;
@@ -203,7 +224,8 @@ std::expected<std::unique_ptr<FieldHost>, std::string> FieldHost::start(const Fi
     argv.push_back(launch.typedAfterEdit);
   }
   if (launch.asciiOnly) argv.push_back("--ascii-only");
-  auto pid = spawn(argv, launch.environment);
+  const auto log = outputLogOf(argv.front());
+  auto pid = spawn(argv, launch.environment, log);
   if (!pid) return std::unexpected(pid.error());
   host->pid_ = *pid;
   host->fifo_ = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
@@ -212,12 +234,12 @@ std::expected<std::unique_ptr<FieldHost>, std::string> FieldHost::start(const Fi
   if (!waitFor([&] { return std::filesystem::exists(ready) || exited(host->pid_); }, startTimeout) ||
       !std::filesystem::exists(ready)) {
     host->pid_ = -1;
-    return std::unexpected(name + " host did not come up");
+    return std::unexpected(name + " host did not come up" + outputNote(log));
   }
   if (!waitFor([&] { return activeWindowProcess() == host->pid_; }, startTimeout))
-    return std::unexpected(name + " host's window never became active");
+    return std::unexpected(name + " host's window never became active" + outputNote(log));
   if (launch.accessible && !waitFor([&] { return onAccessibilityDesktop(host->pid_); }, startTimeout))
-    return std::unexpected(name + " host never joined the accessibility desktop");
+    return std::unexpected(name + " host never joined the accessibility desktop" + outputNote(log));
   return host;
 }
 
@@ -267,7 +289,8 @@ std::expected<std::unique_ptr<DesktopProcess>, std::string> DesktopProcess::star
     const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& environment,
     bool accessible, std::chrono::milliseconds timeout) {
   std::unique_ptr<DesktopProcess> process(new DesktopProcess);
-  auto pid = spawn(argv, environment);
+  const auto log = outputLogOf(argv.front());
+  auto pid = spawn(argv, environment, log);
   if (!pid) return std::unexpected(pid.error());
   process->pid_ = *pid;
   const auto ours = [&] {
@@ -278,9 +301,9 @@ std::expected<std::unique_ptr<DesktopProcess>, std::string> DesktopProcess::star
     process->windowProcess_ = *active;
     return true;
   };
-  if (!waitFor(ours, timeout)) return std::unexpected(argv[0] + "'s window never became active");
+  if (!waitFor(ours, timeout)) return std::unexpected(argv[0] + "'s window never became active" + outputNote(log));
   if (accessible && !waitFor([&] { return onAccessibilityDesktop(process->windowProcess_); }, timeout))
-    return std::unexpected(argv[0] + " never joined the accessibility desktop");
+    return std::unexpected(argv[0] + " never joined the accessibility desktop" + outputNote(log));
   return process;
 }
 
