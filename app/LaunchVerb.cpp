@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/bundle/BuildInfo.h"
+
 namespace quellmar {
 namespace {
 
@@ -26,6 +28,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--help" || argument == "-h") return {CommandLine::Help{}};
+    if (argument == "--version") return {CommandLine::Version{}};
     const auto verb = argument.starts_with("--") ? fromRawValue<LaunchVerb>(argument.substr(2)) : std::nullopt;
     if (!verb || run.verb) return {CommandLine::Wrong{std::string(argument)}};
     run.verb = verb;
@@ -40,7 +43,13 @@ std::string commandLineHelp() {
       "running copy for the option's menu item (with none, its Settings window).\n\n";
   for (const auto& [verb, line] : helpLines) help += fmt::format("  --{:<10}{}\n", rawValue(verb), line);
   help += fmt::format("  --{:<10}{}\n", "help", "show this help");
+  help += fmt::format("  --{:<10}{}\n", "version", "show the version");
   return help;
+}
+
+std::string versionLine() {
+  namespace info = platform::build_info;
+  return fmt::format("{} {} ({})\n", info::displayName, info::version, info::build);
 }
 
 }  // namespace quellmar

@@ -36,16 +36,20 @@ struct CommandLine {
     std::optional<LaunchVerb> verb;  // none: start, or open the running copy's Settings
   };
   struct Help {};
+  struct Version {};
   struct Wrong {
     std::string argument;
   };
-  std::variant<Run, Help, Wrong> request;
+  std::variant<Run, Help, Version, Wrong> request;
 };
 
-// Reads `quellmar [--settings | --history | … | --help]`: at most one option.
+// Reads `quellmar [--settings | --history | … | --help | --version]`: at most one option.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The text `--help` prints: the usage and one line per option.
 std::string commandLineHelp();
+
+// The line `--version` prints: the name, the version and the build ("Quellmar 0.1.0 (1)").
+std::string versionLine();
 
 }  // namespace quellmar

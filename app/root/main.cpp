@@ -161,6 +161,10 @@ int main(int argc, char** argv) {
     std::fputs(commandLineHelp().c_str(), stdout);
     return 0;
   }
+  if (std::holds_alternative<CommandLine::Version>(command.request)) {
+    std::fputs(versionLine().c_str(), stdout);
+    return 0;
+  }
   if (const auto* wrong = std::get_if<CommandLine::Wrong>(&command.request)) {
     std::fprintf(stderr, "quellmar: %s is not an option here; \"quellmar --help\" lists them.\n", wrong->argument.c_str());
     return 2;

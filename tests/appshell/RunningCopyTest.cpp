@@ -148,8 +148,13 @@ TEST_F(RunningCopyTest, VerbsWithoutARunningCopy) {
   EXPECT_EQ(withoutBus.log(), "No running Quellmar could be reached: this session has no D-Bus session bus.\n");
 
   const std::string help = testing::commandOutput(std::string(QUELLMAR_EXECUTABLE) + " --help");
-  for (const char* option : {"--settings", "--history", "--setup", "--undo", "--pause", "--resume", "--quit", "--help"})
+  for (const char* option :
+       {"--settings", "--history", "--setup", "--undo", "--pause", "--resume", "--quit", "--help", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option << " in " << help;
+  // Answered on the spot, by a copy that needs no display.
+  EXPECT_EQ(testing::commandOutput(std::string("env -u DISPLAY ") + QUELLMAR_EXECUTABLE + " --version; echo status=$?"),
+            std::string(platform::build_info::displayName) + " " + platform::build_info::version + " (" +
+                platform::build_info::build + ")\nstatus=0\n");
 }
 
 TEST_F(RunningCopyTest, AHolderThatDoesNotKnowTheVerbOrGoesAway) {
