@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/bundle/BuildInfo.h"
+
 namespace quellmar::ui {
 
 namespace {
@@ -119,7 +121,7 @@ void paintSymbol(QPainter& painter, const QRectF& rect, std::string_view name, c
 }
 
 QIcon applicationIcon() {
-  return QIcon::fromTheme(QStringLiteral("quellmar"), QIcon(QStringLiteral(":/app/quellmar.svg")));
+  return QIcon::fromTheme(QString::fromUtf8(platform::build_info::appID), QIcon(QStringLiteral(":/app/quellmar.svg")));
 }
 
 QPixmap appIconPixmap(const platform::AppIcon& icon, QSizeF size, qreal devicePixelRatio, const QColor& fallbackTint) {

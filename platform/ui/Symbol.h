@@ -31,7 +31,7 @@ QPixmap symbolPixmap(std::string_view name, const QColor& tint, QSizeF size, qre
 // painter's device.
 void paintSymbol(QPainter& painter, const QRectF& rect, std::string_view name, const QColor& tint);
 
-// Quellmar's own icon: "quellmar" from the icon theme, else the one built in.
+// Quellmar's own icon: the application id's from the icon theme, else the one built in.
 QIcon applicationIcon();
 
 // An application's icon from the icon theme or its file, in its own colours;

@@ -182,8 +182,9 @@ TEST_F(RunningCopyTest, TheInstalledDesktopEntrysActionsReachTheRunningCopy) {
                                                      " --prefix " + prefix.path().string() + " 2>&1; echo status=$?");
   ASSERT_NE(install.find("status=0"), std::string::npos) << install;
   const fs::path entry = prefix.path() / "share/applications" / (std::string(platform::build_info::appID) + ".desktop");
-  for (const fs::path& installed :
-       {prefix.path() / "bin/quellmar", entry, prefix.path() / "share/icons/hicolor/scalable/apps/quellmar.svg"})
+  const fs::path icon =
+      prefix.path() / "share/icons/hicolor/scalable/apps" / (std::string(platform::build_info::appID) + ".svg");
+  for (const fs::path& installed : {prefix.path() / "bin/quellmar", entry, icon})
     EXPECT_TRUE(fs::exists(installed)) << installed;
   EXPECT_EQ(testing::commandOutput("desktop-file-validate " + entry.string() + " 2>&1; echo status=$?"), "status=0\n");
 
