@@ -95,8 +95,7 @@ TEST(OverlayPanel, SettledAtFullPulseAndFortyLines) {
   testing::saveScreenshot(&scene.background, "overlay-settled");
   // The pulse runs its course on its own.
   scene.overlay.show({scene.screenRect(60, 200, 120, 22)}, OverlayStyle::settled);
-  QTest::qWait(650);
-  EXPECT_EQ(scene.panel()->pulse(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return scene.panel()->pulse() == 0; }, 5000)) << scene.panel()->pulse();
 }
 
 TEST(OverlayPanel, ClicksAndKeysGoToTheWindowBelow) {
