@@ -30,7 +30,7 @@ const PhraseTable& phrases() {
           {accent, u"^ [si] ,", u"sí"},
           // tú, él before a verb
           {accent, u"[tu] eres|estás|tienes|puedes|sabes|quieres|vas|haces|dices|crees|piensas|vienes|has|serás|fuiste|también|mismo|misma|sola|solo", u"tú"},
-          {accent, u"[el] es|está|dijo|tiene|fue|era|puede|quiere|sabe|vino|hizo|va|dice|estaba|tenía|mismo", u"él"},
+          {accent, u"[el] es|está|dijo|tiene|fue|era|puede|quiere|sabe|vino|hizo|va|dice|estaba|tenía", u"él"},
           // question words after ¿
           {grammar, u"¿ [que]", u"qué"},
           {accent, u"¿ [como]", u"cómo"},

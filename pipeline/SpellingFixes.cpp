@@ -541,6 +541,22 @@ std::vector<std::u16string> cheapestSlipForms(std::u16string_view word, Correcti
   return forms;
 }
 
+// The word with its one accent on another letter, where the dictionary
+// knows that form ("ultíma": "última"), as candidates of their own: the
+// suggestions may lack them.
+std::vector<Candidate> accentMovedForms(std::u16string_view word, CorrectionLanguage language) {
+  std::vector<Candidate> found;
+  auto accented = [](std::u16string_view c) { return text::folded(c, text::Folding::diacritics) != c; };
+  if (text::countCharacters(word, accented) != 1) return found;
+  const std::u16string bare = text::folded(word, text::Folding::diacritics);
+  for (std::u16string& form : cheapestSlipForms(bare, language, true)) {
+    if (form == word || !isKnownAsWritten(form, language)) continue;
+    const auto cost = typoCost(word, form, language);
+    if (cost) found.push_back({std::move(form), *cost, 0});
+  }
+  return found;
+}
+
 // Whether the choice among the commonest words stands whatever the whole
 // dictionary's search would add. `chosen` won the ratio rules with a cheap
 // slip, and is common enough that no word the common words' search left out
@@ -566,6 +582,8 @@ bool standsWithoutWholeSearch(std::u16string_view word, const Context& context, 
   const bool beatenByAnAccent = chosen.cost > margin + accentOnlyCost - rounding;
   for (const std::u16string& form : cheapestSlipForms(word, language, beatenByAnAccent))
     if (form != chosen.word && isKnownAsWritten(form, language)) return false;
+  for (const Candidate& moved : accentMovedForms(word, language))
+    if (moved.word != chosen.word) return false;
   if (language == CorrectionLanguage::german && (context.startsSentence || letterCase(word) == LetterCase::lower)) {
     for (char16_t letter : std::u16string_view(u"abcdefghijklmnopqrstuvwxyzäöüß"))
       if (isKnownAsWritten(std::u16string(word) + letter, language)) return false;
@@ -619,7 +637,8 @@ std::optional<std::u16string> commonSlip(std::u16string_view word, LetterCase wo
   if (ofThatLanguage(context.previousWord) || ofThatLanguage(context.nextWord)) return std::nullopt;
   std::optional<std::u16string> found;
   for (const std::u16string& candidate : spellingSuggestions(word, language)) {
-    if (letterCase(candidate) != LetterCase::lower) continue;
+    // An accent typed is meant where another language writes the word so ("très").
+    if (letterCase(candidate) != LetterCase::lower || isAccentsLeftOff(candidate, word)) continue;
     const std::u16string form = wordCase == LetterCase::capitalised ? capitalised(candidate) : candidate;
     const auto cost = typoCost(word, candidate, language);
     if (!cost || *cost > commonSlipCost + rounding || wordFrequency(candidate, language) < veryCommonWord) continue;
@@ -669,6 +688,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
                              isKnownAsWritten(capitalised(word), language);
   if (known && !lowerCaseNoun) return std::nullopt;
   std::vector<Candidate> candidates = apostropheForms(word, language, context.apostrophe);
+  std::ranges::move(accentMovedForms(word, language), std::back_inserter(candidates));
   // A word another language writes is left alone, but for an apostrophe or
   // accents put in: "dont" in English is far likelier "don't" than French,
   // and "reunion" in French "réunion" than English.

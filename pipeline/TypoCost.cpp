@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ constexpr double letterLeftOut = 0.8;
 constexpr double vowelLeftOut = 0.5;
 constexpr double otherSlip = 1.0;
 constexpr double firstLetterChanged = 0.8;
+constexpr double spelledBySound = 0.3;
+constexpr double accentTypedAside = 0.4;
 constexpr int maxSlips = 2;
 
 using Rows = std::array<std::u32string_view, 3>;
@@ -109,6 +112,39 @@ bool isFrontVowel(const Unit& c) {
   return c.base.size() == 1 && std::u16string_view(u"eiy").find(c.base[0]) != std::u16string_view::npos;
 }
 
+// Letters a language writes for one another where they spell one sound
+// (Portuguese "bruxa" as "brucha", "começam" as "comessam"; Spanish
+// "vaso" as "baso", "calle" as "caye"), typed first, then meant.
+// A c among them sounds s only before e or i. Each letter is one UTF-16 unit.
+struct SoundSpelling {
+  std::u16string_view typed, intended;
+  bool beforeFrontVowel = false;
+};
+constexpr std::array<SoundSpelling, 8> portugueseSpellings{{
+    {u"ch", u"x"}, {u"x", u"ch"}, {u"ss", u"ç"}, {u"ç", u"ss"}, {u"s", u"ç"}, {u"ç", u"s"}, {u"ss", u"c", true},
+    {u"c", u"ss", true},
+}};
+constexpr std::array<SoundSpelling, 4> spanishSpellings{{{u"b", u"v"}, {u"v", u"b"}, {u"y", u"ll"}, {u"ll", u"y"}}};
+
+std::span<const SoundSpelling> soundSpellings(CorrectionLanguage language) {
+  switch (language) {
+    case CorrectionLanguage::portuguese: return portugueseSpellings;
+    case CorrectionLanguage::spanish: return spanishSpellings;
+    default: return {};
+  }
+}
+
+// Whether the characters of `units` just before `end` spell `letters`.
+bool endsWith(const std::vector<Unit>& units, std::size_t end, std::u16string_view letters) {
+  std::size_t at = letters.size();
+  for (std::size_t i = end; i > 0 && at > 0; --i) {
+    const std::u16string_view unit = units[i - 1].text;
+    if (unit.size() > at || letters.substr(at - unit.size(), unit.size()) != unit) return false;
+    at -= unit.size();
+  }
+  return at == 0;
+}
+
 struct Step {
   double cost = 0;
   int slips = 0;
@@ -128,10 +164,19 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
   const std::size_t n = typed.size();
   const std::size_t m = intended.size();
   auto extra = [](std::size_t position) { return position == 0 ? firstLetterChanged : 0.0; };
+  // Spanish and Portuguese write a word's first sound by ear: a silent h
+  // left out, s for c or c for s ("ipocrisia", "serta").
+  const bool spelledByEar = language == CorrectionLanguage::spanish || language == CorrectionLanguage::portuguese;
+  const bool accentsOften = spelledByEar || language == CorrectionLanguage::french;
+  // The same letters with an accent on another of them.
+  auto accentCount = [](const std::vector<Unit>& word) { return std::ranges::count_if(word, isAccented); };
+  const bool accentMoved = n == m && accentCount(typed) == accentCount(intended) &&
+                           std::ranges::equal(typed, intended, {}, &Unit::base, &Unit::base) && typed != intended;
 
   // The intended character at j left out of what was typed.
   auto leftOut = [&](std::size_t j) {
     const Unit& c = intended[j];
+    if (spelledByEar && j == 0 && c.base == u"h") return soundsAlike;
     double cost = letterLeftOut;
     if (isApostrophe(c)) cost = apostropheLeftOut;
     else if (isAccented(c)) cost = accentedLetterLeftOut;
@@ -162,14 +207,22 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
   auto substituted = [&](std::size_t i, std::size_t j) {
     const Unit& a = typed[i];
     const Unit& b = intended[j];
-    // An accent left off is a slip; one typed is meant, so taking it off is not.
-    if (a.base == b.base) return a.text == a.base ? accentOnly : b.text == b.base ? otherSlip + extra(i) : otherAccent;
+    // An accent left off is a slip. One typed is meant, so taking it off is
+    // not, but where the language writes accents often and the word wants
+    // one elsewhere ("ultíma": "última"), or none ("contribuíntes").
+    if (a.base == b.base) {
+      if (a.text == a.base) return accentOnly;
+      if (b.text != b.base) return otherAccent;
+      if (!accentsOften) return otherSlip + extra(i);
+      return accentMoved ? accentOnly : accentTypedAside;
+    }
     const bool beforeFrontVowel = (i + 1 < n && isFrontVowel(typed[i + 1])) || (j + 1 < m && isFrontVowel(intended[j + 1]));
+    const bool alike = soundAlike(a, b, beforeFrontVowel);
     const double slip = areConfusedVowels(a, b)                  ? otherVowel
-                        : soundAlike(a, b, beforeFrontVowel)     ? soundsAlike
+                        : alike                                  ? soundsAlike
                         : areNeighbours(a.scalar, b.scalar, rows) ? neighbourKey
                                                                   : otherSlip;
-    return slip + extra(i);
+    return slip + (alike && spelledByEar ? 0.0 : extra(i));
   };
 
   // What each character costs typed but not meant, or meant but left out,
@@ -200,6 +253,16 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
         const double cost = (ieForEi ? ieSwapped : swapped) + accent(typed[i - 1], intended[j - 2]) +
                             accent(typed[i - 2], intended[j - 1]);
         best = cheaper(best, {d[i - 2][j - 2].cost + cost, d[i - 2][j - 2].slips + 1});
+      }
+      for (const SoundSpelling& spelling : soundSpellings(language)) {
+        const std::size_t typedLength = spelling.typed.size();
+        const std::size_t intendedLength = spelling.intended.size();
+        if (typedLength > i || intendedLength > j || !endsWith(typed, i, spelling.typed) ||
+            !endsWith(intended, j, spelling.intended))
+          continue;
+        if (spelling.beforeFrontVowel && !(j < m && isFrontVowel(intended[j]))) continue;
+        const Step& before = d[i - typedLength][j - intendedLength];
+        best = cheaper(best, {before.cost + spelledBySound, before.slips + 1});
       }
       // oe or ae typed for œ or æ ("oenologue", "voeu").
       if (i > 1 && typed[i - 1].base == u"e" &&

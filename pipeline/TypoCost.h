@@ -19,7 +19,11 @@ namespace quellmar {
 // a letter left out, or a for e or i, e for i, o for u (0.8);
 // any other letter, or an accent typed but not meant (1). A slip that
 // changes the first letter costs 0.8 more: first letters are rarely
-// mistyped.
+// mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c and
+// Spanish b/v, ll/y for one another (0.3), a silent h left out or a
+// sound-alike consonant at a word's start (0.6, no more). Where it writes
+// accents often (Spanish, Portuguese, French): an accent typed on the wrong
+// letter (0.2 for each half), or typed where the word has none (0.4).
 std::optional<double> typoCost(std::u16string_view typed, std::u16string_view intended, CorrectionLanguage language);
 
 }  // namespace quellmar

@@ -141,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{L::spanish, u"Es lo mas fácil, creo que si. Tu eres así y el es así.",
                     u"Es lo más fácil, creo que sí. Tú eres así y él es así."},
         GrammarCase{L::spanish, u"Uno de ellos come carne.", u"Uno de ellos come carne."},
+        GrammarCase{L::spanish, u"Es el mismo día.", u"Es el mismo día."},
         GrammarCase{L::spanish, u"Voy ha ver, ya lo he echo y a sido fácil.", u"Voy a ver, ya lo he hecho y ha sido fácil."},
         GrammarCase{L::italian, u"l idea di un po e un pò", u"l'idea di un po' e un po'"},
         GrammarCase{L::italian, u"Qual'è un altra idea? E' un'altro giorno.", u"Qual è un'altra idea? È un altro giorno."},
