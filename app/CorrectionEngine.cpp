@@ -31,6 +31,9 @@ namespace {
 
 constexpr std::u16string_view couldNotCorrect = u"Quellmar could not correct that text.";
 constexpr std::string_view cancelledLog = "Cancelled before anything was written";
+constexpr std::u16string_view tooSlow = u"Quellmar stopped because that app took too long to answer.";
+constexpr std::u16string_view cancelledTooLate =
+    u"Too late to cancel: the correction was already being written. Undo reverts it.";
 
 // The description a log line gives of an error.
 std::string describe(const std::exception& error) { return error.what(); }
@@ -62,6 +65,7 @@ asio::awaitable<void> CorrectionEngine::correct() {
   if (isRunning_.get()) co_return;
   isRunning_.set(true);
   wasCancelled_.set(false);
+  cancelKeyPresses_ = 0;
   // From the trigger on: a cancel while the field is read counts too.
   registerCancelKey();
   const auto self = shared_from_this();  // the run outlives a dropped owner
@@ -77,10 +81,14 @@ asio::awaitable<void> CorrectionEngine::correct() {
 asio::awaitable<void> CorrectionEngine::perform() {
   const auto denied = services_.preferences.deniedBundleIDs().get();
   const auto allowed = services_.preferences.allowedBundleIDs().get();
+  // One limit for every accessibility call of the run, whichever session
+  // makes it; the corrector's time does not count.
+  auto access =
+      services_.access.within(std::make_shared<platform::CallBudget>(services_.access.clock, accessibilityTimeLimit));
   std::expected<TextTarget, desktop::TextTargetError> resolved = std::unexpected(
       desktop::TextTargetError(desktop::TextTargetErrorKind::noFocusedElement));
   try {
-    resolved = co_await TextTarget::resolve(services_.access, denied, allowed);
+    resolved = co_await TextTarget::resolve(access, denied, allowed);
   } catch (const std::exception& error) {
     report(std::nullopt, "Could not resolve a text target: " + describe(error));
     co_return;
@@ -89,6 +97,12 @@ asio::awaitable<void> CorrectionEngine::perform() {
   // read, so a cancel by then outweighs what the read found.
   if (wasCancelled_.get()) {
     report(std::nullopt, cancelledLog);
+    co_return;
+  }
+  // An application too slow to answer leaves nothing to find or read: the
+  // run says so, whatever the search made of it.
+  if (!resolved && (access.budget->isSpent() || access.budget->unanswered() > 0)) {
+    report(std::u16string(tooSlow), "Could not resolve a text target: " + resolved.error().description());
     co_return;
   }
   if (!resolved) {
@@ -161,6 +175,7 @@ asio::awaitable<void> CorrectionEngine::perform() {
   const bool rebuilt = target.text != target.rawValue;
   // The run holds the engine until its end.
   const auto isCancelled = [this] { return wasCancelled_.get(); };
+  const auto cancelKeyPresses = [this] { return cancelKeyPresses_; };
   TextTarget::WriteRequest request{changes,
                                    target.element,
                                    target.rawValue,
@@ -169,11 +184,12 @@ asio::awaitable<void> CorrectionEngine::perform() {
                                    newText,
                                    target.isUserSelection,
                                    rebuilt ? target.text : std::u16string(),
-                                   isCancelled};
+                                   isCancelled,
+                                   cancelKeyPresses};
   std::expected<desktop::TextWriteMethod, TextWriteError> written = unexpectedCase(TextWriteErrorKind::ineffective);
   std::optional<std::string> writeFault;
   try {
-    written = co_await TextTarget::write(services_.access, std::move(request));
+    written = co_await TextTarget::write(access, std::move(request));
   } catch (const std::exception& error) {
     writeFault = describe(error);
   }
@@ -182,7 +198,7 @@ asio::awaitable<void> CorrectionEngine::perform() {
   if (!written && written.error().kind() == TextWriteErrorKind::diverged && wasCancelled_.get())
     written = unexpectedCase(TextWriteErrorKind::cancelled);
   const auto writeError = written ? std::nullopt : std::optional(written.error());
-  const bool wrote = co_await rememberFix(target, corrector, changes, writeError);
+  const bool wrote = co_await rememberFix(access, target, corrector, changes, writeError);
   if (writeFault) {
     report(std::nullopt, "Write failed: " + *writeFault);
     co_return;
@@ -195,10 +211,11 @@ asio::awaitable<void> CorrectionEngine::perform() {
     report(writeErrorMessage(written.error()), "Write failed: " + written.error().description());
     co_return;
   }
-  co_await placeCaret(target, changes, newText, range);
-  report(std::nullopt, fmt::format("Corrected {} characters with {} edits via {}", corrected.size(), editCount,
-                                   rawValue(*written)));
-  co_await showResult(changes, target.element);
+  co_await placeCaret(access, target, changes, newText, range);
+  // A cancel once the first edit was in let the write finish: it says so.
+  report(wasCancelled_.get() ? std::optional(std::u16string(cancelledTooLate)) : std::nullopt,
+         fmt::format("Corrected {} characters with {} edits via {}", corrected.size(), editCount, rawValue(*written)));
+  co_await showResult(access, changes, target.element);
 }
 
 asio::awaitable<std::vector<TextEdit>> CorrectionEngine::run(std::shared_ptr<Corrector> corrector,
@@ -283,6 +300,11 @@ std::optional<std::u16string> CorrectionEngine::writeErrorMessage(const TextWrit
     case TextWriteErrorKind::cancelled: return std::nullopt;
     case TextWriteErrorKind::clipboardIncomplete:
       return u"Quellmar left that field alone, since pasting would have lost part of your clipboard.";
+    case TextWriteErrorKind::timedOut:
+      return u"Quellmar stopped because that app took too long to answer, and left the field as it was.";
+    case TextWriteErrorKind::partlyWritten:
+      return u"Quellmar stopped partway because that app did not take the whole correction. Check that field: part "
+             u"of it may have changed.";
   }
   return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,10 @@ class CorrectionEngine : public std::enable_shared_from_this<CorrectionEngine> {
 
   static constexpr Duration minimumOverlayDuration = std::chrono::milliseconds(350);
   static constexpr Duration pulseDuration = std::chrono::milliseconds(580);
+  // The most a run's accessibility calls may take in all (the read, the
+  // overlay's rectangles, the write and what follows it): an application
+  // that answers each call just in time must not hold the run for minutes.
+  static constexpr Duration accessibilityTimeLimit = std::chrono::seconds(8);
 
   static std::shared_ptr<CorrectionEngine> create(Services services, std::shared_ptr<Corrector> corrector);
   CorrectionEngine(const CorrectionEngine&) = delete;
@@ -133,15 +138,17 @@ class CorrectionEngine : public std::enable_shared_from_this<CorrectionEngine> {
   // keeps the undo record of what the write changed and records the run;
   // true when the write changed the field. `corrector` is the one the run
   // took: a rebuild meanwhile installs one that never saw this text.
-  asio::awaitable<bool> rememberFix(const desktop::TextTarget& target, std::shared_ptr<Corrector> corrector,
-                                    const std::vector<desktop::FieldEdit>& edits,
+  asio::awaitable<bool> rememberFix(desktop::FieldAccess& access, const desktop::TextTarget& target,
+                                    std::shared_ptr<Corrector> corrector, const std::vector<desktop::FieldEdit>& edits,
                                     std::optional<desktop::TextWriteError> failure);
   asio::awaitable<void> recordRun(const desktop::TextTarget& target, std::shared_ptr<Corrector> corrector,
                                   std::u16string after, int editCount);
-  asio::awaitable<void> placeCaret(const desktop::TextTarget& target, const std::vector<desktop::FieldEdit>& edits,
-                                   const std::u16string& newText, desktop::TextRange range);
-  asio::awaitable<void> setCaret(platform::AccessibleElement element, std::int64_t location);
-  asio::awaitable<void> showResult(const std::vector<desktop::FieldEdit>& edits,
+  asio::awaitable<void> placeCaret(desktop::FieldAccess& access, const desktop::TextTarget& target,
+                                   const std::vector<desktop::FieldEdit>& edits, const std::u16string& newText,
+                                   desktop::TextRange range);
+  asio::awaitable<void> setCaret(desktop::FieldAccess& access, platform::AccessibleElement element,
+                                 std::int64_t location);
+  asio::awaitable<void> showResult(desktop::FieldAccess& access, const std::vector<desktop::FieldEdit>& edits,
                                    const platform::AccessibleElement& element);
   void forgetFix();
 
@@ -155,6 +162,8 @@ class CorrectionEngine : public std::enable_shared_from_this<CorrectionEngine> {
   platform::Observable<bool> canRevert_{false};
   platform::Observable<std::optional<Fix>> lastFix_;
   platform::Observable<bool> wasCancelled_{false};
+  // The cancel key's presses in this run.
+  std::uint32_t cancelKeyPresses_ = 0;
   platform::Observable<std::optional<platform::Task<std::vector<TextEdit>>>> work_;
 };
 

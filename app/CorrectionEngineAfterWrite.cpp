@@ -45,11 +45,14 @@ std::optional<std::u16string> withEdits(std::u16string text, std::vector<FieldEd
 
 }  // namespace
 
-asio::awaitable<bool> CorrectionEngine::rememberFix(const TextTarget& target, std::shared_ptr<Corrector> corrector,
+asio::awaitable<bool> CorrectionEngine::rememberFix(desktop::FieldAccess& access, const TextTarget& target,
+                                                    std::shared_ptr<Corrector> corrector,
                                                     const std::vector<FieldEdit>& edits,
                                                     std::optional<desktop::TextWriteError> failure) {
   const bool succeeded = !failure;
-  const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
+  // A write cut off by the run's time may have left part of itself: what
+  // the field holds is read all the same, for undo.
+  const auto session = access.budget && access.budget->isSpent() ? services_.access.session() : access.session();
   std::optional<Fix> changed;
   // Against the value as read: a whole-value write replaces even a rebuilt
   // field's value. A write into a rebuilt field's parts (a paragraph) shows
@@ -131,8 +134,9 @@ asio::awaitable<void> CorrectionEngine::recordRun(const TextTarget& target, std:
   services_.history.record(std::move(entry));
 }
 
-asio::awaitable<void> CorrectionEngine::placeCaret(const TextTarget& target, const std::vector<FieldEdit>& edits,
-                                                   const std::u16string& newText, TextRange range) {
+asio::awaitable<void> CorrectionEngine::placeCaret(desktop::FieldAccess& access, const TextTarget& target,
+                                                   const std::vector<FieldEdit>& edits, const std::u16string& newText,
+                                                   TextRange range) {
   // A rebuilt field's offsets are not its own: it keeps the caret it put.
   if (target.text != target.rawValue) co_return;
   std::int64_t location = 0;
@@ -144,27 +148,24 @@ asio::awaitable<void> CorrectionEngine::placeCaret(const TextTarget& target, con
     co_return;  // the field put the caret where it wanted
   }
   // A field that moved on since the write has the caret the user's keys put.
-  const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
+  const auto session = access.session();
   const auto value = co_await TextTarget::stringAttribute(*session, "AXValue", target.element);
   if (!value || *value != withEdits(target.rawValue, edits)) co_return;
-  co_await setCaret(target.element, location);
+  co_await setCaret(access, target.element, location);
 }
 
-asio::awaitable<void> CorrectionEngine::setCaret(platform::AccessibleElement element, std::int64_t location) {
-  const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
+asio::awaitable<void> CorrectionEngine::setCaret(desktop::FieldAccess& access, platform::AccessibleElement element,
+                                                 std::int64_t location) {
+  const auto session = access.session();
   const platform::AttributeValue caret = TextRange{location, 0};
   // Best effort: a field that refuses keeps its caret.
   co_await session->setAttribute(element, "AXSelectedTextRange", caret);
 }
 
-asio::awaitable<void> CorrectionEngine::showResult(const std::vector<FieldEdit>& edits,
+asio::awaitable<void> CorrectionEngine::showResult(desktop::FieldAccess& access, const std::vector<FieldEdit>& edits,
                                                    const platform::AccessibleElement& element) {
-  const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
-  std::vector<platform::Rect> rects;
-  for (const auto& range : FieldEdit::changedRanges(edits)) {
-    const auto rect = co_await TextTarget::bounds(*session, range, element);
-    if (rect && rect->size.width > 0 && rect->size.height > 0) rects.push_back(*rect);
-  }
+  const auto session = access.session();
+  const auto rects = co_await TextTarget::settledRects(*session, element, edits);
   if (rects.empty()) co_return;
   services_.overlay.show(rects, OverlayStyle::settled);
   try {
@@ -184,6 +185,7 @@ void CorrectionEngine::cancel() {
 void CorrectionEngine::handleCancelKey() {
   platform::assertMainThread();
   platform::Logger::app().info("Cancelled by Escape");
+  ++cancelKeyPresses_;
   cancel();
 }
 
@@ -201,7 +203,9 @@ asio::awaitable<void> CorrectionEngine::revert() {
     if (lastFix_.get() == fix) forgetFix();
   };
 
-  const auto session = services_.access.accessibility.session(platform::Accessibility::messagingTimeout);
+  auto access =
+      services_.access.within(std::make_shared<platform::CallBudget>(services_.access.clock, accessibilityTimeLimit));
+  const auto session = access.session();
   const auto value = co_await TextTarget::currentText(*session, fix.element, fix.rebuilt);
   const auto raw = co_await TextTarget::stringAttribute(*session, "AXValue", fix.element);
   if (!value || !raw || *value != fix.after) {
@@ -249,7 +253,7 @@ asio::awaitable<void> CorrectionEngine::revert() {
       unexpectedCase(desktop::TextWriteErrorKind::ineffective);
   std::optional<std::string> fault;
   try {
-    written = co_await TextTarget::write(services_.access, std::move(request));
+    written = co_await TextTarget::write(access, std::move(request));
   } catch (const std::exception& error) {
     fault = error.what();
   }
@@ -258,7 +262,7 @@ asio::awaitable<void> CorrectionEngine::revert() {
     co_return;
   }
   if (!fix.rebuilt)
-    co_await setCaret(fix.element,
+    co_await setCaret(access, fix.element,
                       static_cast<std::int64_t>(edits.front().location + edits.front().replacement.size()));
   forget();
 }

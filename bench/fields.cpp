@@ -424,8 +424,7 @@ void BM_ManyLinesWrite(benchmark::State& state) {
     TextTarget::WriteRequest request{edits, field->element, old, false, whole, to + text.substr(3), false};
     const auto written = desktop.await(TextTarget::write(*desktop.access, std::move(request)));
     auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
-    for (const auto& range : desktop::FieldEdit::changedRanges(edits))
-      benchmark::DoNotOptimize(desktop.await(TextTarget::bounds(*session, range, field->element)));
+    benchmark::DoNotOptimize(desktop.await(TextTarget::settledRects(*session, field->element, edits)));
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (!written) {
       state.SkipWithError(written.error().description().c_str());

@@ -7,6 +7,7 @@
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/workspace/Workspace.h"
 
+#include <memory>
 #include <sys/types.h>
 
 namespace quellmar::desktop {
@@ -23,6 +24,19 @@ struct FieldAccess {
   platform::Clock& clock;
   // This process, whose own fields are never refused.
   pid_t ownProcess;
+  // The time a run's accessibility calls may take in all, when a run set one.
+  std::shared_ptr<platform::CallBudget> budget = {};
+
+  // A session with the messaging timeout, spending the run's budget.
+  std::unique_ptr<platform::AccessibilitySession> session() const {
+    return accessibility.session(platform::Accessibility::messagingTimeout, budget);
+  }
+  // The same access, its calls spending `runBudget`.
+  FieldAccess within(std::shared_ptr<platform::CallBudget> runBudget) const {
+    FieldAccess bounded = *this;
+    bounded.budget = std::move(runBudget);
+    return bounded;
+  }
 };
 
 }  // namespace quellmar::desktop

@@ -83,6 +83,10 @@ struct TextTarget {
   static asio::awaitable<std::optional<std::int64_t>> line(AccessibilitySession& session, std::int64_t index,
                                                            const AccessibleElement& element);
 
+  // "AXValue" with the reason when it cannot be read.
+  static asio::awaitable<std::expected<std::u16string, platform::AccessibilityError>> readValue(
+      AccessibilitySession& session, const AccessibleElement& element);
+
   // The field's text as a run reads it: its value, or, for a field rebuilt
   // from its parts, their joined text. None when unreadable.
   static asio::awaitable<std::optional<std::u16string>> currentText(AccessibilitySession& session,
@@ -121,6 +125,14 @@ struct TextTarget {
   static asio::awaitable<std::vector<Rect>> traceRects(AccessibilitySession& session,
                                                        const AccessibleElement& element, TextRange range,
                                                        const std::u16string& text);
+  // The settled overlay's rectangles after a write: where the replacements
+  // of `edits` lie in the new text, as many as the overlay shows lines at
+  // most (the first ones), each inside the field's frame.
+  static asio::awaitable<std::vector<Rect>> settledRects(AccessibilitySession& session,
+                                                         const AccessibleElement& element,
+                                                         const std::vector<FieldEdit>& edits);
+  // The most lines the overlay traces one by one.
+  static constexpr std::int64_t maximumLines = 40;
 
   // Writes `edits` back: in place, else as a whole value, else by a paste.
   // `expected` is the value the correction started from, `range` the
@@ -137,17 +149,26 @@ struct TextTarget {
     // its parts (its value does not carry it).
     std::u16string rebuiltText;
     // Asked before each step that writes (an edit, the whole value, the
-    // paste): true stops the write there with `cancelled`.
+    // paste) until the first edit is in: true stops the write there with
+    // `cancelled`. Once an edit is in the write goes to its end, so that a
+    // cancel never leaves half a correction.
     std::function<bool()> isCancelled = [] { return false; };
+    // How often the run's cancel key went down: once the write no longer
+    // stops for it, those presses are not the user typing.
+    std::function<std::uint32_t()> cancelKeyPresses = [] { return 0U; };
   };
   static asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> write(FieldAccess& access,
                                                                                WriteRequest request);
 
   // The edits one by one from the last, each at its own range once the
-  // field is seen to hold the text that range came from; the selection is
-  // never moved. The number applied, none when not one was, `diverged` when
-  // the field changed in some other way, or `cancelled` when `isCancelled`
-  // held before an edit.
+  // field is seen to hold the text that range came from, its deletion and
+  // its insertion sent apart and each seen in the field before the next
+  // call; the selection is never moved. The number applied, none when not
+  // one was, `diverged` when the field changed in some other way,
+  // `cancelled` when `isCancelled` held before the first edit. A call the
+  // application does not answer in time ends the write with the field put
+  // back as it was once it answers again (`timedOut`), or `partlyWritten`
+  // when it does not.
   static asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> writeInPlace(
       FieldAccess& access, AccessibilitySession& session, std::vector<FieldEdit> edits,
       const AccessibleElement& element, const std::u16string& expected, const std::function<bool()>& isCancelled);
@@ -161,9 +182,10 @@ struct TextTarget {
   // written, when an edit crosses a paragraph break; `diverged`,
   // `focusMoved`, `cancelled` or a paste's error as the write goes.
   // `diverged` too, before a range is selected, once the user typed.
+  // `cancelled` only before the first edit is in.
   static asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> writeIntoParts(
       FieldAccess& access, std::vector<FieldEdit> edits, const AccessibleElement& element,
-      const std::u16string& expected, const std::function<bool()>& isCancelled, TypingWatch& typing);
+      const std::u16string& expected, const WriteRequest& request, TypingWatch& typing);
 
   // `text` with `range` replaced; none when the range does not fit (past
   // the end, negative, or splitting a surrogate pair).

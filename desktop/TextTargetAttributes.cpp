@@ -31,6 +31,14 @@ asio::awaitable<std::optional<std::u16string>> TextTarget::stringAttribute(Acces
   return attributeOf<std::u16string>(session, name, element);
 }
 
+asio::awaitable<std::expected<std::u16string, platform::AccessibilityError>> TextTarget::readValue(
+    AccessibilitySession& session, const AccessibleElement& element) {
+  auto read = co_await session.attribute(element, "AXValue");
+  if (!read) co_return std::unexpected(read.error());
+  if (auto* text = std::get_if<std::u16string>(&*read)) co_return std::move(*text);
+  co_return unexpectedCase(platform::AccessibilityErrorKind::failed);
+}
+
 asio::awaitable<std::optional<TextRange>> TextTarget::rangeAttribute(AccessibilitySession& session,
                                                                      std::string_view name,
                                                                      const AccessibleElement& element) {

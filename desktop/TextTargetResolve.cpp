@@ -101,7 +101,7 @@ asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(
     }
   }
 
-  auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
+  auto session = access.session();
   auto focused = co_await session->focusedElement(front->processID);
   if (!focused) {
     auto shown = co_await session->shown(front->processID);

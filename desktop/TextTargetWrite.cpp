@@ -32,75 +32,20 @@ std::optional<std::u16string> TextTarget::applyEdit(const std::u16string& replac
   return edited;
 }
 
-asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> TextTarget::writeInPlace(
-    FieldAccess& access, AccessibilitySession& session, std::vector<FieldEdit> edits,
-    const AccessibleElement& element, const std::u16string& expected, const std::function<bool()>& isCancelled) {
-  const auto& log = platform::Logger::app();
-  FieldEdit::sortByLocation(edits);
-  std::u16string current = expected;
-  std::int64_t applied = 0;
-  // Where the user's keys go, moved along with the text around it.
-  auto userSelection = co_await rangeAttribute(session, "AXSelectedTextRange", element);
-  const auto changedUnexpectedly = [&log] {
-    log.error("A field changed unexpectedly mid-write, stopping");
-    return unexpectedCase(TextWriteErrorKind::diverged);
-  };
-  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
-    if (isCancelled()) co_return unexpectedCase(TextWriteErrorKind::cancelled);
-    auto next = applyEdit(edit->replacement, current, edit->range);
-    if (!next) {
-      log.error("Skipped an edit whose range does not fit the field");
-      continue;
-    }
-    // The edit's offsets hold only for the text they came from.
-    if (co_await stringAttribute(session, "AXValue", element) != current) co_return changedUnexpectedly();
-    co_await session.replaceText(element, edit->range, edit->replacement);
-    if (co_await waitForValue(session, access.clock, *next, element)) {
-      ++applied;
-      current = std::move(*next);
-      if (userSelection) {
-        // GTK 3 entries put the caret after an insertion.
-        const auto start = FieldEdit::mapOffset(userSelection->location, {*edit});
-        userSelection = TextRange{start, FieldEdit::mapOffset(userSelection->end(), {*edit}) - start};
-        if (co_await rangeAttribute(session, "AXSelectedTextRange", element) != userSelection)
-          co_await session.setAttribute(element, "AXSelectedTextRange", *userSelection);
-      }
-      continue;
-    }
-    auto now = co_await stringAttribute(session, "AXValue", element);
-    const bool replacing = edit->range.length > 0 && !edit->replacement.empty();
-    if (replacing && now == applyEdit(u"", current, edit->range)) {
-      // A replacement is a deletion and an insertion: the field took the
-      // first only. The original goes back.
-      const auto original = current.substr(static_cast<std::size_t>(edit->range.location),
-                                           static_cast<std::size_t>(edit->range.length));
-      co_await session.replaceText(element, {edit->range.location, 0}, original);
-      if (!co_await waitForValue(session, access.clock, current, element)) {
-        log.error("Could not put back the text of an edit the field took only half of");
-        co_return unexpectedCase(TextWriteErrorKind::diverged);
-      }
-      now = current;
-    }
-    if (now != current) co_return changedUnexpectedly();
-    if (applied == 0) co_return std::nullopt;
-    log.info("Field stopped accepting edits after {}", applied);
-    co_return applied;
-  }
-  if (applied == 0) co_return std::nullopt;
-  co_return applied;
-}
-
 asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::write(FieldAccess& access,
                                                                                   WriteRequest request) {
   platform::assertMainThread();
   const auto& log = platform::Logger::app();
   if (request.edits.empty()) co_return unexpectedCase(TextWriteErrorKind::ineffective);
-  auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
+  auto session = access.session();
   const auto& element = request.element;
   const auto& expected = request.expected;
   TypingWatch typing(access.input);
 
-  const auto value = co_await stringAttribute(*session, "AXValue", element);
+  // A field that does not answer has not changed for all we know: it is
+  // left alone, and not said to have changed.
+  const auto value = co_await readValue(*session, element);
+  if (!value && platform::isUnanswered(value.error())) co_return unexpectedCase(TextWriteErrorKind::timedOut);
   if (!value || *value != expected) co_return unexpectedCase(TextWriteErrorKind::diverged);
   if (request.isCancelled()) co_return unexpectedCase(TextWriteErrorKind::cancelled);
 
@@ -126,8 +71,7 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
   // Its paragraphs would become one in a whole value or a paste of it all:
   // each edit goes into its own paragraph, or the field is left alone.
   if (request.rebuilt && std::ranges::any_of(parts, &FieldPart::isBlockBreak)) {
-    auto applied =
-        co_await writeIntoParts(access, request.edits, element, request.rebuiltText, request.isCancelled, typing);
+    auto applied = co_await writeIntoParts(access, request.edits, element, request.rebuiltText, request, typing);
     if (!applied) co_return std::unexpected(applied.error());
     if (*applied) {
       log.info("Wrote {} of {} edits in place", **applied, request.edits.size());
@@ -155,6 +99,15 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
     co_await session->setAttribute(element, "AXValue", newValue);
     const bool changed = co_await waitForValueChange(*session, access.clock, expected, element);
     if (changed) co_return TextWriteMethod::wholeValue;
+    // One call, so never half: once the application answers again, the
+    // field holds the old value or the new one.
+    const auto now = co_await readValue(*session, element);
+    if (!now && platform::isUnanswered(now.error())) {
+      const auto fresh = access.accessibility.session(platform::Accessibility::messagingTimeout);
+      const auto later = co_await readValue(*fresh, element);
+      if (later == newValue) co_return TextWriteMethod::wholeValue;
+      co_return unexpectedCase(later == expected ? TextWriteErrorKind::timedOut : TextWriteErrorKind::partlyWritten);
+    }
     log.info("Whole-value write was accepted but changed nothing, falling back");
   } else if (valueSettable) {
     log.info("Declined a whole-value write: correcting {} of {} characters", request.range.length, expectedLength);
@@ -185,7 +138,7 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
   if (pasted && request.rebuilt) {
     const auto intended = applyEdit(request.replacement, request.rebuiltText, request.range);
     // A session of its own: this one keeps the texts it read before the paste.
-    const auto fresh = access.accessibility.session(platform::Accessibility::messagingTimeout);
+    const auto fresh = access.session();
     if (intended && co_await currentText(*fresh, element, true) == *intended) co_return TextWriteMethod::paste;
   }
   // The paste's own Ctrl+A may have left the field selected; a paste declined

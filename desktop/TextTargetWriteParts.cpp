@@ -18,7 +18,7 @@ struct PartsRead {
 };
 
 asio::awaitable<PartsRead> readParts(FieldAccess& access, const AccessibleElement& element) {
-  const auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
+  const auto session = access.session();
   auto parts = co_await TextTarget::fieldParts(*session, element, TextTarget::partDepth, TextTarget::partLimit);
   auto text = TextTarget::joinedText(parts);
   co_return PartsRead{std::move(parts), std::move(text)};
@@ -67,8 +67,9 @@ std::optional<std::vector<FieldEdit>> pastableEdits(std::vector<FieldEdit> edits
 
 asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> TextTarget::writeIntoParts(
     FieldAccess& access, std::vector<FieldEdit> edits, const AccessibleElement& element,
-    const std::u16string& expected, const std::function<bool()>& isCancelled, TypingWatch& typing) {
+    const std::u16string& expected, const WriteRequest& request, TypingWatch& typing) {
   const auto& log = platform::Logger::app();
+  const auto cancelsBefore = request.cancelKeyPresses();
   auto read = co_await readParts(access, element);
   if (read.text != expected) co_return unexpectedCase(TextWriteErrorKind::diverged);
   auto pastable = pastableEdits(std::move(edits), expected, read.parts);
@@ -77,7 +78,7 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
     co_return unexpectedCase(TextWriteErrorKind::wouldFlattenField);
   }
   edits = std::move(*pastable);
-  auto session = access.accessibility.session(platform::Accessibility::messagingTimeout);
+  auto session = access.session();
   // Where the user's keys go, put back once the edits are in.
   const auto userSelection = co_await partsSelection(*session, read.parts);
 
@@ -88,7 +89,7 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
   // user's next key would replace it.
   std::optional<PartRange> leftSelected;
   for (auto edit = edits.rbegin(); edit != edits.rend() && !failure; ++edit) {
-    if (isCancelled()) {
+    if (applied.empty() && request.isCancelled()) {
       failure = TextWriteError(TextWriteErrorKind::cancelled);
       break;
     }
@@ -132,6 +133,10 @@ asio::awaitable<std::expected<std::optional<std::int64_t>, TextWriteError>> Text
     }
     read = co_await readParts(access, element);
     if (pasted && read.text == *next) {
+      // Half a correction would be worse than a late cancel: the cancel
+      // key is no typing from here on.
+      if (applied.empty())
+        typing.ignore([&request, cancelsBefore] { return request.cancelKeyPresses() - cancelsBefore; });
       applied.push_back(*edit);
       current = std::move(*next);
       continue;

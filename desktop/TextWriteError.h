@@ -15,8 +15,10 @@ enum class TextWriteErrorKind {
   wouldFlattenField,    // only a whole-value write was left, over part of a field
   wouldLoseContent,     // the field holds parts a plain string cannot carry
   focusMoved,           // the field lost the focus before the paste
-  cancelled,            // the run was cancelled before the next step that writes
+  cancelled,            // the run was cancelled before anything was written
   clipboardIncomplete,  // a paste would have lost part of the user's clipboard
+  timedOut,             // the application did not answer in time; the field is as the write found it
+  partlyWritten,        // it stopped answering mid-write, and the field may hold part of the write
 };
 
 }  // namespace quellmar::desktop
@@ -34,7 +36,7 @@ struct CaseNameTable<desktop::TextWriteMethod> {
 
 template <>
 struct CaseNameTable<desktop::TextWriteErrorKind> {
-  static constexpr CaseNames<desktop::TextWriteErrorKind, 7> names{{{
+  static constexpr CaseNames<desktop::TextWriteErrorKind, 9> names{{{
       {desktop::TextWriteErrorKind::ineffective, "ineffective"},
       {desktop::TextWriteErrorKind::diverged, "diverged"},
       {desktop::TextWriteErrorKind::wouldFlattenField, "wouldFlattenField"},
@@ -42,6 +44,8 @@ struct CaseNameTable<desktop::TextWriteErrorKind> {
       {desktop::TextWriteErrorKind::focusMoved, "focusMoved"},
       {desktop::TextWriteErrorKind::cancelled, "cancelled"},
       {desktop::TextWriteErrorKind::clipboardIncomplete, "clipboardIncomplete"},
+      {desktop::TextWriteErrorKind::timedOut, "timedOut"},
+      {desktop::TextWriteErrorKind::partlyWritten, "partlyWritten"},
   }}};
 };
 

@@ -19,7 +19,7 @@ TypingWatch::~TypingWatch() {
 // can then go unseen, never one of ours be taken for the user's.
 bool TypingWatch::userTyped() const {
   platform::assertMainThread();
-  return input_.keyDownCount() - start_ > own_;
+  return input_.keyDownCount() - start_ > own_ + (ignored_ ? ignored_() : 0);
 }
 
 }  // namespace quellmar::desktop

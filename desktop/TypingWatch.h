@@ -3,6 +3,7 @@
 #include "platform/input/RawInputMonitor.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace quellmar::desktop {
@@ -21,6 +22,9 @@ class TypingWatch {
 
   // The write typed `count` keys of its own.
   void typedOwn(std::uint32_t count) { own_ += count; }
+  // Keys that `count` counts are not the user's typing (the cancel key,
+  // once the write no longer stops for it).
+  void ignore(std::function<std::uint32_t()> count) { ignored_ = std::move(count); }
   bool userTyped() const;
 
  private:
@@ -29,6 +33,7 @@ class TypingWatch {
   std::optional<platform::RawMonitorRef> monitor_;
   std::uint32_t start_;
   std::uint32_t own_ = 0;
+  std::function<std::uint32_t()> ignored_;
 };
 
 }  // namespace quellmar::desktop

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/accessibility/AccessibilitySession.h"
+#include "platform/accessibility/CallBudget.h"
 #include "platform/observation/Subscription.h"
 
 #include <asio/awaitable.hpp>
@@ -31,8 +32,13 @@ class Accessibility {
   Accessibility& operator=(const Accessibility&) = delete;
   virtual ~Accessibility() = default;
 
-  // A new session whose every call is bounded by `timeout`.
-  virtual std::unique_ptr<AccessibilitySession> session(std::chrono::milliseconds timeout) = 0;
+  // A new session whose every call is bounded by `timeout` and, with a
+  // budget, by what is left of it: once it is spent, every call fails at
+  // once with `timedOut`. The session spends the budget while its calls are
+  // under way.
+  virtual std::unique_ptr<AccessibilitySession> session(std::chrono::milliseconds timeout,
+                                                        std::shared_ptr<CallBudget> budget) = 0;
+  std::unique_ptr<AccessibilitySession> session(std::chrono::milliseconds timeout) { return session(timeout, nullptr); }
 
   // Whether this process may read other applications' fields; false when the
   // bus does not answer within trustTimeout.

@@ -39,4 +39,10 @@ namespace quellmar::platform {
 // An accessibility call that gave no value.
 using AccessibilityError = CaseError<AccessibilityErrorKind>;
 
+// Whether the application did not answer in time (now or earlier in the
+// session): a call it was sent may still take effect.
+inline bool isUnanswered(const AccessibilityError& error) {
+  return error.kind() == AccessibilityErrorKind::timedOut || error.kind() == AccessibilityErrorKind::notResponding;
+}
+
 }  // namespace quellmar::platform

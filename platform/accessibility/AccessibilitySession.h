@@ -14,6 +14,8 @@
 namespace quellmar::platform {
 
 using AttributeResult = std::expected<AttributeValue, AccessibilityError>;
+// What an application answered to a call that changes something.
+using CallResult = std::expected<void, AccessibilityError>;
 
 // The messaging of one operation (a resolve, a write) with other
 // applications' accessibility trees: what the system-wide element with its
@@ -84,9 +86,14 @@ class AccessibilitySession {
   // Replaces `range` of the element's "AXValue" with `replacement` at those
   // offsets, whatever is selected: the selection stays on the text around
   // it, as the application keeps it. Possible where "AXSelectedText" is
-  // settable. Whether it took is for the caller to read back.
-  virtual asio::awaitable<bool> replaceText(const AccessibleElement& element, TextRange range,
-                                            const std::u16string& replacement) = 0;
+  // settable. The offsets are those of the text read last in the session.
+  // Whether it took is for the caller to read back: an application may do
+  // it and answer too late (`timedOut`), or answer and not do it. A
+  // replacement that both deletes and inserts is two calls to the
+  // application; a caller that must see each answer deletes and inserts
+  // apart.
+  virtual asio::awaitable<CallResult> replaceText(const AccessibleElement& element, TextRange range,
+                                                  const std::u16string& replacement) = 0;
 };
 
 }  // namespace quellmar::platform

@@ -47,9 +47,11 @@ TEST(FieldWriting, WritesEditsInPlaceFromTheLastToTheFirst) {
   std::vector<std::string> replaced;
   for (const auto& call : w.accessibility.calls())
     if (call.starts_with("replace ")) replaced.push_back(call);
-  EXPECT_EQ(replaced, (std::vector<std::string>{"replace /org/a11y/atspi/accessible/field 15 3",
-                                                "replace /org/a11y/atspi/accessible/field 8 3",
-                                                "replace /org/a11y/atspi/accessible/field 0 3"}));
+  // Each deletion and its insertion apart, the field read back between.
+  EXPECT_EQ(replaced, (std::vector<std::string>{
+                          "replace /org/a11y/atspi/accessible/field 15 3", "replace /org/a11y/atspi/accessible/field 15 0",
+                          "replace /org/a11y/atspi/accessible/field 8 3", "replace /org/a11y/atspi/accessible/field 8 0",
+                          "replace /org/a11y/atspi/accessible/field 0 3", "replace /org/a11y/atspi/accessible/field 0 0"}));
   EXPECT_EQ(w.callsMatching("set "), 0u) << "the selection is never moved to write";
   EXPECT_EQ(w.accessibility.node(w.field).attributes["AXSelectedTextRange"], AttributeValue(TextRange{23, 0}));
 }
@@ -71,6 +73,8 @@ TEST(FieldWriting, PutsBackACaretTheFieldMovedToAnInsertion) {
 // Each edit is written only once the field is seen to hold the text its
 // offsets came from; one typed or inserted by another program in between
 // stops the write with the edits before it in place and the typing kept.
+// A change between an edit's deletion and its insertion gets the insertion
+// where the change moved it: never half an edit.
 TEST(FieldWriting, AFieldChangedBetweenTwoEditsStopsTheWriteBeforeTheSecond) {
   struct Case {
     const char* name;
@@ -84,23 +88,24 @@ TEST(FieldWriting, AFieldChangedBetweenTwoEditsStopsTheWriteBeforeTheSecond) {
       {"inserted at the start", {0, 0}, 0, u"Qteh cat sat on"},
   };
   for (const auto& c : cases) {
-    Writer w;
-    auto& node = w.makeField(u"teh cat sit on");
-    node.attributes["AXSelectedTextRange"] = c.caret;
-    // The field takes the first edit, then the change comes.
-    node.onReplace = [&c, first = true](FakeNode& n, TextRange range, const std::u16string& text) mutable {
-      platform::FakeAccessibility::replaceText(n, range, text);
-      if (!first) return;
-      first = false;
-      const auto selection = std::get<TextRange>(n.attributes["AXSelectedTextRange"]);
-      platform::FakeAccessibility::replaceText(n, c.at < 0 ? selection : TextRange{c.at, 0}, u"Q");
-    };
-    EXPECT_EQ(w.write(w.request({edit(0, 3, u"the"), edit(8, 3, u"sat")}, u"teh cat sit on", u"the cat sat on")),
-              unexpectedCase(TextWriteErrorKind::diverged))
-        << c.name;
-    EXPECT_EQ(text::toUtf8(w.value()), text::toUtf8(c.written)) << c.name;
-    EXPECT_EQ(w.callsMatching("replace "), 1u) << c.name;
-    EXPECT_TRUE(w.logged("A field changed unexpectedly mid-write, stopping")) << c.name;
+    for (const auto* when : {"after the first edit", "between its deletion and its insertion"}) {
+      const bool midEdit = when[0] == 'b';
+      Writer w;
+      auto& node = w.makeField(u"teh cat sit on");
+      node.attributes["AXSelectedTextRange"] = c.caret;
+      node.onReplace = [&c, calls = 0, midEdit](FakeNode& n, TextRange range, const std::u16string& text) mutable {
+        platform::FakeAccessibility::replaceText(n, range, text);
+        if (++calls != (midEdit ? 1 : 2)) return;
+        const auto selection = std::get<TextRange>(n.attributes["AXSelectedTextRange"]);
+        platform::FakeAccessibility::replaceText(n, c.at < 0 ? selection : TextRange{c.at, 0}, u"Q");
+      };
+      EXPECT_EQ(w.write(w.request({edit(0, 3, u"the"), edit(8, 3, u"sat")}, u"teh cat sit on", u"the cat sat on")),
+                unexpectedCase(TextWriteErrorKind::diverged))
+          << c.name << ", " << when;
+      EXPECT_EQ(text::toUtf8(w.value()), text::toUtf8(c.written)) << c.name << ", " << when;
+      EXPECT_EQ(w.callsMatching("replace "), 2u) << c.name << ", " << when;
+      EXPECT_TRUE(w.logged("A field changed unexpectedly mid-write, stopping")) << c.name << ", " << when;
+    }
   }
 }
 
@@ -124,11 +129,83 @@ TEST(FieldWriting, AFieldTakingOnlyTheDeletionGetsTheOriginalBack) {
       EXPECT_EQ(w.value(), u"a cafe");
       EXPECT_TRUE(w.logged("Field ignored an in-place edit, falling back"));
     } else {
-      EXPECT_EQ(written, unexpectedCase(TextWriteErrorKind::diverged));
+      // Said as a write that did not all go in, not as someone else's change.
+      EXPECT_EQ(written, unexpectedCase(TextWriteErrorKind::partlyWritten));
       EXPECT_EQ(w.value(), u"a ");
       EXPECT_TRUE(w.logged("Could not put back the text of an edit the field took only half of"));
     }
   }
+}
+
+// A call of the write answered too late, or never: whichever it is, the
+// field ends as the write found it (the edits already in taken back, the
+// last first), the caret where the user had it, and the write says the
+// application took too long. Each call named as the fake logs it, counted
+// from 1.
+TEST(FieldWriting, ACallAnsweredLateOrNeverLeavesTheFieldAsItWas) {
+  struct Case {
+    const char* name;
+    std::string call;
+    int occurrence;
+    platform::FakeCallFate fate;
+  };
+  using enum platform::FakeCallFate;
+  // The edits go in from the last: CC (replaces 1 and 2), BB (3, 4), AA (5, 6).
+  const std::vector<Case> cases{
+      {"the first read", "get AXValue", 1, lost},
+      {"the first deletion, lost", "replace", 1, lost},
+      {"the first deletion, late", "replace", 1, late},
+      {"the first insertion, late", "replace", 2, late},
+      {"the first insertion, lost", "replace", 2, lost},
+      {"the second edit's deletion, late", "replace", 3, late},
+      {"the second edit's insertion, lost", "replace", 4, lost},
+      {"the last insertion, late", "replace", 6, late},
+      {"a read-back", "get AXValue", 4, lost},
+      {"moving the caret back", "set AXSelectedTextRange", 1, late},
+  };
+  for (const auto& c : cases) {
+    Writer w;
+    w.accessibility.setClock(&w.clock);
+    auto& node = w.makeField(u"aa bb cc");
+    node.attributes["AXSelectedTextRange"] = TextRange{2, 0};
+    // As a GTK 3 entry does: the caret after an insertion.
+    node.onReplace = [](FakeNode& n, TextRange range, const std::u16string& text) {
+      platform::FakeAccessibility::replaceText(n, range, text);
+      n.attributes["AXSelectedTextRange"] = TextRange{range.location + static_cast<std::int64_t>(text.size()), 0};
+    };
+    node.fate = [&c, seen = 0](std::string_view call) mutable -> std::optional<platform::FakeCallFate> {
+      if (call != c.call || ++seen != c.occurrence) return std::nullopt;
+      return c.fate;
+    };
+    const auto written =
+        w.write(w.request({edit(0, 2, u"AA"), edit(3, 2, u"BB"), edit(6, 2, u"CC")}, u"aa bb cc", u"AA BB CC"));
+    EXPECT_EQ(written, unexpectedCase(TextWriteErrorKind::timedOut)) << c.name;
+    EXPECT_EQ(w.value(), u"aa bb cc") << c.name;
+    EXPECT_EQ(node.attributes["AXSelectedTextRange"], AttributeValue(TextRange{2, 0})) << c.name;
+    EXPECT_FALSE(w.logged("A field changed unexpectedly mid-write, stopping")) << c.name;
+  }
+}
+
+// An application that stops answering for good mid-write: the field may
+// hold part of the correction, and the write says so (not that the field
+// changed, nor that it was left alone); it gives up on the application
+// within a bounded time.
+TEST(FieldWriting, AnApplicationThatNeverAnswersAgainIsSaidToHavePartOfTheWrite) {
+  Writer w;
+  w.accessibility.setClock(&w.clock);
+  auto& node = w.makeField(u"aa bb cc");
+  node.fate = [replaces = 0](std::string_view call) mutable -> std::optional<platform::FakeCallFate> {
+    if (call == "replace") ++replaces;
+    if (replaces < 3) return std::nullopt;
+    return platform::FakeCallFate::lost;
+  };
+  const auto started = w.clock.now();
+  const auto written =
+      w.write(w.request({edit(0, 2, u"AA"), edit(3, 2, u"BB"), edit(6, 2, u"CC")}, u"aa bb cc", u"AA BB CC"));
+  EXPECT_EQ(written, unexpectedCase(TextWriteErrorKind::partlyWritten));
+  EXPECT_EQ(w.value(), u"aa bb CC");
+  EXPECT_TRUE(w.logged("The field's application stopped answering mid-write"));
+  EXPECT_LT(w.clock.now() - started, 10s);
 }
 
 TEST(FieldWriting, RefusesWithoutEditsOrWhenTheFieldChanged) {
@@ -151,7 +228,9 @@ TEST(FieldWriting, AFieldThatStopsAcceptingEditsKeepsThoseItTook) {
   auto& node = w.makeField(u"aa bb cc");
   int taken = 0;
   node.onReplace = [&taken](FakeNode& n, TextRange range, const std::u16string& text) {
-    if (++taken > 2) return;  // ignores the third (the first by location)
+    // Two calls an edit (its deletion, its insertion): ignores the third
+    // edit (the first by location).
+    if (++taken > 4) return;
     platform::FakeAccessibility::replaceText(n, range, text);
   };
   EXPECT_EQ(w.write(w.request({edit(6, 2, u"CC"), edit(0, 2, u"AA"), edit(3, 2, u"BB")}, u"aa bb cc", u"AA BB CC")),

@@ -1,5 +1,6 @@
-// A host that stops answering costs one messaging timeout per operation,
-// and a field changed under the correction is never overwritten.
+// A host that stops answering costs one messaging timeout per operation
+// and is never said to have changed its field, and a field changed under
+// the correction is never overwritten.
 #include "DesktopFields.h"
 
 #include <QElapsedTimer>
@@ -34,7 +35,8 @@ TEST_F(DesktopFields, FrozenOrStoppedHostsCostOneTimeout) {
   auto written = await(TextTarget::write(*access_, request));
   host->resume();
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().kind(), TextWriteErrorKind::diverged);
+  // Not answering is no change of the field's: it is left alone as it was.
+  EXPECT_EQ(written.error().kind(), TextWriteErrorKind::timedOut);
   EXPECT_LT(elapsed.elapsed(), oneTimeoutAtMost.count());
   EXPECT_TRUE(keys_.pressed().empty());
 }

@@ -11,6 +11,13 @@
 // its letters, the number of edits and three bytes per edit (location,
 // length, replacement), then two bytes per change (the read it comes before,
 // and what it is: the user's key at the caret or another program's insertion).
+//
+// With slow answers the field has no typist; instead a few of the calls to
+// it (by their place among all calls) are answered too late, done all the
+// same, or lost, never done (input: their count, then two bytes each). A
+// write that says the application took too long leaves the field exactly
+// as it was, the caret with it; one that says part of the write may be in
+// the field needs an application that went unanswered more than once.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -51,6 +58,7 @@ enum Flag : std::uint8_t {
   takesValue = 2,       // "AXValue" is settable
   userSelection = 4,    // the corrected range is the user's selection
   refusesY = 8,         // takes deletions but no text holding 'y', as a filtering form field
+  slowAnswers = 16,     // some calls answered too late or never, no typist
 };
 
 class Bytes {
@@ -68,6 +76,11 @@ class Bytes {
 struct Change {
   int beforeRead;
   std::uint8_t what;
+};
+
+struct Fate {
+  int call;  // among all calls to the field, from 0
+  platform::FakeCallFate fate;
 };
 
 std::u16string withEdits(std::u16string text, std::vector<FieldEdit> edits) {
@@ -123,10 +136,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       edits.push_back(std::move(edit));
   }
   if (edits.empty()) return 0;
+  std::vector<Fate> fates;
+  if (flags & slowAnswers)
+    for (int count = 1 + in.next() % 3; count > 0; --count) {
+      const int call = in.next() % 40;
+      fates.push_back({call, in.next() % 2 ? platform::FakeCallFate::late : platform::FakeCallFate::lost});
+    }
   // A field that takes only half of a replacement gets no typist: between
   // that half and the writer's next read a change would hide it.
   std::vector<Change> changes;
-  while (!in.empty() && !(flags & refusesY)) {
+  while (!in.empty() && !(flags & (refusesY | slowAnswers))) {
     const int beforeRead = in.next() % 48;
     changes.push_back({beforeRead, in.next()});
   }
@@ -151,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   node.settable = {"AXSelectedTextRange"};
   if (flags & takesEdits) node.settable.insert("AXSelectedText");
   if (flags & takesValue) node.settable.insert("AXValue");
+  const auto startingSelection = std::get<TextRange>(node.attributes["AXSelectedTextRange"]);
   const auto value = [&node] { return std::get<std::u16string>(node.attributes["AXValue"]); };
   const auto selection = [&node] { return std::get<TextRange>(node.attributes["AXSelectedTextRange"]); };
   // A new value leaves the caret at its end.
@@ -189,6 +209,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return std::nullopt;
   };
 
+  accessibility.setClock(&clock);
+  node.fate = [&fates, calls = 0](std::string_view) mutable -> std::optional<platform::FakeCallFate> {
+    const int call = calls++;
+    for (const auto& fate : fates)
+      if (fate.call == call) return fate.fate;
+    return std::nullopt;
+  };
+
   const auto intended = withEdits(original, edits);
   const auto replacement =
       intended.substr(static_cast<std::size_t>(range.location),
@@ -203,6 +231,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!task.isFinished() && clock.sleeperCount() > 0) clock.advance(std::chrono::milliseconds(1));
   }
   if (!result) damaged(original, intended, value(), "the write never ended");
+  if (!*result && result->error().kind() == desktop::TextWriteErrorKind::timedOut) {
+    if (value() != original) damaged(original, intended, value(), "a write that timed out left the field changed");
+    if (selection() != startingSelection)
+      damaged(original, intended, value(), "a write that timed out left the caret moved");
+    return 0;
+  }
+  if (!*result && result->error().kind() == desktop::TextWriteErrorKind::partlyWritten && fates.size() < 2)
+    damaged(original, intended, value(), "one late answer left part of the write");
+  if (!*result && result->error().kind() == desktop::TextWriteErrorKind::partlyWritten) return 0;
 
   // The field without the typist's characters, which must end it (another
   // program's may lie anywhere).

@@ -1,5 +1,7 @@
 #include "platform/accessibility/fake/FakeAccessibility.h"
 
+#include "platform/concurrency/Clock.h"
+
 #include <fmt/core.h>
 
 #include <set>
@@ -33,10 +35,12 @@ bool FakeAccessibility::ElementLess::operator()(const AccessibleElement& a, cons
 
 class FakeAccessibility::Session final : public AccessibilitySession {
  public:
-  explicit Session(FakeAccessibility& owner) : owner_(owner) {}
+  Session(FakeAccessibility& owner, std::chrono::milliseconds timeout, std::shared_ptr<CallBudget> budget)
+      : owner_(owner), timeout_(timeout), budget_(std::move(budget)) {}
 
   asio::awaitable<std::optional<AccessibleElement>> focusedElement(pid_t processID) override {
     owner_.calls_.push_back(fmt::format("focused {}", processID));
+    if (budget_ && budget_->isSpent()) co_return std::nullopt;
     auto found = owner_.focused_.find(processID);
     if (found == owner_.focused_.end()) co_return std::nullopt;
     co_return found->second;
@@ -58,7 +62,9 @@ class FakeAccessibility::Session final : public AccessibilitySession {
 
   asio::awaitable<AttributeResult> attribute(const AccessibleElement& element, std::string_view name) override {
     owner_.log("get", name, element);
-    if (auto refused = reach(element)) co_return unexpectedCase(*refused);
+    const CallBudget::Hold spending(budget_);
+    const auto arrival = co_await arrive(element, fmt::format("get {}", name));
+    if (arrival.failure) co_return unexpectedCase(*arrival.failure);
     FakeNode& node = owner_.node(element);
     if (node.onRead) {
       if (auto scripted = node.onRead(name)) co_return *scripted;
@@ -72,7 +78,9 @@ class FakeAccessibility::Session final : public AccessibilitySession {
   asio::awaitable<AttributeResult> parameterizedAttribute(const AccessibleElement& element, std::string_view name,
                                                           AttributeValue parameter) override {
     owner_.log("param", name, element);
-    if (auto refused = reach(element)) co_return unexpectedCase(*refused);
+    const CallBudget::Hold spending(budget_);
+    const auto arrival = co_await arrive(element, fmt::format("param {}", name));
+    if (arrival.failure) co_return unexpectedCase(*arrival.failure);
     FakeNode& node = owner_.node(element);
     auto found = node.parameterized.find(name);
     if (found == node.parameterized.end()) co_return unexpectedCase(AccessibilityErrorKind::notSupported);
@@ -81,7 +89,9 @@ class FakeAccessibility::Session final : public AccessibilitySession {
 
   asio::awaitable<bool> isSettable(const AccessibleElement& element, std::string_view name) override {
     owner_.log("settable", name, element);
-    if (reach(element)) co_return false;
+    const CallBudget::Hold spending(budget_);
+    const auto arrival = co_await arrive(element, fmt::format("settable {}", name));
+    if (arrival.failure) co_return false;
     FakeNode& node = owner_.node(element);
     co_return !node.errors.contains(name) && node.settable.contains(name);
   }
@@ -89,7 +99,9 @@ class FakeAccessibility::Session final : public AccessibilitySession {
   asio::awaitable<bool> setAttribute(const AccessibleElement& element, std::string_view name,
                                      AttributeValue value) override {
     owner_.log("set", name, element);
-    if (reach(element)) co_return false;
+    const CallBudget::Hold spending(budget_);
+    const auto arrival = co_await arrive(element, fmt::format("set {}", name));
+    if (!arrival.done) co_return false;
     FakeNode& node = owner_.node(element);
     if (node.errors.contains(name)) co_return false;
     if (node.onSet) {
@@ -97,34 +109,72 @@ class FakeAccessibility::Session final : public AccessibilitySession {
     } else {
       node.attributes.insert_or_assign(std::string(name), std::move(value));
     }
-    co_return true;
+    co_return !arrival.failure;
   }
 
-  asio::awaitable<bool> replaceText(const AccessibleElement& element, TextRange range,
-                                    const std::u16string& replacement) override {
+  asio::awaitable<CallResult> replaceText(const AccessibleElement& element, TextRange range,
+                                          const std::u16string& replacement) override {
     owner_.calls_.push_back(fmt::format("replace {} {} {}", describe(element), range.location, range.length));
-    if (reach(element)) co_return false;
+    const CallBudget::Hold spending(budget_);
+    const auto arrival = co_await arrive(element, "replace");
+    if (!arrival.done) co_return unexpectedCase(*arrival.failure);
     FakeNode& node = owner_.node(element);
-    if (node.errors.contains("AXSelectedText")) co_return false;
+    if (node.errors.contains("AXSelectedText")) co_return unexpectedCase(AccessibilityErrorKind::failed);
+    bool done = true;
     if (node.onReplace) {
       node.onReplace(node, range, replacement);
-      co_return true;
+    } else {
+      done = FakeAccessibility::replaceText(node, range, replacement);
     }
-    co_return FakeAccessibility::replaceText(node, range, replacement);
+    if (arrival.failure) co_return unexpectedCase(*arrival.failure);
+    if (!done) co_return unexpectedCase(AccessibilityErrorKind::failed);
+    co_return CallResult{};
   }
 
  private:
+  // How a call fares before it reaches the node: `failure` is what it gives
+  // the caller, `done` whether its effect takes place (a late call's does).
+  struct Arrival {
+    std::optional<AccessibilityErrorKind> failure;
+    bool done = true;
+  };
+
+  asio::awaitable<Arrival> arrive(const AccessibleElement& element, const std::string& call) {
+    if (auto refused = reach(element)) co_return Arrival{refused, false};
+    const FakeNode& node = owner_.node(element);
+    const auto limit = budget_ ? budget_->bound(timeout_) : timeout_;
+    // A spent budget sends nothing.
+    if (limit <= std::chrono::milliseconds::zero()) co_return Arrival{AccessibilityErrorKind::timedOut, false};
+    auto fate = node.fate ? node.fate(call) : std::nullopt;
+    if (!fate && node.answerDelay > limit) fate = FakeCallFate::late;
+    if (fate) {
+      co_await sleep(limit);
+      frozenApplications_.insert(element.application);
+      if (budget_) budget_->noteUnanswered();
+      co_return Arrival{AccessibilityErrorKind::timedOut, *fate == FakeCallFate::late};
+    }
+    co_await sleep(node.answerDelay);
+    co_return Arrival{};
+  }
+
+  asio::awaitable<void> sleep(std::chrono::milliseconds duration) {
+    if (owner_.clock_ && duration > std::chrono::milliseconds::zero()) co_await owner_.clock_->sleepFor(duration);
+  }
+
   // The error a call to `element` meets before it reaches the node, if any.
   std::optional<AccessibilityErrorKind> reach(const AccessibleElement& element) {
     if (frozenApplications_.contains(element.application)) return AccessibilityErrorKind::notResponding;
     if (owner_.node(element).frozen) {
       frozenApplications_.insert(element.application);
+      if (budget_) budget_->noteUnanswered();
       return AccessibilityErrorKind::timedOut;
     }
     return std::nullopt;
   }
 
   FakeAccessibility& owner_;
+  std::chrono::milliseconds timeout_;
+  std::shared_ptr<CallBudget> budget_;
   std::set<std::string> frozenApplications_;
 };
 
@@ -165,9 +215,10 @@ void FakeAccessibility::setTrusted(bool trusted) {
   for (auto& [id, observer] : observers) observer();
 }
 
-std::unique_ptr<AccessibilitySession> FakeAccessibility::session(std::chrono::milliseconds timeout) {
+std::unique_ptr<AccessibilitySession> FakeAccessibility::session(std::chrono::milliseconds timeout,
+                                                                  std::shared_ptr<CallBudget> budget) {
   lastTimeout_ = timeout;
-  return std::make_unique<Session>(*this);
+  return std::make_unique<Session>(*this, timeout, std::move(budget));
 }
 
 asio::awaitable<bool> FakeAccessibility::isProcessTrusted() { co_return busAnswers_ && trusted_; }

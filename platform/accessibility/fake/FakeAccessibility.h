@@ -12,6 +12,16 @@
 
 namespace quellmar::platform {
 
+class Clock;
+
+// How an application answers one call when it does not answer in time: the
+// caller waits its call's limit and gets `timedOut`, and the session counts
+// the application as not responding from then on.
+enum class FakeCallFate {
+  late,  // it is done all the same (seen by the calls that come after it)
+  lost,  // it is never done
+};
+
 // One scripted object of the fake tree.
 struct FakeNode {
   std::map<std::string, AttributeValue, std::less<>> attributes;
@@ -29,6 +39,12 @@ struct FakeNode {
   std::function<void(FakeNode& node, TextRange range, const std::u16string& replacement)> onReplace;
   // Every call to this node times out.
   bool frozen = false;
+  // Asked before every call to this node, named as in FakeAccessibility's
+  // log ("get AXValue", "replace", ...): none answers it in time.
+  std::function<std::optional<FakeCallFate>(std::string_view call)> fate;
+  // How long each call takes on the fake's clock (see setClock): one
+  // longer than its limit ends as a late one.
+  std::chrono::milliseconds answerDelay{0};
 };
 
 // A scripted accessibility tree for unit tests, with a log of every call.
@@ -39,7 +55,10 @@ struct FakeNode {
 // for "AXSelectedText" refuses it.
 // A frozen node's call fails with `timedOut`, and later calls of that
 // session to the same application fail with `notResponding`, as the real
-// sessions do.
+// sessions do; so does a call whose fate is late or lost. With a clock, a
+// call that takes time sleeps on it, as long as its delay or at most its
+// limit (the session's timeout, or what is left of its budget), the budget
+// spent meanwhile; once the budget is spent every call fails at once.
 class FakeAccessibility final : public Accessibility {
  public:
   FakeAccessibility();
@@ -62,13 +81,17 @@ class FakeAccessibility final : public Accessibility {
   void clearCalls() { calls_.clear(); }
   // The timeout of the last session made.
   std::optional<std::chrono::milliseconds> lastSessionTimeout() const { return lastTimeout_; }
+  // Where calls that take time sleep; none: they take none.
+  void setClock(Clock* clock) { clock_ = clock; }
 
   // Trust as the bus reports it; setTrusted tells the observers.
   void setTrusted(bool trusted);
   void setBusAnswers(bool answers) { busAnswers_ = answers; }
   int trustRequests() const { return trustRequests_; }
 
-  std::unique_ptr<AccessibilitySession> session(std::chrono::milliseconds timeout) override;
+  using Accessibility::session;
+  std::unique_ptr<AccessibilitySession> session(std::chrono::milliseconds timeout,
+                                                std::shared_ptr<CallBudget> budget) override;
   asio::awaitable<bool> isProcessTrusted() override;
   asio::awaitable<bool> requestTrust() override;
   Subscription observeTrust(std::function<void()> onChange) override;
@@ -87,6 +110,7 @@ class FakeAccessibility final : public Accessibility {
   std::map<pid_t, std::function<void()>> wakeEffects_;
   std::vector<std::string> calls_;
   std::optional<std::chrono::milliseconds> lastTimeout_;
+  Clock* clock_ = nullptr;
   bool trusted_ = true;
   bool busAnswers_ = true;
   int trustRequests_ = 0;

@@ -29,9 +29,10 @@ AtspiAccessibility::AtspiAccessibility(WindowSpaceSource windowSpace) : windowSp
 
 AtspiAccessibility::~AtspiAccessibility() = default;
 
-std::unique_ptr<AccessibilitySession> AtspiAccessibility::session(std::chrono::milliseconds timeout) {
+std::unique_ptr<AccessibilitySession> AtspiAccessibility::session(std::chrono::milliseconds timeout,
+                                                                   std::shared_ptr<CallBudget> budget) {
   assertMainThread();
-  return std::make_unique<AtspiSession>(link_, timeout, getpid(), windowSpace_);
+  return std::make_unique<AtspiSession>(link_, timeout, std::move(budget), getpid(), windowSpace_);
 }
 
 asio::awaitable<bool> AtspiAccessibility::isProcessTrusted() {

@@ -25,7 +25,9 @@ class AtspiAccessibility final : public Accessibility {
   static std::expected<std::unique_ptr<AtspiAccessibility>, std::string> create(WindowSpaceSource windowSpace);
   ~AtspiAccessibility() override;
 
-  std::unique_ptr<AccessibilitySession> session(std::chrono::milliseconds timeout) override;
+  using Accessibility::session;
+  std::unique_ptr<AccessibilitySession> session(std::chrono::milliseconds timeout,
+                                                std::shared_ptr<CallBudget> budget) override;
   asio::awaitable<bool> isProcessTrusted() override;
   asio::awaitable<bool> requestTrust() override;
   Subscription observeTrust(std::function<void()> onChange) override;

@@ -19,8 +19,7 @@ using atspi::Role;
 constexpr char16_t objectReplacement = u'\uFFFC';
 // Lines a bounds rectangle is traced over; beyond them only the range's
 // last character widens it.
-constexpr int boundsLines = 40;
-constexpr std::size_t lineLimit = 100000;
+constexpr std::size_t boundsLines = 40;
 
 struct RoleName {
   Role role;
@@ -75,16 +74,31 @@ Rect unite(const std::optional<Rect>& so, const Rect& rect) {
 
 AttributeResult missing(AccessibilityErrorKind kind) { return unexpectedCase(kind); }
 
+// The line asked before that holds `offset`, among lines by their start.
+std::optional<TextSpan> knownLine(const std::map<std::int64_t, TextSpan>& lines, std::int64_t offset) {
+  const auto after = lines.upper_bound(offset);
+  if (after == lines.begin()) return std::nullopt;
+  const auto& line = std::prev(after)->second;
+  if (line.end > offset) return line;
+  return std::nullopt;
+}
+
 }  // namespace
 
-AtspiSession::AtspiSession(AccessibilityBusLink& link, std::chrono::milliseconds timeout, pid_t ownProcess,
-                           WindowSpaceSource windowSpace)
-    : link_(link), timeout_(timeout), ownProcess_(ownProcess), windowSpace_(std::move(windowSpace)) {}
+AtspiSession::AtspiSession(AccessibilityBusLink& link, std::chrono::milliseconds timeout,
+                           std::shared_ptr<CallBudget> budget, pid_t ownProcess, WindowSpaceSource windowSpace)
+    : link_(link),
+      timeout_(timeout),
+      budget_(std::move(budget)),
+      ownProcess_(ownProcess),
+      windowSpace_(std::move(windowSpace)) {}
 
 AtspiSession::~AtspiSession() = default;
 
+std::chrono::milliseconds AtspiSession::callTimeout() const { return budget_ ? budget_->bound(timeout_) : timeout_; }
+
 asio::awaitable<std::optional<QDBusConnection>> AtspiSession::bus() {
-  if (!bus_) bus_ = co_await link_.connection(timeout_);
+  if (!bus_ && callTimeout() > std::chrono::milliseconds::zero()) bus_ = co_await link_.connection(callTimeout());
   co_return bus_;
 }
 
@@ -97,7 +111,11 @@ asio::awaitable<AccessibleTree*> AtspiSession::tree(const std::string& applicati
     } else {
       auto connection = co_await bus();
       if (!connection) co_return nullptr;
-      made = std::make_unique<AtspiTree>(*connection, QString::fromStdString(application), timeout_, windowSpace_);
+      made = std::make_unique<AtspiTree>(
+          *connection, QString::fromStdString(application), [this] { return callTimeout(); }, windowSpace_,
+          [budget = budget_] {
+            if (budget) budget->noteUnanswered();
+          });
     }
     found = trees_.emplace(application, std::move(made)).first;
   }
@@ -106,11 +124,14 @@ asio::awaitable<AccessibleTree*> AtspiSession::tree(const std::string& applicati
 
 asio::awaitable<std::optional<std::string>> AtspiSession::applicationOf(pid_t processID) {
   auto connection = co_await bus();
-  if (!connection) co_return std::nullopt;
+  if (!connection || callTimeout() <= std::chrono::milliseconds::zero()) co_return std::nullopt;
   auto list = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
                                              QStringLiteral("/org/a11y/atspi/accessible/root"),
                                              QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
-  const auto answer = co_await dbusCall(*connection, std::move(list), timeout_);
+  const auto answer = co_await dbusCall(*connection, std::move(list), callTimeout());
+  if (answer.type() == QDBusMessage::ErrorMessage && budget_ &&
+      (QDBusError(answer).type() == QDBusError::NoReply || QDBusError(answer).type() == QDBusError::Timeout))
+    budget_->noteUnanswered();
   if (answer.type() != QDBusMessage::ReplyMessage || answer.signature() != QLatin1String("a(so)")) co_return std::nullopt;
 
   std::vector<QString> applications;
@@ -124,7 +145,8 @@ asio::awaitable<std::optional<std::string>> AtspiSession::applicationOf(pid_t pr
                                               QStringLiteral("org.freedesktop.DBus"),
                                               QStringLiteral("GetConnectionUnixProcessID"));
     ask << name;
-    owners.push_back(connection->asyncCall(ask, static_cast<int>(timeout_.count())));
+    // At least a millisecond: none at all would wait the bus's own 25 s.
+    owners.push_back(connection->asyncCall(ask, static_cast<int>(std::max<std::int64_t>(callTimeout().count(), 1))));
   }
   std::optional<std::string> match;
   for (std::size_t index = 0; index < owners.size(); ++index) {
@@ -137,6 +159,7 @@ asio::awaitable<std::optional<std::string>> AtspiSession::applicationOf(pid_t pr
 }
 
 asio::awaitable<std::optional<AccessibleElement>> AtspiSession::focusedElement(pid_t processID) {
+  const CallBudget::Hold spending(budget_);
   std::string application;
   if (processID != ownProcess_) {
     auto found = co_await applicationOf(processID);
@@ -151,6 +174,7 @@ asio::awaitable<std::optional<AccessibleElement>> AtspiSession::focusedElement(p
 }
 
 asio::awaitable<AccessibilitySession::Shown> AtspiSession::shown(pid_t processID) {
+  const CallBudget::Hold spending(budget_);
   if (processID == ownProcess_) co_return Shown::everything;
   const auto application = co_await applicationOf(processID);
   if (!application) co_return Shown::nothing;
@@ -166,6 +190,7 @@ asio::awaitable<AccessibilitySession::Shown> AtspiSession::shown(pid_t processID
 }
 
 asio::awaitable<bool> AtspiSession::wake(pid_t processID) {
+  const CallBudget::Hold spending(budget_);
   if (processID == ownProcess_) co_return true;
   const auto application = co_await applicationOf(processID);
   if (!application) co_return false;
@@ -197,6 +222,7 @@ void AtspiSession::forgetText(const AccessibleElement& element) {
 }
 
 asio::awaitable<AttributeResult> AtspiSession::attribute(const AccessibleElement& element, std::string_view name) {
+  const CallBudget::Hold spending(budget_);
   auto* objects = co_await tree(element.application);
   if (!objects) co_return missing(AccessibilityErrorKind::gone);
   if (element.run) {
@@ -305,78 +331,104 @@ asio::awaitable<AttributeResult> AtspiSession::parts(const AccessibleElement& el
   co_return parts;
 }
 
-asio::awaitable<TreeResult<const std::vector<TextSpan>*>> AtspiSession::lines(const AccessibleElement& element) {
-  const auto key = keyOf(element);
-  if (auto known = lines_.find(key); known != lines_.end()) co_return &known->second;
+asio::awaitable<TreeResult<std::vector<TextSpan>>> AtspiSession::linesOf(const AccessibleElement& element,
+                                                                         TextSpan span, std::size_t most) {
   auto text = co_await offsets(element, false);
   if (!text) co_return std::unexpected(text.error());
   auto* objects = co_await tree(element.application);
   if (!objects) co_return unexpectedCase(AccessibilityErrorKind::gone);
+  auto& known = lines_[keyOf(element)];
+  const auto& whole = (*text)->text();
+  const auto from = (*text)->fromToolkit(span.start);
+  const auto to = (*text)->fromToolkit(span.end);
+  if (!from || !to) co_return unexpectedCase(AccessibilityErrorKind::failed);
 
-  // AT-SPI has no line numbers: lines are walked from each paragraph's
-  // start, every paragraph at once, so the walk costs as many rounds as the
-  // longest paragraph has lines.
+  // AT-SPI has no line numbers: a paragraph's lines are walked one after
+  // the other, from where the span enters it, every paragraph the span
+  // holds some of at once (no more of them than lines are wanted), so a
+  // round asks one line of each and the walk costs as many rounds as the
+  // paragraph with the most lines has.
   struct Paragraph {
     std::int64_t next;
     std::int64_t end;
   };
   std::vector<Paragraph> open;
-  const auto& whole = (*text)->text();
-  for (std::size_t start = 0; start < whole.size();) {
+  std::size_t start = 0;
+  if (const auto before = *from > 0 ? whole.rfind(u'\n', static_cast<std::size_t>(*from - 1)) : std::u16string::npos;
+      before != std::u16string::npos)
+    start = before + 1;
+  while (start < whole.size() && static_cast<std::int64_t>(start) < std::max(*to, *from + 1) && open.size() <= most) {
     auto stop = whole.find(u'\n', start);
     stop = stop == std::u16string::npos ? whole.size() : stop + 1;
-    open.push_back({*(*text)->toToolkit(static_cast<std::int64_t>(start)),
-                    *(*text)->toToolkit(static_cast<std::int64_t>(stop))});
+    const auto enter = std::max<std::int64_t>(static_cast<std::int64_t>(start), *from);
+    if (enter < static_cast<std::int64_t>(stop))
+      open.push_back({*(*text)->toToolkit(enter), *(*text)->toToolkit(static_cast<std::int64_t>(stop))});
     start = stop;
   }
+  const auto lineAt = [&known](std::int64_t offset) { return knownLine(known, offset); };
   std::vector<TextSpan> found;
-  while (!open.empty() && found.size() < lineLimit) {
-    std::vector<std::int64_t> starts;
-    for (const auto& paragraph : open) starts.push_back(paragraph.next);
-    auto answers = co_await objects->lines(element.path, starts);
-    std::vector<Paragraph> still;
-    for (std::size_t index = 0; index < open.size(); ++index) {
-      auto& paragraph = open[index];
+  while (!open.empty() && found.size() <= most) {
+    std::vector<std::int64_t> asked;
+    for (const auto& paragraph : open)
+      if (!lineAt(paragraph.next)) asked.push_back(paragraph.next);
+    std::vector<TreeResult<TextSpan>> answers;
+    if (!asked.empty()) {
+      auto answered = co_await objects->lines(element.path, asked);
+      answers = std::move(answered);
+    }
+    for (std::size_t index = 0; index < answers.size(); ++index) {
       const auto& line = answers[index];
-      if (!line && (line.error().kind() == AccessibilityErrorKind::notResponding ||
-                    line.error().kind() == AccessibilityErrorKind::timedOut))
-        co_return std::unexpected(line.error());
-      // A line that does not start the rest of its paragraph, or leaves
-      // it, ends the paragraph: its lines are not to be told apart.
+      if (!line && isUnanswered(line.error())) co_return std::unexpected(line.error());
+      // A line that does not hold the offset asked, or leaves its
+      // paragraph, stands for the rest of that paragraph: its lines are
+      // not to be told apart.
+      const auto& paragraph = *std::ranges::find(open, asked[index], &Paragraph::next);
       const bool fits = line && line->start <= paragraph.next && line->end > paragraph.next &&
                         line->end <= paragraph.end;
-      const auto end = fits ? line->end : paragraph.end;
-      found.push_back({paragraph.next, end});
-      if (end < paragraph.end) still.push_back({end, paragraph.end});
+      const auto walked = fits ? *line : TextSpan{paragraph.next, paragraph.end};
+      known[walked.start] = walked;
+    }
+    std::vector<Paragraph> still;
+    for (const auto& paragraph : open) {
+      const auto line = *lineAt(paragraph.next);
+      found.push_back(line);
+      if (line.end < paragraph.end && line.end < span.end) still.push_back({line.end, paragraph.end});
     }
     open = std::move(still);
   }
   std::ranges::sort(found, {}, &TextSpan::start);
-  auto [stored, _] = lines_.insert_or_assign(key, std::move(found));
-  co_return &stored->second;
+  co_return found;
 }
 
 asio::awaitable<AttributeResult> AtspiSession::lineForIndex(const AccessibleElement& element, std::int64_t index) {
   auto text = co_await offsets(element, false);
   if (!text) co_return std::unexpected(text.error());
   const auto offset = (*text)->toToolkit(index);
-  if (!offset) co_return missing(AccessibilityErrorKind::failed);
-  auto table = co_await lines(element);
-  if (!table) co_return std::unexpected(table.error());
-  if ((*table)->empty()) co_return std::int64_t{0};
-  const auto after = std::ranges::upper_bound(**table, *offset, {}, &TextSpan::start);
-  co_return static_cast<std::int64_t>(std::max<std::ptrdiff_t>(after - (*table)->begin() - 1, 0));
+  const auto end = (*text)->toToolkit(static_cast<std::int64_t>((*text)->text().size()));
+  if (!offset || !end) co_return missing(AccessibilityErrorKind::failed);
+  // Unless known, the lines after it are walked along: tracing asks for
+  // them next.
+  const bool known = knownLine(lines_[keyOf(element)], *offset).has_value();
+  auto lines = co_await linesOf(element, {*offset, known ? *offset + 1 : std::max(*end, *offset + 1)},
+                                known ? 1 : boundsLines);
+  if (!lines) co_return std::unexpected(lines.error());
+  const auto holding = std::ranges::find_if(*lines, [&](const TextSpan& line) { return line.end > *offset; });
+  if (holding == lines->end()) co_return std::int64_t{index};
+  const auto start = (*text)->fromToolkit(std::min(holding->start, *offset));
+  if (!start) co_return missing(AccessibilityErrorKind::failed);
+  co_return *start;
 }
 
 asio::awaitable<AttributeResult> AtspiSession::rangeForLine(const AccessibleElement& element, std::int64_t line) {
-  auto table = co_await lines(element);
-  if (!table) co_return std::unexpected(table.error());
-  if (line < 0 || line >= static_cast<std::int64_t>((*table)->size())) co_return missing(AccessibilityErrorKind::failed);
   auto text = co_await offsets(element, false);
   if (!text) co_return std::unexpected(text.error());
-  const auto span = (**table)[static_cast<std::size_t>(line)];
-  const auto start = (*text)->fromToolkit(span.start);
-  const auto end = (*text)->fromToolkit(span.end);
+  const auto offset = (*text)->toToolkit(line);
+  if (!offset) co_return missing(AccessibilityErrorKind::failed);
+  auto lines = co_await linesOf(element, {*offset, *offset + 1}, 1);
+  if (!lines) co_return std::unexpected(lines.error());
+  if (lines->empty() || lines->front().start > *offset) co_return missing(AccessibilityErrorKind::failed);
+  const auto start = (*text)->fromToolkit(std::max(lines->front().start, *offset));
+  const auto end = (*text)->fromToolkit(lines->front().end);
   if (!start || !end) co_return missing(AccessibilityErrorKind::failed);
   co_return TextRange{*start, *end - *start};
 }
@@ -395,8 +447,8 @@ asio::awaitable<AttributeResult> AtspiSession::boundsForRange(const AccessibleEl
     if (!caret.front()) co_return std::unexpected(caret.front().error());
     co_return Rect{caret.front()->origin, {0, caret.front()->size.height}};
   }
-  auto table = co_await lines(element);
-  if (!table) co_return std::unexpected(table.error());
+  const auto lines = co_await linesOf(element, {*start, *end}, boundsLines);
+  if (!lines) co_return std::unexpected(lines.error());
 
   // Each line's first and last character span it (line breaks at a line's
   // end have no useful extents), over the first lines; the range's last
@@ -409,7 +461,7 @@ asio::awaitable<AttributeResult> AtspiSession::boundsForRange(const AccessibleEl
     return last > first ? (*text)->toToolkit(last).value_or(to) - 1 : from;
   };
   std::vector<std::int64_t> corners;
-  for (const auto& line : **table) {
+  for (const auto& line : *lines) {
     if (line.end <= *start || line.start >= *end) continue;
     if (corners.size() >= 2 * boundsLines) {
       corners.push_back(lastVisible(std::max(line.start, *start), *end));
@@ -431,6 +483,7 @@ asio::awaitable<AttributeResult> AtspiSession::boundsForRange(const AccessibleEl
 asio::awaitable<AttributeResult> AtspiSession::parameterizedAttribute(const AccessibleElement& element,
                                                                       std::string_view name,
                                                                       AttributeValue parameter) {
+  const CallBudget::Hold spending(budget_);
   if (element.run) co_return missing(AccessibilityErrorKind::noValue);
   auto* objects = co_await tree(element.application);
   if (!objects) co_return missing(AccessibilityErrorKind::gone);
@@ -449,6 +502,7 @@ asio::awaitable<AttributeResult> AtspiSession::parameterizedAttribute(const Acce
 }
 
 asio::awaitable<bool> AtspiSession::isSettable(const AccessibleElement& element, std::string_view name) {
+  const CallBudget::Hold spending(budget_);
   if (element.run) co_return false;
   auto* objects = co_await tree(element.application);
   if (!objects) co_return false;
@@ -461,6 +515,7 @@ asio::awaitable<bool> AtspiSession::isSettable(const AccessibleElement& element,
 
 asio::awaitable<bool> AtspiSession::setAttribute(const AccessibleElement& element, std::string_view name,
                                                  AttributeValue value) {
+  const CallBudget::Hold spending(budget_);
   if (element.run) co_return false;
   auto* objects = co_await tree(element.application);
   if (!objects) co_return false;
@@ -481,20 +536,21 @@ asio::awaitable<bool> AtspiSession::setAttribute(const AccessibleElement& elemen
   co_return done.has_value();
 }
 
-asio::awaitable<bool> AtspiSession::replaceText(const AccessibleElement& element, TextRange range,
-                                                const std::u16string& replacement) {
-  if (element.run) co_return false;
+asio::awaitable<CallResult> AtspiSession::replaceText(const AccessibleElement& element, TextRange range,
+                                                      const std::u16string& replacement) {
+  const CallBudget::Hold spending(budget_);
+  if (element.run) co_return unexpectedCase(AccessibilityErrorKind::notSupported);
   auto* objects = co_await tree(element.application);
-  if (!objects) co_return false;
+  if (!objects) co_return unexpectedCase(AccessibilityErrorKind::gone);
   // The offsets of the text read last: the one the caller checked the range against.
   auto current = co_await offsets(element, false);
-  if (!current) co_return false;
+  if (!current) co_return std::unexpected(current.error());
   const auto start = (*current)->toToolkit(range.location);
   const auto end = (*current)->toToolkit(range.end());
-  if (range.length < 0 || !start || !end) co_return false;
-  const auto done = co_await objects->replace(element.path, {*start, *end}, replacement);
+  if (range.length < 0 || !start || !end) co_return unexpectedCase(AccessibilityErrorKind::failed);
+  auto done = co_await objects->replace(element.path, {*start, *end}, replacement);
   forgetText(element);
-  co_return done.has_value();
+  co_return done;
 }
 
 }  // namespace quellmar::platform

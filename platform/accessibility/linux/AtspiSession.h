@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/accessibility/AccessibilitySession.h"
+#include "platform/accessibility/CallBudget.h"
 #include "platform/accessibility/linux/AccessibilityBusLink.h"
 #include "platform/accessibility/linux/WindowSpace.h"
 #include "platform/accessibility/linux/AccessibleTree.h"
@@ -24,9 +25,10 @@ class AtspiSession final : public AccessibilitySession {
  public:
   // Without the bus other applications have no focused element and their
   // calls fail with `gone`. `windowSpace` tells how the active window's
-  // coordinates lie on the screen.
-  AtspiSession(AccessibilityBusLink& link, std::chrono::milliseconds timeout, pid_t ownProcess,
-               WindowSpaceSource windowSpace);
+  // coordinates lie on the screen. With a budget, each call is bounded by
+  // what is left of it.
+  AtspiSession(AccessibilityBusLink& link, std::chrono::milliseconds timeout, std::shared_ptr<CallBudget> budget,
+               pid_t ownProcess, WindowSpaceSource windowSpace);
   ~AtspiSession() override;
 
   asio::awaitable<std::optional<AccessibleElement>> focusedElement(pid_t processID) override;
@@ -39,18 +41,23 @@ class AtspiSession final : public AccessibilitySession {
   asio::awaitable<bool> isSettable(const AccessibleElement& element, std::string_view name) override;
   asio::awaitable<bool> setAttribute(const AccessibleElement& element, std::string_view name,
                                      AttributeValue value) override;
-  asio::awaitable<bool> replaceText(const AccessibleElement& element, TextRange range,
-                                    const std::u16string& replacement) override;
+  asio::awaitable<CallResult> replaceText(const AccessibleElement& element, TextRange range,
+                                          const std::u16string& replacement) override;
 
  private:
+  // The limit of the next call: the timeout, or what is left of the budget.
+  std::chrono::milliseconds callTimeout() const;
   asio::awaitable<std::optional<QDBusConnection>> bus();
   // None when the application is another one and the bus is not there.
   asio::awaitable<AccessibleTree*> tree(const std::string& application);
   asio::awaitable<std::optional<std::string>> applicationOf(pid_t processID);
   // The text with its offsets: the one read last in this session, or read now.
   asio::awaitable<TreeResult<const ToolkitOffsets*>> offsets(const AccessibleElement& element, bool fresh);
-  // The element's lines in its own offsets, in order, walked once per session.
-  asio::awaitable<TreeResult<const std::vector<TextSpan>*>> lines(const AccessibleElement& element);
+  // The element's lines that hold some of `span`, in its own offsets and in
+  // order: at most `most` of them, one more when there are more. Each line
+  // is asked once per session.
+  asio::awaitable<TreeResult<std::vector<TextSpan>>> linesOf(const AccessibleElement& element, TextSpan span,
+                                                             std::size_t most);
   asio::awaitable<AttributeResult> selectedRange(const AccessibleElement& element);
   asio::awaitable<AttributeResult> parts(const AccessibleElement& element, const ObjectInfo& info);
   asio::awaitable<AttributeResult> boundsForRange(const AccessibleElement& element, TextRange range);
@@ -61,11 +68,13 @@ class AtspiSession final : public AccessibilitySession {
   AccessibilityBusLink& link_;
   std::optional<QDBusConnection> bus_;
   std::chrono::milliseconds timeout_;
+  std::shared_ptr<CallBudget> budget_;
   pid_t ownProcess_;
   WindowSpaceSource windowSpace_;
   std::map<std::string, std::unique_ptr<AccessibleTree>, std::less<>> trees_;
   std::map<std::string, ToolkitOffsets, std::less<>> texts_;
-  std::map<std::string, std::vector<TextSpan>, std::less<>> lines_;
+  // The lines asked so far, per element, by their start.
+  std::map<std::string, std::map<std::int64_t, TextSpan>, std::less<>> lines_;
 };
 
 }  // namespace quellmar::platform

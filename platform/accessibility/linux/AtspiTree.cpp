@@ -101,12 +101,13 @@ bool honoursEditableText(const QString& toolkit) { return toolkit.compare("Gecko
 
 }  // namespace
 
-AtspiTree::AtspiTree(QDBusConnection bus, QString application, std::chrono::milliseconds timeout,
-                     WindowSpaceSource windowSpace)
+AtspiTree::AtspiTree(QDBusConnection bus, QString application, std::function<std::chrono::milliseconds()> timeout,
+                     WindowSpaceSource windowSpace, std::function<void()> onUnanswered)
     : bus_(std::move(bus)),
       application_(std::move(application)),
-      timeout_(timeout),
-      windowSpace_(std::move(windowSpace)) {}
+      timeout_(std::move(timeout)),
+      windowSpace_(std::move(windowSpace)),
+      onUnanswered_(std::move(onUnanswered)) {}
 
 QDBusMessage AtspiTree::message(const std::string& path, const char* interface, const char* method) const {
   return QDBusMessage::createMethodCall(application_, QString::fromStdString(path), QString::fromLatin1(interface),
@@ -114,7 +115,10 @@ QDBusMessage AtspiTree::message(const std::string& path, const char* interface, 
 }
 
 QDBusPendingCall AtspiTree::send(const QDBusMessage& message) {
-  return bus_.asyncCall(message, static_cast<int>(timeout_.count()));
+  const auto limit = timeout_();
+  if (limit <= std::chrono::milliseconds::zero())
+    return QDBusPendingCall::fromError(QDBusError(QDBusError::Timeout, QStringLiteral("no time left for the call")));
+  return bus_.asyncCall(message, static_cast<int>(limit.count()));
 }
 
 asio::awaitable<TreeResult<QDBusMessage>> AtspiTree::reply(QDBusPendingCall pending, const char* signature) {
@@ -122,7 +126,10 @@ asio::awaitable<TreeResult<QDBusMessage>> AtspiTree::reply(QDBusPendingCall pend
   if (!responding_) co_return unexpectedCase(AccessibilityErrorKind::notResponding);
   if (answer.type() != QDBusMessage::ReplyMessage) {
     const auto error = errorOf(answer);
-    if (error == AccessibilityErrorKind::timedOut) responding_ = false;
+    if (error == AccessibilityErrorKind::timedOut) {
+      responding_ = false;
+      if (onUnanswered_) onUnanswered_();
+    }
     co_return unexpectedCase(error);
   }
   if (signature && answer.signature() != QLatin1String(signature) &&

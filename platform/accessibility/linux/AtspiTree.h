@@ -20,10 +20,12 @@ namespace quellmar::platform {
 // once. Answers of the wrong D-Bus type count as failures.
 class AtspiTree final : public AccessibleTree {
  public:
-  // `windowSpace` tells how the application's active window's coordinates
-  // lie on the screen.
-  AtspiTree(QDBusConnection bus, QString application, std::chrono::milliseconds timeout,
-            WindowSpaceSource windowSpace);
+  // `timeout` gives the limit of each call as it is sent; none left sends
+  // nothing and fails the call as unanswered. `windowSpace` tells how the
+  // application's active window's coordinates lie on the screen.
+  // `onUnanswered` hears of every call that went unanswered within its limit.
+  AtspiTree(QDBusConnection bus, QString application, std::function<std::chrono::milliseconds()> timeout,
+            WindowSpaceSource windowSpace, std::function<void()> onUnanswered = {});
 
   asio::awaitable<TreeResult<std::optional<AccessibleElement>>> focused() override;
   asio::awaitable<TreeResult<ObjectInfo>> info(const std::string& path) override;
@@ -85,8 +87,9 @@ class AtspiTree final : public AccessibleTree {
 
   QDBusConnection bus_;
   QString application_;
-  std::chrono::milliseconds timeout_;
+  std::function<std::chrono::milliseconds()> timeout_;
   WindowSpaceSource windowSpace_;
+  std::function<void()> onUnanswered_;
   bool responding_ = true;
   std::optional<Coordinates> coordinates_;
   std::optional<Toolkit> toolkit_;

@@ -337,10 +337,11 @@ TEST_F(RunTest, AFieldEditedDuringTheRunKeepsItsTextAndTheLastUndo) {
   EXPECT_EQ(std::get<std::u16string>(accessibility.node(other).attributes["AXValue"]), sample);
 }
 
-// The cancel key (Escape, or the quit) stops the write before its next
-// step that writes: nothing when it came before the first, an exact undo
-// of what was in when it came between two edits.
-TEST_F(RunTest, ACancelDuringTheWriteStopsBeforeTheNextStepThatWrites) {
+// The cancel key (Escape, or the quit) stops the write when it came
+// before the first edit went in, leaving the field alone; once an edit is
+// in, the write goes to its end, never leaving half a correction, and the
+// run says the cancel came too late and that Undo reverts it.
+TEST_F(RunTest, ACancelDuringTheWriteStopsItBeforeTheFirstEditOrLetsItFinish) {
   constexpr std::u16string_view twoTypos = u"I saw teh cta";
   constexpr std::u16string_view lastOneWritten = u"I saw teh cat";
   struct Case {
@@ -348,7 +349,8 @@ TEST_F(RunTest, ACancelDuringTheWriteStopsBeforeTheNextStepThatWrites) {
     std::function<void(Bench&, bool& pressed)> arrange;
     std::u16string value;
     std::string log;
-    bool undoable;
+    std::optional<std::u16string> message;
+    int editsUndone;  // 0: nothing to undo
   };
   const std::vector<Case> cases{
       {"while an ignored edit settles, before the whole value",
@@ -361,7 +363,7 @@ TEST_F(RunTest, ACancelDuringTheWriteStopsBeforeTheNextStepThatWrites) {
            r.pressCancelKey();
          };
        },
-       std::u16string(twoTypos), "Cancelled before anything was written", false},
+       std::u16string(twoTypos), "Cancelled before anything was written", std::nullopt, 0},
       {"between two edits in place",
        [](Bench& r, bool& pressed) {
          r.accessibility.node(r.FieldFixture::field).onRead = [&r, &pressed](std::string_view name)
@@ -373,7 +375,8 @@ TEST_F(RunTest, ACancelDuringTheWriteStopsBeforeTheNextStepThatWrites) {
            return std::nullopt;
          };
        },
-       std::u16string(lastOneWritten), "Write failed: cancelled", true},
+       u"I saw the cat", "Corrected 13 characters with 2 edits via edits",
+       u"Too late to cancel: the correction was already being written. Undo reverts it.", 2},
   };
   for (const auto& c : cases) {
     Bench r;
@@ -386,15 +389,76 @@ TEST_F(RunTest, ACancelDuringTheWriteStopsBeforeTheNextStepThatWrites) {
     ASSERT_TRUE(pressed) << c.name;
     EXPECT_EQ(r.value(), c.value) << c.name;
     EXPECT_EQ(r.engineLines().back(), c.log) << c.name;
-    EXPECT_EQ(r.message(), std::nullopt) << c.name;
-    EXPECT_EQ(r.engine->canRevert().get(), c.undoable) << c.name;
-    EXPECT_EQ(r.entries().size(), c.undoable ? 1u : 0u) << c.name;
-    if (c.undoable) {
-      EXPECT_EQ(r.entries().front().editCount, 1) << c.name;
+    EXPECT_EQ(r.message(), c.message) << c.name;
+    EXPECT_EQ(r.engine->canRevert().get(), c.editsUndone > 0) << c.name;
+    EXPECT_EQ(r.entries().size(), c.editsUndone > 0 ? 1u : 0u) << c.name;
+    if (c.editsUndone > 0) {
+      EXPECT_EQ(r.entries().front().editCount, c.editsUndone) << c.name;
       r.revert();
       EXPECT_EQ(r.value(), twoTypos) << c.name;
     }
     r.expectFinished();
+  }
+}
+
+// An application too slow to answer ends the run with a message of its
+// own, the field as it was (or said to hold part of the write), within a
+// bounded time however many calls the run would make; the next run is not
+// held up by it.
+TEST_F(RunTest, AnApplicationTooSlowToAnswerEndsTheRunWithAMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(platform::FakeNode&)> slow;
+    std::u16string value;
+    std::u16string message;
+  };
+  const std::vector<Case> cases{
+      // The field is read in time; the write's first call finds the run's
+      // time spent.
+      {"every call answered after 1.4 s", [](platform::FakeNode& node) { node.answerDelay = 1400ms; },
+       std::u16string(sample),
+       u"Quellmar stopped because that app took too long to answer, and left the field as it was."},
+      {"the deletion answered late",
+       [](platform::FakeNode& node) {
+         node.fate = [replaces = 0](std::string_view call) mutable -> std::optional<platform::FakeCallFate> {
+           if (call == "replace" && ++replaces == 1) return platform::FakeCallFate::late;
+           return std::nullopt;
+         };
+       },
+       std::u16string(sample),
+       u"Quellmar stopped because that app took too long to answer, and left the field as it was."},
+      {"nothing answered after the deletion",
+       [](platform::FakeNode& node) {
+         node.fate = [replaces = 0](std::string_view call) mutable -> std::optional<platform::FakeCallFate> {
+           if (call == "replace") ++replaces;
+           if (replaces < 2) return std::nullopt;
+           return platform::FakeCallFate::lost;
+         };
+       },
+       u"I saw  cat",
+       u"Quellmar stopped partway because that app did not take the whole correction. Check that field: part of it "
+       u"may have changed."},
+  };
+  for (const auto& c : cases) {
+    Bench r;
+    r.accessibility.setClock(&r.clock);
+    auto& node = r.field();
+    c.slow(node);
+    r.answerTypo();
+    const auto started = r.clock.now();
+    r.correct();
+    EXPECT_LT(r.clock.now() - started, 15s) << c.name;
+    EXPECT_EQ(r.value(), c.value) << c.name;
+    EXPECT_EQ(r.message(), c.message) << c.name;
+    r.expectFinished();
+
+    node.answerDelay = {};
+    node.fate = nullptr;
+    r.field(sample);
+    r.answerTypo();
+    r.correct();
+    EXPECT_EQ(r.value(), u"I saw the cat") << c.name << ": the next run";
+    EXPECT_EQ(r.engineLines().back(), "Corrected 13 characters with 1 edits via edits") << c.name;
   }
 }
 
@@ -572,7 +636,8 @@ TEST_F(UndoTest, PutsBackOnlyTheChangedCharactersAndTheCaretAfterThem) {
   // "the" back to "teh": the common prefix "…t" and suffix "…" leave "he".
   EXPECT_EQ(accessibility.node(FieldFixture::field).attributes["AXSelectedTextRange"],
             platform::AttributeValue(TextRange{40, 0}));
-  EXPECT_EQ(callsMatching("replace "), 1u);
+  // One edit: its deletion, then its insertion.
+  EXPECT_EQ(callsMatching("replace "), 2u);
 }
 
 TEST_F(UndoTest, IsRefusedOnceTheFieldMovedOn) {
