@@ -44,8 +44,10 @@ constexpr double rareWord = 0.1;
 constexpr double commonWord = 1;
 constexpr double veryCommonWord = 100;
 constexpr double commonSlipCost = 0.5;
-// What an accent left off costs, the cheapest slip.
+// What an accent left off costs, the cheapest slip, and one typed on a short
+// word that has none ("quì", "fà", "fué").
 constexpr double accentOnlyCost = 0.2;
+constexpr double accentOnShortWord = 0.4;
 // Costs are sums of a few fractions: compare them with room for rounding.
 constexpr double rounding = 1e-9;
 // A candidate the text itself uses elsewhere is that much likelier.
@@ -242,6 +244,26 @@ std::vector<Candidate> apostropheForms(std::u16string_view word, CorrectionLangu
     const double cost = beforeFinalS ? possessiveLeftOut : *typoCost(word, form, language);
     found.push_back({std::move(form), cost, 0});
   }
+  return found;
+}
+
+// The word with œ for its oe (and æ for ae), where the dictionary knows that
+// form, as a French candidate of its own ("oenologue", "coeur"): Aspell's
+// suggestions keep the two letters it knows too.
+std::vector<Candidate> ligatureForms(std::u16string_view word, CorrectionLanguage language) {
+  static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 6> ligatures{{
+      {u"oe", u"œ"}, {u"Oe", u"Œ"}, {u"OE", u"Œ"}, {u"ae", u"æ"}, {u"Ae", u"Æ"}, {u"AE", u"Æ"},
+  }};
+  std::vector<Candidate> found;
+  if (language != CorrectionLanguage::french) return found;
+  std::u16string form(word);
+  for (const auto& [letters, ligature] : ligatures) {
+    for (std::size_t at = form.find(letters); at != std::u16string::npos; at = form.find(letters, at + 1))
+      form.replace(at, letters.size(), ligature);
+  }
+  if (form == word || !isKnownAsWritten(form, language)) return found;
+  const auto cost = typoCost(word, form, language);
+  if (cost) found.push_back({std::move(form), *cost, 0});
   return found;
 }
 
@@ -474,8 +496,8 @@ std::optional<std::u16string> decided(std::u16string_view word, const Context& c
     if ((isTwoLettersSwapped(word, best.word) || isDoubledLetterTypedOnce(word, best.word)) &&
         wordFrequency(best.word, context.language) >= veryCommonWord)
       return best.word;
-    const bool apostropheOrAccentsOnly =
-        joiners(best.word).size() > joiners(word).size() || isAccentsLeftOff(word, best.word);
+    const bool apostropheOrAccentsOnly = joiners(best.word).size() > joiners(word).size() ||
+                                         isAccentsLeftOff(word, best.word) || isAccentsLeftOff(best.word, word);
     if (!apostropheOrAccentsOnly) return std::nullopt;
   }
   for (Candidate& candidate : candidates) candidate.frequency = writtenFrequency(candidate.word, context.language);
@@ -689,6 +711,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   if (known && !lowerCaseNoun) return std::nullopt;
   std::vector<Candidate> candidates = apostropheForms(word, language, context.apostrophe);
   std::ranges::move(accentMovedForms(word, language), std::back_inserter(candidates));
+  std::ranges::move(ligatureForms(word, language), std::back_inserter(candidates));
   // A word another language writes is left alone, but for an apostrophe or
   // accents put in: "dont" in English is far likelier "don't" than French,
   // and "reunion" in French "réunion" than English.
@@ -720,7 +743,8 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
                                 knownButUnwritten ? commonSlipCost : fixLimit);
   // A short word is fixed only for two letters swapped, a doubled letter
   // typed once, an apostrophe or accents left off a very common word
-  // ("piu"): no other candidate needs asking for.
+  // ("piu"), or an accent typed on one ("quì"): no other candidate needs
+  // asking for.
   if (isShort(word)) {
     for (std::size_t at = 0; at < word.size(); ++at) {
       std::u16string swapped(word);
@@ -730,6 +754,12 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
       for (const std::u16string& form : {swapped, doubled})
         if (form != word && isKnownAsWritten(form, language)) candidates.push_back({form, *typoCost(word, form, language), 0});
     }
+    // Not where the word is written with another accent ("nè": né or ne).
+    std::u16string bare = text::folded(word, text::Folding::diacritics);
+    auto otherAccent = [&](const std::u16string& form) { return form != word && isKnownAsWritten(form, language); };
+    if (bare != word && isKnownAsWritten(bare, language) && wordFrequency(bare, language) >= veryCommonWord &&
+        std::ranges::none_of(cheapestSlipForms(bare, language, true), otherAccent))
+      candidates.push_back({std::move(bare), accentOnShortWord, 0});
     return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::accentsOnly);
   }
   return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::all);
