@@ -11,16 +11,18 @@
 //   suggestions and its word counts) into a fresh spell checker, with the
 //   resident memory that adds, of it what Hunspell's checking takes and
 //   what are pages of mapped dictionary files;
-// - suggesters/<language>/<engine> and misspellings/<language>/<engine>:
-//   the mistyped words of the quality fixtures and of the common
-//   misspellings put to Hunspell's and Aspell's first suggestion (Aspell in
-//   its normal and bad-spellers modes) and to the on-device corrector on the
+// - suggesters/<language>/<engine>, misspellings/<language>/<engine> and
+//   real-held-out/<language>/<engine>: the mistyped words of the quality
+//   fixtures, of the common misspellings and of the held-out real ones put
+//   to Hunspell's and Aspell's first suggestion (Aspell in its normal and
+//   bad-spellers modes) and to the on-device corrector on the
 //   embedded model (their sentences corrected whole, with every language
 //   enabled; /alone: that language only), with the exact fixes, wrong words
 //   and words left as typed, the mean and median time per word, and for the
 //   embedded model the median time of its own spelling pass per word (on a
 //   checker of its own, which keeps no answer of the whole correction) and
-//   the intended sentences it changed.
+//   the intended sentences it changed; with the median time per sentence
+//   and the process's peak resident memory (run one alone for its own).
 #include <benchmark/benchmark.h>
 
 #include <asio/io_context.hpp>
@@ -35,6 +37,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -60,14 +63,22 @@ using namespace quellmar;
 using Steady = std::chrono::steady_clock;
 
 // The sentences with typos of a language: those of the quality fixtures
-// (one or two typing mistakes a line) or its common misspellings.
-enum class TypoSet { quality, misspellings };
+// (one or two typing mistakes a line), its common misspellings, or the
+// held-out half of the real misspellings people made (Portuguese: of
+// Portugal, as the engines below are).
+enum class TypoSet { quality, misspellings, realHeldOut };
 
 std::filesystem::path typoFile(CorrectionLanguage language, TypoSet set) {
   const std::filesystem::path fixtures(QUELLMAR_FIXTURES);
   const std::string name(rawValue(language));
-  return set == TypoSet::quality ? fixtures / "quality" / (name + "-typos.tsv")
-                                 : fixtures / "misspellings" / (name + ".tsv");
+  switch (set) {
+    case TypoSet::quality: return fixtures / "quality" / (name + "-typos.tsv");
+    case TypoSet::misspellings: return fixtures / "misspellings" / (name + ".tsv");
+    case TypoSet::realHeldOut:
+      return fixtures / "real-misspellings" /
+             ((language == CorrectionLanguage::portuguese ? "portuguese-pt" : name) + "-held-out.tsv");
+  }
+  return {};
 }
 
 struct Typo {
@@ -84,6 +95,8 @@ std::vector<Typo> typos(CorrectionLanguage language, TypoSet set = TypoSet::qual
     Typo typo{text::fromUtf8(line.substr(0, tab)), text::fromUtf8(line.substr(tab + 1))};
     const auto typed = text::splitAtWhitespace(typo.typed);
     const auto intended = text::splitAtWhitespace(typo.intended);
+    // Mistakes are counted word by word: one word typed for two is left out.
+    if (typed.size() != intended.size()) continue;
     for (std::size_t i = 0; i < std::min(typed.size(), intended.size()); ++i) typo.mistakes += typed[i] != intended[i];
     out.push_back(std::move(typo));
   }
@@ -254,9 +267,24 @@ std::vector<Mistake> mistakes(const std::vector<Typo>& sentences) {
   return out;
 }
 
+// The most the process has held resident so far: a benchmark run alone
+// (--benchmark_filter) has its own peak.
+double peakResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
 struct Tally {
   int exact = 0, wrong = 0, none = 0;
   std::vector<double> wordMs;
+  std::map<const Typo*, double> sentenceMs;
+  void time(const Mistake& mistake, double ms) {
+    wordMs.push_back(ms);
+    sentenceMs[mistake.sentence] += ms;
+  }
   void count(const std::u16string& written, const Mistake& mistake) {
     if (written == mistake.intended) ++exact;
     else if (written.empty() || written == mistake.typed) ++none;
@@ -272,6 +300,11 @@ struct Tally {
     std::ranges::sort(wordMs);
     state.counters["ms_per_word"] = total / static_cast<double>(words);
     state.counters["median_ms_per_word"] = wordMs.empty() ? 0 : wordMs[wordMs.size() / 2];
+    std::vector<double> sentences;
+    for (const auto& [sentence, ms] : sentenceMs) sentences.push_back(ms);
+    std::ranges::sort(sentences);
+    state.counters["median_ms_per_sentence"] = sentences.empty() ? 0 : sentences[sentences.size() / 2];
+    state.counters["peak_resident_mb"] = peakResidentMegabytes();
   }
 };
 
@@ -305,7 +338,7 @@ void hunspellFirst(benchmark::State& state, CorrectionLanguage language, TypoSet
     for (const Mistake& mistake : words) {
       const auto started = Steady::now();
       const auto suggestions = hunspell.suggest(text::encoded(mistake.typed, encoding).value_or(""));
-      tally.wordMs.push_back(milliseconds(Steady::now() - started));
+      tally.time(mistake, milliseconds(Steady::now() - started));
       tally.count(suggestions.empty() ? u"" : text::decoded(suggestions.front(), encoding).value_or(u""), mistake);
     }
     tally.report(state, words.size());
@@ -322,7 +355,7 @@ void aspellFirst(benchmark::State& state, CorrectionLanguage language, TypoSet s
     for (const Mistake& mistake : words) {
       const auto started = Steady::now();
       const auto suggestions = aspell->suggestions(mistake.typed);
-      tally.wordMs.push_back(milliseconds(Steady::now() - started));
+      tally.time(mistake, milliseconds(Steady::now() - started));
       tally.count(suggestions.empty() ? u"" : suggestions.front(), mistake);
     }
     tally.report(state, words.size());
@@ -388,7 +421,7 @@ void embeddedModel(benchmark::State& state, CorrectionLanguage language, TypoSet
       const auto got = text::splitAtWhitespace(fixed);
       for (const Mistake& mistake : words) {
         if (mistake.sentence != &sentence) continue;
-        tally.wordMs.push_back(ms / static_cast<double>(sentence.mistakes));
+        tally.time(mistake, ms / static_cast<double>(sentence.mistakes));
         modelMs.push_back(modelSentenceMs / static_cast<double>(sentence.mistakes));
         tally.count(mistake.position < got.size() ? trimmingNonAlphanumerics(got[mistake.position]) : u"", mistake);
       }
@@ -418,7 +451,8 @@ const int registered = [] {
     benchmark::RegisterBenchmark(("firstUse/" + name).c_str(), firstUse, language)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    for (const auto& [prefix, set] : {std::pair{"suggesters/", TypoSet::quality}, std::pair{"misspellings/", TypoSet::misspellings}}) {
+    for (const auto& [prefix, set] : {std::pair{"suggesters/", TypoSet::quality}, std::pair{"misspellings/", TypoSet::misspellings},
+                                      std::pair{"real-held-out/", TypoSet::realHeldOut}}) {
       const std::string group = prefix + name;
       benchmark::RegisterBenchmark((group + "/hunspell").c_str(), hunspellFirst, language, set)
           ->Unit(benchmark::kMillisecond)
