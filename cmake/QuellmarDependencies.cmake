@@ -23,6 +23,8 @@ pkg_check_modules(XINPUT REQUIRED IMPORTED_TARGET xkbcommon xkbcommon-x11 xcb-xk
 # protocols it speaks.
 pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
 pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+# KWin's fake input (PLASMA_WAYLAND_PROTOCOLS_DIR).
+find_package(PlasmaWaylandProtocols REQUIRED)
 find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
 
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)

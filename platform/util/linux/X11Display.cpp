@@ -1,12 +1,11 @@
 #include "platform/util/linux/X11Display.h"
 
+#include "platform/session/SessionFacts.h"
 #include "platform/util/Environment.h"
 
 namespace quellmar::platform {
 
-bool isWaylandSession() {
-  return !environmentVariable("WAYLAND_DISPLAY").empty() || environmentVariable("XDG_SESSION_TYPE") == "wayland";
-}
+bool isWaylandSession() { return currentSessionType() == SessionType::wayland; }
 
 std::expected<X11Display, std::string> openX11Display(const std::string& purpose) {
   const std::string display(environmentVariable("DISPLAY"));
