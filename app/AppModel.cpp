@@ -114,9 +114,12 @@ void AppModel::armTriggers() {
   // Without Accessibility the triggers stay armed, so that a press says how to allow it.
   const bool canAnswer =
       permissions_.isReady() || (permissions_.hasReadTrust() && !permissions_.isAccessibilityTrusted().get());
+  // A trigger the session cannot serve stays unarmed; the session's choice says why.
   if (canAnswer && !isPaused_.get()) {
-    if (preferences_.isDoubleTapEnabled().get()) wanted.insert(ArmedTriggers::doubleTap);
-    if (preferences_.isHotKeyEnabled().get()) wanted.insert(ArmedTriggers::hotKey);
+    if (preferences_.isDoubleTapEnabled().get() && session().serves(platform::Capability::doubleTap))
+      wanted.insert(ArmedTriggers::doubleTap);
+    if (preferences_.isHotKeyEnabled().get() && session().serves(platform::Capability::globalShortcut))
+      wanted.insert(ArmedTriggers::hotKey);
   }
   // A changed shortcut goes first, so that the new one is registered below.
   if (wanted.contains(ArmedTriggers::hotKey) && armedTriggers_.contains(ArmedTriggers::hotKey) &&

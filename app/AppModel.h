@@ -36,6 +36,7 @@
 #include "platform/concurrency/Task.h"
 #include "platform/observation/Observable.h"
 #include "platform/observation/Subscription.h"
+#include "platform/session/SessionCapabilities.h"
 
 namespace quellmar {
 
@@ -92,6 +93,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     // languages) at every rebuild of the corrector, so that it needs no
     // other language's dictionary; none for a model that does not ask.
     std::function<void(const LanguageSet&)> onDeviceLanguages = {};
+    // Which of the session's ways serve the triggers, the overlay and the
+    // paste.
+    platform::SessionCapabilities session = platform::SessionCapabilities::x11();
   };
 
   // Builds and wires every part, arms the triggers and installs the first
@@ -112,6 +116,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   const CorrectionEngine& engine() const { return *engine_; }
   // Names keys for the user; none without a keyboard.
   const platform::KeyboardMap* keyboard() const { return services_.keyboard; }
+  // What the session serves, and why not where it does not.
+  const platform::SessionCapabilities& session() const { return services_.session; }
   const asio::any_io_executor& mainExecutor() const { return services_.mainExecutor; }
 
   // Pausing (and resuming) re-arms the triggers on every assignment.

@@ -9,12 +9,12 @@ namespace {
 using Reason = platform::InputUnavailableReason;
 
 constexpr std::pair<LaunchProblem, std::u16string_view> messages[] = {
-    {LaunchProblem::wayland,
-     u"Quellmar works only in an X11 session. Log out and choose \u201cGNOME on Xorg\u201d (or your desktop\u2019s X11 "
-     u"session) at the login screen."},
+    {LaunchProblem::waylandUnreachable,
+     u"Quellmar could not connect to the Wayland compositor that WAYLAND_DISPLAY names. Start it from inside your "
+     u"running desktop session."},
     {LaunchProblem::noDisplay,
-     u"Quellmar needs an X11 display and none is set (DISPLAY is empty). Start it from inside your X11 desktop "
-     u"session."},
+     u"Quellmar needs a graphical session and none is set (neither WAYLAND_DISPLAY nor DISPLAY). Start it from "
+     u"inside your desktop session."},
     {LaunchProblem::displayUnreachable,
      u"Quellmar could not connect to the X11 display that DISPLAY names. Start it from inside your running X11 "
      u"desktop session."},
@@ -44,7 +44,8 @@ std::u16string_view message(LaunchProblem problem) {
 LaunchProblem launchProblem(Reason reason) {
   switch (reason) {
     case Reason::noDisplay: return LaunchProblem::noDisplay;
-    case Reason::wayland: return LaunchProblem::wayland;
+    // X11 input is never asked for in a Wayland session.
+    case Reason::wayland: return LaunchProblem::displayUnreachable;
     case Reason::connectionFailed: return LaunchProblem::displayUnreachable;
     case Reason::noXkb: return LaunchProblem::noXkb;
     case Reason::noXInput2: return LaunchProblem::noXInput2;

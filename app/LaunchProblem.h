@@ -11,7 +11,7 @@ namespace quellmar {
 // Why the application cannot work in this session at all: it says so in a
 // message box and on standard error, and exits with status 1.
 enum class LaunchProblem {
-  wayland,
+  waylandUnreachable,
   noDisplay,
   displayUnreachable,
   noSessionBus,
@@ -24,7 +24,7 @@ enum class LaunchProblem {
 template <>
 struct CaseNameTable<LaunchProblem> {
   static constexpr CaseNames<LaunchProblem, 8> names{{{
-      {LaunchProblem::wayland, "wayland"},
+      {LaunchProblem::waylandUnreachable, "waylandUnreachable"},
       {LaunchProblem::noDisplay, "noDisplay"},
       {LaunchProblem::displayUnreachable, "displayUnreachable"},
       {LaunchProblem::noSessionBus, "noSessionBus"},

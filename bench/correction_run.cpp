@@ -136,7 +136,7 @@ void ShortcutToFieldWritten(benchmark::State& state) {
   application();
   platform::QtEventLoop loop;
   const asio::any_io_executor main = platform::EventLoopExecutor(loop);
-  auto desktop = LinuxDesktop::create();
+  auto desktop = LinuxDesktop::create(main, platform::SessionCapabilities::x11());
   if (!desktop) {
     state.SkipWithError(std::string(rawValue(desktop.error())).c_str());
     return;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/observation/Observable.h"
+#include "platform/session/SessionCapabilities.h"
 
 namespace quellmar {
 
@@ -38,6 +39,8 @@ struct OnboardingSources {
   // Whether the session has an accessibility service to switch on; none:
   // not asked, the page takes it as there.
   std::function<asio::awaitable<bool>()> hasAccessibilityService;
+  // What the desktop serves, told beside the triggers.
+  platform::SessionCapabilities session = platform::SessionCapabilities::x11();
 };
 
 }  // namespace onboarding

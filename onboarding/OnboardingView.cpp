@@ -104,7 +104,7 @@ void OnboardingView::goBack(OnboardingPage to) {
 QWidget* OnboardingView::makeContent() {
   switch (page_) {
     case OnboardingPage::welcome: return nullptr;
-    case OnboardingPage::triggers: return new TriggersPage(sources_.preferences, sources_.layout);
+    case OnboardingPage::triggers: return new TriggersPage(sources_.preferences, sources_.layout, sources_.session);
     case OnboardingPage::permissions:
       return new PermissionsPage(sources_.permissions, sources_.preferences, sources_.mainExecutor,
                                  sources_.hasAccessibilityService);

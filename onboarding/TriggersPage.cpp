@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/DesktopNotes.h"
 #include "app/Preferences.h"
 #include "desktop/ui/ShortcutRecorder.h"
 #include "desktop/ui/TapModifierChoices.h"
@@ -28,54 +29,68 @@ QString doubleTapNote(TapModifier modifier) {
              : QStringLiteral("Tap it twice, quickly, with no other key or click in between.");
 }
 
+// A trigger row's note in a Wayland session: how the desktop serves it
+// after the row's own note, or why it cannot in its place.
+QString withDesktopNote(const QString& own, const std::optional<TriggerNote>& desktop) {
+  return ui::toQString(triggerRowNote(ui::toU16String(own), desktop));
+}
+
 }  // namespace
 
-TriggersPage::TriggersPage(Preferences& preferences, const platform::KeyboardMap* layout, QWidget* parent)
+TriggersPage::TriggersPage(Preferences& preferences, const platform::KeyboardMap* layout,
+                           const platform::SessionCapabilities& session, QWidget* parent)
     : QWidget(parent), preferences_(preferences) {
   auto* card = new OnboardingCard(this);
-  doubleTapRow_ = makeDoubleTapRow();
-  hotKeyRow_ = makeHotKeyRow(layout);
+  doubleTapRow_ = makeDoubleTapRow(waylandTriggerNote(session, platform::Capability::doubleTap));
+  hotKeyRow_ = makeHotKeyRow(layout, waylandTriggerNote(session, platform::Capability::globalShortcut));
   undoRow_ = makeUndoRow();
   card->addRow(doubleTapRow_);
   card->addDivider();
   card->addRow(hotKeyRow_);
   card->addDivider();
   card->addRow(undoRow_);
+  desktopRow_ = makeDesktopRow(session);
+  if (desktopRow_) {
+    card->addDivider();
+    card->addRow(desktopRow_);
+  }
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->addWidget(card);
 }
 
-TriggerRow* TriggersPage::makeDoubleTapRow() {
+TriggerRow* TriggersPage::makeDoubleTapRow(std::optional<TriggerNote> desktop) {
   doubleTapBox_ = new QCheckBox(QStringLiteral("Double-tap"));
   ui::bindToggle(doubleTapBox_, preferences_.isDoubleTapEnabled(),
                  [this](bool on) { preferences_.setDoubleTapEnabled(on); });
+  doubleTapBox_->setEnabled(triggerServed(desktop));
   modifierPicker_ = new QComboBox;
   ui::bindChoice<TapModifier>(modifierPicker_, preferences_.doubleTapModifier(), tapModifierChoices(),
                               [this](const TapModifier& chosen) { preferences_.setDoubleTapModifier(chosen); });
   ui::observe(modifierPicker_, preferences_.isDoubleTapEnabled(),
-              [picker = modifierPicker_](const bool& on) { picker->setEnabled(on); });
+              [picker = modifierPicker_, served = triggerServed(desktop)](const bool& on) { picker->setEnabled(on && served); });
   auto* row = new TriggerRow(doubleTapBox_, modifierPicker_);
-  ui::observe(row, preferences_.doubleTapModifier(), [row](const TapModifier& modifier) {
+  ui::observe(row, preferences_.doubleTapModifier(), [row, desktop](const TapModifier& modifier) {
     row->setKeys(std::vector<Keycap>{{keyLabel(modifier)}, {keyLabel(modifier)}});
-    row->setNote(doubleTapNote(modifier));
+    row->setNote(withDesktopNote(doubleTapNote(modifier), desktop));
   });
   return row;
 }
 
-TriggerRow* TriggersPage::makeHotKeyRow(const platform::KeyboardMap* layout) {
+TriggerRow* TriggersPage::makeHotKeyRow(const platform::KeyboardMap* layout, std::optional<TriggerNote> desktop) {
   hotKeyBox_ = new QCheckBox(QStringLiteral("Keyboard shortcut"));
   ui::bindToggle(hotKeyBox_, preferences_.isHotKeyEnabled(), [this](bool on) { preferences_.setHotKeyEnabled(on); });
+  hotKeyBox_->setEnabled(triggerServed(desktop));
   recorder_ = new ShortcutRecorder({[this] { return preferences_.hotKey().get(); },
                                     [this](const Shortcut& recorded) { preferences_.setHotKey(recorded); }},
                                    ShortcutRecorder::AllowUnmodifiedKeys::no, defaultHotKey, layout);
-  ui::observe(recorder_, preferences_.isHotKeyEnabled(), [recorder = recorder_](const bool& on) {
-    recorder->setEnabled(on);
+  ui::observe(recorder_, preferences_.isHotKeyEnabled(), [recorder = recorder_, served = triggerServed(desktop)](const bool& on) {
+    recorder->setEnabled(on && served);
   });
   ui::observe(recorder_, preferences_.hotKey(), [recorder = recorder_](const Shortcut&) { recorder->refresh(); });
   auto* row = new TriggerRow(hotKeyBox_, recorder_);
   row->setKeys(KeycapSymbol{"keyboard"});
-  row->setNote(QStringLiteral("One key combination, pressed once."));
+  row->setNote(withDesktopNote(QStringLiteral("One key combination, pressed once."), desktop));
   return row;
 }
 
@@ -85,6 +100,22 @@ TriggerRow* TriggersPage::makeUndoRow() {
   auto* row = new TriggerRow(title, nullptr);
   row->setKeys(KeycapSymbol{"arrow.uturn.backward"});
   row->setNote(QStringLiteral("Every correction can be undone, and each one is kept in History until you quit."));
+  return row;
+}
+
+TriggerRow* TriggersPage::makeDesktopRow(const platform::SessionCapabilities& session) {
+  const auto notes =
+      desktopNotes(session, {platform::Capability::cancelKey, platform::Capability::overlay,
+                             platform::Capability::syntheticPaste},
+                   DesktopNotesTell::missingOnly);
+  if (notes.empty()) return nullptr;
+  auto* title = new QLabel(QStringLiteral("On ") + ui::toQString(session.desktopName()));
+  title->setTextFormat(Qt::PlainText);
+  auto* row = new TriggerRow(title, nullptr);
+  row->setKeys(KeycapSymbol{"info.circle"});
+  QStringList texts;
+  for (const auto& note : notes) texts << ui::toQString(note.text);
+  row->setNote(texts.join(QStringLiteral(" ")));
   return row;
 }
 

@@ -1,9 +1,11 @@
 #include "settings/GeneralSettingsView.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/DesktopNotes.h"
 #include "app/Preferences.h"
 #include "app/UpdateController.h"
 #include "desktop/KeyNames.h"
@@ -44,6 +46,12 @@ QString doubleTapNote(TapModifier modifier) {
          QStringLiteral(" twice, quickly, with no other key or click in between.");
 }
 
+// A row's note in a Wayland session: how the desktop serves it after the
+// row's own, or why it cannot in its place.
+QString withDesktopNote(const QString& own, const std::optional<TriggerNote>& desktop) {
+  return ui::toQString(triggerRowNote(ui::toU16String(own), desktop));
+}
+
 // One key combination as its row shows it.
 QString keys(const Shortcut& shortcut, const platform::KeyboardMap* layout) {
   return ui::toQString(shortcutDisplayString(shortcut, layout));
@@ -58,12 +66,14 @@ void showNote(SettingsLine* line, const QString& note, const std::optional<QStri
 }  // namespace
 
 GeneralSettingsView::GeneralSettingsView(Preferences& preferences, UpdateController* updates,
-                                         const platform::KeyboardMap* layout, QWidget* parent)
-    : QWidget(parent), preferences_(preferences), updates_(updates), layout_(layout) {
+                                         const platform::KeyboardMap* layout,
+                                         const platform::SessionCapabilities& session, QWidget* parent)
+    : QWidget(parent), preferences_(preferences), updates_(updates), layout_(layout), session_(session) {
   auto* surface = new SettingsSurface(this);
   surface->addSection(appSection());
   surface->addSection(triggersSection());
   surface->addSection(stoppingSection());
+  if (auto* desktop = desktopSection()) surface->addSection(desktop);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(surface);
@@ -108,9 +118,13 @@ QWidget* GeneralSettingsView::triggersSection() {
                  [this](bool on) { preferences_.setDoubleTapEnabled(on); });
   doubleTapLine_->addControl(modifier);
   doubleTapLine_->addControl(doubleTap);
-  ui::observe(modifier, preferences_.isDoubleTapEnabled(), [modifier](const bool& on) { modifier->setEnabled(on); });
-  ui::observe(doubleTapLine_, preferences_.doubleTapModifier(),
-              [this](const TapModifier& now) { doubleTapLine_->setNote(doubleTapNote(now)); });
+  const auto tapHere = waylandTriggerNote(session_, platform::Capability::doubleTap);
+  doubleTap->setEnabled(triggerServed(tapHere));
+  ui::observe(modifier, preferences_.isDoubleTapEnabled(),
+              [modifier, served = triggerServed(tapHere)](const bool& on) { modifier->setEnabled(on && served); });
+  ui::observe(doubleTapLine_, preferences_.doubleTapModifier(), [this, tapHere](const TapModifier& now) {
+    doubleTapLine_->setNote(withDesktopNote(doubleTapNote(now), tapHere));
+  });
   section->addRow(doubleTapLine_);
 
   hotKeyLine_ = new SettingsLine(QStringLiteral("Keyboard shortcut"));
@@ -118,11 +132,15 @@ QWidget* GeneralSettingsView::triggersSection() {
                               preferences_.cancelKey(),
                               [this](const QString& keys) { return QStringLiteral("Press ") + keys + "."; },
                               QStringLiteral(" is the cancel key, so it cannot also start a correction."),
-                              ShortcutRecorder::AllowUnmodifiedKeys::no, defaultHotKey});
+                              ShortcutRecorder::AllowUnmodifiedKeys::no, defaultHotKey,
+                              platform::Capability::globalShortcut});
   auto* hotKey = new SettingsSwitch;
   ui::bindToggle(hotKey, preferences_.isHotKeyEnabled(), [this](bool on) { preferences_.setHotKeyEnabled(on); });
   hotKeyLine_->addControl(hotKey);
-  ui::observe(hotKeyRecorder_, preferences_.isHotKeyEnabled(), [this](const bool& on) { hotKeyRecorder_->setEnabled(on); });
+  const bool served = session_.serves(platform::Capability::globalShortcut);
+  hotKey->setEnabled(served);
+  ui::observe(hotKeyRecorder_, preferences_.isHotKeyEnabled(),
+              [this, served](const bool& on) { hotKeyRecorder_->setEnabled(on && served); });
   section->addRow(hotKeyLine_);
   return section;
 }
@@ -139,13 +157,35 @@ QWidget* GeneralSettingsView::stoppingSection() {
                                "key is safe here.");
        },
        QStringLiteral(" is the keyboard shortcut, so it cannot also cancel."), ShortcutRecorder::AllowUnmodifiedKeys::yes,
-       cancelKeyFallback});
+       cancelKeyFallback, platform::Capability::cancelKey});
+  cancelKeyRecorder_->setEnabled(session_.serves(platform::Capability::cancelKey));
   section->addRow(cancelKeyLine_);
   return section;
 }
 
+QWidget* GeneralSettingsView::desktopSection() {
+  const auto notes = desktopNotes(session_, {platform::Capability::overlay, platform::Capability::syntheticPaste},
+                                  DesktopNotesTell::everything);
+  if (notes.empty()) return nullptr;
+  auto* section = new SettingsSection(QStringLiteral("This Desktop"));
+  auto* session = new SettingsLine(QStringLiteral("Session"));
+  auto* name = new QLabel(ui::toQString(session_.desktopName()));
+  name->setTextFormat(Qt::PlainText);
+  session->addControl(name);
+  section->addRow(session);
+  for (const auto& note : notes) {
+    auto* line = new SettingsLine(ui::toQString(note.title));
+    line->setNote(ui::toQString(note.text));
+    section->addRow(line);
+    desktopLines_.push_back(line);
+  }
+  return section;
+}
+
 ShortcutRecorder* GeneralSettingsView::recorder(const Recorded& recorded) {
-  const auto note = [this, recorded] { return recorded.note(keys(recorded.value.get(), layout_)); };
+  const auto note = [this, recorded, here = waylandTriggerNote(session_, recorded.capability)] {
+    return withDesktopNote(recorded.note(keys(recorded.value.get(), layout_)), here);
+  };
   auto* made = new ShortcutRecorder(
       {[recorded] { return recorded.value.get(); },
        [this, recorded, note](const Shortcut& chosen) {

@@ -14,7 +14,8 @@ namespace quellmar::settings {
 QWidget* settingsPage(SettingsTab tab, SettingsSources& sources, QWidget* parent) {
   switch (tab) {
     case SettingsTab::general:
-      return new GeneralSettingsView(sources.model.preferences(), sources.updates, sources.layout, parent);
+      return new GeneralSettingsView(sources.model.preferences(), sources.updates, sources.layout,
+                                     sources.model.session(), parent);
     case SettingsTab::models: return new ModelSettingsView(sources.model, parent);
     case SettingsTab::languages: return new LanguageSettingsView(sources.model.preferences(), parent);
     case SettingsTab::corrections:

@@ -67,7 +67,7 @@ void AppDelegate::launch() {
   if (std::exchange(launched_, true)) return;
   // Opening the settings finds an unreadable file at once; it is reported then.
   platform::JsonFileDefaults::standard().setProblemReporter([this](const std::u16string& message) { report(message); });
-  auto desktop = LinuxDesktop::create();
+  auto desktop = LinuxDesktop::create(main_, LinuxDesktop::probe());
   if (!desktop) return refuseLaunch(desktop.error());
   desktop_ = std::move(*desktop);
   platform::spawn(main_, finishLaunch());
@@ -109,7 +109,8 @@ asio::awaitable<void> AppDelegate::finishLaunch() {
                              }),
                              [model = sharedOnDeviceModel()](const LanguageSet& languages) {
                                model->setLanguages(languages);
-                             }});
+                             },
+                             desktop_->session()});
   const std::weak_ptr<AppModel> weak = model_;
   quit_.setRunningCorrection({[weak] {
                                 const auto model = weak.lock();
@@ -159,6 +160,11 @@ void AppDelegate::perform(LaunchVerb verb) {
     case LaunchVerb::settings: statusItem_->perform(StatusAction::showSettings); return;
     case LaunchVerb::history: statusItem_->perform(StatusAction::showHistory); return;
     case LaunchVerb::setup: statusItem_->perform(StatusAction::showOnboarding); return;
+    case LaunchVerb::correct:
+      platform::Logger::app().info("Correction asked for by a later start");
+      desktop_->noteCorrectionAsked();
+      model_->trigger();
+      return;
     case LaunchVerb::undo: statusItem_->perform(StatusAction::revertLast); return;
     case LaunchVerb::pause:
     case LaunchVerb::resume:

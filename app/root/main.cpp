@@ -12,6 +12,7 @@
 #include "app/root/AppDelegate.h"
 #include "app/LaunchProblem.h"
 #include "app/LaunchVerb.h"
+#include "app/root/LinuxDesktop.h"
 #include "app/root/SingleInstance.h"
 #include "app/AppModel.h"
 #include "app/WindowWiring.h"
@@ -38,7 +39,8 @@
 #include "platform/util/Environment.h"
 #include "platform/workspace/linux/DesktopEntryDirectory.h"
 #include "platform/workspace/linux/LinkOpening.h"
-#include "platform/util/linux/X11Display.h"
+#include "platform/session/SessionFacts.h"
+#include "platform/session/linux/SessionProbe.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ constexpr auto blockingPatience = 100ms;
 constexpr auto runningCopyPatience = 20s;
 // How long the setup window waits to learn whether the session has an accessibility bus.
 constexpr auto accessibilityBusPatience = 250ms;
+// How long a start waits for the Wayland compositor to answer.
+constexpr auto compositorPatience = 2s;
 
 using AppWindows = WindowControllers<onboarding::OnboardingWindowController, settings::SettingsWindowController,
                                      history_ui::HistoryWindowController>;
@@ -74,6 +78,7 @@ std::shared_ptr<void> makeAppWindows(const std::shared_ptr<AppModel>& model,
       .mainExecutor = model->mainExecutor(),
       .layout = services.keyboard,
       .hasAccessibilityService = [] { return platform::AccessibilityBusStatus::isInstalled(accessibilityBusPatience); },
+      .session = model->session(),
   });
   windows->settings = std::make_shared<settings::SettingsWindowController>(*model);
   windows->historyWindow = std::make_shared<history_ui::HistoryWindowController>(
@@ -132,15 +137,38 @@ int runApplication(int argc, char** argv, std::optional<LaunchVerb> verb) {
   return status != 0 ? status : delegate.exitStatus();
 }
 
-// Without an X display no window can show: a running copy can still be
+// Without a display no window can show: a running copy can still be
 // reached over the bus, and the reason goes to standard error.
-int runWithoutDisplay(int argc, char** argv, std::optional<LaunchVerb> verb) {
+int runWithoutDisplay(int argc, char** argv, std::optional<LaunchVerb> verb, LaunchProblem problem) {
   QCoreApplication application(argc, argv);
   std::unique_ptr<SingleInstance> instance;
   if (const auto status = settleWithRunningCopy(verb, instance)) return *status;
-  const auto problem = platform::isWaylandSession() ? LaunchProblem::wayland : LaunchProblem::noDisplay;
   std::fprintf(stderr, "%s\n", text::toUtf8(message(problem)).c_str());
   return 1;
+}
+
+// What works in this session, probed with the bus the help needs.
+std::string helpForThisSession(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  return commandLineHelp(LinuxDesktop::probe());
+}
+
+// The display the windows show on, and why there is none.
+std::optional<LaunchProblem> chooseDisplay() {
+  switch (platform::currentSessionType()) {
+    case platform::SessionType::wayland:
+      // Qt would abort without a compositor.
+      if (!platform::isWaylandDisplayReachable(compositorPatience)) return LaunchProblem::waylandUnreachable;
+      // A native Wayland client: under Xwayland nothing but X11 windows could be seen.
+      if (platform::environmentVariable("QT_QPA_PLATFORM").empty()) setenv("QT_QPA_PLATFORM", "wayland", 1);
+      return std::nullopt;
+    case platform::SessionType::x11:
+      // The triggers, the overlay and the field access speak X11.
+      if (platform::environmentVariable("QT_QPA_PLATFORM").empty()) setenv("QT_QPA_PLATFORM", "xcb", 1);
+      return std::nullopt;
+    case platform::SessionType::none: return LaunchProblem::noDisplay;
+  }
+  return LaunchProblem::noDisplay;
 }
 
 }  // namespace
@@ -158,7 +186,7 @@ int main(int argc, char** argv) {
   const platform::Subscription linkOpening = openLinksWith(platform::openWithXdgOpen);
   const CommandLine command = parseCommandLine(argc, argv);
   if (std::holds_alternative<CommandLine::Help>(command.request)) {
-    std::fputs(commandLineHelp().c_str(), stdout);
+    std::fputs(helpForThisSession(argc, argv).c_str(), stdout);
     return 0;
   }
   if (std::holds_alternative<CommandLine::Version>(command.request)) {
@@ -170,10 +198,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto verb = std::get<CommandLine::Run>(command.request).verb;
-  // Qt would abort without a display.
-  if (platform::environmentVariable("DISPLAY").empty()) return runWithoutDisplay(argc, argv, verb);
-  // The triggers, the overlay and the field access speak X11.
-  if (platform::environmentVariable("QT_QPA_PLATFORM").empty()) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  if (const auto problem = chooseDisplay()) return runWithoutDisplay(argc, argv, verb, *problem);
   const int status = runApplication(argc, argv, verb);
   return endProcess(status, CorrectorRuntime::shared().pool().blocking(), blockingPatience);
 }

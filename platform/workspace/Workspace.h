@@ -18,8 +18,12 @@ struct RunningApplication {
   // _GTK_APPLICATION_ID, else the installed entry matching its WM_CLASS;
   // none when neither names one.
   std::optional<std::string> bundleID;
-  // The active window (an X11 window id).
+  // The active window (an X11 window id); 0 on Wayland, where clients
+  // share no window ids.
   std::uint32_t window = 0;
+  // The active window's title, as its accessible frame names it: with the
+  // process, what tells a Wayland compositor's windows apart. Empty on X11.
+  std::string windowTitle = {};
 
   friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
 };

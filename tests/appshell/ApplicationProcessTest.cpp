@@ -137,12 +137,14 @@ TEST_F(ApplicationProcessTest, ALaunchThatCannotWorkSaysWhyInAWindowAndExitsWith
     LaunchProblem problem;
     std::optional<std::string> boxOn;  // the display the box shows on; none when no window can show
   } cases[] = {
-      {"a Wayland session with Xwayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, LaunchProblem::wayland, ""},
-      {"a Wayland session without Xwayland",
-       {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", std::nullopt}},
-       LaunchProblem::wayland,
-       std::nullopt},
-      {"no X display", {{"DISPLAY", std::nullopt}}, LaunchProblem::noDisplay, std::nullopt},
+      // A Wayland session is one even with an X display (Xwayland), whose
+      // windows could show nothing of the native ones.
+      {"a Wayland session whose compositor is gone", {{"WAYLAND_DISPLAY", "wayland-0"}},
+       LaunchProblem::waylandUnreachable, std::nullopt},
+      {"a Wayland session that names no compositor",
+       {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", std::nullopt}, {"DISPLAY", std::nullopt}},
+       LaunchProblem::waylandUnreachable, std::nullopt},
+      {"no display", {{"DISPLAY", std::nullopt}}, LaunchProblem::noDisplay, std::nullopt},
       {"no accessibility bus", {{"DBUS_SESSION_BUS_ADDRESS", busAddress}}, LaunchProblem::noAccessibilityBus, ""},
       {"a display without XTEST", {{"DISPLAY", displayWithoutXTest}}, LaunchProblem::noXTest, displayWithoutXTest},
   };

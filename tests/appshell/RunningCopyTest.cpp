@@ -119,6 +119,9 @@ TEST_F(RunningCopyTest, LaterStartsAskTheRunningCopyForItsMenuItems) {
   EXPECT_TRUE(waitFor([&] { return count(first.log(), "Triggers armed: 3") == 2; }, 10s)) << first.log();
   EXPECT_EQ(count(first.log(), "Triggers armed: 0"), 1u);
   EXPECT_EQ(ask({"--undo"}).first, 0);
+  EXPECT_EQ(ask({"--correct"}).first, 0);
+  EXPECT_TRUE(waitFor([&] { return first.log().find("Correction asked for by a later start") != std::string::npos; }, 10s))
+      << first.log();
   EXPECT_TRUE(first.isRunning());
 
   EXPECT_EQ(ask({"--quit"}).first, 0);
@@ -133,6 +136,7 @@ TEST_F(RunningCopyTest, VerbsWithoutARunningCopy) {
   } cases[] = {
       {{"--undo"}, 1, "Quellmar is not running.\n"},
       {{"--resume"}, 1, "Quellmar is not running.\n"},
+      {{"--correct"}, 1, "Quellmar is not running.\n"},
       {{"--quit"}, 0, "Quellmar is not running.\n"},
       {{"--frobnicate"}, 2, "quellmar: --frobnicate is not an option here; \"quellmar --help\" lists them.\n"},
       {{"--settings", "--history"}, 2, "quellmar: --history is not an option here; \"quellmar --help\" lists them.\n"},
@@ -149,12 +153,18 @@ TEST_F(RunningCopyTest, VerbsWithoutARunningCopy) {
 
   const std::string help = testing::commandOutput(std::string(QUELLMAR_EXECUTABLE) + " --help");
   for (const char* option :
-       {"--settings", "--history", "--setup", "--undo", "--pause", "--resume", "--quit", "--help", "--version"})
+       {"--settings", "--history", "--setup", "--correct", "--undo", "--pause", "--resume", "--quit", "--help",
+        "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option << " in " << help;
   // Answered on the spot, by a copy that needs no display.
   EXPECT_EQ(testing::commandOutput(std::string("env -u DISPLAY ") + QUELLMAR_EXECUTABLE + " --version; echo status=$?"),
             std::string(platform::build_info::displayName) + " " + platform::build_info::version + " (" +
                 platform::build_info::build + ")\nstatus=0\n");
+  // What works here, as the session tells it.
+  EXPECT_NE(help.find("On this desktop (X11):\n  Fields are read and written through the accessibility bus.\n"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("  The double tap is heard through the X server.\n"), std::string::npos) << help;
 }
 
 TEST_F(RunningCopyTest, AHolderThatDoesNotKnowTheVerbOrGoesAway) {

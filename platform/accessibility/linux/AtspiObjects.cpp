@@ -40,4 +40,15 @@ std::optional<AccessibleElement> atspiObjectOf(const QVariant& value) {
   return AccessibleElement{application.toStdString(), path.path().toStdString(), std::nullopt};
 }
 
+std::optional<atspi::States> statesOf(const QVariant& value) {
+  const auto argument = qvariant_cast<QDBusArgument>(value);
+  if (argument.currentSignature() != QLatin1String("au")) return std::nullopt;
+  QList<uint> words;
+  argument >> words;
+  atspi::States states;
+  for (qsizetype index = 0; index < words.size() && index < 2; ++index)
+    states.bits |= std::uint64_t{words[index]} << (32 * index);
+  return states;
+}
+
 }  // namespace quellmar::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/accessibility/AccessibleElement.h"
+#include "platform/accessibility/linux/AtspiConstants.h"
 
 #include <QVariant>
 
@@ -15,5 +16,8 @@ std::optional<std::vector<AccessibleElement>> atspiObjectsOf(const QVariant& val
 
 // The object of a reply of type (so); none when it has another type.
 std::optional<AccessibleElement> atspiObjectOf(const QVariant& value);
+
+// The state set of a GetState reply (type au); none for another type.
+std::optional<atspi::States> statesOf(const QVariant& value);
 
 }  // namespace quellmar::platform

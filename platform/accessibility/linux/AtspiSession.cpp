@@ -148,10 +148,12 @@ asio::awaitable<std::optional<std::string>> AtspiSession::applicationOf(pid_t pr
     // At least a millisecond: none at all would wait the bus's own 25 s.
     owners.push_back(connection->asyncCall(ask, static_cast<int>(std::max<std::int64_t>(callTimeout().count(), 1))));
   }
+  // A process the registry lists twice (a Qt application that joined again,
+  // its first connection left empty) is served by its newest, listed last.
   std::optional<std::string> match;
   for (std::size_t index = 0; index < owners.size(); ++index) {
     const auto owner = co_await dbusReply(owners[index]);
-    if (!match && owner.type() == QDBusMessage::ReplyMessage && owner.signature() == QLatin1String("u") &&
+    if (owner.type() == QDBusMessage::ReplyMessage && owner.signature() == QLatin1String("u") &&
         owner.arguments().first().toUInt() == static_cast<uint>(processID))
       match = applications[index].toStdString();
   }

@@ -54,17 +54,6 @@ AccessibilityErrorKind errorOf(const QDBusMessage& reply) {
   }
 }
 
-std::optional<atspi::States> statesOf(const QVariant& value) {
-  const auto argument = qvariant_cast<QDBusArgument>(value);
-  if (argument.currentSignature() != QLatin1String("au")) return std::nullopt;
-  QList<uint> words;
-  argument >> words;
-  atspi::States states;
-  for (qsizetype index = 0; index < words.size() && index < 2; ++index)
-    states.bits |= std::uint64_t{words[index]} << (32 * index);
-  return states;
-}
-
 std::optional<QStringList> stringsOf(const QVariant& value) {
   if (value.typeId() == QMetaType::QStringList) return value.toStringList();
   const auto argument = qvariant_cast<QDBusArgument>(value);

@@ -1,6 +1,7 @@
 #include "platform/workspace/linux/DesktopEntryDirectory.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <system_error>
 
@@ -83,6 +84,20 @@ std::optional<std::string> DesktopEntryDirectory::identifierOfWindowClass(std::s
     return true;
   });
   return found;
+}
+
+std::optional<std::string> DesktopEntryDirectory::identifierNamedBy(const std::vector<std::string>& names) const {
+  const auto lower = [](std::string name) {
+    std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+  };
+  std::vector<std::string> candidates = names;
+  for (const auto& name : names) candidates.push_back(lower(name));
+  for (const auto& candidate : candidates)
+    if (!candidate.empty() && application(candidate)) return candidate;
+  for (const auto& name : names)
+    if (auto claimed = identifierOfWindowClass(name)) return claimed;
+  return std::nullopt;
 }
 
 void DesktopEntryDirectory::visitEntries(

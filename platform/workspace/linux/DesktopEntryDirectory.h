@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/workspace/ApplicationDirectory.h"
@@ -28,6 +29,13 @@ class DesktopEntryDirectory final : public ApplicationDirectory {
   // The id of the first entry whose StartupWMClass is `windowClass`, as a
   // window's WM_CLASS names it; none when no entry claims it.
   std::optional<std::string> identifierOfWindowClass(std::string_view windowClass) const;
+
+  // The id of the application one of `names` (a window class, a program's
+  // name) stands for: the entry named after the first one that names one,
+  // as given or in lower case, as desktops match them ("Chromium" is
+  // chromium.desktop), else the first entry that one claims as its
+  // StartupWMClass; none when no entry answers to any.
+  std::optional<std::string> identifierNamedBy(const std::vector<std::string>& names) const;
 
  private:
   // Every entry file once, by id, the first folder's first; `visit` answers

@@ -146,26 +146,15 @@ class X11Workspace final : public Workspace {
       if (!id.empty()) return id;
     }
     if (auto sandboxed = flatpakApplicationIDOf(process)) return sandboxed;
-    // WM_CLASS is "instance\0class\0": the entry named after either, as
-    // given or in lower case, as desktops match them ("Chromium" is
-    // chromium.desktop; its instance names its profile folder).
+    // WM_CLASS is "instance\0class\0": the entry named after either or
+    // claiming either (the instance of "Chromium" names its profile folder).
     const auto wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     const auto split = wmClass.find('\0');
     if (split == std::string::npos) return std::nullopt;
     const std::string instance = wmClass.substr(0, split);
     std::string className = wmClass.substr(split + 1);
     if (!className.empty() && className.back() == '\0') className.pop_back();
-    const auto lower = [](std::string name) {
-      std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      return name;
-    };
-    for (const auto& candidate : {className, instance, lower(className), lower(instance)}) {
-      if (!candidate.empty() && entries_.application(candidate)) return candidate;
-    }
-    for (const auto& candidate : {className, instance}) {
-      if (auto claimed = entries_.identifierOfWindowClass(candidate)) return claimed;
-    }
-    return std::nullopt;
+    return entries_.identifierNamedBy({className, instance});
   }
 
   void startWatching() {

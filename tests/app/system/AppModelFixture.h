@@ -51,6 +51,9 @@ struct RecordingTrash {
 struct AppModelBench : LocalModelTestRuntime {
   AppModelBench() { trash.folder = cache.path() / "Trash"; }
 
+  // The session the model runs in (`session` before making it).
+  platform::SessionCapabilities session = platform::SessionCapabilities::x11();
+
   std::shared_ptr<AppModel> make() {
     model = AppModel::create({io.get_executor(),
                               clock,
@@ -73,7 +76,8 @@ struct AppModelBench : LocalModelTestRuntime {
                               100,
                               nullptr,
                               {},
-                              [this](const LanguageSet& languages) { onDeviceLanguages.push_back(languages); }});
+                              [this](const LanguageSet& languages) { onDeviceLanguages.push_back(languages); },
+                              session});
     settle();
     return model;
   }

@@ -71,6 +71,35 @@ TEST_F(AppModelTest, TriggerSettingsReArmWhatChanged) {
   EXPECT_EQ(rawInput.monitorCount(), 2u);
 }
 
+TEST_F(AppModelTest, ATriggerTheSessionCannotServeStaysUnarmedWithoutClaimingItIsTaken) {
+  using platform::CapabilityAdapter;
+  const struct {
+    const char* session;
+    platform::BuiltAdapters built;
+    std::uint32_t armed;
+  } cases[] = {
+      // GNOME: a shortcut through its settings daemon, no double tap.
+      {"GNOME", {CapabilityAdapter::atspi, CapabilityAdapter::gnomeCustomShortcut}, 2},
+      // A build that cannot bind GNOME's shortcut yet: neither trigger.
+      {"GNOME without the shortcut's adapter", {CapabilityAdapter::atspi}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.session);
+    session = platform::SessionCapabilities::decide(
+        {.type = platform::SessionType::wayland,
+         .desktopNames = {"GNOME"},
+         .busNames = {"org.gnome.Shell", "org.gnome.SettingsDaemon.MediaKeys"}},
+        c.built);
+    make();
+    EXPECT_EQ(model->armedTriggers().rawValue(), c.armed);
+    EXPECT_EQ(rawInput.monitorCount(), 0u);
+    EXPECT_EQ(hotKeys.registered().size(), c.armed == 2 ? 1u : 0u);
+    EXPECT_THAT(linesStartingWith("Hot key registration refused"), IsEmpty());
+    EXPECT_FALSE(model->engine().lastMessage().get().has_value());
+    model.reset();
+  }
+}
+
 TEST_F(AppModelTest, WithoutTrustTheTriggersStayArmedToSayHowToAllowIt) {
   make();
   accessibility.setTrusted(false);

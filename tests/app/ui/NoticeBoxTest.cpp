@@ -17,7 +17,7 @@ namespace {
 TEST(NoticeBox, ALaunchProblemReadsWholeInABoxTitledQuellmar) {
   for (const testing::Appearance appearance : testing::allAppearances) {
     testing::useAppearance(appearance);
-    for (const LaunchProblem problem : {LaunchProblem::wayland, LaunchProblem::noAccessibilityBus}) {
+    for (const LaunchProblem problem : {LaunchProblem::noSessionBus, LaunchProblem::noAccessibilityBus}) {
       const std::u16string text(message(problem));
       auto box = makeNoticeBox(QMessageBox::Critical, text);
       box->show();

@@ -59,7 +59,8 @@ OnboardingSources OnboardingTest::sources() {
           [this]() -> asio::awaitable<bool> {
             if (serviceAnswerDelay > platform::Clock::Duration{}) co_await clock.sleepFor(serviceAnswerDelay);
             co_return hasAccessibilityService;
-          }};
+          },
+          options_.session};
 }
 
 void OnboardingTest::showWindow() {

@@ -23,6 +23,7 @@
 #include "platform/concurrency/linux/QtEventLoop.h"
 #include "platform/defaults/fake/InMemoryDefaults.h"
 #include "platform/loginitem/fake/FakeLoginItemService.h"
+#include "platform/session/SessionCapabilities.h"
 #include "platform/spell/fake/FakeSpellChecker.h"
 #include "platform/systemmodel/fake/ScriptedOnDeviceModel.h"
 #include "platform/workspace/Workspace.h"
@@ -48,6 +49,8 @@ struct OnboardingOptions {
   // Trust from the session's accessibility bus and the real consent
   // dialog, instead of the fakes.
   bool onTheBus = false;
+  // The session the window tells about.
+  platform::SessionCapabilities session = platform::SessionCapabilities::x11();
 };
 
 // A setup window over the real settings store, permissions model and

@@ -6,6 +6,7 @@
 #include "desktop/ui/ShortcutRecorder.h"
 #include "onboarding/TriggerRow.h"
 #include "onboarding/TriggersPage.h"
+#include "support/ProbedSessions.h"
 
 namespace quellmar::onboarding {
 namespace {
@@ -47,6 +48,7 @@ TEST_F(TriggersPageTest, WithEmptySettingsBothTriggersAreOnWithCtrlAndTheDefault
   EXPECT_EQ(items, (QStringList{"Super", "Alt", "Ctrl", "Shift"}));
   EXPECT_EQ(page().undoRow()->note()->text(),
             "Every correction can be undone, and each one is kept in History until you quit.");
+  EXPECT_EQ(page().desktopRow(), nullptr) << "an X11 session has nothing to tell";
 }
 
 TEST_F(TriggersPageTest, ShiftChangesBothKeyCapsAndTheNoteAndAltPutsTheNoteBack) {
@@ -122,6 +124,72 @@ TEST_F(TriggersPageTest, TheRecorderRefusesABareKeyAndLeavingThePageEndsARecordi
   EXPECT_TRUE(watched.isNull()) << "the page, and its recording, are gone";
   EXPECT_EQ(preferences.hotKey().get(), before);
 }
+
+// A Wayland desktop as the probe would see it, with every adapter built,
+// and what the page must say of it.
+struct WaylandDesktopCase {
+  const char* name;
+  platform::SessionFacts facts;
+  bool tapServed;
+  QString doubleTapNote;
+  QString hotKeyNote;
+  // The row on what else does not work; none when everything does.
+  std::optional<std::pair<QString, QString>> desktopRow;
+};
+
+class TriggersPageOnWaylandTest : public OnboardingTest, public ::testing::WithParamInterface<WaylandDesktopCase> {
+ protected:
+  TriggersPageOnWaylandTest() : OnboardingTest(Options{.session = testing::decidedWithEveryAdapter(GetParam().facts)}) {}
+  TriggersPage& page() { return content<TriggersPage>(); }
+};
+
+TEST_P(TriggersPageOnWaylandTest, TheTriggersSayHowTheDesktopServesThemAndWhatElseDoesNotWork) {
+  const auto& c = GetParam();
+  showWindow();
+  walkTo(OnboardingPage::triggers);
+  EXPECT_EQ(page().doubleTapBox()->isEnabled(), c.tapServed);
+  EXPECT_EQ(page().modifierPicker()->isEnabled(), c.tapServed);
+  EXPECT_EQ(page().doubleTapRow()->note()->text(), c.doubleTapNote);
+  EXPECT_TRUE(page().hotKeyBox()->isEnabled());
+  EXPECT_TRUE(page().recorder()->isEnabled());
+  EXPECT_EQ(page().hotKeyRow()->note()->text(), c.hotKeyNote);
+  if (c.desktopRow) {
+    ASSERT_NE(page().desktopRow(), nullptr);
+    QStringList labels;
+    for (const auto* label : page().desktopRow()->findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(c.desktopRow->first)) << labels.join(u'|').toStdString();
+    EXPECT_EQ(page().desktopRow()->note()->text(), c.desktopRow->second);
+  } else {
+    EXPECT_EQ(page().desktopRow(), nullptr);
+  }
+  photograph(std::string("triggers-wayland-") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, TriggersPageOnWaylandTest,
+    ::testing::Values(
+        WaylandDesktopCase{
+            "gnome",
+            testing::gnomeWithoutExtension(),
+            false,
+            QStringLiteral("The double tap needs an X11 session or sway; use the shortcut."),
+            QStringLiteral("One key combination, pressed once. The shortcut is a GNOME custom keyboard shortcut that "
+                           "runs \u201cquellmar --correct\u201d."),
+            std::pair{QStringLiteral("On GNOME on Wayland"),
+                      QStringLiteral("The cancel key on GNOME needs Quellmar for GNOME Shell; until then a Cancel "
+                                     "button shows while Quellmar corrects. The overlay on GNOME needs Quellmar for "
+                                     "GNOME Shell; corrections run without it. GNOME lets no application type keys "
+                                     "into another, so a field that takes no accessibility edits is left as it is. "
+                                     "GNOME gives the clipboard only to the window in front, so Quellmar never pastes "
+                                     "a correction there.")}},
+        WaylandDesktopCase{
+            "sway",
+            testing::swayWithEverything(),
+            true,
+            tapNote + QStringLiteral(" The double tap is heard through sway\u2019s key bindings."),
+            QStringLiteral("One key combination, pressed once. The shortcut is bound in sway while Quellmar runs."),
+            std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quellmar::onboarding

@@ -13,6 +13,7 @@
 #include "settings/SettingsNote.h"
 #include "settings/SettingsSection.h"
 #include "settings/SettingsSwitch.h"
+#include "support/ProbedSessions.h"
 
 namespace quellmar::settings {
 namespace {
@@ -170,8 +171,8 @@ TEST_F(GeneralPageTest, TheLoginSwitchShowsWhatTheAutostartFolderHolds) {
 }
 
 TEST_F(GeneralPageTest, WithoutUpdateChecksTheAppSectionHoldsOneRow) {
-  GeneralSettingsView without(preferences(), nullptr, &layout);
-  GeneralSettingsView with(preferences(), updates.get(), &layout);
+  GeneralSettingsView without(preferences(), nullptr, &layout, platform::SessionCapabilities::x11());
+  GeneralSettingsView with(preferences(), updates.get(), &layout, platform::SessionCapabilities::x11());
   const auto appSection = [](GeneralSettingsView& view) { return view.findChildren<SettingsSection*>().front(); };
   EXPECT_EQ(appSection(without)->rows().size(), 1u);
   EXPECT_TRUE(appSection(without)->visibleDividers().empty());
@@ -182,6 +183,93 @@ TEST_F(GeneralPageTest, WithoutUpdateChecksTheAppSectionHoldsOneRow) {
   checks->click();
   EXPECT_EQ(updates->checksAutomatically().get(), checks->isChecked());
   EXPECT_EQ(stored("checksForUpdates"), platform::DefaultsValue::boolean(checks->isChecked()));
+}
+
+// A Wayland desktop as the probe would see it, with every adapter built,
+// and what the page must say of it.
+struct WaylandDesktopCase {
+  const char* name;
+  platform::SessionFacts facts;
+  bool tapServed;
+  QString doubleTapNote;
+  QString hotKeyNote;
+  bool cancelKeyServed;
+  QString cancelKeyNote;
+  std::vector<std::pair<QString, QString>> desktopLines;
+};
+
+class GeneralPageOnWaylandTest : public SettingsWindowTest, public ::testing::WithParamInterface<WaylandDesktopCase> {
+ protected:
+  GeneralPageOnWaylandTest() : SettingsWindowTest(testing::decidedWithEveryAdapter(GetParam().facts)) {}
+  GeneralSettingsView& general() { return page<GeneralSettingsView>(SettingsTab::general); }
+};
+
+TEST_P(GeneralPageOnWaylandTest, EachRowSaysHowTheDesktopServesItAndTurnsOffWhatItCannot) {
+  const auto& c = GetParam();
+  showWindow(SettingsTab::general);
+  auto* tapSwitch = general().doubleTapLine()->findChild<SettingsSwitch*>();
+  EXPECT_EQ(tapSwitch->isEnabled(), c.tapServed);
+  EXPECT_EQ(general().doubleTapLine()->findChild<QComboBox*>()->isEnabled(), c.tapServed);
+  EXPECT_EQ(general().doubleTapLine()->note()->text(), c.doubleTapNote);
+  EXPECT_TRUE(general().hotKeyRecorder()->isEnabled());
+  EXPECT_EQ(general().hotKeyLine()->note()->text(), c.hotKeyNote);
+  EXPECT_EQ(general().cancelKeyRecorder()->isEnabled(), c.cancelKeyServed);
+  EXPECT_EQ(general().cancelKeyLine()->note()->text(), c.cancelKeyNote);
+  std::vector<std::pair<QString, QString>> lines;
+  for (auto* line : general().desktopLines()) lines.emplace_back(line->title(), line->note()->text());
+  EXPECT_EQ(lines, c.desktopLines);
+  // A recorded shortcut keeps the desktop's words under it.
+  general().hotKeyRecorder()->startRecording();
+  const QKeyEvent f5Press(QEvent::KeyPress, Qt::Key_unknown, Qt::ControlModifier,
+                          platform::FakeKeyboardMap::nativeKeycodeOf(f5), 0, 0);
+  general().hotKeyRecorder()->handleKey(f5Press);
+  EXPECT_TRUE(general().hotKeyLine()->note()->text().endsWith(c.hotKeyNote.mid(c.hotKeyNote.indexOf(u'.') + 1)));
+  photograph(std::string("general-wayland-") + c.name);
+}
+
+const QString cancelKeyOwn = QStringLiteral(
+    "Press Escape to cancel a running correction. Claimed only while a correction is running, so a bare key is safe "
+    "here.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, GeneralPageOnWaylandTest,
+    ::testing::Values(
+        WaylandDesktopCase{
+            "gnome",
+            testing::gnomeWithoutExtension(),
+            false,
+            QStringLiteral("The double tap needs an X11 session or sway; use the shortcut."),
+            QStringLiteral("Press Ctrl+Alt+Super+Space. The shortcut is a GNOME custom keyboard shortcut that runs "
+                           "\u201cquellmar --correct\u201d."),
+            false,
+            QStringLiteral("The cancel key on GNOME needs Quellmar for GNOME Shell; until then a Cancel button shows "
+                           "while Quellmar corrects."),
+            {{QStringLiteral("Overlay"),
+              QStringLiteral("The overlay on GNOME needs Quellmar for GNOME Shell; corrections run without it.")},
+             {QStringLiteral("Pasting"),
+              QStringLiteral("GNOME lets no application type keys into another, so a field that takes no "
+                             "accessibility edits is left as it is. GNOME gives the clipboard only to the window in "
+                             "front, so Quellmar never pastes a correction there.")}}},
+        WaylandDesktopCase{
+            "sway",
+            testing::swayWithEverything(),
+            true,
+            QStringLiteral("Tap Ctrl twice, quickly, with no other key or click in between. The double tap is heard "
+                           "through sway\u2019s key bindings."),
+            QStringLiteral("Press Ctrl+Alt+Super+Space. The shortcut is bound in sway while Quellmar runs."),
+            true,
+            cancelKeyOwn + QStringLiteral(" The cancel key is bound in sway while a correction runs."),
+            {{QStringLiteral("Overlay"),
+              QStringLiteral("The overlay is drawn above the field, placed from sway\u2019s window positions.")},
+             {QStringLiteral("Pasting"),
+              QStringLiteral("Pastes are typed through the compositor\u2019s virtual keyboard. The clipboard is saved "
+                             "and put back through the compositor\u2019s data control.")}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GeneralPageTest, AnX11SessionShowsNoDesktopSection) {
+  showWindow(SettingsTab::general);
+  EXPECT_TRUE(general().desktopLines().empty());
+  EXPECT_EQ(general().cancelKeyLine()->note()->text(), cancelKeyOwn);
 }
 
 }  // namespace

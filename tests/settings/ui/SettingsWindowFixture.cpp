@@ -41,7 +41,7 @@ void installDesktopEntries() {
 
 }  // namespace
 
-SettingsWindowTest::SettingsWindowTest()
+SettingsWindowTest::SettingsWindowTest(platform::SessionCapabilities session)
     : loginItems(std::string("dev.kestrov.quellmar"), platform::runningExecutable(),
                  platform::AutostartLoginItem::Folders{home.path() / "autostart", {}}) {
   installDesktopEntries();
@@ -67,7 +67,11 @@ SettingsWindowTest::SettingsWindowTest()
                             consent,
                             {std::nullopt, std::nullopt, {}},
                             [](const std::filesystem::path& item) { return platform::moveToTrash(item); },
-                            getpid()});
+                            getpid(),
+                            nullptr,
+                            {},
+                            {},
+                            std::move(session)});
   EXPECT_TRUE(QTest::qWaitFor([this] { return model->permissions().isAccessibilityTrusted().get(); }, 5000));
   updates = std::make_unique<UpdateController>(UpdateEnvironment{
       defaults, clock,

@@ -83,7 +83,8 @@ class RefusableLoader final : public platform::ModelLoader {
 // model available, unless a test says otherwise.
 class SettingsWindowTest : public ::testing::Test {
  protected:
-  SettingsWindowTest();
+  // The model runs in `session` (an X11 session unless a test says).
+  explicit SettingsWindowTest(platform::SessionCapabilities session = platform::SessionCapabilities::x11());
   ~SettingsWindowTest() override;
 
   // Shows the window on `tab` and waits until it is on the screen.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <asio/any_io_executor.hpp>
+
+#include <functional>
+#include <memory>
+
+#include "desktop/OverlayDesktop.h"
+#include "platform/input/GlobalHotKeys.h"
+#include "platform/input/KeyboardMap.h"
+#include "platform/input/RawInputMonitor.h"
+#include "platform/input/SyntheticKeys.h"
+#include "platform/pasteboard/Pasteboard.h"
+#include "platform/session/SessionCapabilities.h"
+#include "platform/windowposition/WindowPositions.h"
+#include "platform/workspace/Workspace.h"
+
+namespace quellmar {
+
+// The desktop of a Wayland session, part by part, each made by the adapter
+// the session chose for its capability. A capability nothing serves gets a
+// stand-in that serves nothing; the session's choice tells the user why.
+struct WaylandParts {
+  std::unique_ptr<platform::Workspace> workspace;
+  std::unique_ptr<platform::Pasteboard> pasteboard;
+  // The correction shortcut (hot key 1) and the cancel key (hot key 2).
+  std::unique_ptr<platform::GlobalHotKeys> hotKeys;
+  // The double tap's modifier keys.
+  std::unique_ptr<platform::RawInputMonitor> rawInput;
+  std::unique_ptr<platform::SyntheticKeys> syntheticKeys;
+  // Names keys for the user; none without one.
+  std::unique_ptr<platform::KeyboardMap> keyboard;
+  std::unique_ptr<OverlayDesktop> overlay;
+  // Where the compositor shows the front window; none where it tells no
+  // one (field rectangles then stay window-relative, with no overlay).
+  std::unique_ptr<platform::WindowPositions> windowPositions;
+  // Told of each correction a later start asks for (`quellmar --correct`,
+  // what a desktop's shortcut runs), before it starts; may be empty.
+  std::function<void()> correctionAsked = {};
+};
+
+// The adapters this build makes in a Wayland session.
+const platform::BuiltAdapters& waylandAdapters();
+
+// Makes every part for `session` (its facts() say where the services
+// are); an adapter that cannot be made leaves its
+// capability failed in `session`, with the reason. On the main thread once
+// Qt's event loop runs.
+WaylandParts makeWaylandParts(const asio::any_io_executor& main, platform::SessionCapabilities& session);
+
+}  // namespace quellmar
