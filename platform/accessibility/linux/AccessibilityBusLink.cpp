@@ -5,7 +5,16 @@
 
 #include <QDBusError>
 
+#include <atomic>
+
 namespace quellmar::platform {
+namespace {
+
+// Connection names are the process's: a second link under a name in use
+// would share, and then drop, the first link's connection.
+std::atomic<int> linksMade = 0;
+
+}  // namespace
 
 AccessibilityBusLink::~AccessibilityBusLink() { drop(); }
 
@@ -23,7 +32,7 @@ asio::awaitable<std::optional<QDBusConnection>> AccessibilityBusLink::connection
   const auto address = co_await AccessibilityBusStatus::address(timeout);
   if (!address) co_return std::nullopt;
   if (name_) co_return QDBusConnection(*name_);  // connected by another caller meanwhile
-  const auto name = QStringLiteral("quellmar-accessibility-%1").arg(++made_);
+  const auto name = QStringLiteral("quellmar-accessibility-%1").arg(++linksMade);
   auto made = QDBusConnection::connectToBus(QString::fromStdString(*address), name);
   if (!made.isConnected()) {
     Logger::app().error("Could not connect to the accessibility bus: {}", made.lastError().message().toStdString());

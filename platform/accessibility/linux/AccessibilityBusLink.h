@@ -27,7 +27,6 @@ class AccessibilityBusLink {
   void drop();
 
   std::optional<QString> name_;
-  int made_ = 0;
 };
 
 }  // namespace quellmar::platform
