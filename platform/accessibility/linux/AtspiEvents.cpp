@@ -1,7 +1,5 @@
 #include "platform/accessibility/linux/AtspiEvents.h"
 
-#include <QDBusPendingCall>
-
 #include <memory>
 
 #include "platform/accessibility/linux/AtspiEventRelay.h"
@@ -17,8 +15,9 @@ Subscription listenToAtspiEvents(QDBusConnection bus, const AtspiEventKind& kind
                                                      QStringLiteral("org.a11y.atspi.Registry"),
                                                      QStringLiteral("RegisterEvent"));
   registration << kind.registryName << QStringList() << QString();
-  // The registry tells the toolkits; nothing waits for its answer.
-  bus.asyncCall(registration);
+  // The registry tells the toolkits. Sent without awaiting an answer: a call
+  // still pending when the link drops its connection would outlive it.
+  bus.send(registration);
   return Subscription([bus, kind, relay]() mutable {
     bus.disconnect(QString(), QString(), kind.interface, kind.member, relay.get(), SLOT(relay(QDBusMessage)));
     auto deregistration = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
@@ -26,7 +25,7 @@ Subscription listenToAtspiEvents(QDBusConnection bus, const AtspiEventKind& kind
                                                          QStringLiteral("org.a11y.atspi.Registry"),
                                                          QStringLiteral("DeregisterEvent"));
     deregistration << kind.registryName;
-    if (bus.isConnected()) bus.asyncCall(deregistration);
+    if (bus.isConnected()) bus.send(deregistration);
   });
 }
 
