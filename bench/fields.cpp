@@ -399,6 +399,34 @@ void BM_ManyLinesRects(benchmark::State& state) {
 }
 BENCHMARK(BM_ManyLinesRects)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// Reference for the read: the resolve of an 8,000-line GtkTextView, the
+// caret on its first line, as a run's read makes it: the focused field
+// found, its text, caret and overlay rectangles read; calls counted on the
+// bus.
+void BM_ManyLinesRead(benchmark::State& state) {
+  const auto text = manyLines();
+  auto field = openField(state, Toolkit::gtk3, text);
+  if (!field) return;
+  field->host->select(1, 1);
+  CallCounter counter(state);
+  if (!counter.ok()) return;
+  auto& desktop = desktopOnce();
+  long calls = 0;
+  for (auto _ : state) {
+    const auto before = counter.count();
+    const auto started = std::chrono::steady_clock::now();
+    const auto target = desktop.await(TextTarget::resolve(*desktop.access, {}, {}));
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    if (!target || target->text != text) {
+      state.SkipWithError(target ? "another field was read" : target.error().description().c_str());
+      break;
+    }
+    calls += counter.count() - before;
+  }
+  state.counters["calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ManyLinesRead)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 // Reference for the write: one replacement in an 8,000-line GtkTextView,
 // then the settled pulse's rectangles over what it changed, each on a
 // session of its own as a run makes them; calls counted on the bus.

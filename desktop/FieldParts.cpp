@@ -48,6 +48,11 @@ asio::awaitable<std::vector<FieldPart>> TextTarget::fieldParts(AccessibilitySess
   for (const auto& child : *children) {
     if (visited == static_cast<std::size_t>(limit)) break;
     ++visited;
+    // Another application's object is never read into a field.
+    if (child.application != element.application) {
+      parts.push_back(FieldPart::unrepresentable(u"AXUnknown"));
+      continue;
+    }
     const auto role = (co_await stringAttribute(session, "AXRole", child)).value_or(u"AXUnknown");
     const bool block = isContainer(role);
     std::vector<FieldPart> inner;

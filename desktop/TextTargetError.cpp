@@ -34,6 +34,14 @@ TextTargetError::TextTargetError(Kind kind, std::int64_t count, std::string bund
       appName_(std::move(appName)) {}
 
 std::optional<std::string> TextTargetError::message() const {
+  const std::string app = appName_.empty() ? "That app" : appName_;
+  switch (missing_) {
+    case Missing::nothing: break;
+    case Missing::text: return fmt::format("{} shows no text that Quellmar can read.", app);
+    case Missing::answer: return fmt::format("{} did not answer, so Quellmar could not read its text.", app);
+    case Missing::matchingLength:
+      return fmt::format("{} reports a length that does not match its text, so Quellmar left it alone.", app);
+  }
   switch (kind()) {
     case Kind::tooLong: return fmt::format("That field is too long to correct ({} characters).", count_);
     case Kind::appNotListed: return "Quellmar only corrects in the apps you listed.";

@@ -57,6 +57,11 @@ namespace quellmar::desktop {
 // and its description "tooLong(count: 8001)".
 class TextTargetError : public CaseError<TextTargetErrorKind> {
  public:
+  // What an application in front gave no field for, where the user is told
+  // (on this platform whole applications show no text): none, its text,
+  // an answer, or a text whose length matches it.
+  enum class Missing { nothing, text, answer, matchingLength };
+
   explicit TextTargetError(TextTargetErrorKind kind) : TextTargetError(kind, 0, {}, {}) {}
 
   static TextTargetError tooLong(std::int64_t count) { return {TextTargetErrorKind::tooLong, count, {}, {}}; }
@@ -70,13 +75,22 @@ class TextTargetError : public CaseError<TextTargetErrorKind> {
   static TextTargetError notShown(TextTargetErrorKind kind, std::string bundleID, std::string appName) {
     return {kind, 0, std::move(bundleID), std::move(appName)};
   }
+  // noFocusedElement or unreadable, in the application named `appName`
+  // (empty when unknown); the description stays the case's alone.
+  static TextTargetError missingIn(TextTargetErrorKind kind, std::string appName, Missing missing) {
+    TextTargetError error(kind, 0, {}, std::move(appName));
+    error.missing_ = missing;
+    return error;
+  }
 
   // tooLong: the text's length.
   std::int64_t count() const { return count_; }
   // appDenied, appNotListed, notShown, contentsNotShown.
   const std::string& bundleID() const { return bundleID_; }
-  // notShown, contentsNotShown: the application's name, empty when unknown.
+  // notShown, contentsNotShown, and those made by missingIn: the
+  // application's name, empty when unknown.
   const std::string& appName() const { return appName_; }
+  Missing missing() const { return missing_; }
 
   // The user text, none for the cases the user is not told about.
   std::optional<std::string> message() const;
@@ -89,6 +103,7 @@ class TextTargetError : public CaseError<TextTargetErrorKind> {
   std::int64_t count_;
   std::string bundleID_;
   std::string appName_;
+  Missing missing_ = Missing::nothing;
 };
 
 }  // namespace quellmar::desktop

@@ -18,8 +18,19 @@ namespace quellmar::desktop {
 namespace {
 
 using Kind = TextTargetErrorKind;
+using Missing = TextTargetError::Missing;
 
 std::unexpected<TextTargetError> failure(Kind kind) { return std::unexpected(TextTargetError(kind)); }
+
+// What a value that could not be read lacks.
+Missing missingFor(const platform::AccessibilityError& error) {
+  switch (error.kind()) {
+    case platform::AccessibilityErrorKind::timedOut:
+    case platform::AccessibilityErrorKind::notResponding: return Missing::answer;
+    case platform::AccessibilityErrorKind::inconsistent: return Missing::matchingLength;
+    default: return Missing::text;
+  }
+}
 
 // Whether the element may be a password field. A subrole that cannot be read
 // (as opposed to one the element does not have) might be that of one.
@@ -101,6 +112,13 @@ asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(
     }
   }
 
+  // What the application in front lacks is told by name, except in our own windows.
+  const bool ours = front->processID == access.ownProcess;
+  const auto missingIn = [&](Kind kind, Missing missing) {
+    return TextTargetError::missingIn(kind, ours ? std::string() : nameOf(front->bundleID),
+                                      ours ? Missing::nothing : missing);
+  };
+
   auto session = access.session();
   auto focused = co_await session->focusedElement(front->processID);
   if (!focused) {
@@ -111,23 +129,33 @@ asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(
       if (!focused) shown = co_await session->shown(front->processID);
     }
     if (!focused) {
-      if (shown == AccessibilitySession::Shown::everything) co_return failure(Kind::noFocusedElement);
+      using Shown = AccessibilitySession::Shown;
+      if (shown == Shown::everything || shown == Shown::notAnswering)
+        co_return std::unexpected(missingIn(Kind::noFocusedElement,
+                                            shown == Shown::notAnswering ? Missing::answer : Missing::text));
       co_return std::unexpected(TextTargetError::notShown(
-          shown == AccessibilitySession::Shown::nothing ? Kind::notShown : Kind::contentsNotShown,
-          front->bundleID.value_or("unknown"), nameOf(front->bundleID)));
+          shown == Shown::nothing ? Kind::notShown : Kind::contentsNotShown, front->bundleID.value_or("unknown"),
+          nameOf(front->bundleID)));
     }
   }
   const AccessibleElement element = *focused;
+  // Only the front application's own objects are read, or those of a process it embeds.
+  if (!co_await session->belongsTo(element, front->processID))
+    co_return std::unexpected(missingIn(Kind::noFocusedElement, Missing::text));
 
   const bool secure = co_await mayBeSecure(*session, element);
   if (secure) co_return failure(Kind::secureField);
 
   std::optional<std::u16string> value;
+  Missing unread = Missing::text;
   co_await untilFilledIn(access, [&]() -> asio::awaitable<bool> {
-    value = co_await stringAttribute(*session, "AXValue", element);
+    const auto read = co_await session->attribute(element, "AXValue");
+    const auto* text = read ? std::get_if<std::u16string>(&*read) : nullptr;
+    value = text ? std::optional(*text) : std::nullopt;
+    if (!read) unread = missingFor(read.error());
     co_return !value || !value->empty();
   });
-  if (!value) co_return failure(Kind::unreadable);
+  if (!value) co_return std::unexpected(missingIn(Kind::unreadable, unread));
 
   TextTarget target;
   target.element = element;

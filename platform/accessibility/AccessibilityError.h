@@ -14,6 +14,7 @@ enum class AccessibilityErrorKind {
   timedOut,       // the application did not answer within the messaging timeout
   notResponding,  // an earlier call of the same session to that application timed out
   gone,           // the object or its application is no longer there
+  inconsistent,   // its answers contradict each other (a text whose character count is not its length)
 };
 
 }  // namespace quellmar::platform
@@ -22,13 +23,14 @@ namespace quellmar {
 
 template <>
 struct CaseNameTable<platform::AccessibilityErrorKind> {
-  static constexpr CaseNames<platform::AccessibilityErrorKind, 6> names{{{
+  static constexpr CaseNames<platform::AccessibilityErrorKind, 7> names{{{
       {platform::AccessibilityErrorKind::noValue, "noValue"},
       {platform::AccessibilityErrorKind::notSupported, "notSupported"},
       {platform::AccessibilityErrorKind::failed, "failed"},
       {platform::AccessibilityErrorKind::timedOut, "timedOut"},
       {platform::AccessibilityErrorKind::notResponding, "notResponding"},
       {platform::AccessibilityErrorKind::gone, "gone"},
+      {platform::AccessibilityErrorKind::inconsistent, "inconsistent"},
   }}};
 };
 

@@ -43,15 +43,24 @@ class AccessibilitySession {
   virtual ~AccessibilitySession() = default;
 
   // The focused element ("AXFocusedUIElement") of the application of process
-  // `processID`; none when it has none or does not answer.
+  // `processID`, or of a process it embeds (see belongsTo); none when it has
+  // none or does not answer. Found within bounds of calls and time, however
+  // large the application's tree.
   virtual asio::awaitable<std::optional<AccessibleElement>> focusedElement(pid_t processID) = 0;
+
+  // Whether `element` lies in the application of process `processID` or in
+  // a process that application embeds: one it started, such as a browser
+  // engine's web process showing its pages. Whatever is read or written for
+  // that application must pass this.
+  virtual asio::awaitable<bool> belongsTo(const AccessibleElement& element, pid_t processID) = 0;
 
   // How much of itself the application of process `processID` shows to
   // assistive programs; `everything` where that cannot be told.
   enum class Shown {
     everything,
-    nothing,      // it is not among them at all
-    windowsOnly,  // its windows, with nothing inside them (a browser keeping its pages' accessibility off)
+    nothing,       // it is not among them at all
+    windowsOnly,   // its windows, with nothing inside them (a browser keeping its pages' accessibility off)
+    notAnswering,  // it stopped answering in this session (busy or frozen), or answers too slowly
   };
   virtual asio::awaitable<Shown> shown(pid_t processID) {
     static_cast<void>(processID);

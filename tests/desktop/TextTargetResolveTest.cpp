@@ -7,6 +7,7 @@ namespace {
 
 using namespace testing;
 using Kind = TextTargetErrorKind;
+using Missing = TextTargetError::Missing;
 
 TEST(TextTargetResolve, ReadsTheFocusedFieldOfTheFrontmostApplication) {
   FieldFixture f;
@@ -76,8 +77,70 @@ TEST(TextTargetResolve, FailsWithoutTrustFrontmostApplicationOrFocus) {
   {
     FieldFixture f;
     f.accessibility.setFocused(editorProcess, std::nullopt);
-    EXPECT_EQ(f.resolve().error(), TextTargetError(Kind::noFocusedElement));
+    EXPECT_EQ(f.resolve().error(), TextTargetError::missingIn(Kind::noFocusedElement, "", Missing::text));
   }
+}
+
+// On this platform whole applications show no text: the user is told which
+// application lacks what, while the log line names the case alone. Our own
+// windows, and a denied application, stay silent.
+TEST(TextTargetResolve, TellsWhatTheApplicationInFrontLacks) {
+  using Shown = platform::AccessibilitySession::Shown;
+  using ErrorKind = platform::AccessibilityErrorKind;
+  struct Case {
+    const char* name;
+    pid_t front;
+    bool focused;
+    Shown shown;
+    std::optional<ErrorKind> valueError;
+    Kind kind;
+    std::optional<std::string> message;
+  };
+  const std::vector<Case> cases{
+      {"no focused text", editorProcess, false, Shown::everything, std::nullopt, Kind::noFocusedElement,
+       "That app shows no text that Quellmar can read."},
+      {"no answer to the search", editorProcess, false, Shown::notAnswering, std::nullopt, Kind::noFocusedElement,
+       "That app did not answer, so Quellmar could not read its text."},
+      {"a focused object without text", editorProcess, true, Shown::everything, ErrorKind::notSupported,
+       Kind::unreadable, "That app shows no text that Quellmar can read."},
+      {"no answer for the text", editorProcess, true, Shown::everything, ErrorKind::timedOut, Kind::unreadable,
+       "That app did not answer, so Quellmar could not read its text."},
+      {"a count that is not the text's", editorProcess, true, Shown::everything, ErrorKind::inconsistent,
+       Kind::unreadable, "That app reports a length that does not match its text, so Quellmar left it alone."},
+      {"our own window without a field", ownProcess, false, Shown::everything, std::nullopt, Kind::noFocusedElement,
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FieldFixture f;
+    f.makeField(u"text");
+    f.workspace.setFrontmost(platform::RunningApplication{c.front, "org.example.Editor", 7});
+    f.accessibility.setFocused(c.front, c.focused ? std::optional(f.field) : std::nullopt);
+    f.accessibility.setShown(c.front, c.shown);
+    if (c.valueError) f.accessibility.node(f.field).errors["AXValue"] = *c.valueError;
+    const auto target = f.resolve();
+    ASSERT_FALSE(target);
+    EXPECT_EQ(target.error().kind(), c.kind);
+    EXPECT_EQ(target.error().message(), c.message);
+    EXPECT_EQ(target.error().description(), rawValue(c.kind));
+  }
+  FieldFixture f;
+  f.makeField(u"text");
+  EXPECT_EQ(f.resolve({"org.example.Editor"}, {}).error().message(), std::nullopt) << "a denied app stays silent";
+}
+
+// An element of another program than the one in front is never read, and
+// the user hears that the front one showed no text.
+TEST(TextTargetResolve, NeverReadsAnotherProgramsElement) {
+  FieldFixture f;
+  f.makeField(u"Teh secret");
+  f.accessibility.setOwner(f.field.application, 7);
+  const auto target = f.resolve();
+  ASSERT_FALSE(target);
+  EXPECT_EQ(target.error(), TextTargetError::missingIn(Kind::noFocusedElement, "", Missing::text));
+  EXPECT_EQ(f.callsMatching("get "), 0u) << "nothing of it was read";
+  f.accessibility.setOwner(f.field.application, editorProcess);
+  EXPECT_TRUE(f.resolve()) << "the front one's own element is read";
 }
 
 // An application that shows its windows with nothing inside them is woken
@@ -200,7 +263,7 @@ TEST(TextTargetResolve, NeedsAStringValueAndOneSettableAttribute) {
   {
     FieldFixture f;
     f.makeField(u"text").attributes["AXValue"] = std::int64_t{4};
-    EXPECT_EQ(f.resolve().error(), TextTargetError(Kind::unreadable));
+    EXPECT_EQ(f.resolve().error(), TextTargetError::missingIn(Kind::unreadable, "", Missing::text));
   }
   {
     FieldFixture f;

@@ -42,6 +42,15 @@ class DesktopFields : public ::testing::Test {
     auto workspace = platform::makeX11Workspace();
     ASSERT_TRUE(workspace) << workspace.error();
     workspace_ = std::move(*workspace);
+    ASSERT_NO_FATAL_FAILURE(forgetWhatWasHeard());
+    // As the application does at its start: from then on it hears the focus.
+    ASSERT_TRUE(await(accessibility_->isProcessTrusted()));
+  }
+
+  // The accessibility layer made anew, as by an application started after
+  // the focus came where it is: it heard nothing of what came before, and
+  // hears the focus only from its first trust check (a resolve's) on.
+  void forgetWhatWasHeard() {
     auto accessibility = platform::AtspiAccessibility::create(*workspace_);
     ASSERT_TRUE(accessibility) << accessibility.error();
     accessibility_ = std::move(*accessibility);

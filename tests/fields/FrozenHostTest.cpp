@@ -24,6 +24,7 @@ TEST_F(DesktopFields, FrozenOrStoppedHostsCostOneTimeout) {
   auto frozen = resolve();
   ASSERT_FALSE(frozen);
   EXPECT_EQ(frozen.error().kind(), TextTargetErrorKind::noFocusedElement) << frozen.error().description();
+  EXPECT_EQ(frozen.error().message(), "That app did not answer, so Quellmar could not read its text.");
   // Qt's coarse timers may end a wait a little early.
   EXPECT_GE(elapsed.elapsed(), platform::Accessibility::messagingTimeout.count() * 9 / 10) << "the host was frozen";
   EXPECT_LT(elapsed.elapsed(), oneTimeoutAtMost.count());

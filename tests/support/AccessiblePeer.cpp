@@ -38,10 +38,34 @@ std::expected<std::unique_ptr<AccessiblePeer>, std::string> AccessiblePeer::star
   if (mkfifo(fifo.c_str(), 0600) != 0) return std::unexpected(std::string("mkfifo: ") + std::strerror(errno));
   writeFileAtomically(text, utf8(launch.text));
   peer->fifo_ = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-  auto process = DesktopProcess::start({QUELLMAR_ACCESSIBLE_PEER_HOST, "--control", fifo, "--ready", ready,
-                                        "--text-file", text, "--kind",
-                                        launch.kind == FieldKind::entry ? "entry" : "view"},
-                                       {}, true, FieldHost::startTimeout);
+  std::vector<std::string> argv{QUELLMAR_ACCESSIBLE_PEER_HOST,
+                                "--control",
+                                fifo,
+                                "--ready",
+                                ready,
+                                "--text-file",
+                                text,
+                                "--kind",
+                                launch.kind == FieldKind::entry ? "entry" : "view",
+                                "--announce",
+                                launch.announcesFocus ? "yes" : "no",
+                                "--rows",
+                                std::to_string(launch.rows),
+                                "--child-count",
+                                launch.childCountLies ? "lying" : "true",
+                                "--count-skew",
+                                std::to_string(launch.characterCountSkew),
+                                "--stale-paragraph",
+                                launch.staleParagraph ? "yes" : "no"};
+  const std::pair<const char*, const std::optional<ForeignObject>*> foreign[] = {
+      {"--foreign-focus", &launch.foreignFocus}, {"--foreign-child", &launch.foreignChild},
+      {"--foreign-link", &launch.foreignLink}};
+  for (const auto& [option, object] : foreign) {
+    if (!*object) continue;
+    argv.push_back(option);
+    argv.push_back((*object)->application + (*object)->path);
+  }
+  auto process = DesktopProcess::start(argv, {}, true, FieldHost::startTimeout);
   if (!process) return std::unexpected("the accessible peer: " + process.error());
   peer->process_ = std::move(*process);
   if (!appears(ready, FieldHost::startTimeout)) return std::unexpected("the accessible peer never said it was ready");

@@ -13,10 +13,34 @@
 
 namespace quellmar::testing {
 
+// Another program's object: its bus name and path.
+struct ForeignObject {
+  std::string application;
+  std::string path;
+};
+
 struct AccessiblePeerLaunch {
   std::u16string text;
   // An entry (one line) or a view (many).
   FieldKind kind = FieldKind::view;
+  // Whether the peer tells listeners its field has the focus; one that does
+  // not must be searched for.
+  bool announcesFocus = true;
+  // Rows in the frame before the field (a huge list's); with
+  // `childCountLies` the frame says it has two children whatever it holds.
+  int rows = 0;
+  bool childCountLies = false;
+  // Another program's object, named as the peer's own: the frame's focused
+  // child (the field is then not focused), the field's embedded child (its
+  // text holds U+FFFC for it), or that child's hyperlink.
+  std::optional<ForeignObject> foreignFocus;
+  std::optional<ForeignObject> foreignChild;
+  std::optional<ForeignObject> foreignLink;
+  // What the field's character count says beyond its text's length.
+  int characterCountSkew = 0;
+  // A paragraph after the field that says it is focused too, without the
+  // caret (as a word processor may leave one).
+  bool staleParagraph = false;
 };
 
 // The tests' own accessible application (support/hosts/peer) running in the

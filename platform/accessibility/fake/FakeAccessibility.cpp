@@ -46,6 +46,12 @@ class FakeAccessibility::Session final : public AccessibilitySession {
     co_return found->second;
   }
 
+  // Not logged: it asks the bus daemon, not the application.
+  asio::awaitable<bool> belongsTo(const AccessibleElement& element, pid_t processID) override {
+    const auto owner = owner_.owners_.find(element.application);
+    co_return owner == owner_.owners_.end() || owner->second == processID;
+  }
+
   asio::awaitable<Shown> shown(pid_t processID) override {
     auto found = owner_.shown_.find(processID);
     co_return found == owner_.shown_.end() ? Shown::everything : found->second;

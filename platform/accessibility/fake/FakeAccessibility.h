@@ -73,6 +73,9 @@ class FakeAccessibility final : public Accessibility {
   // what waking it does (nothing unless set).
   void setShown(pid_t processID, AccessibilitySession::Shown shown) { shown_[processID] = shown; }
   void setWakeEffect(pid_t processID, std::function<void()> effect) { wakeEffects_[processID] = std::move(effect); }
+  // The process whose objects `application`'s are (or that embeds them);
+  // an application without one belongs to every process.
+  void setOwner(const std::string& application, pid_t processID) { owners_[application] = processID; }
 
   // "focused <pid>", "wake <pid>", "get <name> <path>", "param <name> <path>",
   // "settable <name> <path>", "set <name> <path>",
@@ -108,6 +111,7 @@ class FakeAccessibility final : public Accessibility {
   std::map<pid_t, std::optional<AccessibleElement>> focused_;
   std::map<pid_t, AccessibilitySession::Shown> shown_;
   std::map<pid_t, std::function<void()>> wakeEffects_;
+  std::map<std::string, pid_t, std::less<>> owners_;
   std::vector<std::string> calls_;
   std::optional<std::chrono::milliseconds> lastTimeout_;
   Clock* clock_ = nullptr;

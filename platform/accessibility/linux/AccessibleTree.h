@@ -56,10 +56,8 @@ class AccessibleTree {
   AccessibleTree& operator=(const AccessibleTree&) = delete;
   virtual ~AccessibleTree() = default;
 
-  // The focused object of the application's active window; none when it
-  // has none. Objects (here and among children) may lie in another
+  // Objects (among children, embedded objects) may lie in another
   // application, which has a tree of its own.
-  virtual asio::awaitable<TreeResult<std::optional<AccessibleElement>>> focused() = 0;
   virtual asio::awaitable<TreeResult<ObjectInfo>> info(const std::string& path) = 0;
   // Reads the application's own attributes, as an assistive program's first
   // look does; the answer is not needed.

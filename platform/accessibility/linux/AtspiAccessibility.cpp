@@ -32,12 +32,14 @@ AtspiAccessibility::~AtspiAccessibility() = default;
 std::unique_ptr<AccessibilitySession> AtspiAccessibility::session(std::chrono::milliseconds timeout,
                                                                    std::shared_ptr<CallBudget> budget) {
   assertMainThread();
-  return std::make_unique<AtspiSession>(link_, timeout, std::move(budget), getpid(), windowSpace_);
+  return std::make_unique<AtspiSession>(link_, events_, timeout, std::move(budget), getpid(), windowSpace_);
 }
 
 asio::awaitable<bool> AtspiAccessibility::isProcessTrusted() {
   assertMainThread();
-  co_return co_await AccessibilityBusStatus::isEnabled(trustTimeout);
+  const bool enabled = co_await AccessibilityBusStatus::isEnabled(trustTimeout);
+  if (enabled) co_await events_.listen(trustTimeout);
+  co_return enabled;
 }
 
 asio::awaitable<bool> AtspiAccessibility::requestTrust() {

@@ -3,6 +3,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/accessibility/linux/AccessibilityBusLink.h"
 #include "platform/accessibility/linux/WindowSpace.h"
+#include "platform/accessibility/linux/AtspiFocusEvents.h"
 
 #include <expected>
 #include <memory>
@@ -14,7 +15,10 @@ class Workspace;
 
 // The accessibility layer over AT-SPI: the accessibility bus found through
 // the session bus and connected anew whenever it was lost; trust from the
-// bus's `IsEnabled`. Needs a running Qt event loop on the main thread.
+// bus's `IsEnabled`. Once trusted, it hears the applications' focus events
+// (from the first trust check on, and again after the bus went away), which
+// the sessions' searches for the focused element go by. Needs a running Qt
+// event loop on the main thread.
 class AtspiAccessibility final : public Accessibility {
  public:
   // Fails, described, when there is no session bus to find the
@@ -37,6 +41,7 @@ class AtspiAccessibility final : public Accessibility {
 
   WindowSpaceSource windowSpace_;
   AccessibilityBusLink link_;
+  AtspiFocusEvents events_;
 };
 
 }  // namespace quellmar::platform

@@ -39,6 +39,7 @@ enum class State : unsigned {
   focused = 12,
   multiLine = 17,
   showing = 25,
+  visible = 30,
   managesDescendants = 31,
   readOnly = 43,
 };

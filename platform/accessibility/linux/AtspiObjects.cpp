@@ -11,12 +11,13 @@ constexpr const char* nullPath = "/org/a11y/atspi/null";
 
 }  // namespace
 
-std::optional<std::vector<AccessibleElement>> atspiObjectsOf(const QVariant& value) {
+std::optional<std::vector<AccessibleElement>> atspiObjectsOf(const QVariant& value, std::size_t limit) {
   const auto argument = qvariant_cast<QDBusArgument>(value);
   if (argument.currentSignature() != QLatin1String("a(so)")) return std::nullopt;
   std::vector<AccessibleElement> objects;
   argument.beginArray();
-  while (!argument.atEnd()) {
+  for (std::size_t read = 0; !argument.atEnd(); ++read) {
+    if (read == limit) return std::nullopt;
     QString application;
     QDBusObjectPath path;
     argument.beginStructure();
@@ -37,6 +38,7 @@ std::optional<AccessibleElement> atspiObjectOf(const QVariant& value) {
   argument.beginStructure();
   argument >> application >> path;
   argument.endStructure();
+  if (application.isEmpty()) return std::nullopt;
   return AccessibleElement{application.toStdString(), path.path().toStdString(), std::nullopt};
 }
 

@@ -1,9 +1,9 @@
 #include "platform/accessibility/linux/AtspiSession.h"
 
+#include "platform/accessibility/linux/AtspiFocusSearch.h"
 #include "platform/accessibility/linux/AtspiObjects.h"
-#include "platform/accessibility/linux/AtspiTree.h"
 #include "platform/accessibility/linux/DBusCall.h"
-#include "platform/accessibility/linux/QtAccessibleTree.h"
+#include "platform/process/linux/ProcessLineage.h"
 
 #include <algorithm>
 #include <array>
@@ -85,9 +85,11 @@ std::optional<TextSpan> knownLine(const std::map<std::int64_t, TextSpan>& lines,
 
 }  // namespace
 
-AtspiSession::AtspiSession(AccessibilityBusLink& link, std::chrono::milliseconds timeout,
-                           std::shared_ptr<CallBudget> budget, pid_t ownProcess, WindowSpaceSource windowSpace)
+AtspiSession::AtspiSession(AccessibilityBusLink& link, const AtspiFocusEvents& events,
+                           std::chrono::milliseconds timeout, std::shared_ptr<CallBudget> budget, pid_t ownProcess,
+                           WindowSpaceSource windowSpace)
     : link_(link),
+      events_(events),
       timeout_(timeout),
       budget_(std::move(budget)),
       ownProcess_(ownProcess),
@@ -102,27 +104,58 @@ asio::awaitable<std::optional<QDBusConnection>> AtspiSession::bus() {
   co_return bus_;
 }
 
-asio::awaitable<AccessibleTree*> AtspiSession::tree(const std::string& application) {
+AtspiTree& AtspiSession::atspiTree(const QDBusConnection& bus, const std::string& application) {
   auto found = trees_.find(application);
-  if (found == trees_.end()) {
-    std::unique_ptr<AccessibleTree> made;
-    if (application.empty()) {
-      made = std::make_unique<QtAccessibleTree>();
-    } else {
-      auto connection = co_await bus();
-      if (!connection) co_return nullptr;
-      made = std::make_unique<AtspiTree>(
-          *connection, QString::fromStdString(application), [this] { return callTimeout(); }, windowSpace_,
-          [budget = budget_] {
-            if (budget) budget->noteUnanswered();
-          });
-    }
-    found = trees_.emplace(application, std::move(made)).first;
-  }
-  co_return found->second.get();
+  if (found == trees_.end())
+    found = trees_
+                .emplace(application, std::make_unique<AtspiTree>(
+                                          bus, QString::fromStdString(application), [this] { return callTimeout(); },
+                                          windowSpace_,
+                                          [budget = budget_] {
+                                            if (budget) budget->noteUnanswered();
+                                          }))
+                .first;
+  return *found->second;
 }
 
-asio::awaitable<std::optional<std::string>> AtspiSession::applicationOf(pid_t processID) {
+asio::awaitable<AccessibleTree*> AtspiSession::tree(const std::string& application) {
+  if (application.empty()) co_return &ownTree_;
+  auto connection = co_await bus();
+  if (!connection) co_return nullptr;
+  co_return &atspiTree(*connection, application);
+}
+
+asio::awaitable<std::vector<std::optional<pid_t>>> AtspiSession::processesOf(const QDBusConnection& bus,
+                                                                             const std::vector<std::string>& names) {
+  // The bus daemon answers these itself, so they cost no application time.
+  std::vector<std::optional<QDBusPendingCall>> asked;
+  for (const auto& name : names) {
+    if (processes_.contains(name)) {
+      asked.emplace_back();
+      continue;
+    }
+    auto ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                              QStringLiteral("org.freedesktop.DBus"),
+                                              QStringLiteral("GetConnectionUnixProcessID"));
+    ask << QString::fromStdString(name);
+    // At least a millisecond: none at all would wait the bus's own 25 s.
+    asked.emplace_back(bus.asyncCall(ask, static_cast<int>(std::max<std::int64_t>(callTimeout().count(), 1))));
+  }
+  std::vector<std::optional<pid_t>> processes;
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    if (asked[index]) {
+      const auto owner = co_await dbusReply(*asked[index]);
+      std::optional<pid_t> process;
+      if (owner.type() == QDBusMessage::ReplyMessage && owner.signature() == QLatin1String("u"))
+        process = static_cast<pid_t>(owner.arguments().first().toUInt());
+      processes_.insert_or_assign(names[index], process);
+    }
+    processes.push_back(processes_.find(names[index])->second);
+  }
+  co_return processes;
+}
+
+asio::awaitable<std::optional<std::vector<std::string>>> AtspiSession::applicationsOf(pid_t processID) {
   auto connection = co_await bus();
   if (!connection || callTimeout() <= std::chrono::milliseconds::zero()) co_return std::nullopt;
   auto list = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
@@ -134,59 +167,77 @@ asio::awaitable<std::optional<std::string>> AtspiSession::applicationOf(pid_t pr
     budget_->noteUnanswered();
   if (answer.type() != QDBusMessage::ReplyMessage || answer.signature() != QLatin1String("a(so)")) co_return std::nullopt;
 
-  std::vector<QString> applications;
-  for (const auto& application : atspiObjectsOf(answer.arguments().first()).value_or(std::vector<AccessibleElement>{}))
-    applications.push_back(QString::fromStdString(application.application));
-
-  // The bus daemon answers these itself, so they cost no application time.
-  std::vector<QDBusPendingCall> owners;
-  for (const auto& name : applications) {
-    auto ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                              QStringLiteral("org.freedesktop.DBus"),
-                                              QStringLiteral("GetConnectionUnixProcessID"));
-    ask << name;
-    // At least a millisecond: none at all would wait the bus's own 25 s.
-    owners.push_back(connection->asyncCall(ask, static_cast<int>(std::max<std::int64_t>(callTimeout().count(), 1))));
+  std::vector<std::string> names;
+  for (auto& application : atspiObjectsOf(answer.arguments().first()).value_or(std::vector<AccessibleElement>{}))
+    names.push_back(std::move(application.application));
+  const auto processes = co_await processesOf(*connection, names);
+  std::vector<std::string> own;
+  std::vector<std::string> embedded;
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    if (!processes[index]) continue;
+    if (*processes[index] == processID) own.push_back(names[index]);
+    else if (descendsFrom(*processes[index], processID)) embedded.push_back(names[index]);
   }
+  if (own.empty()) co_return std::nullopt;
   // A process the registry lists twice (a Qt application that joined again,
   // its first connection left empty) is served by its newest, listed last.
-  std::optional<std::string> match;
-  for (std::size_t index = 0; index < owners.size(); ++index) {
-    const auto owner = co_await dbusReply(owners[index]);
-    if (owner.type() == QDBusMessage::ReplyMessage && owner.signature() == QLatin1String("u") &&
-        owner.arguments().first().toUInt() == static_cast<uint>(processID))
-      match = applications[index].toStdString();
-  }
-  co_return match;
+  std::ranges::reverse(own);
+  own.insert(own.end(), embedded.begin(), embedded.end());
+  co_return own;
 }
 
 asio::awaitable<std::optional<AccessibleElement>> AtspiSession::focusedElement(pid_t processID) {
   const CallBudget::Hold spending(budget_);
-  std::string application;
-  if (processID != ownProcess_) {
-    auto found = co_await applicationOf(processID);
-    if (!found) co_return std::nullopt;
-    application = std::move(*found);
+  if (processID == ownProcess_) {
+    auto focused = co_await ownTree_.focused();
+    if (!focused) co_return std::nullopt;
+    co_return *focused;
   }
-  auto* objects = co_await tree(application);
-  if (!objects) co_return std::nullopt;
-  auto focused = co_await objects->focused();
+  auto applications = co_await applicationsOf(processID);
+  if (!applications) co_return std::nullopt;
+  auto connection = co_await bus();
+  if (!connection) co_return std::nullopt;
+  const auto belong = [this, &connection, processID](std::vector<std::string> names) -> asio::awaitable<std::vector<bool>> {
+    const auto processes = co_await processesOf(*connection, names);
+    std::vector<bool> belonging;
+    for (const auto& process : processes)
+      belonging.push_back(process && (*process == processID || descendsFrom(*process, processID)));
+    co_return belonging;
+  };
+  AtspiFocusSearch search([this, &connection](const std::string& name) -> AtspiTree& { return atspiTree(*connection, name); },
+                          std::move(*applications), belong, events_, {});
+  auto focused = co_await search.run();
   if (!focused) co_return std::nullopt;
   co_return *focused;
+}
+
+asio::awaitable<bool> AtspiSession::belongsTo(const AccessibleElement& element, pid_t processID) {
+  const CallBudget::Hold spending(budget_);
+  if (element.application.empty()) co_return processID == ownProcess_;
+  auto connection = co_await bus();
+  if (!connection) co_return false;
+  const std::vector<std::string> names{element.application};
+  const auto process = (co_await processesOf(*connection, names)).front();
+  co_return process && (*process == processID || descendsFrom(*process, processID));
 }
 
 asio::awaitable<AccessibilitySession::Shown> AtspiSession::shown(pid_t processID) {
   const CallBudget::Hold spending(budget_);
   if (processID == ownProcess_) co_return Shown::everything;
-  const auto application = co_await applicationOf(processID);
-  if (!application) co_return Shown::nothing;
-  auto* objects = co_await tree(*application);
+  const auto applications = co_await applicationsOf(processID);
+  if (!applications) co_return Shown::nothing;
+  auto* objects = co_await tree(applications->front());
   if (!objects) co_return Shown::nothing;
   const auto windows = co_await objects->children("/org/a11y/atspi/accessible/root");
-  if (!windows || windows->empty()) co_return Shown::everything;
+  const auto stopped = [](const AccessibilityError& error) {
+    return error.kind() == AccessibilityErrorKind::notResponding || error.kind() == AccessibilityErrorKind::timedOut;
+  };
+  if (!windows) co_return stopped(windows.error()) ? Shown::notAnswering : Shown::everything;
+  if (windows->empty()) co_return Shown::everything;
   for (const auto& window : *windows) {
     const auto inside = co_await objects->children(window.path);
-    if (!inside || !inside->empty()) co_return Shown::everything;
+    if (!inside) co_return stopped(inside.error()) ? Shown::notAnswering : Shown::everything;
+    if (!inside->empty()) co_return Shown::everything;
   }
   co_return Shown::windowsOnly;
 }
@@ -194,9 +245,9 @@ asio::awaitable<AccessibilitySession::Shown> AtspiSession::shown(pid_t processID
 asio::awaitable<bool> AtspiSession::wake(pid_t processID) {
   const CallBudget::Hold spending(budget_);
   if (processID == ownProcess_) co_return true;
-  const auto application = co_await applicationOf(processID);
-  if (!application) co_return false;
-  auto* objects = co_await tree(*application);
+  const auto applications = co_await applicationsOf(processID);
+  if (!applications) co_return false;
+  auto* objects = co_await tree(applications->front());
   if (!objects) co_return false;
   co_await objects->wake();
   co_return true;
@@ -213,7 +264,7 @@ asio::awaitable<TreeResult<const ToolkitOffsets*>> AtspiSession::offsets(const A
   auto read = co_await objects->text(element.path);
   if (!read) co_return std::unexpected(read.error());
   ToolkitOffsets offsets(std::move(*read));
-  if (!offsets.isKnown()) co_return unexpectedCase(AccessibilityErrorKind::failed);
+  if (!offsets.isKnown()) co_return unexpectedCase(AccessibilityErrorKind::inconsistent);
   auto [stored, _] = texts_.insert_or_assign(key, std::move(offsets));
   co_return &stored->second;
 }

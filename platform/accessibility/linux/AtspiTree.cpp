@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include <climits>
-#include <set>
+#include <variant>
 
 namespace quellmar::platform {
 
@@ -20,23 +20,10 @@ constexpr const char* textInterface = "org.a11y.atspi.Text";
 constexpr const char* editableTextInterface = "org.a11y.atspi.EditableText";
 constexpr const char* componentInterface = "org.a11y.atspi.Component";
 constexpr const char* hypertextInterface = "org.a11y.atspi.Hypertext";
-constexpr const char* collectionInterface = "org.a11y.atspi.Collection";
 constexpr const char* applicationRoot = "/org/a11y/atspi/accessible/root";
 
-// The focus walk's bounds, for trees without Collection (Qt, GTK 4).
-constexpr int walkDepth = 40;
-constexpr std::size_t walkNodes = 2000;
 // More embedded objects than a field's parts could ever be read from.
 constexpr int maximumLinks = 4096;
-// Frames asked for a focused object when none is marked active.
-constexpr std::size_t maximumShowingFrames = 8;
-
-// Whether the user can be typing in the object: several objects may carry
-// the focused state at once (a view and its tab, a paragraph and a toolbar
-// button).
-bool takesTyping(const ObjectInfo& info) {
-  return info.hasText && info.states.has(atspi::State::editable) && !info.states.has(atspi::State::readOnly);
-}
 
 AccessibilityErrorKind errorOf(const QDBusMessage& reply) {
   switch (QDBusError(reply).type()) {
@@ -148,123 +135,100 @@ asio::awaitable<TreeResult<void>> AtspiTree::succeeded(QDBusMessage message) {
   co_return TreeResult<void>{};
 }
 
-asio::awaitable<TreeResult<std::vector<std::string>>> AtspiTree::frames() {
-  auto all = co_await children(applicationRoot);
-  if (!all) co_return std::unexpected(all.error());
-  std::vector<std::string> active;
-  std::vector<std::string> showing;
-  for (const auto& frame : *all) {
-    if (frame.application != application_.toStdString()) continue;
-    auto frameInfo = co_await info(frame.path);
-    if (!frameInfo) {
-      if (frameInfo.error().kind() == AccessibilityErrorKind::notResponding) co_return std::unexpected(frameInfo.error());
+asio::awaitable<std::vector<TreeResult<std::int64_t>>> AtspiTree::integerProperties(
+    const std::vector<std::string>& paths, const char* interface, const char* name) {
+  if (!responding_)
+    co_return std::vector<TreeResult<std::int64_t>>(paths.size(), unexpectedCase(AccessibilityErrorKind::notResponding));
+  std::vector<QDBusPendingCall> pending;
+  for (const auto& path : paths) {
+    auto get = message(path, "org.freedesktop.DBus.Properties", "Get");
+    get << QString::fromLatin1(interface) << QString::fromLatin1(name);
+    pending.push_back(send(get));
+  }
+  std::vector<TreeResult<std::int64_t>> values;
+  for (auto& call : pending) {
+    auto answer = co_await reply(call, "v");
+    if (!answer) {
+      values.push_back(std::unexpected(answer.error()));
       continue;
     }
-    if (frameInfo->states.has(atspi::State::active)) active.push_back(frame.path);
-    else if (frameInfo->states.has(atspi::State::showing) && showing.size() < maximumShowingFrames)
-      showing.push_back(frame.path);
+    const auto value = qvariant_cast<QDBusVariant>(answer->arguments().first()).variant();
+    if (value.typeId() == QMetaType::Int) values.push_back(value.toInt());
+    else values.push_back(unexpectedCase(AccessibilityErrorKind::failed));
   }
-  // Chromium never marks its windows active: then the shown ones are asked.
-  co_return active.empty() ? showing : active;
+  co_return values;
 }
 
-asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::focused() {
-  auto candidates = co_await frames();
-  if (!candidates) co_return std::unexpected(candidates.error());
-  for (const auto& frame : *candidates) {
-    // Qt and GTK 4 lack Collection (Qt answers as if the object were not
-    // there): those are walked.
-    auto found = co_await matchFocused(frame);
-    if (!found && found.error().kind() != AccessibilityErrorKind::timedOut &&
-        found.error().kind() != AccessibilityErrorKind::notResponding)
-      found = co_await walkForFocus(frame);
-    if (!found) co_return found;
-    if (*found) co_return found;
+asio::awaitable<std::vector<TreeResult<AtspiTree::NodeState>>> AtspiTree::nodeStates(
+    const std::vector<std::string>& paths) {
+  std::vector<QDBusPendingCall> states;
+  if (responding_)
+    for (const auto& path : paths) states.push_back(send(message(path, accessibleInterface, "GetState")));
+  auto counts = co_await integerProperties(paths, accessibleInterface, "ChildCount");
+  std::vector<TreeResult<NodeState>> nodes;
+  for (std::size_t index = 0; index < paths.size(); ++index) {
+    if (states.size() <= index) {
+      nodes.push_back(unexpectedCase(AccessibilityErrorKind::notResponding));
+      continue;
+    }
+    auto answer = co_await reply(states[index], "au");
+    if (!answer) {
+      nodes.push_back(std::unexpected(answer.error()));
+      continue;
+    }
+    const auto set = statesOf(answer->arguments().first());
+    if (!set) {
+      nodes.push_back(unexpectedCase(AccessibilityErrorKind::failed));
+      continue;
+    }
+    // An object that does not tell its children has none to open.
+    nodes.push_back(NodeState{*set, counts[index].value_or(0)});
   }
-  co_return std::nullopt;
+  co_return nodes;
 }
 
-asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::matchFocused(const std::string& frame) {
-  atspi::States focusedState;
-  focusedState.add(atspi::State::focused);
-  QDBusArgument rule;
-  rule.beginStructure();
-  rule << QList<int>{static_cast<int>(focusedState.bits & 0xffffffffU), static_cast<int>(focusedState.bits >> 32)}
-       << 1;  // every listed state
-  rule.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
-  rule.endMap();
-  // Every other criterion empty, matched as "all of none": GTK's bridge
-  // matches nothing for an empty criterion of no match type.
-  rule << 1 << QList<int>{} << 1 << QStringList{} << 1 << false;
-  rule.endStructure();
-  auto match = message(frame, collectionInterface, "GetMatches");
-  match << QVariant::fromValue(rule) << 1U /* canonical order */ << 0 << true;
-  auto answer = co_await call(std::move(match), "a(so)");
-  if (!answer) co_return std::unexpected(answer.error());
-  auto objects = atspiObjectsOf(answer->arguments().first());
-  if (!objects) co_return unexpectedCase(AccessibilityErrorKind::failed);
-  if (objects->empty()) co_return std::nullopt;
-  // Inner objects come after their ancestors in canonical order.
-  for (auto object = objects->rbegin(); object != objects->rend(); ++object) {
-    if (object->application != application_.toStdString()) continue;
-    auto known = co_await info(object->path);
-    if (!known && known.error().kind() == AccessibilityErrorKind::notResponding) co_return std::unexpected(known.error());
-    if (known && takesTyping(*known)) co_return *object;
+asio::awaitable<std::vector<TreeResult<std::vector<AccessibleElement>>>> AtspiTree::childLists(
+    const std::vector<std::string>& paths, std::int64_t limit) {
+  if (!responding_)
+    co_return std::vector<TreeResult<std::vector<AccessibleElement>>>(
+        paths.size(), unexpectedCase(AccessibilityErrorKind::notResponding));
+  const auto isCrowded = [&](const std::string& path) {
+    const auto known = crowded_.find(path);
+    return known != crowded_.end() && known->second <= limit;
+  };
+  std::vector<std::optional<QDBusPendingCall>> pending;
+  for (const auto& path : paths)
+    pending.push_back(isCrowded(path) ? std::nullopt
+                                      : std::optional(send(message(path, accessibleInterface, "GetChildren"))));
+  std::vector<TreeResult<std::vector<AccessibleElement>>> lists;
+  for (std::size_t index = 0; index < paths.size(); ++index) {
+    if (!pending[index]) {
+      lists.push_back(unexpectedCase(AccessibilityErrorKind::failed));
+      continue;
+    }
+    auto answer = co_await reply(*pending[index], "a(so)");
+    if (!answer) {
+      lists.push_back(std::unexpected(answer.error()));
+      continue;
+    }
+    auto objects =
+        atspiObjectsOf(answer->arguments().first(), static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
+    if (objects) {
+      lists.push_back(std::move(*objects));
+      continue;
+    }
+    crowded_[paths[index]] = limit;
+    lists.push_back(unexpectedCase(AccessibilityErrorKind::failed));
   }
-  co_return objects->back();
+  co_return lists;
 }
 
-asio::awaitable<TreeResult<std::optional<AccessibleElement>>> AtspiTree::walkForFocus(const std::string& frame) {
-  // Level by level, each level's calls sent together, so a level costs two
-  // round trips however wide it is. A child that is its own ancestor is
-  // seen once. Once an editable text is found focused, only its own
-  // objects are walked on, for a deeper one.
-  std::set<std::string> seen{frame};
-  std::vector<std::string> level{frame};
-  std::size_t visited = 1;
-  std::optional<std::string> shallowest;
-  std::optional<std::string> typedIn;
-  for (int depth = 0; depth <= walkDepth && !level.empty(); ++depth) {
-    std::vector<QDBusPendingCall> states;
-    for (const auto& path : level) states.push_back(send(message(path, accessibleInterface, "GetState")));
-    std::optional<std::string> typedInHere;
-    for (std::size_t index = 0; index < level.size(); ++index) {
-      auto answer = co_await reply(states[index], "au");
-      if (!answer) {
-        if (answer.error().kind() == AccessibilityErrorKind::notResponding ||
-            answer.error().kind() == AccessibilityErrorKind::timedOut)
-          co_return unexpectedCase(AccessibilityErrorKind::notResponding);
-        continue;
-      }
-      const auto set = statesOf(answer->arguments().first());
-      if (depth == 0 || !set || !set->has(atspi::State::focused) || typedInHere) continue;
-      if (!shallowest) shallowest = level[index];
-      auto known = co_await info(level[index]);
-      if (!known && known.error().kind() == AccessibilityErrorKind::notResponding) co_return std::unexpected(known.error());
-      if (known && takesTyping(*known)) typedInHere = level[index];
-    }
-    if (typedInHere) {
-      typedIn = typedInHere;
-      level = {*typedInHere};
-    }
-    std::vector<QDBusPendingCall> lists;
-    for (const auto& path : level) lists.push_back(send(message(path, accessibleInterface, "GetChildren")));
-    std::vector<std::string> next;
-    for (auto& pending : lists) {
-      auto answer = co_await reply(pending, "a(so)");
-      if (!answer) continue;
-      for (auto& child : atspiObjectsOf(answer->arguments().first()).value_or(std::vector<AccessibleElement>{})) {
-        if (child.application != application_.toStdString() || visited >= walkNodes) continue;
-        if (!seen.insert(child.path).second) continue;
-        ++visited;
-        next.push_back(std::move(child.path));
-      }
-    }
-    level = std::move(next);
-  }
-  const auto found = typedIn ? typedIn : shallowest;
-  if (!found) co_return std::nullopt;
-  co_return AccessibleElement{application_.toStdString(), *found, std::nullopt};
+asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::windows() {
+  co_return co_await children(applicationRoot);
+}
+
+asio::awaitable<std::vector<TreeResult<std::int64_t>>> AtspiTree::carets(const std::vector<std::string>& paths) {
+  co_return co_await integerProperties(paths, textInterface, "CaretOffset");
 }
 
 asio::awaitable<void> AtspiTree::wake() {
@@ -308,11 +272,14 @@ asio::awaitable<TreeResult<ObjectInfo>> AtspiTree::info(const std::string& path)
 }
 
 asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::children(const std::string& path) {
-  auto answer = co_await call(message(path, accessibleInterface, "GetChildren"), "a(so)");
-  if (!answer) co_return std::unexpected(answer.error());
-  auto objects = atspiObjectsOf(answer->arguments().first());
-  if (!objects) co_return unexpectedCase(AccessibilityErrorKind::failed);
-  co_return std::move(*objects);
+  const std::vector<std::string> paths{path};
+  // The count first: listing a spreadsheet's cells would make its
+  // application walk millions of them.
+  auto count = std::move((co_await integerProperties(paths, accessibleInterface, "ChildCount")).front());
+  if (!count) co_return std::unexpected(count.error());
+  if (*count < 0 || *count > maximumChildren) co_return unexpectedCase(AccessibilityErrorKind::failed);
+  if (*count == 0) co_return std::vector<AccessibleElement>{};
+  co_return std::move((co_await childLists(paths, maximumChildren)).front());
 }
 
 asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::embedded(const std::string& path) {
@@ -331,21 +298,30 @@ asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::embedded(
     get << index;
     pending.push_back(send(get));
   }
-  std::vector<QDBusPendingCall> targets;
+  // A link of another application's is never asked: it stands for itself,
+  // an object the field's text cannot be rebuilt from.
+  std::vector<std::variant<QDBusPendingCall, AccessibleElement>> targets;
   for (auto& link : pending) {
     auto answer = co_await reply(link, "(so)");
     if (!answer) co_return std::unexpected(answer.error());
-    const auto hyperlink = atspiObjectOf(answer->arguments().first());
+    auto hyperlink = atspiObjectOf(answer->arguments().first());
     if (!hyperlink) co_return unexpectedCase(AccessibilityErrorKind::failed);
-    auto get = QDBusMessage::createMethodCall(QString::fromStdString(hyperlink->application),
-                                              QString::fromStdString(hyperlink->path),
+    if (hyperlink->application != application_.toStdString()) {
+      targets.emplace_back(std::move(*hyperlink));
+      continue;
+    }
+    auto get = QDBusMessage::createMethodCall(application_, QString::fromStdString(hyperlink->path),
                                               QStringLiteral("org.a11y.atspi.Hyperlink"), QStringLiteral("GetObject"));
     get << 0;
-    targets.push_back(send(get));
+    targets.emplace_back(send(get));
   }
   std::vector<AccessibleElement> objects;
   for (auto& target : targets) {
-    auto answer = co_await reply(target, "(so)");
+    if (auto* foreign = std::get_if<AccessibleElement>(&target)) {
+      objects.push_back(std::move(*foreign));
+      continue;
+    }
+    auto answer = co_await reply(std::get<QDBusPendingCall>(target), "(so)");
     if (!answer) co_return std::unexpected(answer.error());
     auto object = atspiObjectOf(answer->arguments().first());
     if (!object) co_return unexpectedCase(AccessibilityErrorKind::failed);
@@ -470,9 +446,21 @@ asio::awaitable<TreeResult<AtspiTree::Coordinates>> AtspiTree::coordinates() {
 }
 
 asio::awaitable<std::optional<Size>> AtspiTree::activeFrameSize() {
-  const auto found = co_await frames();
-  if (!found || found->empty()) co_return std::nullopt;
-  auto get = message(found->front(), componentInterface, "GetExtents");
+  const auto all = co_await windows();
+  if (!all) co_return std::nullopt;
+  std::vector<std::string> paths;
+  for (const auto& window : *all)
+    if (window.application == application_.toStdString()) paths.push_back(window.path);
+  const auto states = co_await nodeStates(paths);
+  // The active window, else the first one shown (Chromium marks none active).
+  std::optional<std::string> frame;
+  for (const auto wanted : {atspi::State::active, atspi::State::showing}) {
+    for (std::size_t index = 0; index < paths.size() && !frame; ++index)
+      if (states[index] && states[index]->states.has(wanted)) frame = paths[index];
+    if (frame) break;
+  }
+  if (!frame) co_return std::nullopt;
+  auto get = message(*frame, componentInterface, "GetExtents");
   get << atspi::windowCoordinates;
   const auto extents = co_await screenRect(send(get), "(iiii)", Coordinates{atspi::windowCoordinates, {}});
   if (!extents) co_return std::nullopt;

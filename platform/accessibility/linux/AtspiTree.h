@@ -27,12 +27,33 @@ class AtspiTree final : public AccessibleTree {
   AtspiTree(QDBusConnection bus, QString application, std::function<std::chrono::milliseconds()> timeout,
             WindowSpaceSource windowSpace, std::function<void()> onUnanswered = {});
 
-  asio::awaitable<TreeResult<std::optional<AccessibleElement>>> focused() override;
   asio::awaitable<TreeResult<ObjectInfo>> info(const std::string& path) override;
   // Chromium keeps its windows' contents off the bus until a program reads
   // an object's attributes (its name, role or children are not enough).
   asio::awaitable<void> wake() override;
+  // At most maximumChildren: an object with more (a table of cells, a list
+  // of rows) has none to tell.
   asio::awaitable<TreeResult<std::vector<AccessibleElement>>> children(const std::string& path) override;
+  static constexpr std::int64_t maximumChildren = 4096;
+
+  // The states and the child count of each object, asked all at once.
+  struct NodeState {
+    atspi::States states;
+    std::int64_t childCount = 0;
+  };
+  asio::awaitable<std::vector<TreeResult<NodeState>>> nodeStates(const std::vector<std::string>& paths);
+  // The children of each object, asked all at once; a list longer than
+  // `limit` is a failure, and the object is not asked for its children again
+  // (an object that says it has few and answers with many).
+  asio::awaitable<std::vector<TreeResult<std::vector<AccessibleElement>>>> childLists(
+      const std::vector<std::string>& paths, std::int64_t limit);
+  // The application's windows, in its order (the newest last).
+  asio::awaitable<TreeResult<std::vector<AccessibleElement>>> windows();
+  // The caret of each object, asked all at once; -1 where it has none.
+  asio::awaitable<std::vector<TreeResult<std::int64_t>>> carets(const std::vector<std::string>& paths);
+  // From now on the application counts as not responding: it answered, but
+  // too slowly for the search that asked.
+  void giveUp() { responding_ = false; }
   asio::awaitable<TreeResult<std::vector<AccessibleElement>>> embedded(const std::string& path) override;
   asio::awaitable<TreeResult<ReportedText>> text(const std::string& path) override;
   asio::awaitable<TreeResult<std::optional<TextSpan>>> selection(const std::string& path) override;
@@ -58,10 +79,9 @@ class AtspiTree final : public AccessibleTree {
   asio::awaitable<TreeResult<void>> succeeded(QDBusMessage message);
   // Puts the caret at `offset` with nothing selected, read back.
   asio::awaitable<TreeResult<void>> collapse(const std::string& path, std::int64_t offset);
-  // The frames to look for the focus in: the ACTIVE one, else those shown.
-  asio::awaitable<TreeResult<std::vector<std::string>>> frames();
-  asio::awaitable<TreeResult<std::optional<AccessibleElement>>> walkForFocus(const std::string& frame);
-  asio::awaitable<TreeResult<std::optional<AccessibleElement>>> matchFocused(const std::string& frame);
+  // The integer of each Get of a property of `interface`, sent all at once.
+  asio::awaitable<std::vector<TreeResult<std::int64_t>>> integerProperties(const std::vector<std::string>& paths,
+                                                                          const char* interface, const char* name);
   // The coordinate type to ask for and the offset that turns its answers
   // into screen pixels (the window's origin for toolkits that count from
   // their window).
@@ -96,6 +116,9 @@ class AtspiTree final : public AccessibleTree {
   // Qt 6.4 answers only the older line call.
   bool olderLines_ = false;
   std::map<std::string, ObjectInfo, std::less<>> infos_;
+  // The objects whose children came in a list too long for a limit (or of
+  // another type), with that limit.
+  std::map<std::string, std::int64_t, std::less<>> crowded_;
 };
 
 }  // namespace quellmar::platform

@@ -12,7 +12,8 @@ namespace quellmar::platform {
 // units; geometry is scaled to device pixels as the bus reports it.
 class QtAccessibleTree final : public AccessibleTree {
  public:
-  asio::awaitable<TreeResult<std::optional<AccessibleElement>>> focused() override;
+  // The focused object of the active window; none when it has none.
+  asio::awaitable<TreeResult<std::optional<AccessibleElement>>> focused();
   asio::awaitable<TreeResult<ObjectInfo>> info(const std::string& path) override;
   asio::awaitable<TreeResult<std::vector<AccessibleElement>>> children(const std::string& path) override;
   asio::awaitable<TreeResult<std::vector<AccessibleElement>>> embedded(const std::string& path) override;

@@ -4,6 +4,16 @@
 // come) wrongly: a text field in a window of its own.
 //
 //   quellmar_accessible_peer_host --control FIFO --ready FILE [--text-file FILE] [--kind entry|view]
+//       [--announce yes|no] [--rows N] [--child-count true|lying]
+//       [--foreign-focus REF] [--foreign-child REF] [--foreign-link REF] [--count-skew N]
+//       [--stale-paragraph yes|no]
+//
+// The shape options (PeerShape.h): whether the field's focus is announced,
+// rows before the field in the frame and whether the frame tells their
+// number, and another program's object (REF: "<bus name><object path>")
+// named as the frame's focused child, the field's embedded child, or that
+// child's hyperlink; what the field's character count says beyond its
+// length; a second paragraph that says it is focused without the caret.
 //
 // Control lines (UTF-8, one per line; offsets in UTF-16 units):
 //   text <file>            the field's text from the file, caret at its end
@@ -41,12 +51,14 @@ struct Options {
   std::string ready;
   std::string textFile;
   bool multiLine = true;
+  PeerShape shape;
 };
 
 [[noreturn]] void usage(const std::string& message) {
   std::fprintf(stderr,
                "%s\nusage: quellmar_accessible_peer_host --control FIFO --ready FILE [--text-file FILE] "
-               "[--kind entry|view]\n",
+               "[--kind entry|view] [--announce yes|no] [--rows N] [--child-count true|lying] [--foreign-focus REF] "
+               "[--foreign-child REF] [--foreign-link REF] [--count-skew N] [--stale-paragraph yes|no]\n",
                message.c_str());
   std::exit(2);
 }
@@ -61,6 +73,16 @@ Options parseOptions(int argc, char** argv) {
     else if (option == "--ready") options.ready = value;
     else if (option == "--text-file") options.textFile = value;
     else if (option == "--kind" && (value == "entry" || value == "view")) options.multiLine = value == "view";
+    else if (option == "--announce" && (value == "yes" || value == "no")) options.shape.announcesFocus = value == "yes";
+    else if (option == "--rows") options.shape.rows = std::atoi(value.c_str());
+    else if (option == "--count-skew") options.shape.countSkew = std::atoi(value.c_str());
+    else if (option == "--stale-paragraph" && (value == "yes" || value == "no"))
+      options.shape.staleParagraph = value == "yes";
+    else if (option == "--child-count" && (value == "true" || value == "lying"))
+      options.shape.childCountLies = value == "lying";
+    else if (option == "--foreign-focus" && (options.shape.foreignFocus = parseObjectReference(value))) continue;
+    else if (option == "--foreign-child" && (options.shape.foreignChild = parseObjectReference(value))) continue;
+    else if (option == "--foreign-link" && (options.shape.foreignLink = parseObjectReference(value))) continue;
     else usage("unknown option " + option + " " + value);
   }
   if (options.control.empty() || options.ready.empty()) usage("--control and --ready are required");
@@ -133,7 +155,7 @@ int main(int argc, char** argv) {
   auto bus = accessibilityBus();
   if (!bus) usage("no accessibility bus");
   PeerAnswers answers;
-  PeerObjects objects(field, window, answers, *bus);
+  PeerObjects objects(field, window, answers, *bus, options.shape);
   if (!bus->registerVirtualObject("/org/a11y/atspi/accessible", &objects, QDBusConnection::SubPath))
     usage("cannot serve the accessible objects");
 
@@ -145,7 +167,7 @@ int main(int argc, char** argv) {
   auto* embedded = new QDBusPendingCallWatcher(bus->asyncCall(embed, 5000), &application);
   QObject::connect(embedded, &QDBusPendingCallWatcher::finished, [&](QDBusPendingCallWatcher* call) {
     if (call->isError()) usage("the registry refused the peer: " + call->error().message().toStdString());
-    objects.announceFocus();
+    if (options.shape.announcesFocus) objects.announceFocus();
     writeFileAtomically(options.ready, "ready\n");
     call->deleteLater();
   });

@@ -18,10 +18,13 @@ constexpr const char* componentInterface = "org.a11y.atspi.Component";
 constexpr const char* textInterface = "org.a11y.atspi.Text";
 constexpr const char* editableTextInterface = "org.a11y.atspi.EditableText";
 constexpr const char* collectionInterface = "org.a11y.atspi.Collection";
+constexpr const char* hypertextInterface = "org.a11y.atspi.Hypertext";
 
 // AT-SPI's numbers.
 constexpr std::uint32_t roleFrame = 23;
+constexpr std::uint32_t roleListItem = 32;
 constexpr std::uint32_t roleText = 61;
+constexpr std::uint32_t roleParagraph = 73;
 constexpr std::uint32_t roleApplication = 75;
 constexpr std::uint32_t roleEntry = 79;
 enum State : unsigned {
@@ -80,26 +83,59 @@ PixelRect unite(const PixelRect& a, const PixelRect& b) {
 
 }  // namespace
 
-PeerObjects::PeerObjects(PeerField& field, PeerWindow& window, PeerAnswers& answers, QDBusConnection bus)
-    : field_(field), window_(window), answers_(answers), bus_(std::move(bus)) {
-  const auto fieldState = statesOf({editable, enabled, focusable, focused, sensitive, showing, visible, selectableText,
-                                    field_.isMultiLine() ? multiLine : singleLine});
+PeerObjects::PeerObjects(PeerField& field, PeerWindow& window, PeerAnswers& answers, QDBusConnection bus,
+                         const PeerShape& shape)
+    : field_(field), window_(window), shape_(shape), answers_(answers), bus_(std::move(bus)) {
+  // Another program's object in the frame claims the focus the field then lacks.
+  const auto fieldState = statesOf({editable, enabled, focusable, sensitive, showing, visible, selectableText,
+                                    field_.isMultiLine() ? multiLine : singleLine}) |
+                          (shape_.foreignFocus ? 0 : statesOf({focused}));
+  QStringList frameChildren;
+  for (int row = 0; row < shape_.rows; ++row) {
+    const auto path = QStringLiteral("/org/a11y/atspi/accessible/row/%1").arg(row);
+    objects_[path] = {path, roleListItem, statesOf({enabled, showing, visible}), {accessibleInterface},
+                      QString(), framePath, {}, std::nullopt};
+    frameChildren.push_back(path);
+  }
+  frameChildren.push_back(fieldPath);
+  if (shape_.staleParagraph) {
+    objects_[stalePath] = {stalePath,
+                           roleParagraph,
+                           statesOf({editable, enabled, focusable, focused, sensitive, showing, visible, multiLine}),
+                           {accessibleInterface, textInterface},
+                           QString(),
+                           framePath,
+                           {},
+                           std::nullopt};
+    frameChildren.push_back(stalePath);
+  }
   objects_[rootPath] = {rootPath,       roleApplication, 0, {accessibleInterface, applicationInterface},
-                        "quellmar-peer", QString(),       {framePath}};
+                        "quellmar-peer", QString(),       {framePath}, std::nullopt};
   objects_[framePath] = {framePath,
                          roleFrame,
                          statesOf({active, enabled, sensitive, showing, visible, resizable}),
                          {accessibleInterface, componentInterface, collectionInterface},
                          "Quellmar peer",
                          rootPath,
-                         {fieldPath}};
+                         frameChildren,
+                         shape_.foreignFocus};
+  QStringList fieldInterfaces{accessibleInterface, componentInterface, textInterface, editableTextInterface};
+  if (shape_.foreignLink) fieldInterfaces.push_back(hypertextInterface);
   objects_[fieldPath] = {fieldPath,
                          field_.isMultiLine() ? roleText : roleEntry,
                          fieldState,
-                         {accessibleInterface, componentInterface, textInterface, editableTextInterface},
+                         fieldInterfaces,
                          "Peer field",
                          framePath,
-                         {}};
+                         {},
+                         shape_.foreignChild};
+}
+
+QList<ObjectReference> PeerObjects::childrenOf(const PeerObject& object) const {
+  QList<ObjectReference> children;
+  if (object.foreignChild) children.push_back(*object.foreignChild);
+  for (const auto& child : object.children) children.push_back({bus_.baseService(), QDBusObjectPath(child)});
+  return children;
 }
 
 QString PeerObjects::introspect(const QString&) const { return {}; }
@@ -143,10 +179,15 @@ QDBusMessage PeerObjects::answer(const QDBusMessage& call) {
   if (!object.interfaces.contains(interface)) return unknownMethod(call);
   if (interface == QLatin1String(accessibleInterface)) return accessible(call, object);
   if (interface == QLatin1String(componentInterface)) return component(call, object);
-  if (interface == QLatin1String(textInterface)) return text(call);
+  if (interface == QLatin1String(textInterface)) return object.path == QLatin1String(stalePath) ? staleText(call) : text(call);
   if (interface == QLatin1String(editableTextInterface)) return editableText(call);
-  if (interface == QLatin1String(collectionInterface) && call.member() == QLatin1String("GetMatches"))
-    return call.createReply(QVariant::fromValue(QList<ObjectReference>{{bus_.baseService(), QDBusObjectPath(fieldPath)}}));
+  if (interface == QLatin1String(hypertextInterface)) return hypertext(call);
+  // As many objects as the frame holds, the one it says is focused last.
+  if (interface == QLatin1String(collectionInterface) && call.member() == QLatin1String("GetMatches")) {
+    auto matches = childrenOf(objects_.at(framePath));
+    if (shape_.foreignFocus) matches.move(0, matches.size() - 1);
+    return call.createReply(QVariant::fromValue(matches));
+  }
   return unknownMethod(call);
 }
 
@@ -159,15 +200,12 @@ QDBusMessage PeerObjects::accessible(const QDBusMessage& call, const PeerObject&
     return call.createReply(QVariant::fromValue(
         QList<uint>{static_cast<uint>(object.states & 0xffffffffU), static_cast<uint>(object.states >> 32)}));
   if (member == QLatin1String("GetInterfaces")) return call.createReply(object.interfaces);
-  if (member == QLatin1String("GetChildren")) {
-    QList<ObjectReference> children;
-    for (const auto& child : object.children) children.push_back({bus_.baseService(), QDBusObjectPath(child)});
-    return call.createReply(QVariant::fromValue(children));
-  }
+  if (member == QLatin1String("GetChildren")) return call.createReply(QVariant::fromValue(childrenOf(object)));
   if (member == QLatin1String("GetChildAtIndex")) {
     const auto index = integer(call, 0);
-    if (index < 0 || index >= object.children.size()) return call.createReply(reference(bus_, "/org/a11y/atspi/null"));
-    return call.createReply(reference(bus_, object.children[static_cast<qsizetype>(index)]));
+    const auto children = childrenOf(object);
+    if (index < 0 || index >= children.size()) return call.createReply(reference(bus_, "/org/a11y/atspi/null"));
+    return call.createReply(QVariant::fromValue(children[static_cast<qsizetype>(index)]));
   }
   if (member == QLatin1String("GetIndexInParent")) {
     const auto parent = objects_.find(object.parent);
@@ -192,7 +230,10 @@ QDBusMessage PeerObjects::property(const QDBusMessage& call, const PeerObject& o
         return object.parent.isEmpty() ? QVariant::fromValue(ObjectReference{"org.a11y.atspi.Registry",
                                                                              QDBusObjectPath(rootPath)})
                                        : reference(bus_, object.parent);
-      if (name == QLatin1String("ChildCount")) return static_cast<int>(object.children.size());
+      if (name == QLatin1String("ChildCount"))
+        return shape_.childCountLies && object.path == QLatin1String(framePath)
+                   ? 2
+                   : static_cast<int>(object.children.size()) + (object.foreignChild ? 1 : 0);
     }
     if (interface == QLatin1String(applicationInterface) && object.path == QLatin1String(rootPath)) {
       if (name == QLatin1String("ToolkitName")) return QStringLiteral("QuellmarPeer");
@@ -200,8 +241,12 @@ QDBusMessage PeerObjects::property(const QDBusMessage& call, const PeerObject& o
       if (name == QLatin1String("AtspiVersion")) return QStringLiteral("2.1");
       if (name == QLatin1String("Id")) return 0;
     }
+    if (interface == QLatin1String(textInterface) && object.path == QLatin1String(stalePath)) {
+      if (name == QLatin1String("CharacterCount")) return static_cast<int>(std::u16string_view(staleContents).size());
+      if (name == QLatin1String("CaretOffset")) return -1;
+    }
     if (interface == QLatin1String(textInterface) && object.path == QLatin1String(fieldPath)) {
-      if (name == QLatin1String("CharacterCount")) return static_cast<int>(field_.length());
+      if (name == QLatin1String("CharacterCount")) return static_cast<int>(field_.length() + shape_.countSkew);
       if (name == QLatin1String("CaretOffset")) return static_cast<int>(field_.caret());
     }
     return {};
@@ -325,6 +370,25 @@ QDBusMessage PeerObjects::editableText(const QDBusMessage& call) {
   if (member == QLatin1String("InsertText"))
     return call.createReply(field_.insert(integer(call, 0), call.arguments().value(1).toString().toStdU16String()));
   if (member == QLatin1String("DeleteText")) return call.createReply(field_.remove({integer(call, 0), integer(call, 1)}));
+  return unknownMethod(call);
+}
+
+QDBusMessage PeerObjects::staleText(const QDBusMessage& call) {
+  const auto text = QString::fromStdU16String(staleContents);
+  if (call.member() == QLatin1String("GetText")) {
+    const auto start = std::clamp<qsizetype>(integer(call, 0), 0, text.size());
+    const auto end = integer(call, 1) < 0 ? text.size() : std::clamp<qsizetype>(integer(call, 1), start, text.size());
+    return call.createReply(text.mid(start, end - start));
+  }
+  if (call.member() == QLatin1String("GetNSelections")) return call.createReply(0);
+  return unknownMethod(call);
+}
+
+QDBusMessage PeerObjects::hypertext(const QDBusMessage& call) {
+  const auto member = call.member();
+  if (member == QLatin1String("GetNLinks")) return call.createReply(shape_.foreignLink ? 1 : 0);
+  if (member == QLatin1String("GetLink") && shape_.foreignLink && integer(call, 0) == 0)
+    return call.createReply(QVariant::fromValue(*shape_.foreignLink));
   return unknownMethod(call);
 }
 

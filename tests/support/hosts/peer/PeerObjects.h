@@ -2,6 +2,7 @@
 
 #include "PeerAnswers.h"
 #include "PeerField.h"
+#include "PeerShape.h"
 #include "PeerTypes.h"
 #include "PeerWindow.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct PeerObject {
   QString name;
   QString parent;
   QStringList children;
+  // Another program's object listed first among the children.
+  std::optional<ObjectReference> foreignChild;
 };
 
 // The peer's accessible objects, served over the accessibility bus as the
@@ -39,8 +43,11 @@ class PeerObjects final : public QDBusVirtualObject {
   static constexpr const char* rootPath = "/org/a11y/atspi/accessible/root";
   static constexpr const char* framePath = "/org/a11y/atspi/accessible/frame";
   static constexpr const char* fieldPath = "/org/a11y/atspi/accessible/field";
+  static constexpr const char* stalePath = "/org/a11y/atspi/accessible/stale";
+  static constexpr const char16_t* staleContents = u"A stale paragraph.";
 
-  PeerObjects(PeerField& field, PeerWindow& window, PeerAnswers& answers, QDBusConnection bus);
+  PeerObjects(PeerField& field, PeerWindow& window, PeerAnswers& answers, QDBusConnection bus,
+              const PeerShape& shape);
 
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
   QString introspect(const QString& path) const override;
@@ -62,6 +69,9 @@ class PeerObjects final : public QDBusVirtualObject {
   QDBusMessage component(const QDBusMessage& call, const PeerObject& object);
   QDBusMessage text(const QDBusMessage& call);
   QDBusMessage editableText(const QDBusMessage& call);
+  QDBusMessage hypertext(const QDBusMessage& call);
+  QDBusMessage staleText(const QDBusMessage& call);
+  QList<ObjectReference> childrenOf(const PeerObject& object) const;
   // Sends `reply` as `rule` says.
   void deliver(const QDBusMessage& reply, const AnswerRule& rule);
   // The object's rectangle relative to the screen (coordinate type 0) or to
@@ -71,6 +81,7 @@ class PeerObjects final : public QDBusVirtualObject {
 
   PeerField& field_;
   PeerWindow& window_;
+  PeerShape shape_;
   PeerAnswers& answers_;
   QDBusConnection bus_;
   std::map<QString, PeerObject> objects_;
