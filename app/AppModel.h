@@ -32,6 +32,7 @@
 #include "pipeline/LocalModel.h"
 #include "pipeline/LocalModelCorrector.h"
 #include "pipeline/ModelChoice.h"
+#include "pipeline/ModelLoadFailure.h"
 #include "pipeline/RoutingCorrector.h"
 #include "platform/concurrency/Task.h"
 #include "platform/observation/Observable.h"
@@ -130,11 +131,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   const platform::Observable<std::set<LocalModel>>& loading() const { return loading_; }
   // The status menu's choice over the settings'.
   const platform::Observable<std::optional<ModelChoice>>& modelOverride() const { return modelOverride_; }
-  // Why a model's last download or load came to nothing: its weights did
-  // not all arrive, or they are on disk and would not load. Kept until the
+  // Why a model's last download or load came to nothing. Kept until the
   // next download or load of that model starts; a stop is no failure.
-  // A failed download (and why, where a person can mend it) or load.
-  enum class ModelFailure { download, hubUnreachable, noSpace, load };
+  using ModelFailure = ModelLoadFailure;
   using ModelFailures = std::map<LocalModel, ModelFailure>;
   const platform::Observable<ModelFailures>& modelFailures() const { return modelFailures_; }
 
@@ -208,7 +207,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   static asio::awaitable<void> fetching(std::weak_ptr<AppModel> weak, std::shared_ptr<LocalModelCorrector> fetcher,
                                         LocalModel model, std::uint64_t id);
   // A failed preload of `model` by the fetcher `fetcher`, or by the
-  // current router (none), told on the main thread.
+  // current router (none), told on the main thread. The router's is the
+  // model in use: the user is told.
   void loadFailed(LocalModel model, std::optional<std::uint64_t> fetcher, LocalModelCorrector::LoadOutcome outcome);
   void forgetRouterDownloads();
   // The files a removal moves to the Trash, the model's folder first.

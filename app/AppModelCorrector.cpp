@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <asio/post.hpp>
+#include <fmt/format.h>
 
 #include "app/AppModel.h"
 #include "pipeline/CorrectionLanguage.h"
@@ -12,6 +13,7 @@
 #include "platform/concurrency/MainThread.h"
 #include "platform/llm/ModelLoader.h"
 #include "platform/log/Logger.h"
+#include "platform/text/Utf.h"
 
 namespace quellmar {
 
@@ -187,12 +189,12 @@ void AppModel::loadFailed(LocalModel model, std::optional<std::uint64_t> fetcher
   // Another download of the model, started meanwhile, has the last word.
   const auto running = fetchers_.find(model);
   if (running != fetchers_.end() && running->second.id != fetcher) return;
-  using Outcome = LocalModelCorrector::LoadOutcome;
-  const ModelFailure failure = isDownloaded(model)                ? ModelFailure::load
-                               : outcome == Outcome::hubUnreachable ? ModelFailure::hubUnreachable
-                               : outcome == Outcome::noSpace        ? ModelFailure::noSpace
-                                                                    : ModelFailure::download;
-  modelFailures_.update([&](auto& failures) { failures[model] = failure; });
+  const auto failure = LocalModelCorrector::failureOf(model, outcome);
+  if (!failure) return;
+  modelFailures_.update([&](auto& failures) { failures[model] = *failure; });
+  if (!fetcher)
+    engine_->report(text::fromUtf8(modelFailedMessage(model, *failure)),
+                    fmt::format("The model in use failed: {}, {}", rawValue(model), rawValue(*failure)));
 }
 
 void AppModel::cancelDownload(LocalModel model) {

@@ -8,6 +8,7 @@
 
 #include "app/Preferences.h"
 #include "desktop/OverlayController.h"
+#include "pipeline/LocalModelUnavailable.h"
 #include "platform/concurrency/Cancelled.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
@@ -132,6 +133,8 @@ asio::awaitable<void> CorrectionEngine::perform() {
       std::rethrow_exception(failure);
     } catch (const platform::Cancelled&) {
       report(std::nullopt, cancelledLog);
+    } catch (const LocalModelUnavailable& error) {
+      report(text::fromUtf8(error.message()), "Corrector failed: " + describe(error));
     } catch (const std::exception& error) {
       report(std::u16string(couldNotCorrect), "Corrector failed: " + describe(error));
     }

@@ -201,7 +201,7 @@ std::vector<CorrectionLanguage> Preferences::enabledLanguages() const {
 }
 
 std::string Preferences::triggerPhrase(TapModifier modifier) const {
-  return "double tap " + std::string(displaySymbol(modifier));
+  return "double-tap " + std::string(displaySymbol(modifier));
 }
 
 std::string Preferences::triggerPhrase(const Shortcut& shortcut) const {

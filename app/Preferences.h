@@ -89,7 +89,7 @@ class Preferences {
 
   // The enabled languages in declaration order.
   std::vector<CorrectionLanguage> enabledLanguages() const;
-  // "Double tap Ctrl or press Ctrl+Alt+Super+Space", naming the triggers that are on;
+  // "Double-tap Ctrl or press Ctrl+Alt+Super+Space", naming the triggers that are on;
   // none when both are off.
   std::optional<std::u16string> triggerDescription() const;
   // Calls `changed` after every change of a setting that triggerDescription
@@ -111,7 +111,7 @@ class Preferences {
     visit(doubleTapEnabled_, doubleTapModifier_);
     visit(hotKeyEnabled_, hotKey_);
   }
-  // A trigger named by its key: "double tap Ctrl", "press Ctrl+Alt+Super+Space".
+  // A trigger named by its key: "double-tap Ctrl", "press Ctrl+Alt+Super+Space".
   std::string triggerPhrase(TapModifier modifier) const;
   std::string triggerPhrase(const Shortcut& shortcut) const;
 

@@ -22,8 +22,7 @@ StatusMenuState menuState(AppModel& model) {
       .hasUpdater = updates != nullptr,
       .updateWaiting = updates && updates->availableUpdate().get().has_value(),
       .canCheckForUpdates = updates && updates->updater().canCheckForUpdates(),
-      .header = statusHeaderText(model.leadingDownload(), model.engine().lastMessage().get(),
-                                 model.status().get().title(), betaSuffix()),
+      .header = statusHeaderText(model.leadingDownload(), model.status().get().title(), betaSuffix()),
       .leadingDownload = model.leadingDownload(),
       .isReady = model.permissions().isReady(),
       .isPaused = model.isPaused().get(),
@@ -31,6 +30,7 @@ StatusMenuState menuState(AppModel& model) {
       .canRevert = model.engine().canRevert().get(),
       .modelOverride = model.modelOverride().get(),
       .defaultModel = model.preferences().defaultModel(),
+      .modelFailures = model.modelFailures().get(),
   };
 }
 
@@ -123,8 +123,8 @@ StatusItemModel statusItemModel(std::weak_ptr<AppModel> weak, StatusItemActions 
             watches.push_back(model->downloads().observe(tell));
             watches.push_back(model->isPaused().observe(tell));
             watches.push_back(model->modelOverride().observe(tell));
-            watches.push_back(model->engine().lastMessage().observe(tell));
             watches.push_back(model->engine().canRevert().observe(tell));
+            watches.push_back(model->modelFailures().observe(tell));
             watches.push_back(model->preferences().backend().observe(tell));
             watches.push_back(model->preferences().localModel().observe(tell));
             if (UpdateController* updates = model->updates()) watches.push_back(updates->availableUpdate().observe(tell));

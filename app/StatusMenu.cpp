@@ -20,30 +20,43 @@ Entry item(std::u16string title, StatusAction action, bool enabled = true) {
 
 Entry label(std::u16string title) { return Entry{.kind = Kind::label, .title = std::move(title), .enabled = false}; }
 
-Entry modelItem(const StatusMenuState& state, const ModelChoice& choice) {
+// A model's name with what the menu knows of it: downloading, failed, or
+// else, `withSize`, its download size.
+std::u16string modelTitle(const StatusMenuState& state, const ModelChoice& choice, bool withSize = true) {
   std::u16string title = name(choice);
-  if (const auto model = choice.localModel()) {
-    const bool downloading = state.leadingDownload && state.leadingDownload->first == *model;
-    title += downloading ? u", downloading" : u" (" + downloadSizeText(*model) + u")";
-  }
-  return Entry{.title = std::move(title),
-               .checkable = true,
-               .checked = state.modelOverride == choice,
-               .action = StatusAction::overrideModel,
-               .choice = choice};
+  const auto model = choice.localModel();
+  if (!model) return title;
+  if (state.leadingDownload && state.leadingDownload->first == *model) return title + u", downloading";
+  if (const auto failure = state.modelFailures.find(*model); failure != state.modelFailures.end())
+    return title + (failure->second == ModelLoadFailure::load ? u", could not load" : u", download failed");
+  return withSize ? title + u" (" + downloadSizeText(*model) + u")" : title;
 }
 
+Entry modelItem(std::u16string title, bool checked, StatusAction action, std::optional<ModelChoice> choice) {
+  return Entry{.title = std::move(title),
+               .checkable = true,
+               .checked = checked,
+               .exclusive = true,
+               .action = action,
+               .choice = std::move(choice)};
+}
+
+// One choice of the model: the default, or one of the other models over it.
 std::vector<Entry> modelsMenu(const StatusMenuState& state) {
-  return {
-      Entry{.title = u"Use Default Model (" + name(state.defaultModel) + u")",
-            .checkable = true,
-            .checked = !state.modelOverride,
-            .action = StatusAction::useDefaultModel},
+  const ModelChoice& fallback = state.defaultModel;
+  const bool followsDefault = !state.modelOverride || *state.modelOverride == fallback;
+  std::vector<Entry> entries{
+      modelItem(u"Use Default Model (" + modelTitle(state, fallback, false) + u")", followsDefault,
+                StatusAction::useDefaultModel, std::nullopt),
       separator(),
-      modelItem(state, ModelChoice::appleOnDevice()),
-      modelItem(state, ModelChoice::local(LocalModel::qwen35_2b)),
-      modelItem(state, ModelChoice::local(LocalModel::gemma4_e2b)),
   };
+  for (const ModelChoice& choice : {ModelChoice::appleOnDevice(), ModelChoice::local(LocalModel::qwen35_2b),
+                                    ModelChoice::local(LocalModel::gemma4_e2b)}) {
+    if (choice == fallback) continue;
+    entries.push_back(modelItem(modelTitle(state, choice), !followsDefault && *state.modelOverride == choice,
+                                StatusAction::overrideModel, choice));
+  }
+  return entries;
 }
 
 }  // namespace
@@ -77,29 +90,25 @@ std::vector<StatusMenuEntry> statusMenuEntries(const StatusMenuState& state) {
   entries.push_back(item(state.isPaused ? u"Resume" : u"Pause", StatusAction::togglePause,
                          state.isReady || state.isPaused));
   entries.push_back(separator());
-  Entry settings = item(u"Settings…", StatusAction::showSettings);
-  settings.shortcut = u"Ctrl+,";
-  entries.push_back(std::move(settings));
+  // No key equivalents: a tray's menu has no window whose keys they could be.
+  entries.push_back(item(u"Settings…", StatusAction::showSettings));
   entries.push_back(separator());
   entries.push_back(item(u"Report a Problem…", StatusAction::reportProblem));
   entries.push_back(item(u"About Quellmar", StatusAction::showAbout));
   if (state.updatesConfigured)
     entries.push_back(item(u"Check for Updates…", StatusAction::checkForUpdates,
                            state.hasUpdater && state.canCheckForUpdates));
-  Entry quit = item(u"Quit Quellmar", StatusAction::quit);
-  quit.shortcut = u"Ctrl+Q";
-  entries.push_back(std::move(quit));
+  entries.push_back(item(u"Quit Quellmar", StatusAction::quit));
   return entries;
 }
 
 std::u16string statusHeaderText(const std::optional<std::pair<LocalModel, double>>& leadingDownload,
-                                const std::optional<std::u16string>& lastMessage, const std::u16string& statusTitle,
-                                const std::optional<std::u16string>& betaSuffix) {
+                                const std::u16string& statusTitle, const std::optional<std::u16string>& betaSuffix) {
   if (leadingDownload) {
     const auto [model, progress] = *leadingDownload;
     return u"Downloading " + text::fromUtf8(displayName(model)) + u", " + percentText(progress).value_or(u"starting…");
   }
-  std::u16string header = lastMessage.value_or(statusTitle);
+  std::u16string header = statusTitle;
   if (betaSuffix) header += u" · " + *betaSuffix;
   return header;
 }

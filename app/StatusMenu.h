@@ -1,11 +1,13 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "pipeline/LocalModel.h"
+#include "pipeline/ModelLoadFailure.h"
 #include "pipeline/ModelChoice.h"
 
 namespace quellmar {
@@ -37,9 +39,9 @@ struct StatusMenuEntry {
   bool visible = true;
   bool checkable = false;
   bool checked = false;
+  bool exclusive = false;             // one of its menu's one-of choices (a radio item)
   std::optional<StatusAction> action;
   std::optional<ModelChoice> choice;  // overrideModel's model
-  std::u16string shortcut;            // a key sequence in portable text ("Ctrl+,")
   bool badge = false;                 // shows the update badge image
   Role role = Role::none;
   std::vector<StatusMenuEntry> submenu;
@@ -60,17 +62,18 @@ struct StatusMenuState {
   bool canRevert = false;
   std::optional<ModelChoice> modelOverride;
   ModelChoice defaultModel = ModelChoice::appleOnDevice();
+  std::map<LocalModel, ModelLoadFailure> modelFailures;  // the last download or load of each that failed
   friend bool operator==(const StatusMenuState&, const StatusMenuState&) = default;
 };
 
 // The whole menu, in order, for `state`.
 std::vector<StatusMenuEntry> statusMenuEntries(const StatusMenuState& state);
 
-// The menu's header: the leading download with its percent ("starting…" at
-// first), else the last message or the status title, with " · Beta" for a beta.
+// The menu's header, the state: the leading download with its percent
+// ("starting…" at first), else the status title, with " · Beta" for a beta.
+// A message is said once, under the icon; the header never keeps an old one.
 std::u16string statusHeaderText(const std::optional<std::pair<LocalModel, double>>& leadingDownload,
-                                const std::optional<std::u16string>& lastMessage, const std::u16string& statusTitle,
-                                const std::optional<std::u16string>& betaSuffix);
+                                const std::u16string& statusTitle, const std::optional<std::u16string>& betaSuffix);
 
 // "<trigger description> to fix"; none when both triggers are off.
 std::optional<std::u16string> statusTriggerHint(const std::optional<std::u16string>& triggerDescription);

@@ -207,12 +207,11 @@ asio::awaitable<std::expected<TextTarget, TextTargetError>> TextTarget::resolve(
     log.info("Ignored a selection in a rebuilt field, whose offsets are not comparable");
   }
 
-  const auto now = access.workspace.frontmostApplication();
   const auto role = co_await stringAttribute(*session, "AXRole", element);
   const auto subrole = co_await stringAttribute(*session, "AXSubrole", element);
   const bool selectedTextSettable = co_await session->isSettable(element, "AXSelectedText");
   log.info("Target in {}: role={} subrole={} chars={} selectedTextSettable={} valueSettable={}",
-           now && now->bundleID ? *now->bundleID : "unknown", role ? text::toUtf8(*role) : "none",
+           target.bundleID.value_or("unknown"), role ? text::toUtf8(*role) : "none",
            subrole ? text::toUtf8(*subrole) : "none", length, selectedTextSettable, valueSettable);
 
   // Firefox's first answer is no rectangle at all.

@@ -60,4 +60,10 @@ std::u16string modelsText(std::span<const std::string> models) {
   return models.empty() ? std::u16string(none) : text::fromUtf8(joinedModelNames(models));
 }
 
+std::u16string clearingLossText(std::size_t entries) {
+  const std::u16string what = entries == 1 ? std::u16string(u"Its one entry")
+                                           : u"All " + text::fromUtf8(std::to_string(entries)) + u" entries";
+  return what + u" and the texts as you wrote them are dropped. None of them can be undone or copied afterwards.";
+}
+
 }  // namespace quellmar

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pipeline/CorrectionLanguage.h"
@@ -29,5 +30,10 @@ std::string joinedModelNames(std::span<const std::string> models);
 
 // The models joined with ", ", or "—" for none.
 std::u16string modelsText(std::span<const std::string> models);
+
+// The question before clearing the history, and what it says is lost:
+// "Its one entry and …" or "All <n> entries and …", and that nothing comes back.
+inline constexpr std::u16string_view clearingQuestion = u"Clear the correction history?";
+std::u16string clearingLossText(std::size_t entries);
 
 }  // namespace quellmar

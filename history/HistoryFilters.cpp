@@ -38,10 +38,19 @@ std::vector<CorrectionLanguage> languageChoices(std::span<const CorrectionHistor
   return out;
 }
 
-std::u16string countText(std::size_t shown, std::size_t total) {
+std::u16string countText(std::size_t shown, std::span<const CorrectionHistory::Entry> entries) {
   const auto number = [](std::size_t n) { return text::fromUtf8(std::to_string(n)); };
-  if (shown != total) return number(shown) + u" of " + number(total);
-  return total == 1 ? std::u16string(u"1 correction") : number(total) + u" corrections";
+  if (shown != entries.size()) return number(shown) + u" of " + number(entries.size());
+  const auto corrections = static_cast<std::size_t>(
+      std::ranges::count_if(entries, [](const auto& entry) { return includes(ShowFilter::changed, entry); }));
+  std::u16string text = corrections == 0   ? std::u16string(u"No corrections")
+                        : corrections == 1 ? std::u16string(u"1 correction")
+                                           : number(corrections) + u" corrections";
+  // A run that changed nothing is kept for what it says, not counted as a correction.
+  const std::size_t unchanged = entries.size() - corrections;
+  if (unchanged == 1) text += u", 1 run without changes";
+  if (unchanged > 1) text += u", " + number(unchanged) + u" runs without changes";
+  return text;
 }
 
 }  // namespace quellmar

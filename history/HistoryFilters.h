@@ -41,7 +41,10 @@ std::vector<std::string> appChoices(std::span<const CorrectionHistory::Entry> en
 // declaration order.
 std::vector<CorrectionLanguage> languageChoices(std::span<const CorrectionHistory::Entry> entries);
 
-// "1 correction", "<n> corrections", or "<shown> of <total>" while filtered.
-std::u16string countText(std::size_t shown, std::size_t total);
+// "<shown> of <all>" while filtered; else the corrections, the entries that
+// changed something ("No corrections", "1 correction", "<n> corrections"),
+// then the runs that changed nothing, when there are any (", 1 run without
+// changes", ", <n> runs without changes").
+std::u16string countText(std::size_t shown, std::span<const CorrectionHistory::Entry> entries);
 
 }  // namespace quellmar

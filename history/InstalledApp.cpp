@@ -28,7 +28,8 @@ InstalledApp::InstalledApp(std::string id, const platform::ApplicationDirectory&
     icon = std::move(installed->icon);
   } else {
     name = nameOfUninstalled(bundleID);
-    icon = questionMarkIcon();
+    // Quellmar run from where it was built has no entry, but its own icon.
+    icon = bundleID == platform::build_info::appID ? platform::AppIcon::themed(bundleID) : questionMarkIcon();
   }
 }
 

@@ -6,18 +6,20 @@
 namespace quellmar {
 
 enum class CorrectorErrorKind {
-  modelUnavailable,  // the on-device model is not available when a correction starts
+  modelUnavailable,       // the on-device model is not available when a correction starts
+  localModelUnavailable,  // a local model a chunk needs could not be downloaded or loaded
 };
 
 template <>
 struct CaseNameTable<CorrectorErrorKind> {
-  static constexpr CaseNames<CorrectorErrorKind, 1> names{{{
+  static constexpr CaseNames<CorrectorErrorKind, 2> names{{{
       {CorrectorErrorKind::modelUnavailable, "modelUnavailable"},
+      {CorrectorErrorKind::localModelUnavailable, "localModelUnavailable"},
   }}};
 };
 
-// An error that ends a correction run as a whole. It has no user text; its
-// description, which the log carries, is the case name.
+// An error that ends a correction run as a whole. Its description, which
+// the log carries, is the case name and what failed.
 using CorrectorError = CaseError<CorrectorErrorKind>;
 
 }  // namespace quellmar

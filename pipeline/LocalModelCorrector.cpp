@@ -9,6 +9,7 @@
 
 #include "pipeline/ChunkLoop.h"
 #include "pipeline/CorrectionPrompts.h"
+#include "pipeline/LocalModelUnavailable.h"
 #include "pipeline/ModelReply.h"
 #include "platform/concurrency/Cancellation.h"
 #include "platform/concurrency/Cancelled.h"
@@ -95,6 +96,14 @@ asio::awaitable<std::optional<std::u16string>> LocalModelCorrector::correctChunk
   return executor_.run(correctChunkHere(std::move(chunk), language, startsText, model));
 }
 
+std::optional<ModelLoadFailure> LocalModelCorrector::failureOf(LocalModel model, LoadOutcome outcome) {
+  if (!isFailure(outcome)) return std::nullopt;
+  if (isDownloaded(model)) return ModelLoadFailure::load;
+  if (outcome == LoadOutcome::hubUnreachable) return ModelLoadFailure::hubUnreachable;
+  if (outcome == LoadOutcome::noSpace) return ModelLoadFailure::noSpace;
+  return ModelLoadFailure::download;
+}
+
 asio::awaitable<LocalModelCorrector::LoadOutcome> LocalModelCorrector::preload(LocalModel model) {
   return executor_.run(preloadHere(model));
 }
@@ -145,12 +154,16 @@ asio::awaitable<std::optional<std::u16string>> LocalModelCorrector::correctChunk
                                                                                      LocalModel model) {
   const auto self = shared_from_this();
   Container loaded;
+  std::exception_ptr failure;
   try {
     loaded = co_await containerHere(model);
-  } catch (...) {
-    Logger::app().info("No weights for {}, leaving the chunk alone", displayName(model));
+  } catch (const platform::Cancelled&) {
+    Logger::app().info("{} is no longer wanted, leaving the chunk alone", displayName(model));
     co_return std::nullopt;
+  } catch (...) {
+    failure = std::current_exception();
   }
+  if (failure) throw LocalModelUnavailable(model, *failureOf(model, failureOutcome(failure)));
   co_return co_await generate(std::move(chunk), language, startsText, model, std::move(loaded));
 }
 

@@ -18,6 +18,7 @@
 #include "pipeline/LanguageDetector.h"
 #include "pipeline/LanguageSettings.h"
 #include "pipeline/LocalModel.h"
+#include "pipeline/ModelLoadFailure.h"
 #include "pipeline/TextEdit.h"
 #include "platform/concurrency/BlockingPool.h"
 #include "platform/concurrency/Clock.h"
@@ -71,8 +72,9 @@ class LocalModelCorrector final : public Corrector, public std::enable_shared_fr
   asio::awaitable<std::vector<TextEdit>> correct(std::u16string text, LanguageSettingsMap languages) override;
   asio::awaitable<CorrectionOutcome> outcome() override;
 
-  // `model`'s correction of one chunk, or none when it cannot be loaded or
-  // gives nothing usable. Never throws.
+  // `model`'s correction of one chunk, or none when it gives nothing usable
+  // or its load was given up. Throws LocalModelUnavailable when the model
+  // cannot be downloaded or loaded.
   asio::awaitable<std::optional<std::u16string>> correctChunk(std::u16string chunk, CorrectionLanguage language,
                                                               bool startsText, LocalModel model);
 
@@ -80,6 +82,9 @@ class LocalModelCorrector final : public Corrector, public std::enable_shared_fr
   // says which it was.
   enum class LoadOutcome { loaded, cancelled, failed, hubUnreachable, noSpace };
   static bool isFailure(LoadOutcome outcome) { return outcome >= LoadOutcome::failed; }
+  // What a load of `model` that ended `outcome` came to, told by what is on
+  // disk now; none for a load that did not fail.
+  static std::optional<ModelLoadFailure> failureOf(LocalModel model, LoadOutcome outcome);
 
   // Loads the model (downloading it when needed) and keeps it. Never throws:
   // a cancelled load is dropped silently, a failed one is logged; either

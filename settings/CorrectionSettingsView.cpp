@@ -6,13 +6,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/Preferences.h"
 #include "history/CorrectionHistory.h"
+#include "history/EntryTexts.h"
+#include "history/ShowFilter.h"
 #include "history/UnknownWords.h"
 #include "pipeline/SpellCheck.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Binding.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtString.h"
+#include "settings/LanguageEntry.h"
 #include "settings/LanguageRules.h"
 #include "settings/SettingsLine.h"
 #include "settings/SettingsRow.h"
@@ -35,17 +41,32 @@ QWidget* emptyText(const QString& text) {
   return row;
 }
 
-QString historyCount(std::size_t count) {
-  if (count == 0) return QStringLiteral("No corrections yet");
-  if (count == 1) return QStringLiteral("1 correction kept");
-  return QString::number(count) + QStringLiteral(" corrections kept");
+// A run that changed nothing is kept for what it says, not counted as a correction.
+QString historyCount(const std::vector<CorrectionHistory::Entry>& entries) {
+  if (entries.empty()) return QStringLiteral("No corrections yet");
+  const auto count = static_cast<std::size_t>(std::ranges::count_if(
+      entries, [](const CorrectionHistory::Entry& entry) { return includes(ShowFilter::changed, entry); }));
+  QString text = count == 0   ? QStringLiteral("No corrections kept")
+                 : count == 1 ? QStringLiteral("1 correction kept")
+                              : QString::number(count) + QStringLiteral(" corrections kept");
+  const std::size_t unchanged = entries.size() - count;
+  if (unchanged == 1) text += QStringLiteral(", 1 run without changes");
+  if (unchanged > 1) text += QStringLiteral(", ") + QString::number(unchanged) + QStringLiteral(" runs without changes");
+  return text;
 }
+
+constexpr std::string_view wordsFooter =
+    "Words you write that Quellmar's dictionaries do not know. Quellmar may correct them into words it does know, so "
+    "it asks you first. It counts them in memory only and never writes them to disk.";
 
 }  // namespace
 
 CorrectionSettingsView::CorrectionSettingsView(Preferences& preferences, CorrectionHistory& history,
-                                               UnknownWords& unknownWords, QWidget* parent)
-    : QWidget(parent), preferences_(preferences), history_(history), unknownWords_(unknownWords) {
+                                               UnknownWords& unknownWords,
+                                               const platform::Observable<std::optional<ModelChoice>>& modelOverride,
+                                               QWidget* parent)
+    : QWidget(parent), preferences_(preferences), history_(history), unknownWords_(unknownWords),
+      modelOverride_(modelOverride) {
   auto* surface = new SettingsSurface(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -69,15 +90,17 @@ QWidget* CorrectionSettingsView::rulesSection() {
     section->addRow(block);
   }
   ui::observe(this, preferences_.languageSettings(), [this](const LanguageSettingsMap&) { showLanguages(); });
+  const auto models = [this](const auto&) { showModels(); };
+  ui::observe(this, preferences_.languageSettings(), models);
+  ui::observe(this, preferences_.backend(), models);
+  ui::observe(this, preferences_.localModel(), models);
+  ui::observe(this, modelOverride_, models);
   return section;
 }
 
 QWidget* CorrectionSettingsView::customWordsSection() {
   words_ = new SettingsSection(QStringLiteral("Custom words"));
-  words_->setFooter(QStringLiteral(
-      "Words you write that Quellmar's dictionaries do not know. Quellmar may correct them into words it does know, so "
-      "it asks you first. It counts them in memory only and never writes them to disk. Never Change adds the word to "
-      "Quellmar's word list."));
+  words_->setFooter(ui::toQString(wordsFooter));
   noWords_ = emptyText(
       QStringLiteral("Nothing to ask about. A word has to appear five times before Quellmar counts it as yours."));
   words_->addRow(noWords_);
@@ -109,10 +132,10 @@ QWidget* CorrectionSettingsView::historySection() {
 
   countLine_ = new SettingsLine(QString());
   clear_ = new QPushButton(QStringLiteral("Clear Now"));
-  connect(clear_, &QPushButton::clicked, this, [this] { history_.clear(); });
+  connect(clear_, &QPushButton::clicked, this, &CorrectionSettingsView::askToClear);
   countLine_->addControl(clear_);
   ui::observe(countLine_, history_.entries(), [this](const std::vector<CorrectionHistory::Entry>& entries) {
-    countLine_->setTitle(historyCount(entries.size()));
+    countLine_->setTitle(historyCount(entries));
     clear_->setEnabled(!entries.empty());
   });
   section->addRow(countLine_);
@@ -126,11 +149,28 @@ void CorrectionSettingsView::showLanguages() {
     rules(language)->setVisible(std::ranges::find(enabled, language) != enabled.end());
 }
 
+void CorrectionSettingsView::showModels() {
+  // A language's own model, else the menu's pick, else the default.
+  const LanguageSettingsMap& settings = preferences_.languageSettings().get();
+  for (CorrectionLanguage language : allCases<CorrectionLanguage>()) {
+    const std::optional<ModelChoice> own = languageEntry(settings, language).model;
+    rules(language)->showModelInUse(own ? *own : modelOverride_.get().value_or(preferences_.defaultModel()));
+  }
+}
+
+void CorrectionSettingsView::askToClear() {
+  ui::askBeforeLoss(this, ui::toQString(clearingQuestion), ui::toQString(clearingLossText(history_.entries().get().size())),
+                    QStringLiteral("Clear"), [this] { history_.clear(); });
+}
+
 void CorrectionSettingsView::showWords() {
   for (SettingsLine* line : wordLines_) words_->removeRow(line);
   wordLines_.clear();
   const std::vector<std::u16string> candidates = unknownWords_.candidates();
   noWords_->setVisible(candidates.empty());
+  // The button the footer names shows only beside a word.
+  words_->setFooter(ui::toQString(wordsFooter) +
+                    (candidates.empty() ? QString() : QStringLiteral(" Never Change adds the word to Quellmar's word list.")));
   const UnknownWords::Counts& counts = unknownWords_.counts().get();
   for (std::size_t i = 0; i < candidates.size() && i < shownWords; ++i) {
     const std::u16string& word = candidates[i];

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "pipeline/CorrectionLanguage.h"
+#include "pipeline/ModelChoice.h"
+#include "platform/observation/Observable.h"
 
 class QComboBox;
 class QPushButton;
@@ -33,7 +35,10 @@ class CorrectionSettingsView : public QWidget {
  public:
   static constexpr std::size_t shownWords = 5;
 
+  // `modelOverride`: the status menu's pick, which corrects the languages
+  // without a model of their own.
   CorrectionSettingsView(Preferences& preferences, CorrectionHistory& history, UnknownWords& unknownWords,
+                         const platform::Observable<std::optional<ModelChoice>>& modelOverride,
                          QWidget* parent = nullptr);
 
   const std::optional<CorrectionLanguage>& expanded() const { return expanded_; }
@@ -48,6 +53,9 @@ class CorrectionSettingsView : public QWidget {
   QComboBox* retentionPicker() const { return retention_; }
   SettingsLine* countLine() const { return countLine_; }
   QPushButton* clearButton() const { return clear_; }
+  SettingsSection* customWords() const { return words_; }
+  // Clear Now's question: the history goes only once it is answered with Clear.
+  void askToClear();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -58,11 +66,13 @@ class CorrectionSettingsView : public QWidget {
   QWidget* historySection();
   void showLanguages();
   void showWords();
+  void showModels();
   void showExpanded(bool animated);
 
   Preferences& preferences_;
   CorrectionHistory& history_;
   UnknownWords& unknownWords_;
+  const platform::Observable<std::optional<ModelChoice>>& modelOverride_;
   std::optional<CorrectionLanguage> expanded_;
   bool hasSeeded_ = false;
   QWidget* noLanguages_ = nullptr;

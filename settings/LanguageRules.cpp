@@ -8,6 +8,7 @@
 
 #include "app/Preferences.h"
 #include "pipeline/CorrectionRule.h"
+#include "pipeline/OnDeviceRules.h"
 #include "pipeline/RuleExample.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Binding.h"
@@ -20,6 +21,7 @@
 #include "settings/ClickableRow.h"
 #include "settings/InsetDivider.h"
 #include "settings/LanguageEntry.h"
+#include "settings/SettingsNote.h"
 #include "settings/SettingsRow.h"
 #include "settings/SettingsSwitch.h"
 
@@ -68,7 +70,8 @@ ui::ElidedLabel* ruleText(const QString& text, int width, Qt::Alignment alignmen
 LanguageRules::LanguageRules(CorrectionLanguage language, Preferences& preferences, QWidget* parent)
     : QWidget(parent), language_(language), preferences_(preferences),
       header_(new ClickableRow(ClickableRow::Kind::disclosure, this)), summary_(new QLabel(header_)),
-      chevron_(new Chevron(header_)), body_(new QWidget(this)), animation_(new QVariantAnimation(this)) {
+      chevron_(new Chevron(header_)), body_(new QWidget(this)), modelNote_(new SettingsNote(QString(), true, body_)),
+      animation_(new QVariantAnimation(this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -91,6 +94,11 @@ LanguageRules::LanguageRules(CorrectionLanguage language, Preferences& preferenc
   rules->setContentsMargins(0, 0, 0, 0);
   rules->setSpacing(0);
   rules->addWidget(new ui::Divider(body_));
+  auto* note = new QWidget(body_);
+  auto* noteLine = new QHBoxLayout(note);
+  noteLine->setContentsMargins(12, 8, 12, 4);
+  noteLine->addWidget(modelNote_);
+  rules->addWidget(note);
   bool first = true;
   for (const RuleExample& example : examples(language)) {
     if (!first) rules->addWidget(new InsetDivider(body_));
@@ -177,6 +185,23 @@ void LanguageRules::setExpanded(bool expanded, bool animated) {
 }
 
 QString LanguageRules::summary() const { return summary_->text(); }
+
+void LanguageRules::showModelInUse(const ModelChoice& model) {
+  modelNote_->parentWidget()->setVisible(!model.localModel());
+  modelNote_->setVisible(!model.localModel());
+  if (model.localModel()) return;
+  // Named in the order of the switches below.
+  const RuleSet made = onDeviceRules(language_);
+  QStringList kinds;
+  for (const RuleExample& example : examples(language_))
+    if (made.contains(example.rule)) kinds << ui::toQString(quellmar::title(example.rule, language_)).toLower();
+  QString list = kinds.join(QStringLiteral(", "));
+  if (kinds.size() > 1) list.replace(list.lastIndexOf(QStringLiteral(", ")), 2, QStringLiteral(" and "));
+  modelNote_->setText(ui::toQString(displayName(language_)) +
+                      QStringLiteral(" is corrected by the built-in model, which makes only ") + list +
+                      QStringLiteral(" of these kinds. A downloaded model (under Models, or for one language under "
+                                     "Languages) is asked for every kind switched on."));
+}
 
 void LanguageRules::showRules() {
   const LanguageSettingsMap& settings = preferences_.languageSettings().get();

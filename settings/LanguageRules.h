@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pipeline/CorrectionLanguage.h"
+#include "pipeline/ModelChoice.h"
 
 class QLabel;
 class QVariantAnimation;
@@ -18,6 +19,7 @@ namespace quellmar::settings {
 
 class Chevron;
 class ClickableRow;
+class SettingsNote;
 class SettingsSwitch;
 
 // One language's block of rules on the Corrections page: a header with the
@@ -41,6 +43,10 @@ class LanguageRules : public QWidget {
   // The switches in the order of the language's examples.
   const std::vector<SettingsSwitch*>& switches() const { return switches_; }
   QWidget* rulesArea() const { return body_; }
+  // Above the rules while the built-in model corrects the language: which of
+  // the kinds it makes. The switches stay for a downloaded model.
+  void showModelInUse(const ModelChoice& model);
+  SettingsNote* modelNote() const { return modelNote_; }
 
  Q_SIGNALS:
   // The header was clicked.
@@ -56,6 +62,7 @@ class LanguageRules : public QWidget {
   QLabel* summary_;
   Chevron* chevron_;
   QWidget* body_;
+  SettingsNote* modelNote_;
   std::vector<SettingsSwitch*> switches_;
   QVariantAnimation* animation_;
 };

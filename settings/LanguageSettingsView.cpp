@@ -172,7 +172,8 @@ void LanguageSettingsView::showRows() {
 void LanguageSettingsView::showModels() {
   const LanguageSettingsMap& settings = preferences_.languageSettings().get();
   const QColor green = ui::color(ui::ColorRole::green, palette());
-  const QColor yellow = ui::color(ui::ColorRole::yellow, palette());
+  // A better measured model is a note, not a fault: an information mark in the quiet colour.
+  const QColor quiet = ui::color(ui::ColorRole::secondary, palette());
   for (CorrectionLanguage language : allCases<CorrectionLanguage>()) {
     const Row& shown = row(language);
     const std::optional<ModelChoice> own = languageEntry(settings, language).model;
@@ -183,8 +184,8 @@ void LanguageSettingsView::showModels() {
       shown.model->setCurrentIndex(comboIndex(static_cast<std::size_t>(at - choices.begin())));
     }
     const MeasuredBestBadge badge = measuredBestBadge(language, preferences_.model(language));
-    shown.badge->setPixmap(ui::symbolPixmap(badge.isBest ? "checkmark.circle.fill" : "exclamationmark.triangle.fill",
-                                            badge.isBest ? green : yellow, {badgeSize, badgeSize},
+    shown.badge->setPixmap(ui::symbolPixmap(badge.isBest ? "checkmark.circle.fill" : "info.circle",
+                                            badge.isBest ? green : quiet, {badgeSize, badgeSize},
                                             devicePixelRatioF()));
     shown.badge->setToolTip(ui::toQString(badge.toolTip));
     shown.badge->setAccessibleName(ui::toQString(badge.accessibleLabel));

@@ -10,7 +10,9 @@
 #include "platform/ui/Binding.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtString.h"
+#include "pipeline/ModelLoadFailure.h"
 #include "settings/ModelRow.h"
+#include "settings/SettingsNote.h"
 #include "settings/SettingsSection.h"
 #include "settings/SettingsSurface.h"
 
@@ -59,6 +61,11 @@ ModelSettingsView::ModelSettingsView(AppModel& model, QWidget* parent)
   auto* section = new SettingsSection(QStringLiteral("Default model"));
   section->setFooter(QStringLiteral("Default model for every language. Can be overridden per language in Languages."));
   surface->addSection(section);
+  inUse_ = new SettingsNote(QString());
+  inUse_->setObjectName(QStringLiteral("inUse"));
+  // In line with the sections' footers.
+  inUse_->setContentsMargins(2, 0, 2, 0);
+  surface->addSection(inUse_);
 
   onDevice_->setDetail(QStringLiteral("Built in and dictionary-based, nothing to download"), false);
   connect(onDevice_, &ModelRow::clicked, this, [this] { makeAppleDefault(); });
@@ -81,6 +88,8 @@ ModelSettingsView::ModelSettingsView(AppModel& model, QWidget* parent)
   ui::observe(this, model_.downloads(), [this](const AppModel::Downloads& now) { showDownloads(now); });
   ui::observe(this, model_.loading(), rows);
   ui::observe(this, model_.modelFailures(), rows);
+  ui::observe(this, model_.modelFailures(), [this](const auto&) { showInUse(); });
+  ui::observe(this, model_.modelOverride(), [this](const auto&) { showInUse(); });
   ui::observe(this, model_.preferences().backend(), defaults);
   ui::observe(this, model_.preferences().localModel(), defaults);
 }
@@ -119,6 +128,24 @@ void ModelSettingsView::showDefaults() {
   const bool local = model_.preferences().backend().get() == CorrectorBackend::local;
   onDevice_->setDefault(!local);
   for (const auto& [each, row] : rows_) row->setDefault(local && model_.preferences().localModel().get() == each);
+}
+
+void ModelSettingsView::showInUse() {
+  // The menu's pick is in force over the default marked above, and whatever
+  // keeps it from correcting is said here too.
+  const std::optional<ModelChoice> picked = model_.modelOverride().get();
+  inUse_->setVisible(picked.has_value());
+  if (!picked) return;
+  QString text = QStringLiteral("In use now: ") + ui::toQString(picked->displayName()) +
+                 QStringLiteral(", picked in the menu. Choosing a default here ends that.");
+  const std::optional<LocalModel> local = picked->localModel();
+  const auto& failures = model_.modelFailures().get();
+  const auto failure = local ? failures.find(*local) : failures.end();
+  if (failure != failures.end())
+    text += QStringLiteral(" ") + QString::fromStdString(modelUnavailableMessage(*local, failure->second)) +
+            QStringLiteral(" Corrections leave text alone until it is mended.");
+  inUse_->setText(text);
+  inUse_->setRole(failure != failures.end() ? ui::ColorRole::red : ui::ColorRole::secondary);
 }
 
 void ModelSettingsView::makeAppleDefault() {

@@ -15,6 +15,7 @@ class AppModel;
 namespace quellmar::settings {
 
 class ModelRow;
+class SettingsNote;
 
 // The "Models" tab: which model corrects by default, the on-device one or a
 // local one on disk, and the local models' downloads and removal. Every
@@ -28,6 +29,9 @@ class ModelSettingsView : public QWidget {
 
   ModelRow* onDeviceRow() const { return onDevice_; }
   ModelRow* row(LocalModel model) const { return rows_.at(model); }
+  // Under the rows: the model picked in the status menu, while one is, and
+  // what keeps it from correcting.
+  SettingsNote* inUseNote() const { return inUse_; }
 
   void makeAppleDefault();
   void makeLocalDefault(LocalModel model);
@@ -47,12 +51,14 @@ class ModelSettingsView : public QWidget {
   void showRows();
   void showRows(const std::map<LocalModel, double>& downloads);
   void showDefaults();
+  void showInUse();
   void remove(LocalModel model);
   void removalEnded(LocalModel model, const std::string* error);
 
   AppModel& model_;
   ModelRow* onDevice_;
   std::map<LocalModel, ModelRow*> rows_;
+  SettingsNote* inUse_ = nullptr;
   // The models whose bars show.
   std::set<LocalModel> downloading_;
 };

@@ -20,7 +20,7 @@ QWidget* settingsPage(SettingsTab tab, SettingsSources& sources, QWidget* parent
     case SettingsTab::languages: return new LanguageSettingsView(sources.model.preferences(), parent);
     case SettingsTab::corrections:
       return new CorrectionSettingsView(sources.model.preferences(), sources.model.history(),
-                                        sources.model.unknownWords(), parent);
+                                        sources.model.unknownWords(), sources.model.modelOverride(), parent);
     case SettingsTab::apps: return new AppSettingsView(sources.model.preferences(), parent);
     case SettingsTab::about: return new AboutSettingsView(sources.updates, sources.showOnboarding, sources.resources, parent);
   }

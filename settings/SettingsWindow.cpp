@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -118,6 +119,9 @@ void SettingsWindow::select(SettingsTab tab) {
   // Task lists find windows by title: the application's name comes first.
   setWindowTitle(QStringLiteral("%1 Settings – %2").arg(ui::toQString(platform::appDisplayName()), qString(title(tab))));
   tabAction(tab)->setChecked(true);
+  // A focus in the tab row follows the selection: no other tab stays lit.
+  if (QWidget* focused = QApplication::focusWidget(); focused && focused->parentWidget() == toolBar_)
+    toolBar_->widgetForAction(tabAction(tab))->setFocus(Qt::OtherFocusReason);
   const auto built = pages_.find(tab);
   const Page& page = built != pages_.end() ? built->second : makePage(tab);
   stack_->setCurrentWidget(page.area);
@@ -176,10 +180,14 @@ int SettingsWindow::frameHeight() const {
   return measured > 0 ? measured : frameAllowance;
 }
 
+int SettingsWindow::tallestHeight() const {
+  return static_cast<int>(std::floor(screen()->availableGeometry().height() * tallestShare)) - frameHeight();
+}
+
 void SettingsWindow::fitWindow(qreal height) {
   if (height <= 0) return;
   const qreal wanted = toolBar_->sizeHint().height() + height;
-  const qreal room = screen()->availableGeometry().height() - frameHeight();
+  const qreal room = tallestHeight();
   const qreal target = std::min(wanted, room);
   // A page that scrolls keeps its width beside the scroll bar.
   const int scrollBar = wanted > room ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
@@ -224,7 +232,16 @@ void SettingsWindow::moveEvent(QMoveEvent* event) {
 
 void SettingsWindow::contentHeightChanged(SettingsTab tab) {
   fitQueued_ = false;
-  if (tab == selected_) fitWindow(contentHeight(tab));
+  if (tab != selected_) return;
+  fitWindow(contentHeight(tab));
+  // A page that has just come to scroll would show its top: the control
+  // the user is at stays in view once the new height is laid out.
+  QMetaObject::invokeMethod(this, [this, tab] {
+    const auto page = pages_.find(tab);
+    QWidget* focused = QApplication::focusWidget();
+    if (tab == selected_ && page != pages_.end() && focused && page->second.root->isAncestorOf(focused))
+      page->second.area->ensureWidgetVisible(focused);
+  }, Qt::QueuedConnection);
 }
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {

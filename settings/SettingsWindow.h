@@ -19,8 +19,8 @@ namespace quellmar::settings {
 // The settings window: a toolbar of the six tabs over the page of the
 // selected one. A page is built the first time its tab is selected and
 // kept for the rest of the run, setup banner on top. The window is as tall
-// as the page for the page width, top edge fixed, up to the screen's work
-// area; a taller page scrolls.
+// as the page for the page width, top edge fixed, up to four fifths of the
+// screen's work area; a taller page scrolls.
 class SettingsWindow : public QWidget {
   Q_OBJECT
 
@@ -44,8 +44,13 @@ class SettingsWindow : public QWidget {
 
   // The height the page of `tab` takes at the page width, banner included.
   qreal contentHeight(SettingsTab tab) const;
-  // Makes the page part of the window `height` high, capped by the work
-  // area, top edge fixed unless the bottom would leave the work area; a
+  // The share of the work area's height the window takes at most, frame
+  // included: it never fills the screen.
+  static constexpr qreal tallestShare = 0.8;
+  // The window's tallest height without its frame, on its screen now.
+  int tallestHeight() const;
+  // Makes the page part of the window `height` high, capped by
+  // tallestHeight(), top edge fixed unless the bottom would leave the work area; a
   // change of half a pixel or less leaves the window as it is.
   void fitWindow(qreal height);
 

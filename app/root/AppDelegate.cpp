@@ -168,7 +168,14 @@ void AppDelegate::perform(LaunchVerb verb) {
     case LaunchVerb::undo: statusItem_->perform(StatusAction::revertLast); return;
     case LaunchVerb::pause:
     case LaunchVerb::resume:
-      if (model_->isPaused().get() != (verb == LaunchVerb::pause)) statusItem_->perform(StatusAction::togglePause);
+      if (model_->isPaused().get() == (verb == LaunchVerb::pause)) return;
+      statusItem_->perform(StatusAction::togglePause);
+      // Without a tray no icon shows the pause: the way back is said.
+      if (verb == LaunchVerb::pause && !statusItem_->isInTray()) {
+        platform::Logger::app().info("Paused without a tray icon");
+        statusItem_->tell(u"Quellmar is paused. Resume it from Quellmar\u2019s icon in your launcher, or run "
+                          u"\u201cquellmar --resume\u201d.");
+      }
       return;
     case LaunchVerb::quit: statusItem_->perform(StatusAction::quit); return;
   }

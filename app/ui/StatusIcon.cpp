@@ -1,12 +1,57 @@
 #include "app/ui/StatusIcon.h"
 
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
+#include <QScreen>
+#include <algorithm>
 #include <map>
+#include <vector>
 
+#include "platform/ui/Colors.h"
 #include "platform/ui/Symbol.h"
 
 namespace quellmar::status_icon {
+
+namespace {
+
+// A symbol this far from its panel reads at tray sizes (WCAG's large-text level).
+constexpr qreal legibleContrast = 3;
+
+}  // namespace
+
+std::optional<QColor> panelColor(QScreen& screen, const QRect& area) {
+  if (!area.isValid() || area.isEmpty()) return std::nullopt;
+  // The panel shows around the icon and in its corners, which no symbol covers.
+  const QRect around = area.adjusted(-1, -1, 1, 1).translated(-screen.geometry().topLeft()) &
+                       QRect(QPoint(0, 0), screen.geometry().size());
+  const QImage shot = screen.grabWindow(0, around.x(), around.y(), around.width(), around.height()).toImage();
+  if (shot.width() < 3 || shot.height() < 3) return std::nullopt;
+  std::vector<QColor> edge;
+  for (int x = 0; x < shot.width(); ++x) {
+    edge.push_back(shot.pixelColor(x, 0));
+    edge.push_back(shot.pixelColor(x, shot.height() - 1));
+  }
+  for (int y = 1; y < shot.height() - 1; ++y) {
+    edge.push_back(shot.pixelColor(0, y));
+    edge.push_back(shot.pixelColor(shot.width() - 1, y));
+  }
+  // The median by lightness: a neighbour's icon or a border does not move it.
+  const auto middle = edge.begin() + static_cast<std::ptrdiff_t>(edge.size() / 2);
+  std::nth_element(edge.begin(), middle, edge.end(),
+                   [](const QColor& a, const QColor& b) { return a.lightnessF() < b.lightnessF(); });
+  return *middle;
+}
+
+QColor tintOn(const std::optional<QColor>& panel, const QPalette& palette) {
+  const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+  if (!panel) return text;
+  const QColor window = palette.color(QPalette::Active, QPalette::Window);
+  const QColor best = ui::contrastRatio(text, *panel) >= ui::contrastRatio(window, *panel) ? text : window;
+  if (ui::contrastRatio(best, *panel) >= legibleContrast) return best;
+  const QColor black(Qt::black), white(Qt::white);
+  return ui::contrastRatio(black, *panel) >= ui::contrastRatio(white, *panel) ? black : white;
+}
 
 QColor accentColor() { return QColor(0xF2, 0x71, 0x1C); }
 

@@ -2,14 +2,30 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
+#include <optional>
 #include <string_view>
+
+class QPalette;
+class QScreen;
 
 namespace quellmar {
 
 // The pictures of the tray icon. Trays show no template images, so every
-// symbol is drawn in the palette's text colour by us.
+// symbol is drawn by us, in a colour that stands out on the tray's own
+// background, which need not be the application's.
 namespace status_icon {
+
+// The colour of the panel around the icon at `area` (device-independent
+// pixels on `screen`), as the screen shows it; none where the screen cannot
+// be read (a tray that tells no place, a display that keeps its pixels).
+std::optional<QColor> panelColor(QScreen& screen, const QRect& area);
+
+// The symbols' colour on a panel of `panel`: whichever of the palette's
+// text and window colours stands out more, black or white where neither
+// does. Without a panel, the palette's text colour.
+QColor tintOn(const std::optional<QColor>& panel, const QPalette& palette);
 
 // The colour of the update dot and the download ring ("AccentColor").
 QColor accentColor();

@@ -2,9 +2,11 @@
 
 #include <asio/post.hpp>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -22,8 +24,8 @@ namespace {
 constexpr int iconSizes[] = {16, 22, 24, 32, 48};
 // How often a session without a tray host is looked at again.
 constexpr auto trayWatchInterval = std::chrono::seconds(2);
-
-QColor iconTint() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
+// How often the icon's place is looked at.
+constexpr auto placeWatchInterval = std::chrono::milliseconds(500);
 
 }  // namespace
 
@@ -46,8 +48,17 @@ StatusItemController::StatusItemController(Model model, asio::any_io_executor ma
     const QRect icon = tray_->geometry();
     menu_->popup(icon.isValid() ? icon.bottomLeft() + QPoint(0, 1) : QCursor::pos());
   });
-  // The icon is drawn in the palette's text colour, so it follows the palette.
-  ui::followAppearance(menu_.get(), [this] { scheduleRefresh(); });
+  // The icon is drawn in a colour of the palette chosen for the panel.
+  ui::followAppearance(menu_.get(), [this] {
+    // A new look of the desktop may be the panel's too.
+    placedAt_ = QRect();
+    followPanel();
+    scheduleRefresh();
+  });
+  placeWatch_ = std::make_unique<QTimer>();
+  placeWatch_->setInterval(placeWatchInterval);
+  QObject::connect(placeWatch_.get(), &QTimer::timeout, [this] { followPanel(); });
+  placeWatch_->start();
   refreshIcon();
   rebuildMenu();
   tray_->show();
@@ -98,6 +109,19 @@ void StatusItemController::scheduleRefresh() {
   });
 }
 
+void StatusItemController::followPanel() {
+  const QRect place = isInTray() ? tray_->geometry() : QRect();
+  if (place == placedAt_) return;
+  placedAt_ = place;
+  QScreen* screen = place.isValid() ? QGuiApplication::screenAt(place.center()) : nullptr;
+  const auto panel = screen ? status_icon::panelColor(*screen, place) : std::nullopt;
+  if (panel == panel_) return;
+  panel_ = panel;
+  scheduleRefresh();
+}
+
+QColor StatusItemController::iconTint() const { return status_icon::tintOn(panel_, QApplication::palette()); }
+
 QImage StatusItemController::iconImage(QSize size, qreal devicePixelRatio) const {
   QImage image = status_icon::symbol(shown_.symbol, size, devicePixelRatio, iconTint());
   // The badge tints the whole picture, so the ring goes on after it.
@@ -126,6 +150,9 @@ void StatusItemController::refreshIcon() {
 }
 
 void StatusItemController::rebuildMenu() {
+  // Submenus and choice groups are the menu's children, which clear() keeps.
+  qDeleteAll(menu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+  qDeleteAll(menu_->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
   menu_->clear();
   headerItem_ = nullptr;
   stopDownloadItem_ = nullptr;
@@ -133,6 +160,7 @@ void StatusItemController::rebuildMenu() {
 }
 
 void StatusItemController::fill(QMenu& menu, const std::vector<StatusMenuEntry>& entries) {
+  QActionGroup* choices = nullptr;  // the menu's one-of choices
   for (const StatusMenuEntry& entry : entries) {
     if (entry.kind == StatusMenuEntry::Kind::separator) {
       menu.addSeparator()->setVisible(entry.visible);
@@ -148,9 +176,9 @@ void StatusItemController::fill(QMenu& menu, const std::vector<StatusMenuEntry>&
     action->setVisible(entry.visible);
     action->setCheckable(entry.checkable);
     action->setChecked(entry.checked);
-    if (!entry.shortcut.empty()) {
-      action->setShortcut(QKeySequence(ui::toQString(entry.shortcut), QKeySequence::PortableText));
-      action->setShortcutVisibleInContextMenu(true);
+    if (entry.exclusive) {
+      if (!choices) choices = new QActionGroup(&menu);
+      action->setActionGroup(choices);
     }
     if (entry.badge) action->setIcon(QPixmap::fromImage(status_icon::updateBadgeImage(menu.devicePixelRatioF())));
     if (entry.role == StatusMenuEntry::Role::header) headerItem_ = action;

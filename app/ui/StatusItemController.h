@@ -5,7 +5,9 @@
 #include "app/ui/MessagePanel.h"
 #include "app/StatusItemModel.h"
 
+#include <QColor>
 #include <QImage>
+#include <QRect>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +55,10 @@ class StatusItemController {
  private:
   void rebuildMenu();
   void scheduleRefresh();
+  // Reads the panel's colour where the icon sits now, and redraws the icon
+  // when it changed.
+  void followPanel();
+  QColor iconTint() const;
   void showLastMessage();
   // Shows the message panel's cancel button while the running correction
   // has no cancel key, and takes it away after.
@@ -68,6 +74,12 @@ class StatusItemController {
   std::unique_ptr<QSystemTrayIcon> tray_;
   // Without a tray host at launch: looks for one that starts later.
   std::unique_ptr<QTimer> trayWatch_;
+  // Where the icon sits: the tray docks it some time after it is shown,
+  // and may move it.
+  std::unique_ptr<QTimer> placeWatch_;
+  QRect placedAt_;
+  // The panel's colour around the icon, where the screen tells it.
+  std::optional<QColor> panel_;
   StatusIconState shown_;
   QAction* headerItem_ = nullptr;
   QAction* stopDownloadItem_ = nullptr;

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "desktop/KeyNames.h"
 #include "desktop/ui/ShortcutListener.h"
 #include "platform/input/KeyboardMap.h"
@@ -39,6 +41,10 @@ bool isModifierKey(int key) {
   }
 }
 
+// The button's least width, and the room either side of its text.
+constexpr int minimumButtonWidth = 110;
+constexpr int textPadding = 12;
+
 }  // namespace
 
 std::uint32_t carbonModifiers(Qt::KeyboardModifiers modifiers) {
@@ -64,7 +70,6 @@ ShortcutRecorder::ShortcutRecorder(Binding shortcut, AllowUnmodifiedKeys allowsU
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  button_->setMinimumWidth(110);
   button_->setCheckable(false);
   // Dimmed in whatever palette the window it lands in has.
   ui::setTextStyle(hint_, ui::TextStyle::callout, ui::ColorRole::secondary);
@@ -87,6 +92,9 @@ ShortcutRecorder::~ShortcutRecorder() { ShortcutListener::shared().release(token
 void ShortcutRecorder::refresh() {
   button_->setText(isRecording_ ? tr("Press keys…")
                                 : QString::fromStdString(shortcutDisplayString(shortcut_.get(), layout_)));
+  // The style's own margin leaves a long shortcut touching the border.
+  button_->setMinimumWidth(
+      std::max(minimumButtonWidth, button_->fontMetrics().horizontalAdvance(button_->text()) + 2 * textPadding));
   QPalette palette = button_->palette();
   if (isRecording_) {
     palette.setColor(QPalette::Button, ui::color(ui::ColorRole::accent));

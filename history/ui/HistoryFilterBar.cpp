@@ -113,7 +113,7 @@ void HistoryFilterBar::showChoices(const std::vector<CorrectionHistory::Entry>& 
   language_->setEnabled(!languages.empty());
   language_->setChoice(filters.language ? std::optional(ui::toQString(displayName(*filters.language))) : std::nullopt);
 
-  count_->setText(ui::toQString(countText(shown, entries.size())));
+  count_->setText(ui::toQString(countText(shown, entries)));
 }
 
 }  // namespace quellmar::history_ui

@@ -131,6 +131,7 @@ void HistoryRow::askToReport() {
       QStringLiteral("The issue is filled in for you, including the text before and after, and it opens in your "
                      "browser. The tracker is public, so read it and delete anything you would rather not share. "
                      "Nothing is posted until you press Submit there."));
+  box->setWindowTitle(QStringLiteral("Report a Correction"));
   QPushButton* open = box->addButton(QStringLiteral("Open GitHub…"), QMessageBox::AcceptRole);
   QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
   box->setDefaultButton(open);

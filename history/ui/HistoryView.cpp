@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "history/EntryTexts.h"
 #include "history/ui/EmptyHistoryView.h"
 #include "history/ui/FilterMenuButton.h"
 #include "history/ui/HistoryFilterBar.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Binding.h"
 #include "platform/ui/Divider.h"
 #include "platform/ui/LinkButton.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtString.h"
 
 namespace quellmar::history_ui {
@@ -81,9 +83,14 @@ QWidget* HistoryView::makeFooter() {
   layout->addWidget(change_);
   layout->addStretch(1);
   clear_ = new QPushButton(QStringLiteral("Clear"), footer);
-  connect(clear_, &QPushButton::clicked, this, [this] { history_.clear(); });
+  connect(clear_, &QPushButton::clicked, this, &HistoryView::askToClear);
   layout->addWidget(clear_);
   return footer;
+}
+
+void HistoryView::askToClear() {
+  ui::askBeforeLoss(this, ui::toQString(clearingQuestion), ui::toQString(clearingLossText(history_.entries().get().size())),
+                    QStringLiteral("Clear"), [this] { history_.clear(); });
 }
 
 void HistoryView::setFilters(HistoryFilters filters) {

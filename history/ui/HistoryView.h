@@ -39,6 +39,8 @@ class HistoryView : public QWidget {
   void setFilters(HistoryFilters filters);
   // Back to every entry: all three labels show their placeholders.
   void showEverything();
+  // Clear's question: the entries go only once it is answered with Clear.
+  void askToClear();
 
   HistoryFilterBar* filterBar() const { return bar_; }
   HistoryList* list() const { return list_; }

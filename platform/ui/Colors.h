@@ -19,7 +19,7 @@ enum class ColorRole {
   textBackground,
   accent,
   // The system's green, red, orange and yellow, brightened a little on a
-  // dark palette.
+  // dark palette; orange darker on a light one, to read as text.
   green,
   red,
   orange,
@@ -30,5 +30,9 @@ QColor color(ColorRole role, const QPalette& palette = QGuiApplication::palette(
 
 // Whether `palette` draws light text on a dark window.
 bool isDark(const QPalette& palette);
+
+// How far apart two opaque colours stand, as the ratio of their relative
+// luminances (WCAG 2): 1 for the same colour, 21 for black on white.
+qreal contrastRatio(const QColor& a, const QColor& b);
 
 }  // namespace quellmar::ui

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QMessageBox;
 class QWidget;
 
@@ -12,5 +14,11 @@ namespace quellmar::ui {
 // enough to read at a glance. It is deleted when it closes; add the buttons, connect
 // finished() and show it with open(), never exec() (no nested event loop).
 QMessageBox* makeMessageBox(QWidget* parent, const QString& text, const QString& informativeText);
+
+// Asks before something that cannot be undone: a warning box made as above
+// with `action` and Cancel, Cancel the default and Escape's; `onConfirm`
+// runs only when `action` is chosen.
+void askBeforeLoss(QWidget* parent, const QString& text, const QString& informativeText, const QString& action,
+                   std::function<void()> onConfirm);
 
 }  // namespace quellmar::ui

@@ -129,12 +129,26 @@ QPixmap appIconPixmap(const platform::AppIcon& icon, QSizeF size, qreal devicePi
   QIcon loaded;
   if (!value.isEmpty()) {
     if (icon.source == platform::AppIcon::Source::themeName)
-      loaded = QIcon::fromTheme(value);
+      // Quellmar's own id finds its icon even where none is installed.
+      loaded = value == QLatin1String(platform::build_info::appID) ? applicationIcon() : QIcon::fromTheme(value);
     else if (QFile::exists(value))
       loaded = QIcon(value);
   }
-  QPixmap pixmap = loaded.isNull() ? QPixmap() : loaded.pixmap(devicePixels(size, devicePixelRatio), 1.0);
+  const QSize pixels = devicePixels(size, devicePixelRatio);
+  QPixmap pixmap = loaded.isNull() ? QPixmap() : loaded.pixmap(pixels, 1.0);
   if (pixmap.isNull()) return symbolPixmap("questionmark.app", fallbackTint, size, devicePixelRatio);
+  if (pixmap.size() != pixels) {
+    // An icon without this size comes smaller: centred in the full square,
+    // so that names beside icons line up.
+    QPixmap framed(pixels);
+    framed.fill(Qt::transparent);
+    QPainter painter(&framed);
+    const QSize shown = pixmap.size().boundedTo(pixels);
+    painter.drawPixmap(QRect(QPoint((pixels.width() - shown.width()) / 2, (pixels.height() - shown.height()) / 2), shown),
+                       pixmap);
+    painter.end();
+    pixmap = framed;
+  }
   pixmap.setDevicePixelRatio(devicePixelRatio);
   return pixmap;
 }

@@ -34,8 +34,9 @@ void paintSymbol(QPainter& painter, const QRectF& rect, std::string_view name, c
 // Quellmar's own icon: the application id's from the icon theme, else the one built in.
 QIcon applicationIcon();
 
-// An application's icon from the icon theme or its file, in its own colours;
-// the symbol "questionmark.app" in `fallbackTint` when neither has it.
+// An application's icon from the icon theme or its file, in its own colours,
+// always the whole size (a smaller icon centred in it); the symbol
+// "questionmark.app" in `fallbackTint` when neither has it.
 QPixmap appIconPixmap(const platform::AppIcon& icon, QSizeF size, qreal devicePixelRatio, const QColor& fallbackTint);
 
 }  // namespace quellmar::ui

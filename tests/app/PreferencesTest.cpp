@@ -308,14 +308,14 @@ TEST_F(PreferencesTest, RefusalEndsWhenTheOldValueHasNoEnabledLanguageEither) {
 
 TEST_F(PreferencesTest, DescribesTheTriggersThatAreOn) {
   auto preferences = make();
-  EXPECT_EQ(preferences->triggerDescription(), u"Double tap Ctrl or press Ctrl+Alt+Super+Space");
+  EXPECT_EQ(preferences->triggerDescription(), u"Double-tap Ctrl or press Ctrl+Alt+Super+Space");
   preferences->setDoubleTapEnabled(false);
   EXPECT_EQ(preferences->triggerDescription(), u"Press Ctrl+Alt+Super+Space");
   preferences->setHotKeyEnabled(false);
   EXPECT_EQ(preferences->triggerDescription(), std::nullopt);
   preferences->setDoubleTapEnabled(true);
   preferences->setDoubleTapModifier(TapModifier::shift);
-  EXPECT_EQ(preferences->triggerDescription(), u"Double tap Shift");
+  EXPECT_EQ(preferences->triggerDescription(), u"Double-tap Shift");
 }
 
 TEST_F(PreferencesTest, EveryChangeOfATriggerSettingIsToldToTheDescriptionsObservers) {

@@ -207,6 +207,13 @@ TEST_F(RunningCopyTest, TheInstalledDesktopEntrysActionsReachTheRunningCopy) {
   g_desktop_app_info_launch_action(info, "settings", nullptr);
   EXPECT_TRUE(waitFor([&] { return !testing::windowsOf(running.pid(), settingsWindow).empty(); }, 20s))
       << running.log();
+  // Without a tray, the entry's actions are the way back from a pause.
+  g_desktop_app_info_launch_action(info, "pause", nullptr);
+  EXPECT_TRUE(waitFor([&] { return running.log().find("Triggers armed: 0") != std::string::npos; }, 20s))
+      << running.log();
+  EXPECT_NE(running.log().find("Paused without a tray icon"), std::string::npos) << "the way back is said";
+  g_desktop_app_info_launch_action(info, "resume", nullptr);
+  EXPECT_TRUE(waitFor([&] { return count(running.log(), "Triggers armed: 3") == 2; }, 20s)) << running.log();
   g_desktop_app_info_launch_action(info, "quit", nullptr);
   EXPECT_EQ(running.exitStatus(20s), 0) << running.log();
   g_object_unref(info);

@@ -2,6 +2,8 @@
 
 #include <tuple>
 
+#include "platform/bundle/BuildInfo.h"
+
 namespace quellmar::desktop {
 namespace {
 
@@ -59,6 +61,19 @@ TEST(TextTargetResolve, RefusesApplicationsByTheDeniedAndAllowedSets) {
       EXPECT_TRUE(target) << c.name << ": " << target.error().description();
     }
   }
+}
+
+TEST(TextTargetResolve, OurOwnFieldWithoutAnIdentifierIsQuellmarsAndLogsSo) {
+  FieldFixture f;
+  f.makeField(u"text");
+  f.workspace.setFrontmost(platform::RunningApplication{ownProcess, std::nullopt, 7});
+  f.accessibility.setFocused(ownProcess, f.field);
+  const auto target = f.resolve();
+  ASSERT_TRUE(target) << target.error().description();
+  EXPECT_EQ(target->bundleID, platform::build_info::appID);
+  EXPECT_TRUE(f.logged(std::string("Target in ") + platform::build_info::appID +
+                       ": role=AXTextField subrole=none chars=4 selectedTextSettable=true valueSettable=true"))
+      << "the log names the application the target counts as";
 }
 
 TEST(TextTargetResolve, FailsWithoutTrustFrontmostApplicationOrFocus) {

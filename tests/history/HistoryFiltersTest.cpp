@@ -96,17 +96,29 @@ TEST(HistoryFilters, LanguageChoicesKeepTheDeclaredOrder) {
   EXPECT_TRUE(languageChoices(std::vector<Entry>{entry("b", {}, true, false)}).empty());
 }
 
-TEST(HistoryFilters, CountText) {
+TEST(HistoryFilters, CountTextCountsOnlyTheRunsThatChangedSomethingAsCorrections) {
   struct Case {
-    std::size_t shown;
-    std::size_t total;
+    std::size_t changed;
+    std::size_t unchanged;
+    std::size_t shown;  // of all
     std::u16string_view text;
   };
   const Case cases[] = {
-      {1, 1, u"1 correction"}, {5, 5, u"5 corrections"}, {2, 7, u"2 of 7"},
-      {0, 4, u"0 of 4"},       {1, 50, u"1 of 50"},      {50, 50, u"50 corrections"},
+      {1, 0, 1, u"1 correction"},
+      {5, 0, 5, u"5 corrections"},
+      {50, 0, 50, u"50 corrections"},
+      {9, 5, 14, u"9 corrections, 5 runs without changes"},
+      {1, 1, 2, u"1 correction, 1 run without changes"},
+      {0, 3, 3, u"No corrections, 3 runs without changes"},
+      {5, 2, 2, u"2 of 7"},
+      {4, 0, 0, u"0 of 4"},
+      {49, 1, 1, u"1 of 50"},
   };
-  for (const Case& c : cases) EXPECT_EQ(countText(c.shown, c.total), c.text) << c.shown << " of " << c.total;
+  for (const Case& c : cases) {
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < c.changed + c.unchanged; ++i) entries.push_back(entry("a", {}, i < c.changed, false));
+    EXPECT_EQ(countText(c.shown, entries), c.text) << c.changed << " changed, " << c.unchanged << " not";
+  }
 }
 
 }  // namespace

@@ -121,18 +121,20 @@ TEST_F(CorrectorSetUp, AFailedDownloadSaysWhyWhereAPersonCanMendIt) {
   }
 }
 
-// Weights on the disk that the runtime refuses.
-struct RefusingLoader final : platform::ModelLoader {
-  std::shared_ptr<const platform::ModelContainer> load(platform::Downloader& downloader,
-                                                       const platform::TokenizerLoader& tokenizers,
-                                                       const platform::ModelConfiguration& configuration,
-                                                       bool useLatest, const platform::ProgressHandler& progress,
-                                                       std::stop_token stop) override {
-    inner.load(downloader, tokenizers, configuration, useLatest, progress, stop);
-    throw std::runtime_error("the weights would not load");
-  }
-  platform::FakeModelLoader inner{[](const auto& conversation, const auto&) { return conversation.back().content; }};
-};
+// The model in use that cannot be had is said under the tray icon; a
+// download of the Models page's own shows on that page only.
+TEST_F(CorrectorSetUp, TheModelInUseThatFailsToArriveIsSaid) {
+  serveWeights(FakeHub::Serving::errorStatus, 503);
+  make();
+  model->startDownload(gemma);
+  waitUntil([&] { return model->modelFailures().get().contains(gemma); }, "no failure reported");
+  EXPECT_EQ(model->engine().lastMessage().get(), std::nullopt);
+
+  model->selectModelOverride(ModelChoice::local(qwen));
+  waitUntil([&] { return model->modelFailures().get().contains(qwen); }, "no failure reported");
+  EXPECT_EQ(model->engine().lastMessage().get(), u"Could not download Qwen3.5 2B: the model hub could not be reached.");
+  EXPECT_EQ(count("The model in use failed: qwen35_2b, hubUnreachable"), 1u);
+}
 
 TEST_F(CorrectorSetUp, ALoadThatFailsWithTheWeightsOnDiskIsACouldNotLoad) {
   RefusingLoader refusing;

@@ -7,6 +7,7 @@
 
 #include "EngineFixture.h"
 #include "pipeline/CorrectorError.h"
+#include "pipeline/LocalModelUnavailable.h"
 #include "platform/text/Utf.h"
 
 namespace quellmar {
@@ -146,6 +147,13 @@ TEST_F(RunTest, RunsThatEndBeforeTheWriteRecordNothingAndKeepTheUndoRecord) {
          r.corrector->script({.error = std::make_exception_ptr(CorrectorError(CorrectorErrorKind::modelUnavailable))});
        },
        u"Quellmar could not correct that text.", "Corrector failed: modelUnavailable"},
+      {"a local model that is not on disk",
+       [](Bench& r) {
+         r.corrector->script({.error = std::make_exception_ptr(
+                                  LocalModelUnavailable(LocalModel::qwen35_2b, ModelLoadFailure::hubUnreachable))});
+       },
+       u"Qwen3.5 2B is not downloaded: the model hub could not be reached.",
+       "Corrector failed: localModelUnavailable: qwen35_2b, hubUnreachable"},
       {"edits of another text", [](Bench& r) { r.corrector->script({.edits = {{{40, 43}, u"teh", u"the"}}}); },
        u"Quellmar could not correct that text.", "Corrector failed: "},
       {"a switch to another application while correcting",

@@ -61,6 +61,8 @@ TEST_F(StatusItemModelTest, TheIconAndMenuFollowTheModel) {
   EXPECT_EQ(view.icon().symbol, "pause.circle");
   EXPECT_TRUE(view.menu().isPaused);
   EXPECT_EQ(view.menu().header, u"Quellmar is paused");
+  model->engine().report(u"Nothing to fix.", "No changes for 9 characters");
+  EXPECT_EQ(view.menu().header, u"Quellmar is paused") << "the header is the state, not the last message";
   const int afterPause = changes;
   EXPECT_GE(afterPause, 1);
   model->selectModelOverride(ModelChoice::local(LocalModel::gemma4_e2b));

@@ -8,11 +8,15 @@
 #include "platform/concurrency/linux/QtEventLoop.h"
 #include "platform/display/fake/FakeCompositor.h"
 #include "platform/observation/Observable.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/DarkPalette.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -108,6 +112,61 @@ TEST_F(StatusItemTest, EachStatusHasItsPictureAndTooltip) {
   }
 }
 
+// The most a pixel of the icon as the screen shows it stands out from the panel.
+qreal inkContrast(const QRect& icon, const QColor& panel) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QImage shot = screen->grabWindow(0, icon.x(), icon.y(), icon.width(), icon.height()).toImage();
+  qreal most = 1;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) most = std::max(most, ui::contrastRatio(shot.pixelColor(x, y), panel));
+  return most;
+}
+
+// The tray's panel need not share the application's look: a dark theme's
+// near-white icon vanished on a light panel. The session's panel is light,
+// or dark in the run with a dark tray (--tray-background).
+TEST_F(StatusItemTest, TheIconStandsOutOnThePanelInEveryLook) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const auto panel = status_icon::panelColor(*screen, icon());
+  ASSERT_TRUE(panel.has_value()) << "the panel could not be read";
+  const std::string shade = panel->lightnessF() < 0.5 ? "dark" : "light";
+  for (const auto appearance : testing::allAppearances) {
+    testing::useAppearance(appearance);
+    for (const auto& state : {StatusIconState{"MenuBarIcon", u"Quellmar is ready"},
+                              StatusIconState{"pause.circle", u"Quellmar is paused"}}) {
+      fake.icon.set(state);
+      QTRY_VERIFY_WITH_TIMEOUT(inkContrast(icon(), *panel) >= 3, 5000);
+      testing::saveScreenArea(trayArea(), "icon-" + state.symbol + "-on-" + shade + "-panel");
+    }
+  }
+}
+
+// Which colour the symbols take on which panel, in either look.
+TEST(StatusIconTint, StandsOutOnThePanelOrFollowsThePaletteWithoutOne) {
+  const QPalette light = QApplication::style()->standardPalette();
+  const QPalette dark = ui::darkPalette(QColor(0x30, 0x8c, 0xf6));
+  // A look whose text stands out on its own window only.
+  QPalette greys = light;
+  greys.setColor(QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+  greys.setColor(QPalette::Window, QColor(0x90, 0x90, 0x90));
+  const struct {
+    const char* what;
+    QPalette palette;
+    std::optional<QColor> panel;
+    QColor expected;
+  } cases[] = {
+      {"light look, no panel", light, std::nullopt, light.color(QPalette::WindowText)},
+      {"dark look, no panel", dark, std::nullopt, dark.color(QPalette::WindowText)},
+      {"light look, light panel", light, QColor(0xdc, 0xda, 0xd5), light.color(QPalette::WindowText)},
+      {"dark look, light panel", dark, QColor(0xdc, 0xda, 0xd5), dark.color(QPalette::Window)},
+      {"light look, dark panel", light, QColor(0x1e, 0x1e, 0x1e), light.color(QPalette::Window)},
+      {"dark look, dark panel", dark, QColor(0x1e, 0x1e, 0x1e), dark.color(QPalette::WindowText)},
+      {"grey on grey, grey panel", greys, QColor(0x80, 0x80, 0x80), QColor(Qt::black)},
+  };
+  for (const auto& test : cases)
+    EXPECT_EQ(status_icon::tintOn(test.panel, test.palette), test.expected) << test.what;
+}
+
 TEST_F(StatusItemTest, AClickOnTheIconOpensTheMenuWhichHidesTheMessage) {
   const std::u16string messages[] = {u"Fixed 3 mistakes.", u"Fixed 1 mistake."};
   for (std::size_t pass = 0; pass < std::size(testing::allAppearances); ++pass) {
@@ -159,11 +218,53 @@ TEST_F(StatusItemTest, TheMenuFollowsEveryChangeAndItsChoicesReachTheModel) {
     if (action->text() == QStringLiteral("Pause") || action->text() == QStringLiteral("Stop Downloading"))
       action->trigger();
     if (action->text() == QStringLiteral("Quit Quellmar")) {
-      EXPECT_EQ(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+      EXPECT_TRUE(action->shortcut().isEmpty()) << "a key shown in a tray's menu would do nothing";
       action->trigger();
     }
   }
   EXPECT_THAT(fake.performed, ElementsAre(StatusAction::cancelDownload, StatusAction::togglePause, StatusAction::quit));
+}
+
+TEST_F(StatusItemTest, TheModelsMenuIsOneChoiceOfRadioItems) {
+  fake.menu.update([](StatusMenuState& state) {
+    state.modelOverride = ModelChoice::local(LocalModel::qwen35_2b);
+    state.modelFailures = {{LocalModel::qwen35_2b, ModelLoadFailure::hubUnreachable}};
+  });
+  settle();
+  QMenu* models = nullptr;
+  for (QAction* action : controller.menu().actions())
+    if (action->text() == QStringLiteral("Models")) models = action->menu();
+  ASSERT_NE(models, nullptr);
+  QStringList titles;
+  QActionGroup* group = nullptr;
+  for (QAction* action : models->actions()) {
+    if (action->isSeparator()) continue;
+    titles << action->text() + (action->isChecked() ? QStringLiteral(" (checked)") : QString());
+    ASSERT_NE(action->actionGroup(), nullptr) << action->text().toStdString();
+    if (!group) group = action->actionGroup();
+    EXPECT_EQ(action->actionGroup(), group) << "one group for the one choice";
+  }
+  EXPECT_TRUE(group->isExclusive());
+  EXPECT_EQ(titles, (QStringList{"Use Default Model (On-device)", "Qwen3.5 2B, download failed (checked)",
+                                 "Gemma 4 E2B (3.3 GB)"}));
+  for (const auto appearance : testing::allAppearances) {
+    testing::useAppearance(appearance);
+    controller.menu().popup(icon().bottomLeft() - QPoint(120, -1));
+    QTRY_VERIFY_WITH_TIMEOUT(controller.menu().isVisible(), 3000);
+    settle();
+    // A new look rebuilds the menu: its items are looked up afresh.
+    QAction* item = nullptr;
+    for (QAction* action : controller.menu().actions())
+      if (action->text() == QStringLiteral("Models")) item = action;
+    ASSERT_NE(item, nullptr);
+    controller.menu().setActiveAction(item);
+    QTest::keyClick(&controller.menu(), Qt::Key_Right);
+    QTRY_VERIFY_WITH_TIMEOUT(item->menu()->isVisible(), 3000);
+    settle();
+    testing::saveScreenArea(controller.menu().geometry() | item->menu()->geometry(), "models-menu");
+    controller.menu().hide();
+    settle();
+  }
 }
 
 TEST_F(StatusItemTest, TheSameMessageTwiceShowsOnce) {

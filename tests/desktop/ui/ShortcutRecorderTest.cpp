@@ -64,6 +64,15 @@ struct Page {
   ShortcutRecorder* cancel;
 };
 
+TEST(ShortcutRecorder, TheLongestShortcutKeepsRoomFromTheButtonsBorder) {
+  Page page;
+  QPushButton* button = page.shortcut->findChildren<QPushButton*>().front();
+  ASSERT_EQ(button->text(), "Ctrl+Alt+Super+Space");
+  EXPECT_GE(button->width() - button->fontMetrics().horizontalAdvance(button->text()), 24);
+  page.shortcut->toggleRecording();
+  EXPECT_GE(button->width(), 110) << "a short text keeps the button's width";
+}
+
 TEST(ShortcutRecorder, RecordsAModifiedKeyAndRefusesABareOne) {
   Page page;
   EXPECT_EQ(Page::buttonText(page.shortcut), "Ctrl+Alt+Super+Space");

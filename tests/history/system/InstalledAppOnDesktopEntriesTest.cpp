@@ -59,7 +59,9 @@ TEST(InstalledApp, CacheKeepsTheFirstLookup) {
 
 TEST(InstalledApp, QuellmarsOwnIdentifierIsNamedQuellmarWithoutAnEntry) {
   const platform::DesktopEntryDirectory none(std::vector<std::filesystem::path>{});
-  EXPECT_EQ(InstalledApp(platform::build_info::appID, none).name, u"Quellmar");
+  const InstalledApp own(platform::build_info::appID, none);
+  EXPECT_EQ(own.name, u"Quellmar");
+  EXPECT_EQ(own.icon, AppIcon::themed(platform::build_info::appID)) << "its own icon, not the question mark";
 }
 
 }  // namespace

@@ -36,18 +36,6 @@ QPushButton* buttonOf(QWidget* parent, const QString& text) {
   return nullptr;
 }
 
-QMessageBox* visibleMessageBox() {
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
-  return nullptr;
-}
-
-// The message box that opens, within three seconds.
-QMessageBox* openMessageBox() {
-  (void)QTest::qWaitFor([] { return visibleMessageBox() != nullptr; }, 3000);
-  return visibleMessageBox();
-}
-
 // What a link's query carries under `key`.
 QString queryValue(const QUrl& url, const QString& key) {
   return QUrlQuery(url).queryItemValue(key, QUrl::FullyDecoded);
@@ -130,6 +118,7 @@ TEST_F(HistoryRowTest, ASmallReportOpensTheBrowserAfterAsking) {
   QMessageBox* ask = openMessageBox();
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(ask->text(), QStringLiteral("Report this correction on GitHub?"));
+  EXPECT_EQ(ask->windowTitle(), QStringLiteral("Report a Correction")) << "what it is for, not the window's name";
   EXPECT_TRUE(ask->informativeText().startsWith(QStringLiteral("The issue is filled in for you")));
   EXPECT_EQ(ask->escapeButton(), buttonOf(ask, QStringLiteral("Cancel")));
   photograph("report-dialog");

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "Appearance.h"
@@ -86,6 +87,17 @@ void HistoryWindowTest::recordSeven() {
   french.outcome.languages = {L::french};
   french.outcome.notes = {{.before = u"alle", .after = u"allé"}, {.before = u"marche", .after = u"marché"}};
   for (Entry* made : {&french, &editor, &nothing, &unknownApp, &refused, &german, &mail}) record(std::move(*made));
+}
+
+QMessageBox* HistoryWindowTest::visibleMessageBox() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+QMessageBox* HistoryWindowTest::openMessageBox() {
+  (void)QTest::qWaitFor([] { return visibleMessageBox() != nullptr; }, 3000);
+  return visibleMessageBox();
 }
 
 void HistoryWindowTest::showWindow() {

@@ -15,6 +15,7 @@
 #include "platform/spell/fake/FakeSpellChecker.h"
 
 class QMenu;
+class QMessageBox;
 
 namespace quellmar::history_ui {
 
@@ -50,6 +51,10 @@ class HistoryWindowTest : public ::testing::Test {
   void withMenuOpen(FilterMenuButton* button, const std::function<void(QMenu&)>& whileOpen);
   // Chooses the item titled `title` in `button`'s menu.
   void choose(FilterMenuButton* button, const QString& title);
+
+  // The message box showing now, if any; the one that opens within three seconds.
+  static QMessageBox* visibleMessageBox();
+  static QMessageBox* openMessageBox();
 
   // Saves a screenshot of the window in both looks.
   void photograph(std::string_view state);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -106,7 +107,8 @@ TEST_F(HistoryWindowTest, CountsAndTheAppFilter) {
   history.clear();
   recordSeven();
   EXPECT_TRUE(view().filterBar()->isVisible());
-  EXPECT_EQ(view().filterBar()->count()->text(), QStringLiteral("7 corrections"));
+  EXPECT_EQ(view().filterBar()->count()->text(), QStringLiteral("5 corrections, 2 runs without changes"))
+      << "a run that changed nothing is no correction";
   EXPECT_EQ(visibleRows().size(), 7u);
   photograph("seven-entries");
 
@@ -191,6 +193,22 @@ TEST_F(HistoryWindowTest, ClearKeepsTheFilterForTheNextCorrection) {
   showWindow();
   choose(view().filterBar()->appMenu(), QStringLiteral("Mail"));
   QTest::mouseClick(view().clearButton(), Qt::LeftButton);
+  QMessageBox* ask = openMessageBox();
+  ASSERT_NE(ask, nullptr) << "Clear asks first";
+  EXPECT_EQ(ask->text(), QStringLiteral("Clear the correction history?"));
+  EXPECT_EQ(ask->informativeText(), QStringLiteral("All 7 entries and the texts as you wrote them are dropped. None "
+                                                   "of them can be undone or copied afterwards."));
+  EXPECT_EQ(ask->defaultButton()->text(), QStringLiteral("Cancel")) << "Return keeps the history";
+  photograph("clear-question");
+  QTest::keyClick(ask, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([] { return visibleMessageBox() == nullptr; }, 3000));
+  EXPECT_EQ(history.entries().get().size(), 7u);
+
+  QTest::mouseClick(view().clearButton(), Qt::LeftButton);
+  ask = openMessageBox();
+  ASSERT_NE(ask, nullptr);
+  for (QAbstractButton* button : ask->buttons())
+    if (button->text() == QStringLiteral("Clear")) QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_TRUE(history.entries().get().empty());
   EXPECT_FALSE(view().filterBar()->isVisible());
   EXPECT_EQ(view().shownArea(), view().emptyState());

@@ -7,6 +7,7 @@
 
 #include "LocalModelTestRuntime.h"
 #include "pipeline/CorrectionPrompts.h"
+#include "pipeline/LocalModelUnavailable.h"
 #include "platform/concurrency/Cancelled.h"
 #include "platform/hub/HubError.h"
 #include "platform/llm/ModelRuntimeError.h"
@@ -258,11 +259,46 @@ TEST_F(LocalModelCorrectorTest, WhatCannotBeUsedLeavesTheChunkAlone) {
     EXPECT_EQ(finish(chunk), std::nullopt) << line;
     EXPECT_EQ(messages().back(), line);
   }
+}
 
-  hub.answerListing(500, "");
-  auto unloadable = start(corrector->correctChunk(u"helo", CorrectionLanguage::english, true, LocalModel::qwen35_2b));
-  EXPECT_EQ(finish(unloadable), std::nullopt);
-  EXPECT_EQ(messages().back(), "No weights for Qwen3.5 2B, leaving the chunk alone");
+// A chunk whose model cannot be had ends the run, which says which model
+// and why: a run that only says "would not answer" leaves the user guessing.
+TEST_F(LocalModelCorrectorTest, AChunkWhoseModelCannotBeHadEndsTheRunSayingWhy) {
+  const auto expectUnavailable = [&](LocalModel model, ModelLoadFailure failure, const char* message) {
+    auto chunk = start(corrector->correctChunk(u"helo", CorrectionLanguage::english, true, model));
+    try {
+      finish(chunk);
+      ADD_FAILURE() << message << ": the chunk came back";
+    } catch (const LocalModelUnavailable& error) {
+      EXPECT_EQ(error.model(), model) << message;
+      EXPECT_EQ(error.failure(), failure) << message;
+      EXPECT_EQ(error.message(), message);
+    }
+  };
+  // Gemma's weights are on disk, and the runtime refuses them.
+  hub.addFile("model.safetensors", {weights(1024), true});
+  auto fetch = start(make(LocalModel::gemma4_e2b)->preload(LocalModel::gemma4_e2b));
+  ASSERT_EQ(finish(fetch), LocalModelCorrector::LoadOutcome::loaded);
+  RefusingLoader refusing;
+  corrector = LocalModelCorrector::create(runtime(refusing, tokenizers), LocalModel::gemma4_e2b,
+                                          LanguageDetector{{CorrectionLanguage::english}},
+                                          [](LocalModel, std::optional<double>) {}, false);
+  expectUnavailable(LocalModel::gemma4_e2b, ModelLoadFailure::load, "Gemma 4 E2B is on disk but would not load.");
+
+  // Qwen's never arrive.
+  corrector = make(LocalModel::gemma4_e2b);
+  const struct {
+    int listing;
+    ModelLoadFailure failure;
+    const char* message;
+  } cases[] = {
+      {500, ModelLoadFailure::hubUnreachable, "Qwen3.5 2B is not downloaded: the model hub could not be reached."},
+      {404, ModelLoadFailure::download, "Qwen3.5 2B is not downloaded: its download failed."},
+  };
+  for (const auto& test : cases) {
+    hub.answerListing(test.listing, "");
+    expectUnavailable(LocalModel::qwen35_2b, test.failure, test.message);
+  }
 }
 
 TEST_F(LocalModelCorrectorTest, CorrectsEachLanguageWithItsOwnLocalModelElseItsOwn) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,19 @@ class GatedLoader final : public platform::ModelLoader {
   int started_ = 0;
   int admitted_ = 1 << 20;
   bool ignoreStop_ = false;
+};
+
+// Weights on the disk that the runtime refuses.
+struct RefusingLoader final : platform::ModelLoader {
+  std::shared_ptr<const platform::ModelContainer> load(platform::Downloader& downloader,
+                                                       const platform::TokenizerLoader& tokenizers,
+                                                       const platform::ModelConfiguration& configuration,
+                                                       bool useLatest, const platform::ProgressHandler& progress,
+                                                       std::stop_token stop) override {
+    inner.load(downloader, tokenizers, configuration, useLatest, progress, stop);
+    throw std::runtime_error("the weights would not load");
+  }
+  platform::FakeModelLoader inner{[](const auto& conversation, const auto&) { return conversation.back().content; }};
 };
 
 inline std::string weights(std::size_t size) { return platform::FakeHub::sampleBytes(size); }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <QApplication>
 #include <QLabel>
 
@@ -41,12 +39,23 @@ TEST_F(ColorsTest, RolesComeFromThePalette) {
   }
 }
 
+TEST(ContrastRatio, IsTheRatioOfTheRelativeLuminancesEitherWayRound) {
+  const struct {
+    QColor a, b;
+    qreal ratio;
+  } cases[] = {
+      {Qt::black, Qt::white, 21},
+      {Qt::white, Qt::black, 21},
+      {QColor(0x77, 0x77, 0x77), Qt::white, 4.48},
+      {QColor(0x1e, 0x1e, 0x1e), QColor(0xdc, 0xda, 0xd5), 11.93},
+      {QColor(0x30, 0x8c, 0xf6), QColor(0x30, 0x8c, 0xf6), 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(contrastRatio(c.a, c.b), c.ratio, 0.05) << c.a.name().toStdString() << " on " << c.b.name().toStdString();
+}
+
 // Secondary text must stay readable: at least 4.5:1 against the window.
 TEST_F(ColorsTest, SecondaryTextKeepsItsContrastInBothLooks) {
-  const auto luminance = [](QColor c) {
-    const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-  };
   for (const Appearance appearance : quellmar::testing::allAppearances) {
     useAppearance(appearance);
     const QPalette palette = QApplication::palette();
@@ -57,9 +66,7 @@ TEST_F(ColorsTest, SecondaryTextKeepsItsContrastInBothLooks) {
     const QColor drawn = QColor::fromRgbF(static_cast<float>(secondary.redF() * a + window.redF() * (1 - a)),
                                           static_cast<float>(secondary.greenF() * a + window.greenF() * (1 - a)),
                                           static_cast<float>(secondary.blueF() * a + window.blueF() * (1 - a)));
-    const qreal lighter = std::max(luminance(drawn), luminance(window));
-    const qreal darker = std::min(luminance(drawn), luminance(window));
-    EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5) << quellmar::testing::appearanceName(appearance);
+    EXPECT_GE(contrastRatio(drawn, window), 4.5) << quellmar::testing::appearanceName(appearance);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "platform/bundle/BuildInfo.h"
 #include "support/TemporaryFolder.h"
 
 namespace quellmar::ui {
@@ -107,10 +108,24 @@ TEST(AppIcon, ThemeFileAndTheQuestionMarkInstead) {
   EXPECT_EQ(fromFile.size(), QSize(28, 28));
   EXPECT_EQ(fromFile.toImage().pixelColor(14, 14), QColor(10, 200, 30));
 
+  // An icon smaller than asked fills the middle of the whole square.
+  const QString small = QString::fromStdString((folder.path() / "small.png").string());
+  QImage eight(8, 8, QImage::Format_ARGB32);
+  eight.fill(QColor(10, 200, 30));
+  ASSERT_TRUE(eight.save(small));
+  const QImage centred =
+      appIconPixmap({platform::AppIcon::Source::filePath, small.toStdString()}, {14, 14}, 2, tint).toImage();
+  EXPECT_EQ(centred.size(), QSize(28, 28));
+  EXPECT_EQ(centred.pixelColor(14, 14), QColor(10, 200, 30));
+  EXPECT_EQ(centred.pixelColor(1, 1).alpha(), 0);
+
   const QPixmap fromTheme = appIconPixmap(platform::AppIcon::themed("dialog-question"), {14, 14}, 1, tint);
   ASSERT_FALSE(fromTheme.isNull());
 
   const QPixmap questionMark = symbolPixmap("questionmark.app", tint, {14, 14}, 1);
+  const QPixmap own = appIconPixmap(platform::AppIcon::themed(platform::build_info::appID), {14, 14}, 1, tint);
+  EXPECT_FALSE(own.isNull());
+  EXPECT_NE(own.toImage(), questionMark.toImage()) << "Quellmar's own icon without an installed one";
   for (const platform::AppIcon& missing : {platform::AppIcon::themed("no-such-application-icon"),
                                            platform::AppIcon{platform::AppIcon::Source::filePath, "/no/such/icon.png"},
                                            platform::AppIcon{}}) {

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "SettingsWindowFixture.h"
 #include "history/InstalledApp.h"
@@ -144,6 +146,33 @@ TEST_F(AppsPageTest, TheChooserListsTheMenusAppsAndGivesTheDesktopEntryID) {
 
   allowed->addApp("org.example.Notes10");
   EXPECT_EQ(names(allowed), (QStringList{"Notes 2", "Notes 10"})) << "by the number's value";
+}
+
+// One app more can make the page taller than the window: it then scrolls,
+// and the list the user is adding to stays in view, not the page's top.
+TEST_F(AppsPageTest, AddingAppsKeepsTheListBeingAddedToInView) {
+  showWindow(SettingsTab::apps);
+  QScrollArea* area = window().pageArea(SettingsTab::apps);
+  QScrollBar* bar = area->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  settle();
+  AppList* allowed = apps().allowedList();
+  QPushButton* add = allowed->addButton();
+  add->setFocus(Qt::TabFocusReason);
+  const auto inView = [&] {
+    const QPoint at = add->mapTo(area->viewport(), QPoint(0, 0));
+    return at.y() >= 0 && at.y() + add->height() <= area->viewport()->height();
+  };
+  ASSERT_TRUE(inView());
+  for (int i = 0; i < 30 && inView(); ++i) {
+    allowed->addApp("org.example.Added" + std::to_string(i));
+    add->setFocus(Qt::TabFocusReason);
+    settle();
+    settle();
+  }
+  EXPECT_TRUE(inView()) << "the page jumped away from the list";
+  EXPECT_TRUE(bar->isVisible()) << "the page came to scroll";
+  photograph("apps-added-below");
 }
 
 TEST_F(AppsPageTest, AppRowsAreListItemsNamedByTheirApp) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "SettingsWindowFixture.h"
@@ -8,9 +9,12 @@
 #include "settings/CorrectionSettingsView.h"
 #include "settings/LanguageSettingsView.h"
 #include "platform/defaults/fake/InMemoryDefaults.h"
+#include "pipeline/OnDeviceRules.h"
+#include "settings/LanguageEntry.h"
 #include "settings/LanguageRules.h"
 #include "settings/SettingsLine.h"
 #include "settings/SettingsNote.h"
+#include "settings/SettingsSection.h"
 #include "settings/SettingsSwitch.h"
 
 namespace quellmar::settings {
@@ -43,9 +47,10 @@ class CorrectionsPageTest : public SettingsWindowTest {
       if (each->text() == text) return each;
     return nullptr;
   }
-  void record(int count) {
+  void record(int count, bool changed = true) {
     for (int i = 0; i < count; ++i)
-      model->history().record({.date = std::chrono::system_clock::now(), .before = u"teh", .after = u"the"});
+      model->history().record(
+          {.date = std::chrono::system_clock::now(), .before = u"teh", .after = changed ? u"the" : u"teh"});
   }
 };
 
@@ -126,8 +131,11 @@ TEST_F(CorrectionsPageTest, TheHistoryLinesCountAndKeepingNothingEmptiesIt) {
   EXPECT_FALSE(corrections().clearButton()->isEnabled());
   record(1);
   EXPECT_EQ(corrections().countLine()->title(), QStringLiteral("1 correction kept"));
-  record(49);
-  EXPECT_EQ(corrections().countLine()->title(), QStringLiteral("50 corrections kept"));
+  record(48);
+  EXPECT_EQ(corrections().countLine()->title(), QStringLiteral("49 corrections kept"));
+  record(1, false);
+  EXPECT_EQ(corrections().countLine()->title(), QStringLiteral("49 corrections kept, 1 run without changes"))
+      << "a run that changed nothing is no correction";
   EXPECT_TRUE(corrections().clearButton()->isEnabled());
 
   QComboBox* keep = corrections().retentionPicker();
@@ -147,7 +155,57 @@ TEST_F(CorrectionsPageTest, TheHistoryLinesCountAndKeepingNothingEmptiesIt) {
   Q_EMIT keep->activated(4);
   record(2);
   QTest::mouseClick(corrections().clearButton(), Qt::LeftButton);
+  QMessageBox* ask = messageBox();
+  ASSERT_NE(ask, nullptr) << "Clear Now asks first";
+  EXPECT_EQ(ask->text(), QStringLiteral("Clear the correction history?"));
+  EXPECT_EQ(ask->informativeText(), QStringLiteral("All 2 entries and the texts as you wrote them are dropped. None "
+                                                   "of them can be undone or copied afterwards."));
+  photograph("corrections-clear-question");
+  buttonOf(ask, QStringLiteral("Cancel"))->click();
+  settle();
+  EXPECT_EQ(model->history().entries().get().size(), 2u);
+  QTest::mouseClick(corrections().clearButton(), Qt::LeftButton);
+  ask = messageBox();
+  ASSERT_NE(ask, nullptr);
+  buttonOf(ask, QStringLiteral("Clear"))->click();
+  settle();
   EXPECT_TRUE(model->history().entries().get().empty());
+}
+
+TEST_F(CorrectionsPageTest, TheRulesSayWhichKindsTheBuiltInModelMakes) {
+  showWindow(SettingsTab::corrections);
+  const SettingsNote* english = corrections().rules(L::english)->modelNote();
+  ASSERT_TRUE(english->isVisible()) << "the default model is the built-in one";
+  EXPECT_TRUE(english->text().startsWith(QStringLiteral("English is corrected by the built-in model, which makes only ")))
+      << english->text().toStdString();
+  // Every kind the built-in model makes is named, and no other.
+  for (const RuleExample& example : examples(L::english)) {
+    const QString kind = QString::fromUtf8(title(example.rule, L::english)).toLower();
+    EXPECT_EQ(english->text().contains(kind), onDeviceRules(L::english).contains(example.rule)) << kind.toStdString();
+  }
+  photograph("corrections-built-in-note");
+
+  // German gets a model of its own: its note goes, English's stays.
+  changeLanguage(preferences(), L::german, [](LanguageSettings& entry) {
+    entry.model = ModelChoice::local(LocalModel::gemma4_e2b);
+  });
+  EXPECT_TRUE(corrections().rules(L::german)->modelNote()->isHidden());
+  EXPECT_FALSE(english->isHidden());
+  // The menu's pick of a downloaded model corrects English too.
+  model->selectModelOverride(ModelChoice::local(LocalModel::qwen35_2b));
+  EXPECT_TRUE(english->isHidden());
+  model->selectModelOverride(std::nullopt);
+  EXPECT_FALSE(english->isHidden());
+}
+
+TEST_F(CorrectionsPageTest, CustomWordsNameNeverChangeOnlyBesideAWord) {
+  showWindow(SettingsTab::corrections);
+  EXPECT_FALSE(corrections().customWords()->footer()->text().contains(QStringLiteral("Never Change")))
+      << "no word, no button";
+  type({{u"Quellmarx", 5}});
+  EXPECT_TRUE(corrections().customWords()->footer()->text().endsWith(
+      QStringLiteral("Never Change adds the word to Quellmar's word list.")));
+  EXPECT_NE(button(corrections().wordLines().front(), QStringLiteral("Never Change")), nullptr);
 }
 
 TEST_F(CorrectionsPageTest, EveryShowPrunesTheHistory) {
@@ -177,7 +235,7 @@ TEST_F(CorrectionsPageTest, WithoutLanguagesBothPagesSayWhereToAddOne) {
   Preferences none(noLanguages, loginItems, &layout);
   ASSERT_TRUE(none.enabledLanguages().empty());
 
-  CorrectionSettingsView rules(none, model->history(), model->unknownWords());
+  CorrectionSettingsView rules(none, model->history(), model->unknownWords(), model->modelOverride());
   EXPECT_TRUE(rules.noLanguagesText()->isVisibleTo(&rules));
   for (L language : allCases<L>()) EXPECT_FALSE(rules.rules(language)->isVisibleTo(&rules));
   LanguageSettingsView languages(none);

@@ -8,6 +8,7 @@
 #include "SettingsWindowFixture.h"
 #include "settings/ModelRow.h"
 #include "settings/ModelSettingsView.h"
+#include "settings/SettingsNote.h"
 
 namespace quellmar::settings {
 namespace {
@@ -25,21 +26,6 @@ class ModelsPageTest : public SettingsWindowTest {
     QTest::mouseClick(row(local)->downloadButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return row(local)->state() == ModelRow::State::ready; }, 20000))
         << "the download never ended";
-  }
-  // The message box open now, once it is shown.
-  static QMessageBox* messageBox() {
-    QMessageBox* found = nullptr;
-    (void)QTest::qWaitFor([&] {
-      for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) found = box;
-      return found != nullptr;
-    }, 3000);
-    return found;
-  }
-  static QAbstractButton* buttonOf(QMessageBox* box, const QString& text) {
-    for (QAbstractButton* button : box->buttons())
-      if (button->text() == text) return button;
-    return nullptr;
   }
   std::filesystem::path trash() const { return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files"; }
 };
@@ -144,6 +130,29 @@ TEST_F(ModelsPageTest, ALoadThatFailsSaysSoUntilTheNextAttempt) {
   loader.admit(1 << 20);
   ASSERT_TRUE(QTest::qWaitFor([&] { return model->loading().get().empty(); }, 10000));
   EXPECT_EQ(row(qwen)->detail(), QStringLiteral("Downloaded · Smallest, and much less accurate than Gemma"));
+}
+
+TEST_F(ModelsPageTest, TheModelPickedInTheMenuShowsUnderTheRowsWithWhatKeepsItFromCorrecting) {
+  // The hub fails: the pick can never arrive.
+  serveWeights(FakeHub::Serving::errorStatus);
+  showWindow(SettingsTab::models);
+  SettingsNote* note = models().inUseNote();
+  EXPECT_FALSE(note->isVisible()) << "the default is in force";
+  model->selectModelOverride(ModelChoice::local(qwen));
+  EXPECT_TRUE(note->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->modelFailures().get().contains(qwen); }, 20000));
+  EXPECT_EQ(note->text(), QStringLiteral("In use now: Qwen3.5 2B, picked in the menu. Choosing a default here ends "
+                                         "that. Qwen3.5 2B is not downloaded: the model hub could not be reached. "
+                                         "Corrections leave text alone until it is mended."));
+  EXPECT_EQ(note->role(), ui::ColorRole::red);
+  EXPECT_TRUE(models().onDeviceRow()->isDefault()) << "the default itself is unchanged";
+  photograph("models-menu-pick-failed");
+
+  model->selectModelOverride(ModelChoice::appleOnDevice());
+  EXPECT_EQ(note->text(), QStringLiteral("In use now: On-device, picked in the menu. Choosing a default here ends that."));
+  EXPECT_EQ(note->role(), ui::ColorRole::secondary);
+  models().makeAppleDefault();
+  EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(ModelsPageTest, RemoveAsksFirstThenMovesTheModelToTheTrash) {

@@ -1,6 +1,8 @@
 #include "SettingsWindowFixture.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
 
 #include <unistd.h>
 
@@ -136,6 +138,22 @@ std::optional<platform::DefaultsValue> SettingsWindowTest::stored(std::string_vi
 
 void SettingsWindowTest::serveWeights(platform::FakeHub::Serving serving, std::size_t size) {
   hub.addFile("model.safetensors", {platform::FakeHub::sampleBytes(size), true, serving});
+}
+
+QMessageBox* SettingsWindowTest::messageBox() {
+  QMessageBox* found = nullptr;
+  (void)QTest::qWaitFor([&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) found = box;
+    return found != nullptr;
+  }, 3000);
+  return found;
+}
+
+QAbstractButton* SettingsWindowTest::buttonOf(QMessageBox* box, const QString& text) {
+  for (QAbstractButton* button : box->buttons())
+    if (button->text() == text) return button;
+  return nullptr;
 }
 
 void SettingsWindowTest::photograph(std::string_view state) {

@@ -44,6 +44,8 @@
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
+class QAbstractButton;
+class QMessageBox;
 class QWidget;
 
 namespace quellmar::settings {
@@ -110,6 +112,9 @@ class SettingsWindowTest : public ::testing::Test {
 
   // Saves a screenshot of the window in both looks.
   void photograph(std::string_view state);
+  // The message box open now, once it is shown (within three seconds).
+  static QMessageBox* messageBox();
+  static QAbstractButton* buttonOf(QMessageBox* box, const QString& text);
 
   TemporaryFolder home;
   TemporaryFolder cache;

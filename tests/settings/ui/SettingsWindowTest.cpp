@@ -52,13 +52,14 @@ TEST_F(SettingsWindowTest, EveryTabFitsTheWindowToItsWholePageWithoutScrolling) 
     settle();
     EXPECT_EQ(window().selected(), tab);
     QScrollArea* area = window().pageArea(tab);
-    const int room =
-        window().screen()->availableGeometry().height() - (testing::shownFrame(&window()).height() - window().height());
+    // Four fifths of the work area, frame included: the window never fills the screen.
+    const int room = static_cast<int>(window().screen()->availableGeometry().height() * 0.8) -
+                     (testing::shownFrame(&window()).height() - window().height());
     if (window().toolBar()->height() + window().contentHeight(tab) <= room) {
       EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << rawValue(tab);
       EXPECT_EQ(area->viewport()->height(), qRound(window().contentHeight(tab))) << rawValue(tab);
     } else {
-      // Taller than the screen: as tall as it allows, and the page scrolls.
+      // Taller: as tall as that, and the page scrolls.
       EXPECT_TRUE(area->verticalScrollBar()->isVisible()) << rawValue(tab);
       EXPECT_EQ(window().height(), room) << rawValue(tab);
     }
@@ -83,8 +84,9 @@ TEST_F(SettingsWindowTest, AWindowGrownBeforeItIsFramedEndsOnTheScreenOnceFramed
   for (const auto& [id, name] : knownApps()) everyKnownApp.insert(id);
   preferences().setDeniedBundleIDs(everyKnownApp);
   controller->show(SettingsTab::general);
-  // The tallest page, chosen at once: the window grows downwards from where
-  // the short General page centred it.
+  // Low on the screen, the short General page leaves no room below for the
+  // tallest page, chosen at once: the window grows downwards past the bottom.
+  window().move(window().x(), area.bottom() - window().height() - area.height() / 10);
   window().select(SettingsTab::apps);
   ASSERT_GT(window().geometry().bottom(), area.bottom()) << "the page is too short to reach below the screen";
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
@@ -212,6 +214,16 @@ TEST_F(SettingsWindowTest, TheKeyboardSwitchesTabsAndClosesTheWindow) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return corrections->hasFocus(); }, 3000));
   QTest::keyClick(corrections, Qt::Key_Space);
   EXPECT_EQ(window().selected(), SettingsTab::corrections);
+
+  // A click or a key elsewhere takes the focus in the tab row along: no
+  // other tab stays lit.
+  auto* models = window().toolBar()->widgetForAction(window().tabAction(SettingsTab::models));
+  QTest::mouseClick(models, Qt::LeftButton);
+  EXPECT_EQ(window().selected(), SettingsTab::models);
+  EXPECT_TRUE(models->hasFocus()) << "the focus stayed on " << QApplication::focusWidget()->accessibleName().toStdString();
+  QTest::keySequence(&window(), QKeySequence(Qt::CTRL | Qt::Key_Tab));
+  EXPECT_TRUE(window().toolBar()->widgetForAction(window().tabAction(SettingsTab::languages))->hasFocus());
+  photograph("tab-focus-follows");
 
   QTest::keySequence(&window(), QKeySequence::Close);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 3000));
