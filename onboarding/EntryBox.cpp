@@ -85,7 +85,7 @@ QSize EntryBox::minimumSizeHint() const { return {leastWidth, heightForWidth(lea
 
 void EntryBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  ui::paintRoundedShape(painter, rect(), cornerRadius, white(0.05));
+  ui::paintRoundedShape(painter, rect(), cornerRadius, ink(palette(), 0.05));
   const qreal textWidth = width() - 2 * padding;
   const qreal lineHeight = QFontMetricsF(font()).lineSpacing();
   qreal y = padding;

@@ -9,6 +9,7 @@
 
 #include "app/Preferences.h"
 #include "history/CorrectionHistory.h"
+#include "history/ShowFilter.h"
 #include "onboarding/EntryBox.h"
 #include "onboarding/OnboardingCard.h"
 #include "platform/ui/Appearance.h"
@@ -88,15 +89,17 @@ void HistoryPage::showRecent() {
     delete item->widget();
     delete item;
   }
-  const auto& entries = history_.entries().get();
-  if (entries.empty()) {
+  // A run that changed nothing is no correction: there is nothing to put back.
+  std::vector<const CorrectionHistory::Entry*> corrections;
+  for (const CorrectionHistory::Entry& entry : history_.entries().get())
+    if (includes(ShowFilter::changed, entry) && corrections.size() < shownEntries) corrections.push_back(&entry);
+  if (corrections.empty()) {
     recentRows_->addWidget(noteLabel(
         QStringLiteral("No corrections yet. Go back a step and fix one of the samples to see it here."), recent_));
     return;
   }
-  for (std::size_t index = 0; index < std::min(shownEntries, entries.size()); ++index)
-    recentRows_->addWidget(
-        new EntryBox(ui::toQString(entries[index].before), ui::toQString(entries[index].after), recent_));
+  for (const CorrectionHistory::Entry* entry : corrections)
+    recentRows_->addWidget(new EntryBox(ui::toQString(entry->before), ui::toQString(entry->after), recent_));
   recentRows_->addWidget(noteLabel(QStringLiteral("Open History from the tray menu or the launcher to put any of these back."), recent_));
 }
 

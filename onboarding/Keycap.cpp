@@ -32,8 +32,8 @@ QSizeF Keycap::size() const {
 void Keycap::paint(QPainter& painter, QPointF origin, const QPalette& palette) const {
   const QColor accent = palette.color(QPalette::Highlight);
   const QRectF cap(origin, size());
-  ui::paintRoundedShape(painter, cap, cornerRadius, isTinted ? faded(accent, 0.16) : white(0.07),
-                        white(isTinted ? 0.18 : 0.14));
+  ui::paintRoundedShape(painter, cap, cornerRadius, isTinted ? faded(accent, 0.16) : ink(palette, 0.07),
+                        ink(palette, isTinted ? 0.18 : 0.14));
   painter.save();
   painter.setFont(capFont());
   painter.setPen(isTinted ? accent : palette.color(QPalette::WindowText));
@@ -44,7 +44,7 @@ void Keycap::paint(QPainter& painter, QPointF origin, const QPalette& palette) c
 void KeycapSymbol::paint(QPainter& painter, QPointF origin, const QPalette& palette) const {
   const QColor accent = palette.color(QPalette::Highlight);
   const QRectF cap(origin, size);
-  ui::paintRoundedShape(painter, cap, cornerRadius, faded(accent, 0.16), white(0.18));
+  ui::paintRoundedShape(painter, cap, cornerRadius, faded(accent, 0.16), ink(palette, 0.18));
   const qreal side = symbolSide(11);
   const QRectF mark(cap.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
   ui::paintSymbol(painter, mark, symbol, accent);

@@ -31,10 +31,10 @@ void OnboardingCard::addDivider() {
 
 void OnboardingCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  ui::paintRoundedShape(painter, rect(), cornerRadius, white(0.045), white(0.09));
+  ui::paintRoundedShape(painter, rect(), cornerRadius, ink(palette(), 0.045), ink(palette(), 0.09));
   for (const QSpacerItem* divider : dividers_) {
     const QRect line = divider->geometry();
-    painter.fillRect(QRect(0, line.y(), width(), 1), white(0.08));
+    painter.fillRect(QRect(0, line.y(), width(), 1), ink(palette(), 0.08));
   }
 }
 

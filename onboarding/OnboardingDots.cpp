@@ -66,7 +66,7 @@ void OnboardingDots::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   const QColor accent = palette().color(QPalette::Highlight);
-  const QColor dot = white(dotOpacity);
+  const QColor dot = ink(palette(), dotOpacity);
   const qreal t = progress();
   const qreal top = (height() - markHeight) / 2;
   qreal x = 0;

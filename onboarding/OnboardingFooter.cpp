@@ -21,6 +21,9 @@ namespace {
 
 constexpr int mainTitleWidth = 150;
 constexpr int messageAreaHeight = 34;
+// In a window shorter than its own height.
+constexpr int compactSpacing = 6;
+constexpr int compactBottom = 10;
 constexpr qreal glowRadius = 9;
 constexpr qreal glowOpacity = 0.22;
 constexpr qreal blockedOpacity = 0.13;
@@ -42,24 +45,38 @@ OnboardingFooter::OnboardingFooter(QWidget* parent)
   ui::setTextStyle(later_, ui::TextStyle::subheadline);
   ui::setTextStyle(back_, ui::TextStyle::subheadline);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 4, 24, 20);
-  column->setSpacing(12);
-  column->addWidget(main_, 0, Qt::AlignHCenter);
-  auto* messageArea = new QWidget(this);
-  messageArea->setFixedHeight(messageAreaHeight);
-  auto* messages = new QVBoxLayout(messageArea);
+  column_ = new QVBoxLayout(this);
+  column_->addWidget(main_, 0, Qt::AlignHCenter);
+  messageArea_ = new QWidget(this);
+  auto* messages = new QVBoxLayout(messageArea_);
   messages->setContentsMargins(0, 0, 0, 0);
   messages->setSpacing(6);
   messages->addWidget(message_);
   messages->addWidget(later_, 0, Qt::AlignHCenter);
   messages->addStretch(1);
-  column->addWidget(messageArea);
+  column_->addWidget(messageArea_);
   // The dots centred, "Back" over them at the leading edge.
   auto* steps = new QGridLayout;
   steps->addWidget(dots_, 0, 0, Qt::AlignCenter);
   steps->addWidget(back_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-  column->addLayout(steps);
+  column_->addLayout(steps);
+  layOut();
+}
+
+void OnboardingFooter::setCompact(bool compact) {
+  if (compact == compact_) return;
+  compact_ = compact;
+  layOut();
+}
+
+void OnboardingFooter::layOut() {
+  column_->setContentsMargins(24, 4, 24, compact_ ? compactBottom : 20);
+  column_->setSpacing(compact_ ? compactSpacing : 12);
+  // The line keeps its height, so that the button stays put as a message
+  // comes and goes; when compact, it takes room only while it holds something.
+  const bool holds = !message_->isHidden() || !later_->isHidden();
+  messageArea_->setFixedHeight(!compact_ || holds ? messageAreaHeight : 0);
+  messageArea_->setVisible(!compact_ || holds);
 }
 
 void OnboardingFooter::show(OnboardingPage page, const std::optional<QString>& message, bool offersSetUpLater) {
@@ -71,6 +88,7 @@ void OnboardingFooter::show(OnboardingPage page, const std::optional<QString>& m
   later_->setVisible(offersSetUpLater);
   back_->setVisible(previous(page).has_value());
   dots_->setCurrent(page);
+  layOut();
   update();
 }
 

@@ -7,6 +7,7 @@
 #include "onboarding/OnboardingPage.h"
 
 class QLabel;
+class QVBoxLayout;
 
 namespace quellmar::onboarding {
 
@@ -24,6 +25,11 @@ class OnboardingFooter final : public QWidget {
   // Shows `page`'s button title and step; `message` blocks the main
   // button; "Back" while the page has a previous one.
   void show(OnboardingPage page, const std::optional<QString>& message, bool offersSetUpLater);
+  // In a window the screen keeps shorter than its own height the footer
+  // gives the page what room it can: the message line only while it holds
+  // something, less space around.
+  void setCompact(bool compact);
+  bool isCompact() const { return compact_; }
 
   ProminentButton* mainButton() const { return main_; }
   QLabel* message() const { return message_; }
@@ -35,6 +41,11 @@ class OnboardingFooter final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void layOut();
+
+  QVBoxLayout* column_ = nullptr;
+  QWidget* messageArea_ = nullptr;
+  bool compact_ = false;
   ProminentButton* main_;
   QLabel* message_;
   PlainButton* later_;

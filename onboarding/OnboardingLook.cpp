@@ -1,16 +1,15 @@
 #include "onboarding/OnboardingLook.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QWidget>
+#include <QPalette>
 
-#include "platform/ui/Appearance.h"
-#include "platform/ui/DarkPalette.h"
 #include "platform/ui/TextStyle.h"
 
 namespace quellmar::onboarding {
 
-QColor white(qreal opacity) { return faded(Qt::white, opacity); }
+QColor ink(const QPalette& palette, qreal opacity) {
+  return faded(palette.color(QPalette::Active, QPalette::WindowText), opacity);
+}
 
 QColor faded(QColor color, qreal opacity) {
   color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
@@ -18,11 +17,5 @@ QColor faded(QColor color, qreal opacity) {
 }
 
 qreal symbolSide(qreal points) { return QFontMetricsF(ui::systemFont(points, QFont::Medium)).height(); }
-
-void useDarkLook(QWidget* window) {
-  ui::followAppearance(window, [window] {
-    window->setPalette(ui::darkPalette(QGuiApplication::palette().color(QPalette::Highlight)));
-  });
-}
 
 }  // namespace quellmar::onboarding

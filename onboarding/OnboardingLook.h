@@ -2,15 +2,17 @@
 
 #include <QColor>
 
-class QWidget;
+class QPalette;
 
 namespace quellmar::onboarding {
 
-// The setup window's look: near black whatever the desktop's palette, with
-// only the accent (the desktop's selection colour) taken from the desktop.
+// The setup window's look: the desktop's palette, light or dark, its
+// cards and marks drawn in its text colour at low strengths, its accent the
+// desktop's selection colour.
 
-// White drawn at `opacity`.
-QColor white(qreal opacity);
+// The palette's text colour drawn at `opacity`: white on a dark window,
+// near black on a light one.
+QColor ink(const QPalette& palette, qreal opacity);
 
 // `color` at `opacity` times its own alpha.
 QColor faded(QColor color, qreal opacity);
@@ -19,9 +21,5 @@ QColor faded(QColor color, qreal opacity);
 // 13-point body scale (a line's height), so that symbols grow with the
 // desktop font.
 qreal symbolSide(qreal points);
-
-// Gives `window` the dark palette (ui::darkPalette) and keeps its accent in step with the
-// desktop's selection colour.
-void useDarkLook(QWidget* window);
 
 }  // namespace quellmar::onboarding

@@ -14,7 +14,8 @@ constexpr std::array<PageTexts, allOnboardingPages.size()> texts{{
      "Fixes the typos in the text you are writing, in any app. Everything runs on this computer, so your text "
      "never leaves it."},
     {"How Quellmar works", "Keep either way to start a correction, or both. You can change them later in Settings."},
-    {"Quellmar needs two permissions", "Accessibility is allowed in Quellmar's own consent dialog, which the button opens."},
+    {"What Quellmar needs",
+     "Both must be ready before Quellmar corrects: Accessibility, which you allow here, and the on-device model."},
     {"Which languages do you write in?",
      "Quellmar detects the language of each line, and corrects only the languages you add."},
     {"Try it out", "Quellmar corrects these fields exactly as it does in any other app."},

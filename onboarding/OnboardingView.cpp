@@ -1,5 +1,6 @@
 #include "onboarding/OnboardingView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -10,6 +11,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
+#include <ranges>
 
 #include "app/PermissionsModel.h"
 #include "app/Preferences.h"
@@ -37,7 +41,6 @@ OnboardingView::OnboardingView(OnboardingSources& sources, std::function<void()>
       scroll_(new QScrollArea(this)),
       footer_(new OnboardingFooter(this)) {
   setWindowTitle(QStringLiteral("Set Up Quellmar"));
-  useDarkLook(this);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidgetResizable(true);
@@ -74,7 +77,7 @@ std::optional<QString> OnboardingView::blockingMessage() const {
         return QStringLiteral("Keep at least one way to start a correction.");
       break;
     case OnboardingPage::permissions:
-      if (!sources_.permissions.isReady()) return QStringLiteral("Quellmar stays inactive until you allow both.");
+      if (!sources_.permissions.isReady()) return QStringLiteral("Quellmar stays inactive until both are ready.");
       break;
     case OnboardingPage::languages:
       if (sources_.preferences.enabledLanguages().empty()) return QStringLiteral("Add at least one language.");
@@ -99,6 +102,14 @@ void OnboardingView::advance() {
 void OnboardingView::goBack(OnboardingPage to) {
   page_ = to;
   showPage();
+}
+
+void OnboardingView::turnToMissingPermissions() {
+  if (sources_.permissions.isReady() || page_ == OnboardingPage::permissions) return;
+  const auto stored = sources_.defaults.object(completedKey);
+  const bool* completed = stored ? stored->as<bool>() : nullptr;
+  const bool finishedBefore = completed && *completed;
+  if (page_ > OnboardingPage::permissions || finishedBefore) goBack(OnboardingPage::permissions);
 }
 
 QWidget* OnboardingView::makeContent() {
@@ -126,6 +137,9 @@ void OnboardingView::showPage() {
   scroll_->verticalScrollBar()->setValue(0);
   updateFooter();
   chainFocus();
+  // The focus leaves the footer's button that turned the page: the first
+  // Tab enters the new page, and Return still presses the main button.
+  setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingView::updateFooter() {
@@ -143,6 +157,27 @@ void OnboardingView::chainFocus() {
       if (child->focusPolicy() & Qt::TabFocus) chain.push_back(child);
   chain << footer_->mainButton() << footer_->setUpLater() << footer_->back();
   for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+  focusChain_ = chain;
+}
+
+bool OnboardingView::focusNextPrevChild(bool next) {
+  if (focusWidget() != this) return QWidget::focusNextPrevChild(next);
+  // From the window itself, Tab starts at the page's first control and
+  // Shift+Tab at the footer's last.
+  const auto reachable = [](QWidget* widget) {
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+  };
+  QWidget* target = nullptr;
+  if (next) {
+    const auto found = std::ranges::find_if(focusChain_, reachable);
+    target = found == focusChain_.end() ? nullptr : *found;
+  } else {
+    const auto found = std::ranges::find_if(focusChain_ | std::views::reverse, reachable);
+    target = found == std::ranges::end(focusChain_ | std::views::reverse) ? nullptr : *found;
+  }
+  if (!target) return QWidget::focusNextPrevChild(next);
+  target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 void OnboardingView::paintEvent(QPaintEvent*) {
@@ -150,20 +185,50 @@ void OnboardingView::paintEvent(QPaintEvent*) {
   paintOnboardingBackground(painter, rect(), palette());
 }
 
-// The background moves the window, as its title bar does.
+// The background moves the window, as its title bar does, once the pointer
+// is dragged: a move started by a bare press would follow the pointer
+// after the button is let go, until the next click.
 void OnboardingView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && windowHandle()) {
-    windowHandle()->startSystemMove();
+  if (event->button() == Qt::LeftButton) {
+    press_ = Press{event->globalPosition(), pos()};
     event->accept();
     return;
   }
   QWidget::mousePressEvent(event);
 }
 
+// Only a drag moves the window, never a click: the window follows the
+// pointer while the button is down. Where a program cannot place its own
+// windows (Wayland), the compositor's move takes over.
+void OnboardingView::mouseMoveEvent(QMouseEvent* event) {
+  if (!press_ || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+  event->accept();
+  const QPointF covered = event->globalPosition() - press_->pointer;
+  if (!press_->isDrag && covered.manhattanLength() < QApplication::startDragDistance()) return;
+  press_->isDrag = true;
+  if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+    press_.reset();
+    if (windowHandle()) windowHandle()->startSystemMove();
+    return;
+  }
+  move(press_->window + covered.toPoint());
+}
+
+void OnboardingView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) press_.reset();
+  QWidget::mouseReleaseEvent(event);
+}
+
 // Return and Enter press the focused push button, as in any dialog here;
 // elsewhere they are the main button's, unless the focus is in a sample
 // editor, which takes them first.
 void OnboardingView::keyPressEvent(QKeyEvent* event) {
+  // Escape that no control took (a recording, an open list) closes the window, as in a dialog.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    event->accept();
+    return;
+  }
   const bool confirms = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
   if (confirms) {
@@ -174,6 +239,11 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void OnboardingView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  footer_->setCompact(height() < preferredSize.height());
 }
 
 void OnboardingView::showEvent(QShowEvent* event) {

@@ -34,6 +34,9 @@ class OnboardingView final : public QWidget {
   std::optional<QString> blockingMessage() const;
   void advance();
   void goBack(OnboardingPage to);
+  // While a permission is missing, a setup left past the permissions page,
+  // or finished before, turns back to it: that page mends what is missing.
+  void turnToMissingPermissions();
 
   // The page's own content (none on the welcome page).
   QWidget* pageContent() const { return content_; }
@@ -43,8 +46,12 @@ class OnboardingView final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -58,8 +65,18 @@ class OnboardingView final : public QWidget {
   std::function<void()> onClose_;
   OnboardingPage page_ = OnboardingPage::welcome;
   QScrollArea* scroll_;
+  // A press on the background, until it is let go: where the pointer and
+  // the window were, and whether it has become a drag.
+  struct Press {
+    QPointF pointer;
+    QPoint window;
+    bool isDrag = false;
+  };
+  std::optional<Press> press_;
   QWidget* content_ = nullptr;
   OnboardingFooter* footer_;
+  // What Tab goes through: the page's controls, then the footer's.
+  QList<QWidget*> focusChain_;
 };
 
 }  // namespace quellmar::onboarding

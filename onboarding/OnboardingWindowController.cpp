@@ -46,6 +46,7 @@ void OnboardingWindowController::makeWindow() {
 void OnboardingWindowController::show() {
   platform::assertMainThread();
   if (!window_) makeWindow();
+  window_->turnToMissingPermissions();
   sources_.permissions.startPolling();
   window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
   window_->show();

@@ -111,8 +111,9 @@ void PermissionRow::setState(const PermissionRowState& state) {
   else
     spin_->stop();
 
-  QString label = state.title + QStringLiteral(". ") +
-                  (state.isSatisfied ? QStringLiteral("Granted") : QStringLiteral("Not granted")) +
+  const QString satisfied = state.isPermission ? QStringLiteral("Granted") : QStringLiteral("Ready");
+  const QString unsatisfied = state.isPermission ? QStringLiteral("Not granted") : QStringLiteral("Not ready");
+  QString label = state.title + QStringLiteral(". ") + (state.isSatisfied ? satisfied : unsatisfied) +
                   QStringLiteral(". ") + state.rationale;
   if (state.note) label += QStringLiteral(" ") + *state.note;
   setAccessibleName(label);
@@ -132,7 +133,7 @@ void PermissionRow::paintEvent(QPaintEvent*) {
   const QPalette& colours = palette();
   const QColor green = ui::color(ui::ColorRole::green, colours);
   const QRectF icon(icon_->geometry().topLeft(), QSizeF(iconSide, iconSide));
-  ui::paintRoundedShape(painter, icon, iconCornerRadius, white(0.07));
+  ui::paintRoundedShape(painter, icon, iconCornerRadius, ink(colours, 0.07));
   const qreal side = symbolSide(14);
   ui::paintSymbol(painter, QRectF(icon.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), state_.symbol,
                   state_.isSatisfied ? green : ui::color(ui::ColorRole::secondary, colours));
@@ -149,7 +150,7 @@ void PermissionRow::paintEvent(QPaintEvent*) {
     for (int spoke = 0; spoke < spinnerSpokes; ++spoke) {
       const qreal angle = 2 * std::numbers::pi * spoke / spinnerSpokes - std::numbers::pi / 2;
       const int age = (lead - spoke + spinnerSpokes) % spinnerSpokes;
-      painter.setPen(QPen(white(0.9 - 0.06 * age), 1.6, Qt::SolidLine, Qt::RoundCap));
+      painter.setPen(QPen(ink(colours, 0.9 - 0.06 * age), 1.6, Qt::SolidLine, Qt::RoundCap));
       const QPointF direction(std::cos(angle), std::sin(angle));
       painter.drawLine(centre + direction * inner, centre + direction * outer);
     }

@@ -30,13 +30,17 @@ struct PermissionRowState {
   std::optional<QString> actionTitle;
   // A warning under the rationale.
   std::optional<QString> note;
+  // A permission is granted or not; something the desktop provides (the
+  // on-device model) is ready or not.
+  bool isPermission = true;
 
   friend bool operator==(const PermissionRowState&, const PermissionRowState&) = default;
 };
 
 // One permission in a card: its symbol, title and rationale, and a check
 // mark once granted, else a spinner while waiting and its button. To
-// assistive technologies it is one element, "<title>. Granted. <rationale>",
+// assistive technologies it is one element, "<title>. Granted. <rationale>"
+// ("Ready" for what is no permission),
 // with the button as its only child. The row paints its symbol, check mark
 // and spinner.
 class PermissionRow final : public SummaryElement {

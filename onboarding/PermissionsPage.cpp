@@ -104,6 +104,7 @@ void PermissionsPage::showModel() {
       .rationale = ui::toQString(permissions_.modelAvailabilityText()),
       .isSatisfied = available,
       .note = available ? std::nullopt : dictionaryNote(preferences_),
+      .isPermission = false,
   });
 }
 

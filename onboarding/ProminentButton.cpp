@@ -48,7 +48,7 @@ QSize ProminentButton::minimumSizeHint() const { return sizeHint(); }
 void ProminentButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QPalette& colours = palette();
-  QColor fill = subdued_ ? white(*subdued_) : colours.color(QPalette::Active, QPalette::Highlight);
+  QColor fill = subdued_ ? ink(colours, *subdued_) : colours.color(QPalette::Active, QPalette::Highlight);
   if (isDown()) fill = fill.darker(118);
   ui::paintRoundedShape(painter, rect(), cornerRadius, fill);
   QColor titleColour;

@@ -93,7 +93,7 @@ SampleField::SampleField(Texts texts, const Preferences& preferences, const plat
   watchTriggerSettings(this, preferences_, [this] {
     const auto description = preferences_.triggerDescription();
     instructionText_ = description ? ui::toQString(*description) + QStringLiteral(" ") + texts_.instruction
-                                   : QStringLiteral("Both triggers are off, so use the button.");
+                                   : QStringLiteral("Both triggers are off, so use Fix.");
     showStatus();
   });
 }
@@ -141,7 +141,7 @@ void SampleField::showStatus() {
 void SampleField::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect editorArea = editor_->geometry().adjusted(-editorPadding, -editorPadding, editorPadding, editorPadding);
-  ui::paintRoundedShape(painter, editorArea, editorCornerRadius, white(0.06));
+  ui::paintRoundedShape(painter, editorArea, editorCornerRadius, ink(palette(), 0.06));
   if (hasChanged_) {
     const qreal side = doneMark_->geometry().width() - doneMarkGap;
     // The label centres its text in the row's height.

@@ -57,6 +57,19 @@ TEST_F(HistoryPageTest, ShowsTheTwoNewestEntriesAndFollowsTheHistory) {
   ASSERT_EQ(boxes().size(), 2);
   EXPECT_EQ(boxes()[0]->accessibleName(), "third before");
   EXPECT_EQ(boxes()[1]->accessibleName(), "second before");
+
+  // A run that changed nothing is no correction: the two newest that did stay.
+  record(u"All fine here.", u"All fine here.");
+  ASSERT_EQ(boxes().size(), 2);
+  EXPECT_EQ(boxes()[0]->accessibleName(), "third before");
+}
+
+TEST_F(HistoryPageTest, RunsThatChangedNothingAreNoCorrectionsToShow) {
+  record(u"All fine here.", u"All fine here.");
+  showWindow();
+  walkTo(OnboardingPage::history);
+  EXPECT_TRUE(boxes().empty()) << "the same text struck through above itself";
+  EXPECT_EQ(texts(), QStringList{emptyText});
 }
 
 TEST_F(HistoryPageTest, KeepNothingEmptiesTheHistoryAndOneHourDropsTheOlderEntries) {
@@ -111,7 +124,7 @@ TEST_F(HistoryPageTest, ALongEntryKeepsTheCardsWidthAndTwoLines) {
   walkTo(OnboardingPage::history);
   std::u16string longText;
   for (int i = 0; i < 40; ++i) longText += u"a rather long sentence ";
-  record(longText, longText);
+  record(longText, u"A" + longText.substr(1));
   ASSERT_EQ(boxes().size(), 1);
   EXPECT_EQ(boxes()[0]->width(), page().recentSection()->width() - 28);
   photograph("history-long-entry");

@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 
+#include <algorithm>
+
 #include "AccessibleTree.h"
 #include "OnboardingFixture.h"
 #include "onboarding/PermissionRow.h"
@@ -67,6 +69,36 @@ TEST_F(OnboardingTest, APermissionRowIsOneElementWithItsButtonAsChild) {
   EXPECT_EQ(element->indexOfChild(element->child(0)), 0);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(content<PermissionsPage>().modelRow())->childCount(), 0)
       << "granted: no button";
+}
+
+TEST_F(OnboardingTest, TheFirstTabOnANewPageEntersThePageAndReturnStillContinues) {
+  showWindow();
+  for (const OnboardingPage page : allOnboardingPages) {
+    walkTo(page);
+    if (!view().pageContent()) continue;  // the welcome page has only the footer
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    // A page whose controls are all hidden (nothing left to allow) hands it to the main button.
+    const QList<QWidget*> inside = view().pageContent()->findChildren<QWidget*>();
+    const bool hasControls = std::ranges::any_of(inside, [](QWidget* widget) {
+      return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+    });
+    QWidget* reached = QApplication::focusWidget();
+    if (hasControls) {
+      EXPECT_TRUE(view().pageContent()->isAncestorOf(reached)) << "page " << rawValue(page);
+    } else {
+      EXPECT_EQ(reached, &mainButton()) << "page " << rawValue(page);
+    }
+  }
+  // From the window itself Return presses the main button, as before.
+  walkTo(OnboardingPage::welcome);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::triggers);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), footer().back()) << "Shift+Tab starts at the footer's end";
 }
 
 TEST_F(OnboardingTest, TabGoesThroughThePageInReadingOrderThenTheFooter) {

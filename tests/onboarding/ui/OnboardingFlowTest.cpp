@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 
 #include "OnboardingFixture.h"
 #include "onboarding/AppIconMark.h"
+#include "onboarding/LanguagesPage.h"
 #include "onboarding/OnboardingDots.h"
 #include "onboarding/PageColumn.h"
 #include "onboarding/SampleField.h"
@@ -65,7 +67,7 @@ TEST_F(OnboardingTest, EachPageHasItsTitleButtonAndStepAndTheWelcomePageItsIcon)
   } pages[] = {
       {OnboardingPage::welcome, "Welcome to Quellmar", "Get Started", "Step 1 of 6"},
       {OnboardingPage::triggers, "How Quellmar works", "Continue", "Step 2 of 6"},
-      {OnboardingPage::permissions, "Quellmar needs two permissions", "Continue", "Step 3 of 6"},
+      {OnboardingPage::permissions, "What Quellmar needs", "Continue", "Step 3 of 6"},
       {OnboardingPage::languages, "Which languages do you write in?", "Continue", "Step 4 of 6"},
       {OnboardingPage::tryIt, "Try it out", "Continue", "Step 5 of 6"},
       {OnboardingPage::history, "If it gets something wrong", "Finish", "Step 6 of 6"},
@@ -123,7 +125,7 @@ TEST_F(OnboardingTest, ABlockedPageShowsItsMessageUntilItsRuleLiftsAtOnce) {
          preferences.setHotKeyEnabled(false);
        },
        [this] { preferences.setHotKeyEnabled(true); }},
-      {OnboardingPage::permissions, "Quellmar stays inactive until you allow both.", "permissions-blocked",
+      {OnboardingPage::permissions, "Quellmar stays inactive until both are ready.", "permissions-blocked",
        [this] { trust(false); }, [this] { trust(true); }},
   };
   showWindow();
@@ -151,7 +153,7 @@ TEST_F(OnboardingTest, AMissingModelAloneBlocksThePermissionsPageToo) {
   showWindow();
   walkTo(OnboardingPage::permissions);
   setAvailability(Availability::unavailable(Availability::UnavailableReason::other));
-  EXPECT_EQ(shownMessage(footer()), "Quellmar stays inactive until you allow both.");
+  EXPECT_EQ(shownMessage(footer()), "Quellmar stays inactive until both are ready.");
   setAvailability(Availability::available());
   EXPECT_FALSE(shownMessage(footer()));
 }
@@ -204,6 +206,54 @@ TEST_F(OnboardingTest, ClosingStoresNothingAndReopeningOnThePermissionsPagePolls
   EXPECT_TRUE(permissions.isPolling().get());
 }
 
+TEST_F(OnboardingTest, EscapeClosesTheWindowUnlessAControlTakesIt) {
+  showWindow();
+  walkTo(OnboardingPage::triggers);
+  // An open list takes the Escape that closes it.
+  QComboBox* picker = content<TriggersPage>().modifierPicker();
+  picker->showPopup();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picker->view()->isVisible(); }, 3000));
+  QTest::keyClick(picker->view(), Qt::Key_Escape);
+  settle();
+  EXPECT_TRUE(view().isVisible()) << "only the list closed";
+  EXPECT_FALSE(picker->view()->isVisible());
+
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view(), Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(view().isVisible());
+  EXPECT_FALSE(defaults.object(OnboardingView::completedKey)) << "as closing it: nothing stored";
+  EXPECT_FALSE(permissions.isPolling().get());
+}
+
+// A trigger refused for want of a permission shows the setup: on the page
+// that mends it, not where the user left the setup.
+TEST_F(OnboardingTest, ShownWhileAPermissionIsMissingTheSetupTurnsToThePermissionsPage) {
+  trust(false);
+  showWindow();
+  walkTo(OnboardingPage::history);
+  view().close();
+  settle();
+  controller.show();
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::permissions) << "left on the last page";
+  photograph("after-a-trigger-without-accessibility");
+
+  walkTo(OnboardingPage::triggers);
+  controller.show();
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::triggers) << "a first walk not yet at the permissions goes on";
+  defaults.set(OnboardingView::completedKey, platform::DefaultsValue::boolean(true));
+  controller.show();
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::permissions) << "a finished setup";
+
+  trust(true);
+  walkTo(OnboardingPage::history);
+  controller.show();
+  settle();
+  EXPECT_EQ(view().page(), OnboardingPage::history) << "nothing is missing";
+}
+
 TEST_F(OnboardingTest, ReturnPressesTheFocusedButtonElseTheMainButtonOnlyWhileEnabledAndNeverFromASampleEditor) {
   showWindow();
   view().setFocus();  // no button has the focus
@@ -250,19 +300,33 @@ TEST_F(OnboardingTest, ReturnPressesTheFocusedButtonElseTheMainButtonOnlyWhileEn
   EXPECT_EQ(view().page(), OnboardingPage::permissions) << "a picker is no button: the main button";
 }
 
-// 1366 by 768 at 150 %: 512 points high, less than the window's 560.
-TEST_F(OnboardingTest, SmallScreenCapsTheWindowAndItsPageScrollsWhileTheFooterStaysInReach) {
+// 1366 by 768 at 150 %: 512 points high, less than the window's 560. The
+// footer leaves the pages the room it can spare: none is cut behind a
+// scroll bar while the space under the main button stays empty.
+TEST_F(OnboardingTest, SmallScreenCapsTheWindowAndItsPagesFitOrScrollWhileTheFooterStaysInReach) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   if (area.height() > 700) GTEST_SKIP() << "needs the small screen";
   showWindow();
-  walkTo(OnboardingPage::languages);
-  settle(100);
   EXPECT_LE(view().frameGeometry().height(), area.height());
   EXPECT_LT(view().height(), OnboardingView::preferredSize.height());
-  const QRect footerArea = footer().geometry();
-  EXPECT_LE(footerArea.bottom(), view().height() - 1) << "the footer is whole";
-  EXPECT_EQ(footerArea.height(), footer().sizeHint().height());
   QScrollBar* bar = view().scrollArea()->verticalScrollBar();
+  for (const OnboardingPage page : allOnboardingPages) {
+    walkTo(page);
+    settle(100);
+    EXPECT_TRUE(footer().isCompact());
+    EXPECT_EQ(bar->maximum(), 0) << "page " << rawValue(page) << " is cut";
+    const QRect footerArea = footer().geometry();
+    EXPECT_LE(footerArea.bottom(), view().height() - 1) << "the footer is whole";
+    EXPECT_EQ(footerArea.height(), footer().sizeHint().height());
+    photograph("small-screen-page-" + std::to_string(rawValue(page) + 1));
+  }
+
+  // Seven languages, each without its dictionary, make a page taller than the window.
+  spell.setLanguages({});
+  walkTo(OnboardingPage::languages);
+  for (const CorrectionLanguage language : allCases<CorrectionLanguage>())
+    if (!content<LanguagesPage>().box(language)->isChecked()) content<LanguagesPage>().box(language)->click();
+  settle(100);
   ASSERT_GT(bar->maximum(), 0) << "the page scrolls";
   // Tab to the last box scrolls it into view.
   const QList<QCheckBox*> boxes = view().pageContent()->findChildren<QCheckBox*>();
@@ -303,6 +367,27 @@ TEST_F(OnboardingTest, DraggingTheBackgroundMovesTheWindow) {
   const QPoint moved = view().geometry().topLeft() - before;
   EXPECT_NEAR(moved.x() * scale, 120, 8);
   EXPECT_NEAR(moved.y() * scale, 60, 8);
+}
+
+// A move begun at the press went on after the release, the window glued to
+// the pointer until the next click.
+TEST_F(OnboardingTest, AClickOnTheBackgroundLeavesTheWindowWhereItIs) {
+  showWindow();
+  const qreal scale = view().devicePixelRatioF();
+  const QPoint before = view().geometry().topLeft();
+  const QPoint grip = view().mapToGlobal(QPoint(view().width() / 2, 12)) * scale;
+  xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y()), "click", "1"});
+  settle(100);
+  for (int step = 1; step <= 4; ++step) {
+    xdotool({"mousemove", QString::number(grip.x() + 40 * step), QString::number(grip.y() + 20 * step)});
+    settle(30);
+  }
+  settle(200);
+  EXPECT_EQ(view().geometry().topLeft(), before) << "the window follows the pointer after a click";
+  photograph("after-a-click-on-the-background");
+  // Ends a move that would still be under way.
+  xdotool({"click", "1"});
+  settle(100);
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST_F(PermissionsPageTest, TheModelRowHasNoButtonAndNamesAMissingDictionaryPack
   EXPECT_EQ(modelRow().state().note,
             "No dictionary for English is installed, so its words cannot be checked. Install hunspell-en-us.");
   EXPECT_EQ(accessibleLabel(modelRow()),
-            "On-device model. Not granted. The on-device model is unavailable. No dictionary for English is "
+            "On-device model. Not ready. The on-device model is unavailable. No dictionary for English is "
             "installed, so its words cannot be checked. Install hunspell-en-us.");
   photograph("permissions-no-dictionary");
 }

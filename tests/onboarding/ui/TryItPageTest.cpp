@@ -33,7 +33,7 @@ TEST_F(TryItPageTest, TheSamplesAreTheFlawedTextsAndTheInstructionsFollowTheTrig
   preferences.setHotKeyEnabled(false);
   settle();
   for (SampleField* field : {&whole(), &selection()}) {
-    EXPECT_EQ(field->statusText(), "Both triggers are off, so use the button.");
+    EXPECT_EQ(field->statusText(), "Both triggers are off, so use Fix.");
     EXPECT_TRUE(field->fixButton()->isEnabled());
   }
   photograph("try-triggers-off");
