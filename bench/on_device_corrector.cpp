@@ -12,8 +12,10 @@
 //   resident memory that adds, of it what Hunspell's checking takes and
 //   what are pages of mapped dictionary files;
 // - suggesters/<language>/<engine>, misspellings/<language>/<engine> and
-//   real-held-out/<language>/<engine>: the mistyped words of the quality
-//   fixtures, of the common misspellings and of the held-out real ones put
+//   real-held-out/<set>/<engine>: the mistyped words of the quality
+//   fixtures, of the common misspellings and of the held-out real ones
+//   (a set per language, Portuguese's of Brazil and of Portugal, each with
+//   that variant's dictionaries) put
 //   to Hunspell's and Aspell's first suggestion (Aspell in its normal and
 //   bad-spellers modes) and to the on-device corrector on the
 //   embedded model (their sentences corrected whole, with every language
@@ -62,23 +64,62 @@ namespace {
 using namespace quellmar;
 using Steady = std::chrono::steady_clock;
 
-// The sentences with typos of a language: those of the quality fixtures
-// (one or two typing mistakes a line), its common misspellings, or the
-// held-out half of the real misspellings people made (Portuguese: of
-// Portugal, as the engines below are).
-enum class TypoSet { quality, misspellings, realHeldOut };
+// The Hunspell file names of a language variant's dictionary, as the
+// checker would take them, and the Aspell dictionary its suggestions come
+// from.
+struct Engines {
+  std::string hunspell, aspell;
+};
 
-std::filesystem::path typoFile(CorrectionLanguage language, TypoSet set) {
-  const std::filesystem::path fixtures(QUELLMAR_FIXTURES);
-  const std::string name(rawValue(language));
-  switch (set) {
-    case TypoSet::quality: return fixtures / "quality" / (name + "-typos.tsv");
-    case TypoSet::misspellings: return fixtures / "misspellings" / (name + ".tsv");
-    case TypoSet::realHeldOut:
-      return fixtures / "real-misspellings" /
-             ((language == CorrectionLanguage::portuguese ? "portuguese-pt" : name) + "-held-out.tsv");
+Engines enginesOf(CorrectionLanguage language) {
+  switch (language) {
+    case CorrectionLanguage::english: return {"en_US", "en_US"};
+    case CorrectionLanguage::german: return {"de_DE", "de_DE"};
+    case CorrectionLanguage::french: return {"fr", "fr"};
+    case CorrectionLanguage::spanish: return {"es_ES", "es"};
+    case CorrectionLanguage::italian: return {"it_IT", "it"};
+    case CorrectionLanguage::dutch: return {"nl", "nl"};
+    case CorrectionLanguage::portuguese: return {"pt_PT", "pt_PT"};
   }
   return {};
+}
+
+// Sentences with typos of a language: those of the quality fixtures (one or
+// two typing mistakes a line), its common misspellings, or the held-out half
+// of the real misspellings people made; with the variant they are written
+// in: the locale the user prefers (none: the checker's default) and its
+// engines.
+struct TypoSet {
+  std::filesystem::path file;
+  CorrectionLanguage language;
+  Engines engines;
+  std::vector<std::string> preferredLocales;
+};
+
+TypoSet qualityTypos(CorrectionLanguage language) {
+  return {std::filesystem::path(QUELLMAR_FIXTURES) / "quality" / (std::string(rawValue(language)) + "-typos.tsv"),
+          language, enginesOf(language), {}};
+}
+
+TypoSet commonMisspellings(CorrectionLanguage language) {
+  return {std::filesystem::path(QUELLMAR_FIXTURES) / "misspellings" / (std::string(rawValue(language)) + ".tsv"),
+          language, enginesOf(language), {}};
+}
+
+// The held-out real misspellings: one set a language, two for Portuguese.
+std::vector<std::pair<std::string, TypoSet>> realHeldOut() {
+  std::vector<std::pair<std::string, TypoSet>> out;
+  auto add = [&](std::string name, CorrectionLanguage language, Engines engines, std::string locale) {
+    std::filesystem::path file = std::filesystem::path(QUELLMAR_FIXTURES) / "real-misspellings" / (name + "-held-out.tsv");
+    out.emplace_back(name, TypoSet{std::move(file), language, std::move(engines), {std::move(locale)}});
+  };
+  for (const auto& [language, locale] : {std::pair{CorrectionLanguage::english, "en_US"}, std::pair{CorrectionLanguage::german, "de_DE"},
+                                         std::pair{CorrectionLanguage::french, "fr_FR"}, std::pair{CorrectionLanguage::spanish, "es_ES"},
+                                         std::pair{CorrectionLanguage::italian, "it_IT"}, std::pair{CorrectionLanguage::dutch, "nl_NL"}})
+    add(std::string(rawValue(language)), language, enginesOf(language), locale);
+  add("portuguese-br", CorrectionLanguage::portuguese, {"pt_BR", "pt_BR"}, "pt_BR");
+  add("portuguese-pt", CorrectionLanguage::portuguese, {"pt_PT", "pt_PT"}, "pt_PT");
+  return out;
 }
 
 struct Typo {
@@ -86,8 +127,9 @@ struct Typo {
   std::size_t mistakes = 0;
 };
 
-std::vector<Typo> typos(CorrectionLanguage language, TypoSet set = TypoSet::quality) {
-  std::ifstream file(typoFile(language, set));
+std::vector<Typo> typos(const TypoSet& set) {
+  std::ifstream file(set.file);
+  if (!file) throw std::runtime_error("no file " + set.file.string());
   std::vector<Typo> out;
   for (std::string line; std::getline(file, line);) {
     if (line.empty() || line.starts_with('#')) continue;
@@ -111,7 +153,7 @@ std::u16string chunkWithFiveTypos(CorrectionLanguage language) {
   auto fits = [&](const std::u16string& sentence) {
     return text::graphemeCount(chunk) + 1 + text::graphemeCount(sentence) <= 600;
   };
-  const auto all = typos(language);
+  const auto all = typos(qualityTypos(language));
   for (const Typo& typo : all) {
     if (mistakes == 5 || typo.mistakes != 1 || !fits(typo.typed)) continue;
     chunk += (chunk.empty() ? u"" : u" ") + typo.typed;
@@ -308,29 +350,10 @@ struct Tally {
   }
 };
 
-// The Hunspell file names of each language's dictionary, as the checker
-// would take them, and the Aspell dictionary its suggestions come from.
-struct Engines {
-  std::string hunspell, aspell;
-};
-
-Engines enginesOf(CorrectionLanguage language) {
-  switch (language) {
-    case CorrectionLanguage::english: return {"en_US", "en_US"};
-    case CorrectionLanguage::german: return {"de_DE", "de_DE"};
-    case CorrectionLanguage::french: return {"fr", "fr"};
-    case CorrectionLanguage::spanish: return {"es_ES", "es"};
-    case CorrectionLanguage::italian: return {"it_IT", "it"};
-    case CorrectionLanguage::dutch: return {"nl", "nl"};
-    case CorrectionLanguage::portuguese: return {"pt_PT", "pt_PT"};
-  }
-  return {};
-}
-
-void hunspellFirst(benchmark::State& state, CorrectionLanguage language, TypoSet set) {
-  const auto sentences = typos(language, set);
+void hunspellFirst(benchmark::State& state, const TypoSet& set) {
+  const auto sentences = typos(set);
   const auto words = mistakes(sentences);
-  const auto base = platform::systemDictionaryFolder / enginesOf(language).hunspell;
+  const auto base = platform::systemDictionaryFolder / set.engines.hunspell;
   Hunspell hunspell((base.string() + ".aff").c_str(), (base.string() + ".dic").c_str());
   const std::string encoding = hunspell.get_dic_encoding();
   for (auto _ : state) {
@@ -345,10 +368,10 @@ void hunspellFirst(benchmark::State& state, CorrectionLanguage language, TypoSet
   }
 }
 
-void aspellFirst(benchmark::State& state, CorrectionLanguage language, TypoSet set, platform::AspellSearch search) {
-  const auto sentences = typos(language, set);
+void aspellFirst(benchmark::State& state, const TypoSet& set, platform::AspellSearch search) {
+  const auto sentences = typos(set);
   const auto words = mistakes(sentences);
-  auto aspell = platform::AspellSuggester::open(enginesOf(language).aspell, search);
+  auto aspell = platform::AspellSuggester::open(set.engines.aspell, search);
   if (!aspell) throw std::runtime_error("no Aspell dictionary");
   for (auto _ : state) {
     Tally tally;
@@ -364,14 +387,16 @@ void aspellFirst(benchmark::State& state, CorrectionLanguage language, TypoSet s
 
 // The sentences corrected as a user's text is, through the on-device
 // corrector (language detection, the model, the guardrail) with `enabled`
-// switched on; the time of each is that of its whole correction, and of the
-// model's spelling pass alone in the language the detector read.
-void embeddedModel(benchmark::State& state, CorrectionLanguage language, TypoSet set, const LanguageSet& enabled) {
-  platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learnedWords());
+// switched on and the set's variant preferred; the time of each is that of
+// its whole correction, and of the model's spelling pass alone in the
+// language the detector read.
+void embeddedModel(benchmark::State& state, const TypoSet& set, const LanguageSet& enabled) {
+  const CorrectionLanguage language = set.language;
+  platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learnedWords(), set.preferredLocales);
   platform::SharedSpellCheckerOverride shared(checker);
   // The model's pass alone asks a checker of its own: the answers the
   // whole correction had the dictionaries keep would answer it otherwise.
-  platform::HunspellSpellChecker modelChecker(platform::systemDictionaryFolder, learnedWords());
+  platform::HunspellSpellChecker modelChecker(platform::systemDictionaryFolder, learnedWords(), set.preferredLocales);
   platform::SystemClock clock;
   asio::io_context io;
   platform::WorkPool pool{io.get_executor(), 1};
@@ -390,7 +415,7 @@ void embeddedModel(benchmark::State& state, CorrectionLanguage language, TypoSet
     }
     return TextEdit::apply(edits, text);
   };
-  const auto sentences = typos(language, set);
+  const auto sentences = typos(set);
   const auto words = mistakes(sentences);
   // Loads every enabled language's dictionary, suggestions and word counts
   // and the other languages' word lists into both checkers, and no word of
@@ -438,6 +463,27 @@ void embeddedModel(benchmark::State& state, CorrectionLanguage language, TypoSet
 // The corrector's log lines would drown the figures.
 platform::LogCapture quiet;
 
+// The set's mistyped words put to each engine.
+void registerComparison(const std::string& group, const TypoSet& set) {
+  benchmark::RegisterBenchmark((group + "/hunspell").c_str(), hunspellFirst, set)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  benchmark::RegisterBenchmark((group + "/aspell").c_str(), aspellFirst, set, platform::AspellSearch::normal)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
+  benchmark::RegisterBenchmark((group + "/aspell-bad-spellers").c_str(), aspellFirst, set,
+                               platform::AspellSearch::badSpellers)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  // One pass: in a second the dictionaries would answer from what they kept.
+  benchmark::RegisterBenchmark((group + "/embedded").c_str(), embeddedModel, set, everyLanguage())
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  benchmark::RegisterBenchmark((group + "/embedded/alone").c_str(), embeddedModel, set, LanguageSet{set.language})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+}
+
 const int registered = [] {
   for (CorrectionLanguage language : allCases<CorrectionLanguage>()) {
     const std::string name(rawValue(language));
@@ -451,30 +497,10 @@ const int registered = [] {
     benchmark::RegisterBenchmark(("firstUse/" + name).c_str(), firstUse, language)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    for (const auto& [prefix, set] : {std::pair{"suggesters/", TypoSet::quality}, std::pair{"misspellings/", TypoSet::misspellings},
-                                      std::pair{"real-held-out/", TypoSet::realHeldOut}}) {
-      const std::string group = prefix + name;
-      benchmark::RegisterBenchmark((group + "/hunspell").c_str(), hunspellFirst, language, set)
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(1);
-      benchmark::RegisterBenchmark((group + "/aspell").c_str(), aspellFirst, language, set,
-                                   platform::AspellSearch::normal)
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(3);
-      benchmark::RegisterBenchmark((group + "/aspell-bad-spellers").c_str(), aspellFirst, language, set,
-                                   platform::AspellSearch::badSpellers)
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(1);
-      // One pass: in a second the dictionaries would answer from what they kept.
-      benchmark::RegisterBenchmark((group + "/embedded").c_str(), embeddedModel, language, set, everyLanguage())
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(1);
-      benchmark::RegisterBenchmark((group + "/embedded/alone").c_str(), embeddedModel, language, set,
-                                   LanguageSet{language})
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(1);
-    }
+    registerComparison("suggesters/" + name, qualityTypos(language));
+    registerComparison("misspellings/" + name, commonMisspellings(language));
   }
+  for (const auto& [name, set] : realHeldOut()) registerComparison("real-held-out/" + name, set);
   return 0;
 }();
 

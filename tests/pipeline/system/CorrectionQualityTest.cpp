@@ -7,8 +7,6 @@
 // languages' words are known from their word lists alone.
 #include <gtest/gtest.h>
 
-#include <hunspell/hunspell.hxx>
-
 #include <asio/io_context.hpp>
 
 #include <fmt/format.h>
@@ -28,7 +26,6 @@
 #include "platform/concurrency/fake/TestClock.h"
 #include "platform/log/fake/LogCapture.h"
 #include "platform/spell/linux/AspellSuggester.h"
-#include "platform/text/Charset.h"
 #include "platform/text/Characters.h"
 #include "platform/text/Utf.h"
 
@@ -338,67 +335,11 @@ TEST_P(CorrectionQuality, FixesMoreCommonMisspellingsThanAspellAndFewWrong) {
 struct RealSet {
   const char* name;  // the file's name
   CorrectionLanguage language;
-  const char* locale;    // the preferred locale, which picks the variant suggested
-  const char* hunspell;  // the Hunspell and Aspell dictionaries of that variant
-  const char* aspell;
+  const char* locale;  // the preferred locale, which picks the variant suggested
   Faults faults;
 };
 
 void PrintTo(const RealSet& set, std::ostream* os) { *os << set.name; }
-
-// Each misspelled stretch of the sentences (a word, or two written as one)
-// with what was meant, without the punctuation around them.
-std::vector<std::pair<std::u16string, std::u16string>> misspelledWords(const std::vector<Typo>& typos) {
-  std::vector<std::pair<std::u16string, std::u16string>> out;
-  for (const Typo& typo : typos) {
-    const auto typed = text::splitAtWhitespace(typo.typed);
-    const auto intended = text::splitAtWhitespace(typo.intended);
-    const Stretch stretch = differingStretch(typed, intended);
-    out.emplace_back(trimmingNonAlphanumerics(text::fromUtf8(joined(typed, stretch.first, stretch.typedEnd))),
-                     trimmingNonAlphanumerics(text::fromUtf8(joined(intended, stretch.first, stretch.intendedEnd))));
-  }
-  return out;
-}
-
-// How often a spell checker's first suggestion is what was meant, and how
-// often another word.
-struct FirstSuggestions {
-  int exact = 0, wrong = 0;
-};
-
-template <class Suggest>
-FirstSuggestions firstSuggestions(const std::vector<std::pair<std::u16string, std::u16string>>& words, Suggest suggest) {
-  FirstSuggestions out;
-  for (const auto& [typed, intended] : words) {
-    const std::optional<std::u16string> first = suggest(typed);
-    if (!first) continue;
-    ++(*first == intended ? out.exact : out.wrong);
-  }
-  return out;
-}
-
-FirstSuggestions aspellFirst(const RealSet& set, const std::vector<std::pair<std::u16string, std::u16string>>& words) {
-  const auto aspell = platform::AspellSuggester::open(set.aspell, platform::AspellSearch::normal);
-  if (!aspell) return {};
-  return firstSuggestions(words, [&](const std::u16string& typed) -> std::optional<std::u16string> {
-    const auto suggestions = aspell->suggestions(typed);
-    if (suggestions.empty()) return std::nullopt;
-    return suggestions.front();
-  });
-}
-
-FirstSuggestions hunspellFirst(const RealSet& set, const std::vector<std::pair<std::u16string, std::u16string>>& words) {
-  const std::string base = (platform::systemDictionaryFolder / set.hunspell).string();
-  Hunspell hunspell((base + ".aff").c_str(), (base + ".dic").c_str());
-  const std::string encoding = hunspell.get_dic_encoding();
-  return firstSuggestions(words, [&](const std::u16string& typed) -> std::optional<std::u16string> {
-    const auto bytes = text::encoded(typed, encoding);
-    if (!bytes) return std::nullopt;
-    const auto suggestions = hunspell.suggest(*bytes);
-    if (suggestions.empty()) return std::nullopt;
-    return text::decoded(suggestions.front(), encoding);
-  });
-}
 
 class RealMisspellings : public QualityRun, public testing::WithParamInterface<RealSet> {
  protected:
@@ -429,24 +370,19 @@ constexpr RealBars realBars[] = {
 };
 
 // Real misspellings, each in its sentence, and those sentences written
-// right, beside Hunspell's and Aspell's first suggestion for the same
-// words: the share fixed exactly and replaced by another word, and the
-// sentences written right left alone.
-TEST_P(RealMisspellings, KeepTheirFiguresBesideTheSpellCheckersFirstSuggestion) {
+// right: the share fixed exactly and replaced by another word, and the
+// sentences written right left alone. (bench_on_device_corrector puts the
+// same sets to Hunspell's and Aspell's first suggestion.)
+TEST_P(RealMisspellings, KeepTheirFigures) {
   const RealSet& set = GetParam();
   const auto typos = typoFixture(std::string("real-misspellings/") + set.name + ".tsv");
   std::vector<std::string> intended;
   for (const Typo& typo : typos) intended.push_back(text::toUtf8(typo.intended));
-  const auto words = misspelledWords(typos);
-  const FirstSuggestions hunspell = hunspellFirst(set, words);
-  const FirstSuggestions aspell = aspellFirst(set, words);
   const Quality quality = measured(set.language, intended, typos, set.faults);
   auto percent = [&](int count) { return 100.0 * count / quality.typoWords; };
-  std::cout << fmt::format(
-      "{:<24} exact / wrong word: embedded {:.1f} / {:.1f} %, Hunspell's first {:.1f} / {:.1f} %, Aspell's first "
-      "{:.1f} / {:.1f} %; sentences written right changed {}/{}\n",
-      set.name, percent(quality.fixedExactly), percent(quality.miscorrected), percent(hunspell.exact),
-      percent(hunspell.wrong), percent(aspell.exact), percent(aspell.wrong), quality.correctChanged, quality.correct);
+  std::cout << fmt::format("{:<24} exact / wrong word: {:.1f} / {:.1f} %; sentences written right changed {}/{}\n",
+                           set.name, percent(quality.fixedExactly), percent(quality.miscorrected),
+                           quality.correctChanged, quality.correct);
   const RealBars& bar = *std::ranges::find(realBars, std::string_view(set.name), &RealBars::name);
   EXPECT_GE(quality.fixedShare(), bar.fixedAtLeast) << "fixed exactly";
   EXPECT_LE(quality.miscorrectedShare(), bar.wrongAtMost) << "misspellings replaced by a wrong word";
@@ -455,22 +391,22 @@ TEST_P(RealMisspellings, KeepTheirFiguresBesideTheSpellCheckersFirstSuggestion) 
 }
 
 constexpr RealSet realSets[] = {
-    {"english-tuning", CorrectionLanguage::english, "en_US", "en_US", "en_US", Faults::printed},
-    {"english-held-out", CorrectionLanguage::english, "en_US", "en_US", "en_US", Faults::counted},
-    {"german-tuning", CorrectionLanguage::german, "de_DE", "de_DE", "de_DE", Faults::printed},
-    {"german-held-out", CorrectionLanguage::german, "de_DE", "de_DE", "de_DE", Faults::counted},
-    {"french-tuning", CorrectionLanguage::french, "fr_FR", "fr", "fr", Faults::printed},
-    {"french-held-out", CorrectionLanguage::french, "fr_FR", "fr", "fr", Faults::counted},
-    {"spanish-tuning", CorrectionLanguage::spanish, "es_ES", "es_ES", "es", Faults::printed},
-    {"spanish-held-out", CorrectionLanguage::spanish, "es_ES", "es_ES", "es", Faults::counted},
-    {"italian-tuning", CorrectionLanguage::italian, "it_IT", "it_IT", "it", Faults::printed},
-    {"italian-held-out", CorrectionLanguage::italian, "it_IT", "it_IT", "it", Faults::counted},
-    {"dutch-tuning", CorrectionLanguage::dutch, "nl_NL", "nl", "nl", Faults::printed},
-    {"dutch-held-out", CorrectionLanguage::dutch, "nl_NL", "nl", "nl", Faults::counted},
-    {"portuguese-br-tuning", CorrectionLanguage::portuguese, "pt_BR", "pt_BR", "pt_BR", Faults::printed},
-    {"portuguese-br-held-out", CorrectionLanguage::portuguese, "pt_BR", "pt_BR", "pt_BR", Faults::counted},
-    {"portuguese-pt-tuning", CorrectionLanguage::portuguese, "pt_PT", "pt_PT", "pt_PT", Faults::printed},
-    {"portuguese-pt-held-out", CorrectionLanguage::portuguese, "pt_PT", "pt_PT", "pt_PT", Faults::counted},
+    {"english-tuning", CorrectionLanguage::english, "en_US", Faults::printed},
+    {"english-held-out", CorrectionLanguage::english, "en_US", Faults::counted},
+    {"german-tuning", CorrectionLanguage::german, "de_DE", Faults::printed},
+    {"german-held-out", CorrectionLanguage::german, "de_DE", Faults::counted},
+    {"french-tuning", CorrectionLanguage::french, "fr_FR", Faults::printed},
+    {"french-held-out", CorrectionLanguage::french, "fr_FR", Faults::counted},
+    {"spanish-tuning", CorrectionLanguage::spanish, "es_ES", Faults::printed},
+    {"spanish-held-out", CorrectionLanguage::spanish, "es_ES", Faults::counted},
+    {"italian-tuning", CorrectionLanguage::italian, "it_IT", Faults::printed},
+    {"italian-held-out", CorrectionLanguage::italian, "it_IT", Faults::counted},
+    {"dutch-tuning", CorrectionLanguage::dutch, "nl_NL", Faults::printed},
+    {"dutch-held-out", CorrectionLanguage::dutch, "nl_NL", Faults::counted},
+    {"portuguese-br-tuning", CorrectionLanguage::portuguese, "pt_BR", Faults::printed},
+    {"portuguese-br-held-out", CorrectionLanguage::portuguese, "pt_BR", Faults::counted},
+    {"portuguese-pt-tuning", CorrectionLanguage::portuguese, "pt_PT", Faults::printed},
+    {"portuguese-pt-held-out", CorrectionLanguage::portuguese, "pt_PT", Faults::counted},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sets, RealMisspellings, testing::ValuesIn(realSets), [](const auto& info) {
