@@ -147,13 +147,10 @@ StatusItemModel statusItemModel(std::weak_ptr<AppModel> weak, StatusItemActions 
             if (!model) return platform::Subscription{};
             return model->engine().needsCancelButton().observe([changed](const auto&) { changed(); });
           },
-      // On Wayland the panel is a window of its own, which the compositor
-      // gives the keyboard: the field would lose its focus and the run stop.
       .needsCancelButton =
           [weak] {
             const auto model = weak.lock();
-            return model && model->engine().needsCancelButton().get() &&
-                   model->session().type() != platform::SessionType::wayland;
+            return model && model->engine().needsCancelButton().get();
           },
       .cancelRun =
           [weak] {

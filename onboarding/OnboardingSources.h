@@ -3,7 +3,10 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
+#include <expected>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/observation/Observable.h"
 #include "platform/session/SessionCapabilities.h"
@@ -20,6 +23,15 @@ class UserDefaults;
 }  // namespace platform
 
 namespace onboarding {
+
+// Quellmar's own GNOME Shell extension, which the setup window offers to
+// install where the desktop needs it for the overlay.
+struct ShellExtensionOffer {
+  enum class State { notInstalled, waitingForLogin, running, outdated };
+  std::function<State()> state;
+  // Installs it for the user; fails, described.
+  std::function<std::expected<void, std::string>()> install;
+};
 
 // What the setup window shows and changes: parts of the application
 // model and of the desktop, all of which outlive the window. The pages
@@ -41,6 +53,8 @@ struct OnboardingSources {
   std::function<asio::awaitable<bool>()> hasAccessibilityService;
   // What the desktop serves, told beside the triggers.
   platform::SessionCapabilities session = platform::SessionCapabilities::x11();
+  // Offered on GNOME on Wayland; none elsewhere.
+  std::optional<ShellExtensionOffer> shellExtension = std::nullopt;
 };
 
 }  // namespace onboarding

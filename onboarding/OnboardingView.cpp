@@ -118,7 +118,7 @@ QWidget* OnboardingView::makeContent() {
     case OnboardingPage::triggers: return new TriggersPage(sources_.preferences, sources_.layout, sources_.session);
     case OnboardingPage::permissions:
       return new PermissionsPage(sources_.permissions, sources_.preferences, sources_.mainExecutor,
-                                 sources_.hasAccessibilityService);
+                                 sources_.hasAccessibilityService, sources_.session, sources_.shellExtension);
     case OnboardingPage::languages: return new LanguagesPage(sources_.preferences);
     case OnboardingPage::tryIt: return new TryItPage(sources_.preferences, sources_.isPaused, sources_.trigger);
     case OnboardingPage::history: return new HistoryPage(sources_.preferences, sources_.history);

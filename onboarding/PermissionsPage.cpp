@@ -31,16 +31,26 @@ std::optional<QString> dictionaryNote(const Preferences& preferences) {
 
 PermissionsPage::PermissionsPage(PermissionsModel& permissions, const Preferences& preferences,
                                  asio::any_io_executor mainExecutor, const ServiceCheck& hasAccessibilityService,
-                                 QWidget* parent)
+                                 const platform::SessionCapabilities& session,
+                                 std::optional<ShellExtensionOffer> shellExtension, QWidget* parent)
     : QWidget(parent),
       permissions_(permissions),
       preferences_(preferences),
       accessibility_(new PermissionRow),
-      model_(new PermissionRow) {
+      model_(new PermissionRow),
+      overlayChoice_(session.choice(platform::Capability::overlay)),
+      shellExtension_(std::move(shellExtension)) {
   auto* card = new OnboardingCard(this);
   card->addRow(accessibility_);
   card->addDivider();
   card->addRow(model_);
+  if (session.type() == platform::SessionType::wayland) {
+    overlay_ = new PermissionRow;
+    card->addDivider();
+    card->addRow(overlay_);
+    overlay_->onAction = [this] { installShellExtension(); };
+    showOverlay();
+  }
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->addWidget(card);
@@ -106,6 +116,44 @@ void PermissionsPage::showModel() {
       .note = available ? std::nullopt : dictionaryNote(preferences_),
       .isPermission = false,
   });
+}
+
+void PermissionsPage::showOverlay() {
+  using State = ShellExtensionOffer::State;
+  PermissionRowState state{
+      .symbol = "rectangle.dashed",
+      .title = QStringLiteral("Overlay"),
+      .rationale = ui::toQString(overlayChoice_.description),
+      .isSatisfied = overlayChoice_.adapter.has_value(),
+      .isPermission = false,
+  };
+  if (!state.isSatisfied && shellExtension_) {
+    state.rationale = QStringLiteral(
+        "Quellmar for GNOME Shell draws the overlay over the field and holds the cancel key while Quellmar "
+        "corrects. It is installed for you alone.");
+    switch (shellExtension_->state()) {
+      case State::notInstalled: state.actionTitle = QStringLiteral("Install Quellmar for GNOME Shell"); break;
+      case State::outdated: state.actionTitle = QStringLiteral("Update Quellmar for GNOME Shell"); break;
+      case State::waitingForLogin:
+        state.note = QStringLiteral(
+            "Installed. GNOME Shell loads it when you next log in; until then corrections run without the overlay.");
+        break;
+      case State::running:
+        state.note = QStringLiteral("Installed and running. Quit Quellmar and open it again to use it.");
+        break;
+    }
+    if (installFailure_) state.note = installFailure_;
+  }
+  overlay_->setState(state);
+}
+
+void PermissionsPage::installShellExtension() {
+  if (!shellExtension_) return;
+  const auto installed = shellExtension_->install();
+  installFailure_ = installed ? std::nullopt
+                              : std::optional(QStringLiteral("Quellmar for GNOME Shell could not be installed: ") +
+                                              QString::fromStdString(installed.error()));
+  showOverlay();
 }
 
 }  // namespace quellmar::onboarding

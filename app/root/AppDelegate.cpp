@@ -128,7 +128,7 @@ asio::awaitable<void> AppDelegate::finishLaunch() {
                                  if (auto opened = platform::openWithXdgOpen(url); !opened)
                                    platform::Logger::app().error("Could not open {}: {}", url, opened.error());
                                }}),
-      main_, clock_);
+      main_, clock_, desktop_->takeMessageStages());
   platform::spawn(main_, openSetupIfNeeded(model_));
   if (!statusItem_->isInTray()) {
     platform::Logger::app().info("No tray host at launch");

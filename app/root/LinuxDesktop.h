@@ -48,6 +48,8 @@ class LinuxDesktop {
   platform::SyntheticKeys& syntheticKeys() { return *syntheticKeys_; }
   const platform::KeyboardMap* keyboard() { return keyboard_; }
   OverlayDesktop& overlay() { return *overlay_; }
+  // Where the message panel appears; handed over once.
+  MessageStages takeMessageStages() { return std::move(wayland_.messages); }
   // A later start asked for a correction (what a desktop's shortcut runs).
   void noteCorrectionAsked() {
     if (wayland_.correctionAsked) wayland_.correctionAsked();

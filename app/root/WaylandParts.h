@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ui/MessageStage.h"
 #include "desktop/OverlayDesktop.h"
 #include "platform/input/GlobalHotKeys.h"
 #include "platform/input/KeyboardMap.h"
@@ -12,6 +13,7 @@
 #include "platform/input/SyntheticKeys.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/session/SessionCapabilities.h"
+#include "platform/util/linux/SwayIpc.h"
 #include "platform/windowposition/WindowPositions.h"
 #include "platform/workspace/Workspace.h"
 
@@ -21,6 +23,9 @@ namespace quellmar {
 // the session chose for its capability. A capability nothing serves gets a
 // stand-in that serves nothing; the session's choice tells the user why.
 struct WaylandParts {
+  // The connection to sway's IPC, for the parts that use it (first, so
+  // that it outlives them); none outside sway.
+  std::unique_ptr<platform::SwayIpc> swayIpc;
   std::unique_ptr<platform::Workspace> workspace;
   std::unique_ptr<platform::Pasteboard> pasteboard;
   // The correction shortcut (hot key 1) and the cancel key (hot key 2).
@@ -31,6 +36,9 @@ struct WaylandParts {
   // Names keys for the user; none without one.
   std::unique_ptr<platform::KeyboardMap> keyboard;
   std::unique_ptr<OverlayDesktop> overlay;
+  // Where the message panel appears: never as a window of ours, which the
+  // compositor would give the keyboard.
+  MessageStages messages;
   // Where the compositor shows the front window; none where it tells no
   // one (field rectangles then stay window-relative, with no overlay).
   std::unique_ptr<platform::WindowPositions> windowPositions;

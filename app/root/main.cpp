@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDBusConnection>
 #include <QProcess>
 #include <QString>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "platform/concurrency/linux/QtEventLoop.h"
 #include "platform/display/Compositor.h"
 #include "platform/display/linux/X11Compositor.h"
+#include "platform/gnomeshell/linux/QuellmarShellExtension.h"
 #include "platform/defaults/linux/JsonFileDefaults.h"
 #include "platform/language/linux/Cld2LanguageRecognizer.h"
 #include "platform/log/Logger.h"
@@ -60,6 +62,28 @@ constexpr auto compositorPatience = 2s;
 using AppWindows = WindowControllers<onboarding::OnboardingWindowController, settings::SettingsWindowController,
                                      history_ui::HistoryWindowController>;
 
+// Quellmar for GNOME Shell, offered where GNOME on Wayland draws no overlay
+// without it.
+std::optional<onboarding::ShellExtensionOffer> shellExtensionOffer(const platform::SessionCapabilities& session) {
+  if (session.desktop() != platform::SessionDesktop::gnome || session.serves(platform::Capability::overlay))
+    return std::nullopt;
+  using Extension = platform::QuellmarShellExtension;
+  using State = onboarding::ShellExtensionOffer::State;
+  return onboarding::ShellExtensionOffer{
+      .state =
+          [] {
+            switch (Extension::state(QDBusConnection::sessionBus())) {
+              case Extension::State::notInstalled: return State::notInstalled;
+              case Extension::State::waitingForLogin: return State::waitingForLogin;
+              case Extension::State::running: return State::running;
+              case Extension::State::outdated: return State::outdated;
+            }
+            return State::notInstalled;
+          },
+      .install = [] { return Extension::install(); },
+  };
+}
+
 // The three window controllers (no window yet), made in the order setup,
 // settings, history, with the model's window callbacks set to them.
 std::shared_ptr<void> makeAppWindows(const std::shared_ptr<AppModel>& model,
@@ -79,6 +103,7 @@ std::shared_ptr<void> makeAppWindows(const std::shared_ptr<AppModel>& model,
       .layout = services.keyboard,
       .hasAccessibilityService = [] { return platform::AccessibilityBusStatus::isInstalled(accessibilityBusPatience); },
       .session = model->session(),
+      .shellExtension = shellExtensionOffer(model->session()),
   });
   windows->settings = std::make_shared<settings::SettingsWindowController>(*model);
   windows->historyWindow = std::make_shared<history_ui::HistoryWindowController>(

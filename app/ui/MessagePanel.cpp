@@ -10,7 +10,6 @@
 
 #include "platform/concurrency/Cancelled.h"
 #include "platform/concurrency/MainThread.h"
-#include "platform/display/Compositor.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/SafeText.h"
@@ -50,6 +49,7 @@ MessageView::MessageView() : label_(new QLabel(this)), button_(new QPushButton(Q
 }
 
 void MessageView::setText(const std::u16string& text) {
+  text_ = text;
   ui::setPlainText(label_, ui::toQString(text));
   updateGeometry();
 }
@@ -99,13 +99,20 @@ void MessageView::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(box, cornerRadius, cornerRadius);
 }
 
-MessagePanel::MessagePanel(asio::any_io_executor main, platform::Clock& clock)
-    : main_(std::move(main)), clock_(clock), panel_(std::make_unique<MessageView>()),
-      life_(std::make_shared<MessagePanel*>(this)) {}
+MessagePanel::MessagePanel(asio::any_io_executor main, platform::Clock& clock, MessageStages stages)
+    : main_(std::move(main)), clock_(clock), panel_(std::make_unique<MessageView>()), stages_(std::move(stages)),
+      stage_(stages_.plain.get()), life_(std::make_shared<MessagePanel*>(this)) {}
 
 MessagePanel::~MessagePanel() {
   if (dismissal_) dismissal_->cancel();
+  stage_->hide(*panel_);
 }
+
+MessageStage& MessagePanel::stageFor(bool withCancel) const {
+  return withCancel && stages_.withCancel ? *stages_.withCancel : *stages_.plain;
+}
+
+bool MessagePanel::canOfferCancel() const { return stageFor(true).takesClicks(); }
 
 QRect MessagePanel::fallbackAnchor() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -138,7 +145,7 @@ void MessagePanel::show(const std::u16string& text, std::optional<QRect> anchor)
     } catch (const platform::Cancelled&) {
       co_return;
     }
-    if (const auto alive = life.lock()) (*alive)->panel_->hide();
+    if (const auto alive = life.lock()) (*alive)->stage_->hide(*(*alive)->panel_);
   };
   dismissal_ = platform::spawn(main_, wait(life_, clock_));
 }
@@ -157,8 +164,10 @@ void MessagePanel::withdrawCancel() {
 }
 
 void MessagePanel::place(const std::u16string& text, std::optional<QRect> anchor) {
+  MessageStage& stage = stageFor(panel_->hasCancel());
+  if (&stage != stage_) stage_->hide(*panel_);
+  stage_ = &stage;
   const QRect at = anchor.value_or(fallbackAnchor());
-  panel_->setTranslucent(platform::isCompositorRunning());
   panel_->setText(text);
   panel_->ensurePolished();
   const QSize size = panel_->sizeHint();
@@ -169,21 +178,18 @@ void MessagePanel::place(const std::u16string& text, std::optional<QRect> anchor
       break;
     }
   }
-  panel_->setGeometry(placement(size, at, available));
-  panel_->show();
-  panel_->raise();
-  panel_->update();
+  stage_->show(*panel_, placement(size, at, available));
 }
 
 void MessagePanel::hide() {
   platform::assertMainThread();
   if (dismissal_) dismissal_->cancel();
   dismissal_.reset();
-  panel_->hide();
+  stage_->hide(*panel_);
   panel_->setCancel(nullptr);
 }
 
-bool MessagePanel::isVisible() const { return panel_->isVisible(); }
+bool MessagePanel::isVisible() const { return stage_->isShown(*panel_); }
 QWidget* MessagePanel::window() const { return panel_.get(); }
 
 }  // namespace quellmar

@@ -2,6 +2,7 @@
 
 #include <asio/any_io_executor.hpp>
 
+#include "app/ui/MessageStage.h"
 #include "platform/concurrency/Clock.h"
 #include "platform/concurrency/Task.h"
 
@@ -34,6 +35,8 @@ class MessageView final : public QWidget {
   // can be pressed.
   void setCancel(std::function<void()> onCancel);
   bool hasCancel() const;
+  const std::function<void()>& cancelAction() const { return onCancel_; }
+  const std::u16string& text() const { return text_; }
   QPushButton* cancelButton() const { return button_; }
   QSize sizeHint() const override;
   // Without a compositor the corners are cut by a shape mask; with one the
@@ -47,20 +50,22 @@ class MessageView final : public QWidget {
  private:
   QLabel* label_;
   QPushButton* button_;
+  std::u16string text_;
   std::function<void()> onCancel_;
   bool translucent_ = false;
 };
 
 // One short message in a small floating panel just under the status item,
 // taken away after 4 s. It takes no focus, lets clicks through to what lies
-// below, stays above other windows and on every desktop. Main thread only.
+// below, stays above other windows and on every desktop; `stages` say where
+// it appears. Main thread only.
 class MessagePanel {
  public:
   static constexpr std::chrono::seconds duration{4};
   static constexpr int gap = 6;     // between the icon and the panel
   static constexpr int margin = 8;  // inside the screen's visible area
 
-  MessagePanel(asio::any_io_executor main, platform::Clock& clock);
+  MessagePanel(asio::any_io_executor main, platform::Clock& clock, MessageStages stages = {});
   ~MessagePanel();
   MessagePanel(const MessagePanel&) = delete;
   MessagePanel& operator=(const MessagePanel&) = delete;
@@ -75,6 +80,9 @@ class MessagePanel {
   void showCancel(const std::u16string& text, std::optional<QRect> anchor, std::function<void()> onCancel);
   // Takes the panel away if it shows the cancel button.
   void withdrawCancel();
+  // Whether a Cancel button can be offered here without taking the
+  // keyboard from the field.
+  bool canOfferCancel() const;
   // Takes the panel away at once; the pending dismissal does nothing later.
   void hide();
 
@@ -92,6 +100,10 @@ class MessagePanel {
   asio::any_io_executor main_;
   platform::Clock& clock_;
   std::unique_ptr<MessageView> panel_;
+  MessageStages stages_;
+  // The stage the panel shows on now, or last showed on.
+  MessageStage* stage_;
+  MessageStage& stageFor(bool withCancel) const;
   void place(const std::u16string& text, std::optional<QRect> anchor);
 
   std::optional<platform::Task<void>> dismissal_;

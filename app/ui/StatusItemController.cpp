@@ -29,10 +29,11 @@ constexpr auto placeWatchInterval = std::chrono::milliseconds(500);
 
 }  // namespace
 
-StatusItemController::StatusItemController(Model model, asio::any_io_executor main, platform::Clock& clock)
+StatusItemController::StatusItemController(Model model, asio::any_io_executor main, platform::Clock& clock,
+                                           MessageStages messageStages)
     : model_(std::move(model)),
       main_(std::move(main)),
-      messages_(main_, clock),
+      messages_(main_, clock, std::move(messageStages)),
       menu_(std::make_unique<QMenu>()),
       tray_(std::make_unique<QSystemTrayIcon>()),
       life_(std::make_shared<StatusItemController*>(this)) {
@@ -209,7 +210,8 @@ std::optional<QRect> StatusItemController::iconPlace() const {
 
 void StatusItemController::offerCancel() {
   platform::assertMainThread();
-  if (model_.needsCancelButton && model_.needsCancelButton()) {
+  // Where a button would take the keyboard from the field, none is offered.
+  if (model_.needsCancelButton && model_.needsCancelButton() && messages_.canOfferCancel()) {
     messages_.showCancel(u"Correcting…", iconPlace(), [cancel = model_.cancelRun] {
       if (cancel) cancel();
     });

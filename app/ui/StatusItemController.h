@@ -29,7 +29,7 @@ class StatusItemController {
  public:
   using Model = StatusItemModel;
 
-  StatusItemController(Model model, asio::any_io_executor main, platform::Clock& clock);
+  StatusItemController(Model model, asio::any_io_executor main, platform::Clock& clock, MessageStages messageStages = {});
   ~StatusItemController();
   StatusItemController(const StatusItemController&) = delete;
   StatusItemController& operator=(const StatusItemController&) = delete;

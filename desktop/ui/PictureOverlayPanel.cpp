@@ -4,9 +4,9 @@
 #include <QScreen>
 
 #include <cmath>
-#include <cstring>
 
 #include "desktop/ui/OverlayPainting.h"
+#include "platform/ui/ScreenPictureImage.h"
 
 namespace quellmar {
 
@@ -61,13 +61,7 @@ void PictureOverlayPanel::draw() {
   if (!shown_ || !picture_ || picture_->isBusy()) return;
   if (!dirty_ && view_.style != OverlayStyle::scanning) return;
   dirty_ = false;
-  const QImage image = paint(picture_->scaleAt(frame_));
-  platform::Picture picture{.width = image.width(), .height = image.height()};
-  picture.pixels.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
-  for (int row = 0; row < image.height(); ++row)
-    std::memcpy(picture.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width()),
-                image.constScanLine(row), static_cast<std::size_t>(image.width()) * 4);
-  picture_->show(frame_, std::move(picture));
+  picture_->show(frame_, platform::screenPictureOf(paint(picture_->scaleAt(frame_))));
 }
 
 std::vector<OverlayScreen> PictureOverlayDesktop::screens() const {

@@ -113,10 +113,11 @@ constexpr Missing missingWays[] = {
      u"This desktop lets no application bind a shortcut: bind a key to \u201cquellmar --correct\u201d in its "
      u"keyboard settings."},
     {C::cancelKey, D::gnome,
-     u"The cancel key on GNOME needs Quellmar for GNOME Shell; until then a correction runs to its end once "
-     u"started."},
+     u"The cancel key on GNOME needs Quellmar for GNOME Shell; until then a Cancel button shows in a notification "
+     u"while Quellmar corrects."},
     {C::cancelKey, std::nullopt,
-     u"This desktop lets no application hold the cancel key, so a correction runs to its end once started."},
+     u"This desktop lets no application hold the cancel key: a Cancel button shows in a notification while Quellmar "
+     u"corrects."},
     {C::doubleTap, std::nullopt, u"The double tap needs an X11 session or sway; use the shortcut."},
     {C::syntheticPaste, D::gnome,
      u"GNOME lets no application type keys into another, so a field that takes no accessibility edits is left as "
@@ -146,8 +147,8 @@ constexpr std::pair<C, std::u16string_view> unbuiltWays[] = {
      u"This version of Quellmar cannot bind the shortcut on {desktop} yet: bind a key to \u201cquellmar --correct\u201d "
      u"in its keyboard settings."},
     {C::cancelKey,
-     u"This version of Quellmar cannot hold the cancel key on {desktop} yet, so a correction runs to its end once "
-     u"started."},
+     u"This version of Quellmar cannot hold the cancel key on {desktop} yet: a Cancel button shows in a notification "
+     u"while Quellmar corrects."},
     {C::doubleTap, u"This version of Quellmar cannot hear the double tap on {desktop} yet; use the shortcut."},
     {C::syntheticPaste,
      u"This version of Quellmar cannot type keys on {desktop} yet, so a field that takes no accessibility edits is "

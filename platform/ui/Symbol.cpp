@@ -51,6 +51,7 @@ constexpr std::array symbols{
     SymbolSource{"minus.circle", "action-unavailable-symbolic"},
     SymbolSource{"pause.circle", ""},
     SymbolSource{"questionmark.app", "dialog-question-symbolic"},
+    SymbolSource{"rectangle.dashed", ""},
     SymbolSource{"sparkles", ""},
     SymbolSource{"square.grid.2x2", "view-app-grid-symbolic"},
 };

@@ -60,7 +60,8 @@ OnboardingSources OnboardingTest::sources() {
             if (serviceAnswerDelay > platform::Clock::Duration{}) co_await clock.sleepFor(serviceAnswerDelay);
             co_return hasAccessibilityService;
           },
-          options_.session};
+          options_.session,
+          options_.shellExtension};
 }
 
 void OnboardingTest::showWindow() {

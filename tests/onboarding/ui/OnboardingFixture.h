@@ -51,6 +51,8 @@ struct OnboardingOptions {
   bool onTheBus = false;
   // The session the window tells about.
   platform::SessionCapabilities session = platform::SessionCapabilities::x11();
+  // The GNOME Shell extension the window offers; none: not offered.
+  std::optional<ShellExtensionOffer> shellExtension;
 };
 
 // A setup window over the real settings store, permissions model and

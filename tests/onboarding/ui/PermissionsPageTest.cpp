@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "OnboardingFixture.h"
+#include "support/ProbedSessions.h"
 #include "Screenshot.h"
 #include "onboarding/PermissionRow.h"
 #include "onboarding/PermissionsPage.h"
@@ -217,6 +218,97 @@ TEST_F(PermissionsOnTheBusTest, AllowInTheConsentDialogSwitchesTheBusOnAndTheRow
   EXPECT_TRUE(busSwitch().endsWith("boolean true")) << busSwitch().toStdString();
   EXPECT_FALSE(accessibilityRow().button()->isVisible());
   EXPECT_TRUE(mainButton().isEnabled());
+}
+
+
+// The extension as the test installs it: the first install fails as given.
+struct ExtensionForTest {
+  ShellExtensionOffer::State state = ShellExtensionOffer::State::notInstalled;
+  std::optional<std::string> firstFailure;
+  int installs = 0;
+
+  ShellExtensionOffer offer() {
+    return {.state = [this] { return state; },
+            .install = [this]() -> std::expected<void, std::string> {
+              ++installs;
+              if (installs == 1 && firstFailure) return std::unexpected(*firstFailure);
+              state = ShellExtensionOffer::State::waitingForLogin;
+              return {};
+            }};
+  }
+};
+
+class OverlayRowTest : public PermissionsPageTest {
+ protected:
+  static inline ExtensionForTest extension;
+  explicit OverlayRowTest(OnboardingOptions options) : PermissionsPageTest(std::move(options)) {}
+  PermissionRow* overlayRow() { return page().overlayRow(); }
+};
+
+class OverlayRowOnGnomeTest : public OverlayRowTest {
+ protected:
+  OverlayRowOnGnomeTest()
+      : OverlayRowTest({.session = quellmar::testing::decidedWithEveryAdapter(quellmar::testing::gnomeWithoutExtension()),
+                        .shellExtension = freshExtension()}) {}
+  static ShellExtensionOffer freshExtension() {
+    extension = {.firstFailure = "GNOME Shell's settings (org.gnome.shell) are not installed."};
+    return extension.offer();
+  }
+};
+
+TEST_F(OverlayRowOnGnomeTest, OffersTheExtensionInstallsItOnAClickAndSaysWhenItLoads) {
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  ASSERT_NE(overlayRow(), nullptr);
+  const QString rationale = QStringLiteral(
+      "Quellmar for GNOME Shell draws the overlay over the field and holds the cancel key while Quellmar corrects. It "
+      "is installed for you alone.");
+  EXPECT_EQ(accessibleLabel(*overlayRow()), "Overlay. Not ready. " + rationale);
+  ASSERT_TRUE(overlayRow()->button()->isVisible());
+  EXPECT_EQ(overlayRow()->button()->text(), "Install Quellmar for GNOME Shell");
+  EXPECT_EQ(extension.installs, 0) << "nothing is installed before the user asks";
+  photograph("permissions-gnome-extension-offered");
+
+  overlayRow()->button()->click();
+  settle();
+  EXPECT_EQ(extension.installs, 1);
+  EXPECT_EQ(overlayRow()->state().note,
+            "Quellmar for GNOME Shell could not be installed: GNOME Shell's settings (org.gnome.shell) are not "
+            "installed.");
+  EXPECT_TRUE(overlayRow()->button()->isVisible()) << "the user can try again";
+
+  overlayRow()->button()->click();
+  settle();
+  EXPECT_EQ(extension.installs, 2);
+  EXPECT_EQ(overlayRow()->state().note,
+            "Installed. GNOME Shell loads it when you next log in; until then corrections run without the overlay.");
+  EXPECT_FALSE(overlayRow()->button()->isVisible());
+  EXPECT_TRUE(mainButton().isEnabled()) << "the overlay is no permission the setup waits for";
+  photograph("permissions-gnome-extension-installed");
+}
+
+class OverlayRowOnSwayTest : public OverlayRowTest {
+ protected:
+  OverlayRowOnSwayTest()
+      : OverlayRowTest({.session = quellmar::testing::decidedWithEveryAdapter(quellmar::testing::swayWithEverything())}) {}
+};
+
+TEST_F(OverlayRowOnSwayTest, SaysWhichOverlayTheDesktopGets) {
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  ASSERT_NE(overlayRow(), nullptr);
+  EXPECT_TRUE(overlayRow()->state().isSatisfied);
+  EXPECT_EQ(accessibleLabel(*overlayRow()),
+            QString::fromStdU16String(u"Overlay. Ready. The overlay is drawn above the field, placed from sway\u2019s "
+                                      u"window positions."));
+  EXPECT_FALSE(overlayRow()->button()->isVisible());
+  photograph("permissions-sway-overlay");
+}
+
+TEST_F(PermissionsPageTest, AnX11SessionHasNoOverlayRow) {
+  showWindow();
+  walkTo(OnboardingPage::permissions);
+  EXPECT_EQ(page().overlayRow(), nullptr);
 }
 
 }  // namespace

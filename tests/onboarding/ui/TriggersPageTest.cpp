@@ -177,8 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "runs \u201cquellmar --correct\u201d."),
             std::pair{QStringLiteral("On GNOME on Wayland"),
                       QStringLiteral("The cancel key on GNOME needs Quellmar for GNOME Shell; until then a "
-                                     "correction runs to its end once started. The overlay on GNOME needs Quellmar for "
-                                     "GNOME Shell; corrections run without it. GNOME lets no application type keys "
+                                     "Cancel button shows in a notification while Quellmar corrects. The overlay on "
+                                     "GNOME needs Quellmar for GNOME Shell; corrections run without it. GNOME lets no "
+                                     "application type keys "
                                      "into another, so a field that takes no accessibility edits is left as it is. "
                                      "GNOME gives the clipboard only to the window in front, so Quellmar never pastes "
                                      "a correction there.")}},

@@ -103,8 +103,8 @@ TEST(SessionCapabilities, WhatDoesNotWorkSaysWhyAndWhatToDoInstead) {
   } cases[] = {
       {C::doubleTap, u"The double tap needs an X11 session or sway; use the shortcut."},
       {C::cancelKey,
-       u"The cancel key on GNOME needs Quellmar for GNOME Shell; until then a correction runs to its end once "
-       u"started."},
+       u"The cancel key on GNOME needs Quellmar for GNOME Shell; until then a Cancel button shows in a notification "
+       u"while Quellmar corrects."},
       {C::overlay, u"The overlay on GNOME needs Quellmar for GNOME Shell; corrections run without it."},
       {C::syntheticPaste,
        u"GNOME lets no application type keys into another, so a field that takes no accessibility edits is left as "

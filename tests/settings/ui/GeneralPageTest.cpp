@@ -242,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
             QStringLiteral("Press Ctrl+Alt+Super+Space. The shortcut is a GNOME custom keyboard shortcut that runs "
                            "\u201cquellmar --correct\u201d."),
             false,
-            QStringLiteral("The cancel key on GNOME needs Quellmar for GNOME Shell; until then a correction runs to "
-                           "its end once started."),
+            QStringLiteral("The cancel key on GNOME needs Quellmar for GNOME Shell; until then a Cancel button "
+                           "shows in a notification while Quellmar corrects."),
             {{QStringLiteral("Overlay"),
               QStringLiteral("The overlay on GNOME needs Quellmar for GNOME Shell; corrections run without it.")},
              {QStringLiteral("Pasting"),
