@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/DesktopNotes.h"
 #include "desktop/KeyNames.h"
 #include "pipeline/CorrectionLanguage.h"
 #include "pipeline/FoundationModelsCorrector.h"
@@ -49,6 +50,7 @@ AppModel::AppModel(Services services)
                                                  LanguageDetector{preferredLanguages()}, true);
   desktop::FieldAccess access{services_.accessibility, services_.workspace, services_.pasteboard,
                               services_.syntheticKeys, services_.rawInput, services_.clock, services_.ownProcess};
+  access.pasteUnavailable = pasteUnavailableReason(services_.session);
   engine_ = CorrectionEngine::create(
       {services_.mainExecutor, access, overlay_, preferences_, history_, unknownWords_, services_.hotKeys},
       std::move(first));

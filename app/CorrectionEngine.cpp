@@ -211,7 +211,7 @@ asio::awaitable<void> CorrectionEngine::perform() {
     co_return;
   }
   if (!written) {
-    report(writeErrorMessage(written.error()), "Write failed: " + written.error().description());
+    report(writeErrorMessage(written.error(), access.pasteUnavailable), "Write failed: " + written.error().description());
     co_return;
   }
   co_await placeCaret(access, target, changes, newText, range);
@@ -291,7 +291,8 @@ std::u16string CorrectionEngine::nothingChangedMessage(const CorrectionOutcome& 
   return refused ? u"Nothing was corrected. Open History to see why." : u"Nothing to fix.";
 }
 
-std::optional<std::u16string> CorrectionEngine::writeErrorMessage(const TextWriteError& error) {
+std::optional<std::u16string> CorrectionEngine::writeErrorMessage(const TextWriteError& error,
+                                                                 const std::optional<std::u16string>& pasteUnavailable) {
   switch (error.kind()) {
     case TextWriteErrorKind::ineffective: return u"Quellmar could not write the correction back into that field.";
     case TextWriteErrorKind::diverged: return u"Quellmar stopped because that field changed while it was being corrected.";
@@ -305,6 +306,9 @@ std::optional<std::u16string> CorrectionEngine::writeErrorMessage(const TextWrit
       return u"Quellmar left that field alone, since pasting would have lost part of your clipboard.";
     case TextWriteErrorKind::timedOut:
       return u"Quellmar stopped because that app took too long to answer, and left the field as it was.";
+    case TextWriteErrorKind::pasteUnavailable:
+      return pasteUnavailable.value_or(u"Quellmar left that field alone, since it takes no accessibility edits and "
+                                       u"this desktop lets no application paste into it.");
     case TextWriteErrorKind::partlyWritten:
       return u"Quellmar stopped partway because that app did not take the whole correction. Check that field: part "
              u"of it may have changed.";

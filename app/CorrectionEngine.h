@@ -113,7 +113,9 @@ class CorrectionEngine : public std::enable_shared_from_this<CorrectionEngine> {
   // range starts at `offset`.
   static std::vector<desktop::FieldEdit> fieldEdits(const std::vector<TextEdit>& edits, std::int64_t offset);
   static std::u16string nothingChangedMessage(const CorrectionOutcome& outcome);
-  static std::optional<std::u16string> writeErrorMessage(const desktop::TextWriteError& error);
+  // `pasteUnavailable` says why the session cannot paste, where it cannot.
+  static std::optional<std::u16string> writeErrorMessage(const desktop::TextWriteError& error,
+                                                         const std::optional<std::u16string>& pasteUnavailable);
   // The range of the target's text to correct: its range, or the whole
   // text when the range does not fall on character boundaries.
   static desktop::TextRange correctedRange(const desktop::TextTarget& target);

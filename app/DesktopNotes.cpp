@@ -36,6 +36,12 @@ std::vector<DesktopNote> desktopNotes(const platform::SessionCapabilities& sessi
   return notes;
 }
 
+std::optional<std::u16string> pasteUnavailableReason(const platform::SessionCapabilities& session) {
+  for (const auto capability : {Capability::syntheticPaste, Capability::backgroundClipboard})
+    if (!session.serves(capability)) return session.choice(capability).description;
+  return std::nullopt;
+}
+
 std::optional<TriggerNote> waylandTriggerNote(const platform::SessionCapabilities& session, Capability capability) {
   if (session.type() != platform::SessionType::wayland) return std::nullopt;
   return TriggerNote{session.choice(capability).description, session.serves(capability)};

@@ -41,6 +41,10 @@ std::optional<TriggerNote> waylandTriggerNote(const platform::SessionCapabilitie
 // A trigger row's note: its own, then what the desktop says of it; only the
 // desktop's words when the desktop cannot serve it.
 std::u16string triggerRowNote(std::u16string_view own, const std::optional<TriggerNote>& desktop);
+// Why the session cannot paste into a field that takes no accessibility
+// edits (the paste keys or the clipboard are not served); none where it can.
+std::optional<std::u16string> pasteUnavailableReason(const platform::SessionCapabilities& session);
+
 // Whether the trigger works in this session (always, without a note).
 inline bool triggerServed(const std::optional<TriggerNote>& desktop) { return !desktop || desktop->serves; }
 

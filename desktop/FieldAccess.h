@@ -8,6 +8,8 @@
 #include "platform/workspace/Workspace.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <sys/types.h>
 
 namespace quellmar::desktop {
@@ -26,6 +28,9 @@ struct FieldAccess {
   pid_t ownProcess;
   // The time a run's accessibility calls may take in all, when a run set one.
   std::shared_ptr<platform::CallBudget> budget = {};
+  // Why this session cannot paste into a field that takes no accessibility
+  // edits, in words for the user; none where it can.
+  std::optional<std::u16string> pasteUnavailable = {};
 
   // A session with the messaging timeout, spending the run's budget.
   std::unique_ptr<platform::AccessibilitySession> session() const {

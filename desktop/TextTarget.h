@@ -196,8 +196,9 @@ struct TextTarget {
   // `select`, when given: false pastes nothing), types Ctrl+A (when asked)
   // and Ctrl+V, and waits for the field's value to change from `oldValue`;
   // then restores the pasteboard, unless someone copied meanwhile. True
-  // when it changed; `clipboardIncomplete`, before anything is touched,
-  // when the pasteboard could not be saved whole. `diverged`, with no key
+  // when it changed; `pasteUnavailable`, before anything is touched, when
+  // the session cannot paste; `clipboardIncomplete`, before anything is
+  // touched, when the pasteboard could not be saved whole. `diverged`, with no key
   // sent, when the field no longer held `oldValue` or the user typed.
   static asio::awaitable<std::expected<bool, TextWriteError>> paste(
       FieldAccess& access, AccessibilitySession& session, bool selectAll, const std::u16string& text,

@@ -26,6 +26,10 @@ asio::awaitable<std::expected<bool, TextWriteError>> TextTarget::paste(
     FieldAccess& access, AccessibilitySession& session, bool selectAll, const std::u16string& text,
     const std::u16string& oldValue, const AccessibleElement& element, TypingWatch& typing,
     const std::function<asio::awaitable<bool>()>& select) {
+  if (access.pasteUnavailable) {
+    platform::Logger::app().info("Declined to paste, since this session cannot paste into another program");
+    co_return unexpectedCase(TextWriteErrorKind::pasteUnavailable);
+  }
   const bool terminal = co_await stringAttribute(session, "AXRole", element) == u"AXTerminal";
   if (terminal && selectAll) {
     platform::Logger::app().info("Declined to paste over a whole terminal, which cannot select it");

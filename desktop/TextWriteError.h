@@ -19,6 +19,7 @@ enum class TextWriteErrorKind {
   clipboardIncomplete,  // a paste would have lost part of the user's clipboard
   timedOut,             // the application did not answer in time; the field is as the write found it
   partlyWritten,        // it stopped answering mid-write, and the field may hold part of the write
+  pasteUnavailable,     // only a paste was left, and the session cannot paste
 };
 
 }  // namespace quellmar::desktop
@@ -36,7 +37,7 @@ struct CaseNameTable<desktop::TextWriteMethod> {
 
 template <>
 struct CaseNameTable<desktop::TextWriteErrorKind> {
-  static constexpr CaseNames<desktop::TextWriteErrorKind, 9> names{{{
+  static constexpr CaseNames<desktop::TextWriteErrorKind, 10> names{{{
       {desktop::TextWriteErrorKind::ineffective, "ineffective"},
       {desktop::TextWriteErrorKind::diverged, "diverged"},
       {desktop::TextWriteErrorKind::wouldFlattenField, "wouldFlattenField"},
@@ -46,6 +47,7 @@ struct CaseNameTable<desktop::TextWriteErrorKind> {
       {desktop::TextWriteErrorKind::clipboardIncomplete, "clipboardIncomplete"},
       {desktop::TextWriteErrorKind::timedOut, "timedOut"},
       {desktop::TextWriteErrorKind::partlyWritten, "partlyWritten"},
+      {desktop::TextWriteErrorKind::pasteUnavailable, "pasteUnavailable"},
   }}};
 };
 

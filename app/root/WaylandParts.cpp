@@ -6,10 +6,12 @@
 #include "platform/gnomeshell/linux/GnomeShellPicture.h"
 #include "platform/gnomeshell/linux/GnomeShellWindowPositions.h"
 #include "platform/input/UnservedInput.h"
+#include "platform/input/linux/WaylandSyntheticKeys.h"
 #include "platform/bundle/BuildInfo.h"
 #include "platform/log/Logger.h"
 #include "platform/notifications/linux/FreedesktopNotifications.h"
 #include "platform/pasteboard/UnservedPasteboard.h"
+#include "platform/pasteboard/linux/DataControlPasteboard.h"
 #include "platform/text/Utf.h"
 #include "platform/util/Environment.h"
 #include "platform/util/linux/SwayIpc.h"
@@ -92,21 +94,46 @@ MessageStages makeMessageStages(const platform::SessionCapabilities& session) {
   return {.plain = notices()};
 }
 
+std::unique_ptr<platform::Pasteboard> makePasteboard(platform::SessionCapabilities& session) {
+  if (session.serves(Capability::backgroundClipboard, CapabilityAdapter::dataControl)) {
+    auto made = platform::DataControlPasteboard::create();
+    if (made) return std::move(*made);
+    session.fail(Capability::backgroundClipboard,
+                 text::fromUtf8(made.error()) + u", so Quellmar never pastes a correction here.");
+  }
+  return std::make_unique<platform::UnservedPasteboard>();
+}
+
+std::unique_ptr<platform::SyntheticKeys> makeSyntheticKeys(platform::SessionCapabilities& session) {
+  const auto adapter = session.adapter(Capability::syntheticPaste);
+  if (adapter == CapabilityAdapter::virtualKeyboard || adapter == CapabilityAdapter::kdeFakeInput) {
+    auto made = platform::WaylandSyntheticKeys::create(adapter == CapabilityAdapter::virtualKeyboard
+                                                           ? platform::WaylandKeyDevice::virtualKeyboard
+                                                           : platform::WaylandKeyDevice::kdeFakeInput);
+    if (made) return std::move(*made);
+    session.fail(Capability::syntheticPaste, text::fromUtf8(made.error()) +
+                                                 u", so a field that takes no accessibility edits is left as it is.");
+  }
+  return std::make_unique<platform::UnservedSyntheticKeys>();
+}
+
 }  // namespace
 
 const platform::BuiltAdapters& waylandAdapters() {
-  static const platform::BuiltAdapters built{CapabilityAdapter::atspi, CapabilityAdapter::swayLayerShell,
-                                             CapabilityAdapter::kwinLayerShell, CapabilityAdapter::gnomeShellExtension};
+  static const platform::BuiltAdapters built{CapabilityAdapter::atspi,          CapabilityAdapter::swayLayerShell,
+                                             CapabilityAdapter::kwinLayerShell, CapabilityAdapter::gnomeShellExtension,
+                                             CapabilityAdapter::virtualKeyboard, CapabilityAdapter::kdeFakeInput,
+                                             CapabilityAdapter::dataControl};
   return built;
 }
 
 WaylandParts makeWaylandParts(const asio::any_io_executor& main, platform::SessionCapabilities& session) {
   WaylandParts parts;
   parts.workspace = platform::makeAtspiWorkspace(main);
-  parts.pasteboard = std::make_unique<platform::UnservedPasteboard>();
+  parts.pasteboard = makePasteboard(session);
   parts.hotKeys = std::make_unique<platform::UnservedHotKeys>();
   parts.rawInput = std::make_unique<platform::UnservedRawInput>();
-  parts.syntheticKeys = std::make_unique<platform::UnservedSyntheticKeys>();
+  parts.syntheticKeys = makeSyntheticKeys(session);
   makeOverlay(parts, session);
   parts.messages = makeMessageStages(session);
   if (!parts.overlay) parts.overlay = std::make_unique<UnservedOverlayDesktop>();

@@ -3,6 +3,8 @@
 #include "platform/input/ModifierBits.h"
 #include "platform/text/Utf.h"
 
+#include <set>
+
 namespace quellmar::desktop {
 namespace {
 
@@ -344,6 +346,40 @@ TEST(FieldWriting, PastesNothingWhenTheFocusMoved) {
   EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh", u"the")), unexpectedCase(TextWriteErrorKind::focusMoved));
   EXPECT_TRUE(w.keys.pressed().empty());
   EXPECT_TRUE(w.pasteboard.log.empty());
+}
+
+// Where the session cannot paste, a field that takes no edits is left as it
+// was, caret and clipboard included; one that takes edits is written as
+// anywhere else.
+TEST(FieldWriting, ASessionThatCannotPasteWritesOnlyFieldsThatTakeEdits) {
+  struct Case {
+    const char* name;
+    std::set<std::string, std::less<>> settable;
+    std::expected<TextWriteMethod, TextWriteError> written;
+    std::u16string value;
+  };
+  const std::vector<Case> cases{
+      {"a field without edits", {"AXSelectedTextRange"}, unexpectedCase(TextWriteErrorKind::pasteUnavailable),
+       u"I saw teh cat"},
+      {"a field with edits", {"AXSelectedTextRange", "AXSelectedText", "AXValue"}, TextWriteMethod::edits,
+       u"I saw the cat"},
+  };
+  for (const auto& c : cases) {
+    Writer w;
+    w.access.pasteUnavailable = u"This desktop cannot paste.";
+    auto& node = w.makeField(u"I saw teh cat");
+    node.settable = c.settable;
+    node.attributes["AXSelectedTextRange"] = TextRange{2, 0};
+    w.pasteTakes();
+    EXPECT_EQ(w.write(w.request({edit(6, 3, u"the")}, u"I saw teh cat", u"I saw the cat")), c.written) << c.name;
+    EXPECT_EQ(w.value(), c.value) << c.name;
+    EXPECT_TRUE(w.keys.pressed().empty()) << c.name;
+    EXPECT_TRUE(w.pasteboard.log.empty()) << c.name;
+    EXPECT_EQ(w.accessibility.node(w.field).attributes["AXSelectedTextRange"], AttributeValue(TextRange{2, 0}))
+        << c.name;
+    EXPECT_EQ(w.logged("Declined to paste, since this session cannot paste into another program"), !c.written)
+        << c.name;
+  }
 }
 
 TEST(FieldWriting, AFailedPasteOverTheWholeFieldCollapsesTheSelection) {

@@ -49,6 +49,7 @@ const char* kindName(FieldKind kind) {
     case FieldKind::view: return "view";
     case FieldKind::password: return "password";
     case FieldKind::readOnly: return "readonly";
+    case FieldKind::pasteOnly: return "pasteonly";
   }
   return "";
 }

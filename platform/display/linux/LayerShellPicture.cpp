@@ -2,6 +2,7 @@
 
 #include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
+#include "platform/util/linux/WaylandClient.h"
 
 #include <QSocketNotifier>
 
@@ -24,13 +25,7 @@ namespace quellmar::platform {
 namespace {
 
 template <class T, void (*destroy)(T*)>
-struct Deleter {
-  void operator()(T* object) const {
-    if (object) destroy(object);
-  }
-};
-template <class T, void (*destroy)(T*)>
-using Owned = std::unique_ptr<T, Deleter<T, destroy>>;
+using Owned = WaylandOwned<T, destroy>;
 
 // One shared-memory buffer the compositor reads a picture from.
 struct Buffer {

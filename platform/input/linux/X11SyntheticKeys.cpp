@@ -1,12 +1,11 @@
 #include "platform/input/linux/X11SyntheticKeys.h"
 
 #include <xcb/xtest.h>
-#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <vector>
 
 #include "platform/concurrency/MainThread.h"
-#include "platform/input/ModifierBits.h"
+#include "platform/input/linux/ChordKeysyms.h"
 
 namespace quellmar::platform {
 namespace {
@@ -24,11 +23,7 @@ std::expected<void, SyntheticKeyError> X11SyntheticKeys::press(const KeyChord& c
   if (connection_.isLost()) return std::unexpected(SyntheticKeyError::notSent);
   const auto key = keyboard_.keycodeTyping(xkb_utf32_to_keysym(chord.character));
   std::vector<xcb_keycode_t> modifiers;
-  for (const auto& [bit, keysym] : {std::pair{CarbonModifier::control, XKB_KEY_Control_L},
-                                    std::pair{CarbonModifier::shift, XKB_KEY_Shift_L},
-                                    std::pair{CarbonModifier::option, XKB_KEY_Alt_L},
-                                    std::pair{CarbonModifier::command, XKB_KEY_Super_L}}) {
-    if (!(chord.modifiers & bit)) continue;
+  for (const auto keysym : modifierKeysyms(chord.modifiers)) {
     const auto modifier = keyboard_.keycodeTyping(keysym);
     if (!modifier) return std::unexpected(SyntheticKeyError::noKeyForCharacter);
     modifiers.push_back(*modifier);

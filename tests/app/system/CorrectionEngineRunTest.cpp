@@ -526,6 +526,31 @@ TEST_F(RunTest, ARebuiltFieldThatIgnoresTheWriteKeepsNoUndoRecord) {
   EXPECT_EQ(entries().front().editCount, 0);
 }
 
+// A field that takes no edits, where the desktop lets no program paste: the
+// run says why, in the session's words, and touches nothing.
+TEST_F(RunTest, WhereNothingCanPasteAFieldWithoutEditsIsLeftAloneWithTheReason) {
+  const std::u16string reason =
+      u"GNOME lets no application type keys into another, so a field that takes no accessibility edits is left as "
+      u"it is.";
+  access.pasteUnavailable = reason;
+  engine = CorrectionEngine::create({io.get_executor(), access, overlay, preferences, history, unknownWords, hotKeys},
+                                    corrector);
+  auto& node = field();
+  node.settable = {"AXSelectedTextRange"};
+  node.attributes["AXSelectedTextRange"] = TextRange{13, 0};
+  answerTypo();
+  correct();
+
+  EXPECT_EQ(message(), reason);
+  EXPECT_EQ(engineLines().back(), "Write failed: pasteUnavailable");
+  EXPECT_EQ(value(), sample);
+  EXPECT_EQ(accessibility.node(FieldFixture::field).attributes["AXSelectedTextRange"], AttributeValue(TextRange{13, 0}));
+  EXPECT_TRUE(keys.pressed().empty());
+  EXPECT_TRUE(pasteboard.log.empty());
+  EXPECT_FALSE(engine->canRevert().get());
+  expectFinished();
+}
+
 TEST_F(RunTest, TheRunIsRecordedWithTheCorrectorItTookThoughARebuildCameMeanwhile) {
   field();
   const CorrectionNote note = refused(CorrectionRefusal::Kind::rewrite);

@@ -46,6 +46,7 @@ FieldHostOptions parseFieldHostOptions(int argc, char** argv) {
       else if (kind == "view") options.kind = FieldKind::view;
       else if (kind == "password") options.kind = FieldKind::password;
       else if (kind == "readonly") options.kind = FieldKind::readOnly;
+      else if (kind == "pasteonly") options.kind = FieldKind::pasteOnly;
       else usage(("unknown kind " + kind).c_str());
     } else if (option == "--text-file") {
       options.textFile = value();

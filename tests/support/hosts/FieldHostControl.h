@@ -16,7 +16,9 @@
 
 namespace quellmar::testing {
 
-enum class FieldKind { entry, view, password, readOnly };
+// pasteOnly: a text view whose accessible text can be read and selected
+// but not edited (no EditableText), as some editors have; Qt only.
+enum class FieldKind { entry, view, password, readOnly, pasteOnly };
 
 struct FieldHostOptions {
   FieldKind kind = FieldKind::entry;

@@ -1,6 +1,8 @@
 // A Qt Widgets text field in a window of its own, for the desktop tests.
 #include "FieldHostControl.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,6 +50,74 @@ struct Field {
   }
 };
 
+// A text view's accessible text that can be read, selected and told of
+// changes, but offers no EditableText: only a paste can correct it.
+class PasteOnlyText final : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit PasteOnlyText(QPlainTextEdit* view) : QAccessibleWidget(view, QAccessible::EditableText), view_(view) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QAccessible::State state() const override {
+    auto state = QAccessibleWidget::state();
+    state.editable = true;
+    state.multiLine = true;
+    state.focusable = true;
+    return state;
+  }
+  QString text(QAccessible::Text kind) const override {
+    return kind == QAccessible::Value ? view_->toPlainText() : QAccessibleWidget::text(kind);
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    const auto cursor = view_->textCursor();
+    *start = index == 0 && cursor.hasSelection() ? cursor.selectionStart() : 0;
+    *end = index == 0 && cursor.hasSelection() ? cursor.selectionEnd() : 0;
+  }
+  int selectionCount() const override { return view_->textCursor().hasSelection() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override { setCursorPosition(cursorPosition()); }
+  void setSelection(int, int start, int end) override {
+    auto cursor = view_->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    view_->setTextCursor(cursor);
+  }
+  int cursorPosition() const override { return view_->textCursor().position(); }
+  void setCursorPosition(int position) override {
+    auto cursor = view_->textCursor();
+    cursor.setPosition(position);
+    view_->setTextCursor(cursor);
+  }
+  QString text(int start, int end) const override { return view_->toPlainText().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(view_->toPlainText().size()); }
+  QRect characterRect(int offset) const override {
+    auto cursor = view_->textCursor();
+    cursor.setPosition(offset);
+    const QRect caret = view_->cursorRect(cursor);
+    return {view_->viewport()->mapToGlobal(caret.topLeft()), caret.size()};
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return view_->cursorForPosition(view_->viewport()->mapFromGlobal(point)).position();
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = offset;
+    *end = offset;
+    return {};
+  }
+
+ private:
+  QPlainTextEdit* view_;
+};
+
+QAccessibleInterface* pasteOnlyAccessible(const QString&, QObject* object) {
+  auto* view = qobject_cast<QPlainTextEdit*>(object);
+  return view && view->objectName() == QStringLiteral("pasteOnly") ? new PasteOnlyText(view) : nullptr;
+}
+
 Field makeField(const FieldHostOptions& options) {
   Field field;
   switch (options.kind) {
@@ -60,6 +130,11 @@ Field makeField(const FieldHostOptions& options) {
     case FieldKind::readOnly:
       field.view = new QPlainTextEdit;
       field.view->setReadOnly(true);
+      break;
+    case FieldKind::pasteOnly:
+      QAccessible::installFactory(pasteOnlyAccessible);
+      field.view = new QPlainTextEdit;
+      field.view->setObjectName(QStringLiteral("pasteOnly"));
       break;
   }
   return field;
