@@ -322,7 +322,6 @@ struct Context {
   std::set<std::u16string> words;  // the text's words, in lower case
   bool startsSentence = false;
   char16_t apostrophe = u'\'';
-  std::u16string_view previousWord, nextWord;  // the plain words on either side, if any
 };
 
 std::set<std::u16string> lowerCaseWords(std::u16string_view text) {
@@ -579,6 +578,50 @@ std::vector<Candidate> accentMovedForms(std::u16string_view word, CorrectionLang
   return found;
 }
 
+// The word with accents put on one or two of its bare letters, where its
+// counts hold that form as a common word ("orgao": "órgão"), as candidates
+// of their own: the suggestions often lack a word two accents away.
+std::vector<Candidate> accentsPutOnForms(std::u16string_view word, CorrectionLanguage language) {
+  std::vector<Candidate> found;
+  // A short capitalised word may be a name ("Sa" is not "Sá").
+  if (language == CorrectionLanguage::english || (isShort(word) && letterCase(word) != LetterCase::lower)) return found;
+  std::set<std::u16string> forms;
+  for (std::u16string& once : cheapestSlipForms(word, language, true)) {
+    for (std::u16string& twice : cheapestSlipForms(once, language, true)) forms.insert(std::move(twice));
+    forms.insert(std::move(once));
+  }
+  for (const std::u16string& form : forms) {
+    if (wordFrequency(form, language) < commonWord || !isKnownAsWritten(form, language)) continue;
+    const auto cost = typoCost(word, form, language);
+    if (cost) found.push_back({form, *cost, 0});
+  }
+  return found;
+}
+
+// The word with one of the language's spellings of a sound written for
+// another ("mechia": "mexia", "colxa": "colcha", "frejes": "freges"), where
+// the dictionary knows that form, as candidates of their own: the
+// suggestions often lack them.
+std::vector<Candidate> soundSpelledForms(std::u16string_view word, CorrectionLanguage language) {
+  std::vector<Candidate> found;
+  auto beforeFrontVowel = [&](std::size_t at) {
+    if (at >= word.size()) return false;
+    const std::u16string bare = text::folded(text::lowercased(word.substr(at, 1)), text::Folding::diacritics);
+    return bare == u"e" || bare == u"i" || bare == u"y";
+  };
+  for (const SoundSpelling& spelling : soundSpellings(language)) {
+    for (std::size_t at = word.find(spelling.typed); at != std::u16string_view::npos;
+         at = word.find(spelling.typed, at + 1)) {
+      if (spelling.beforeFrontVowel && !beforeFrontVowel(at + spelling.typed.size())) continue;
+      std::u16string form = std::u16string(word).replace(at, spelling.typed.size(), spelling.intended);
+      if (!isKnownAsWritten(form, language)) continue;
+      const auto cost = typoCost(word, form, language);
+      if (cost) found.push_back({std::move(form), *cost, 0});
+    }
+  }
+  return found;
+}
+
 // Whether the choice among the commonest words stands whatever the whole
 // dictionary's search would add. `chosen` won the ratio rules with a cheap
 // slip, and is common enough that no word the common words' search left out
@@ -613,9 +656,17 @@ bool standsWithoutWholeSearch(std::u16string_view word, const Context& context, 
   return true;
 }
 
+// Each candidate once, at its cheapest: two ways may find the same form.
+void keepCheapestOfEach(std::vector<Candidate>& candidates) {
+  std::ranges::stable_sort(candidates, {}, &Candidate::cost);
+  std::set<std::u16string> seen;
+  std::erase_if(candidates, [&](const Candidate& candidate) { return !seen.insert(candidate.word).second; });
+}
+
 std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase wordCase, const Context& context,
                                             double limit, std::vector<Candidate> candidates,
                                             Suggestions suggestions) {
+  keepCheapestOfEach(candidates);
   // The commonest words near the word are found far sooner than the whole
   // dictionary's: when they decide, the rest is not asked for.
   if (suggestions == Suggestions::all) {
@@ -638,13 +689,26 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
   return decided(word, context, limit, std::move(all), suggestions);
 }
 
+// Whether the chunk holds a word besides `word`, and not a short one, that
+// `other` knows and the chunk's language does not: a word `other` knows is
+// likelier its own then.
+bool holdsOtherWordsOf(CorrectionLanguage other, std::u16string_view word, const Context& context) {
+  const std::u16string lowerWord = text::lowercased(word);
+  return std::ranges::any_of(context.words, [&](const std::u16string& used) {
+    return !isShort(used) && used != lowerWord && !context.lexicon.knows(used, context.language) &&
+           context.lexicon.knows(used, other);
+  });
+}
+
 // A word other languages write, typed where their words are not around it,
 // fixed for the slips people make most into a very common word of `language`
 // ("wil" in English is "will", not Dutch; "posible" is "possible", not
 // Spanish), whether those languages are corrected or not: the one candidate at
 // most `commonSlipCost` (a letter doubled or left single, two swapped, an
 // accent, the last letter) written `veryCommonWord` times a million. Not a
-// capitalised word inside a sentence, which may be a name.
+// capitalised word inside a sentence, which may be a name, nor in a chunk
+// holding another word of those languages that `language` does not know
+// ("palavra" in "Confira a palavra barrio": Portuguese).
 std::optional<std::u16string> commonSlip(std::u16string_view word, LetterCase wordCase, const Context& context) {
   const CorrectionLanguage language = context.language;
   const std::vector<CorrectionLanguage> knowers = context.lexicon.writersElsewhere(word, language);
@@ -652,11 +716,8 @@ std::optional<std::u16string> commonSlip(std::u16string_view word, LetterCase wo
   // "null" in Italian code talk).
   if (std::ranges::find(knowers, CorrectionLanguage::english) != knowers.end()) return std::nullopt;
   if (wordCase == LetterCase::capitalised && !context.startsSentence) return std::nullopt;
-  auto ofThatLanguage = [&](std::u16string_view neighbour) {
-    return !neighbour.empty() && !context.lexicon.knows(neighbour, language) &&
-           std::ranges::any_of(knowers, [&](CorrectionLanguage other) { return context.lexicon.knows(neighbour, other); });
-  };
-  if (ofThatLanguage(context.previousWord) || ofThatLanguage(context.nextWord)) return std::nullopt;
+  if (std::ranges::any_of(knowers, [&](CorrectionLanguage other) { return holdsOtherWordsOf(other, word, context); }))
+    return std::nullopt;
   std::optional<std::u16string> found;
   for (const std::u16string& candidate : spellingSuggestions(word, language)) {
     // An accent typed is meant where another language writes the word so ("très").
@@ -711,6 +772,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   if (known && !lowerCaseNoun) return std::nullopt;
   std::vector<Candidate> candidates = apostropheForms(word, language, context.apostrophe);
   std::ranges::move(accentMovedForms(word, language), std::back_inserter(candidates));
+  std::ranges::move(accentsPutOnForms(word, language), std::back_inserter(candidates));
   std::ranges::move(ligatureForms(word, language), std::back_inserter(candidates));
   // A word another language writes is left alone, but for an apostrophe or
   // accents put in: "dont" in English is far likelier "don't" than French,
@@ -720,6 +782,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
     if (auto slip = commonSlip(word, wordCase, context)) return slip;
     return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);
   }
+  std::ranges::move(soundSpelledForms(word, language), std::back_inserter(candidates));
   if (!isShort(word) && !known) std::ranges::move(splitForms(word, language), std::back_inserter(candidates));
   if (lowerCaseNoun) candidates.push_back({capitalised(word), nounInLowerCase, 0});
   const bool capitalisedInside = wordCase == LetterCase::capitalised && !context.startsSentence &&
@@ -739,6 +802,12 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   // "dirven") is fixed for the commonest slips only: a term of its own may
   // be meant ("rebase").
   const bool knownButUnwritten = !known && context.lexicon.knowsElsewhere(word, language);
+  // Nor where the chunk holds other words of a language that knows it
+  // ("Confira a palavra barrio": Portuguese's «Confira», not «Confiar»).
+  if (knownButUnwritten && std::ranges::any_of(allCases<CorrectionLanguage>(), [&](CorrectionLanguage other) {
+        return other != language && context.lexicon.knows(word, other) && holdsOtherWordsOf(other, word, context);
+      }))
+    return std::nullopt;
   const double limit = std::min(capitalisedInside ? nameLimit : partsKnown ? compoundLimit : fixLimit,
                                 knownButUnwritten ? commonSlipCost : fixLimit);
   // A short word is fixed only for two letters swapped, a doubled letter
@@ -797,12 +866,6 @@ std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage langu
     const bool nextToProtected = (i > 0 && holdsMarker(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start))) ||
                                  (i + 1 < all.size() && holdsMarker(text.substr(all[i + 1].start, all[i + 1].end - all[i + 1].start)));
     context.startsSentence = i == 0 || endsSentence(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start));
-    auto plainCore = [&](std::size_t at) {
-      const std::u16string_view c = text.substr(all[at].coreStart, all[at].coreEnd - all[at].coreStart);
-      return isPlainWord(c) ? c : std::u16string_view();
-    };
-    context.previousWord = i > 0 ? plainCore(i - 1) : std::u16string_view();
-    context.nextWord = i + 1 < all.size() ? plainCore(i + 1) : std::u16string_view();
     if (nextToProtected || !isPlainWord(core)) continue;
     const auto fix = isLonePronounI(text.substr(piece.start, piece.end - piece.start), language)
                          ? std::optional<std::u16string>(u"I")

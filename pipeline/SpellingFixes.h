@@ -34,8 +34,9 @@ namespace quellmar {
 // Also fixed, even in a word another language knows: a missing apostrophe
 // the dictionary knows ("dont") and accents left off a common word
 // ("reunion"); and a word another language writes, but not English, when
-// no neighbour is of that language and it is a common slip of a very common
-// word of `language` ("wil": "will", "posible": "possible"). And German ae,
+// no other word of the chunk is of that language alone and it is a common
+// slip of a very common word of `language` ("wil": "will", "posible":
+// "possible"). And German ae,
 // oe, ue and ss written for umlauts and ß, and
 // German nouns written in lower case mid-sentence when only the capitalised
 // form is a word, and the English pronoun "i" as "I". The word after an

@@ -25,6 +25,7 @@ constexpr double accentedLetterLeftOut = 0.4;
 constexpr double apostropheLeftOut = 0.3;
 constexpr double neighbourKey = 0.7;
 constexpr double soundsAlike = 0.6;
+constexpr double soundsAlikeByEar = 0.5;
 constexpr double otherVowel = 0.8;
 constexpr double letterLeftOut = 0.8;
 constexpr double vowelLeftOut = 0.5;
@@ -112,19 +113,15 @@ bool isFrontVowel(const Unit& c) {
   return c.base.size() == 1 && std::u16string_view(u"eiy").find(c.base[0]) != std::u16string_view::npos;
 }
 
-// Letters a language writes for one another where they spell one sound
-// (Portuguese "bruxa" as "brucha", "começam" as "comessam"; Spanish
-// "vaso" as "baso", "calle" as "caye"), typed first, then meant.
-// A c among them sounds s only before e or i. Each letter is one UTF-16 unit.
-struct SoundSpelling {
-  std::u16string_view typed, intended;
-  bool beforeFrontVowel = false;
-};
-constexpr std::array<SoundSpelling, 8> portugueseSpellings{{
+constexpr std::array<SoundSpelling, 10> portugueseSpellings{{
     {u"ch", u"x"}, {u"x", u"ch"}, {u"ss", u"ç"}, {u"ç", u"ss"}, {u"s", u"ç"}, {u"ç", u"s"}, {u"ss", u"c", true},
-    {u"c", u"ss", true},
+    {u"c", u"ss", true}, {u"j", u"g", true}, {u"g", u"j", true},
 }};
-constexpr std::array<SoundSpelling, 4> spanishSpellings{{{u"b", u"v"}, {u"v", u"b"}, {u"y", u"ll"}, {u"ll", u"y"}}};
+constexpr std::array<SoundSpelling, 6> spanishSpellings{{
+    {u"b", u"v"}, {u"v", u"b"}, {u"y", u"ll"}, {u"ll", u"y"}, {u"j", u"g", true}, {u"g", u"j", true},
+}};
+
+}  // namespace
 
 std::span<const SoundSpelling> soundSpellings(CorrectionLanguage language) {
   switch (language) {
@@ -133,6 +130,8 @@ std::span<const SoundSpelling> soundSpellings(CorrectionLanguage language) {
     default: return {};
   }
 }
+
+namespace {
 
 // Whether the characters of `units` just before `end` spell `letters`.
 bool endsWith(const std::vector<Unit>& units, std::size_t end, std::u16string_view letters) {
@@ -219,6 +218,7 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
     const bool beforeFrontVowel = (i + 1 < n && isFrontVowel(typed[i + 1])) || (j + 1 < m && isFrontVowel(intended[j + 1]));
     const bool alike = soundAlike(a, b, beforeFrontVowel);
     const double slip = areConfusedVowels(a, b)                  ? otherVowel
+                        : alike && spelledByEar                  ? soundsAlikeByEar
                         : alike                                  ? soundsAlike
                         : areNeighbours(a.scalar, b.scalar, rows) ? neighbourKey
                                                                   : otherSlip;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "pipeline/CorrectionLanguage.h"
@@ -20,10 +21,21 @@ namespace quellmar {
 // any other letter, or an accent typed but not meant (1). A slip that
 // changes the first letter costs 0.8 more: first letters are rarely
 // mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c and
-// Spanish b/v, ll/y for one another (0.3), a silent h left out or a
-// sound-alike consonant at a word's start (0.6, no more). Where it writes
+// Spanish b/v, ll/y and both's j/g for one another (0.3), a sound-alike
+// consonant, at a word's start too (0.5), a silent h left out (0.6, no more). Where it writes
 // accents often (Spanish, Portuguese, French): an accent typed on the wrong
 // letter (0.2 for each half), or typed where the word has none (0.4).
+// Letters a language writes for one another where they spell one sound
+// (Portuguese "bruxa" as "brucha", "começam" as "comessam", "freges" as
+// "frejes"; Spanish "vaso" as "baso", "calle" as "caye"), typed first, then
+// meant. A c among them sounds s, and a g sounds j, only before e or i.
+// Each letter is one UTF-16 unit.
+struct SoundSpelling {
+  std::u16string_view typed, intended;
+  bool beforeFrontVowel = false;
+};
+std::span<const SoundSpelling> soundSpellings(CorrectionLanguage language);
+
 std::optional<double> typoCost(std::u16string_view typed, std::u16string_view intended, CorrectionLanguage language);
 
 }  // namespace quellmar
