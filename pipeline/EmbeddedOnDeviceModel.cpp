@@ -87,14 +87,24 @@ std::u16string collapsingSpaces(std::u16string_view text) {
 
 // The first letter upper-cased, when only punctuation comes before it and
 // the text is written in sentences (it ends with a full stop, question or
-// exclamation mark): a chat line in lower case is meant that way.
-std::u16string capitalisingStart(std::u16string text) {
+// exclamation mark): a chat line in lower case is meant that way. Dutch
+// gives the capital to the word after a leading 's, 't or 'n ("'s Morgens").
+std::u16string capitalisingStart(std::u16string text, CorrectionLanguage language) {
   const std::u16string_view trimmed = text::trimmed(text, text::TrimSet::whitespacesAndNewlines);
   if (trimmed.empty() || std::u16string_view(u".!?").find(trimmed.back()) == std::u16string_view::npos) return text;
-  for (const text::Range character : text::graphemeRanges(text)) {
-    const std::u16string_view c = text::slice(text, character);
+  const auto characters = text::graphemeRanges(text);
+  auto at = [&](std::size_t i) { return i < characters.size() ? text::slice(text, characters[i]) : std::u16string_view(); };
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const std::u16string_view c = at(i);
     if (text::isPunctuation(c)) continue;
-    if (text::isLowercaseCharacter(c)) text.replace(character.start, character.length(), text::uppercased(c));
+    const bool elision = language == CorrectionLanguage::dutch && i > 0 && (at(i - 1) == u"'" || at(i - 1) == u"\u2019") &&
+                         (c == u"s" || c == u"t" || c == u"n") && i + 1 < characters.size() &&
+                         text::isWhitespace(at(i + 1));
+    if (elision) {
+      ++i;
+      continue;
+    }
+    if (text::isLowercaseCharacter(c)) text.replace(characters[i].start, characters[i].length(), text::uppercased(c));
     break;
   }
   return text;
@@ -104,7 +114,7 @@ std::u16string corrected(const CorrectionRequest& request, const std::stop_token
   std::u16string text = fixingGrammar(fixingSpelling(closingUpCommasAndFullStops(collapsingSpaces(request.text)),
                                                      request.language, request.languages, stop),
                                       request.language);
-  return request.startsText ? capitalisingStart(std::move(text)) : text;
+  return request.startsText ? capitalisingStart(std::move(text), request.language) : text;
 }
 
 }  // namespace
