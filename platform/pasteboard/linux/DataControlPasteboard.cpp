@@ -361,7 +361,8 @@ class DataControlPasteboard::Selection {
     });
   }
 
-  asio::io_context io_;
+  // Declared before the loop, so that the handlers the loop still holds at
+  // the end (a callback among them) go while the connection is there.
   WaylandDisplayPtr display_;
   WaylandOwned<wl_registry, wl_registry_destroy> registry_;
   WaylandOwned<wl_seat, wl_seat_destroy> seat_;
@@ -369,6 +370,7 @@ class DataControlPasteboard::Selection {
   WaylandOwned<zwlr_data_control_device_v1, zwlr_data_control_device_v1_destroy> device_;
   WaylandGlobal managerGlobal_;
   WaylandGlobal seatGlobal_;
+  asio::io_context io_;
   asio::posix::stream_descriptor events_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::thread thread_;
