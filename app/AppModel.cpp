@@ -7,6 +7,7 @@
 #include "pipeline/CorrectionLanguage.h"
 #include "pipeline/FoundationModelsCorrector.h"
 #include "platform/concurrency/MainThread.h"
+#include "platform/input/DesktopShortcutSetting.h"
 #include "platform/log/Logger.h"
 #include "platform/systemmodel/SystemLanguageModel.h"
 #include "platform/text/Utf.h"
@@ -70,6 +71,12 @@ void AppModel::wire() {
   };
   permissions_.onChange = onArm;
   preferences_.onTriggersChanged = onArm;
+  if (auto* shortcut = services_.desktopShortcut)
+    autostartWatch_ = preferences_.launchAtLogin().observe([shortcut](const LaunchAtLogin& now) {
+      if (now != LaunchAtLogin::off || !shortcut->isAdded().get()) return;
+      if (auto removed = shortcut->remove(); !removed)
+        platform::Logger::app().error("Could not remove the desktop's shortcut: {}", removed.error());
+    });
   preferences_.onCorrectorChanged = [weak] {
     if (const auto model = weak.lock()) model->configureCorrector();
   };

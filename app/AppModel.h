@@ -42,6 +42,7 @@
 namespace quellmar {
 
 namespace platform {
+class DesktopShortcutSetting;
 class KeyboardMap;
 class LoginItemService;
 class OnDeviceModel;
@@ -97,6 +98,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     // Which of the session's ways serve the triggers, the overlay and the
     // paste.
     platform::SessionCapabilities session = platform::SessionCapabilities::x11();
+    // The shortcut kept in the desktop's keyboard settings; none where the
+    // desktop has none.
+    platform::DesktopShortcutSetting* desktopShortcut = nullptr;
   };
 
   // Builds and wires every part, arms the triggers and installs the first
@@ -120,6 +124,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // What the session serves, and why not where it does not.
   const platform::SessionCapabilities& session() const { return services_.session; }
   const asio::any_io_executor& mainExecutor() const { return services_.mainExecutor; }
+  // The shortcut in the desktop's keyboard settings, which the setup window
+  // offers to add; none where the desktop has none.
+  platform::DesktopShortcutSetting* desktopShortcut() const { return services_.desktopShortcut; }
 
   // Pausing (and resuming) re-arms the triggers on every assignment.
   const platform::Observable<bool>& isPaused() const { return isPaused_; }
@@ -236,6 +243,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
   platform::Observable<AppStatus> status_;
   std::vector<platform::Subscription> statusInputs_;
+  // Takes the desktop's shortcut away when Quellmar stops starting at login.
+  platform::Subscription autostartWatch_;
   // Which router is current, so that a replaced one's reports are ignored,
   // and the models it reported a download of.
   std::uint64_t router_ = 0;

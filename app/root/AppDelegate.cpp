@@ -110,7 +110,8 @@ asio::awaitable<void> AppDelegate::finishLaunch() {
                              [model = sharedOnDeviceModel()](const LanguageSet& languages) {
                                model->setLanguages(languages);
                              },
-                             desktop_->session()});
+                             desktop_->session(),
+                             desktop_->desktopShortcut()});
   const std::weak_ptr<AppModel> weak = model_;
   quit_.setRunningCorrection({[weak] {
                                 const auto model = weak.lock();

@@ -50,6 +50,9 @@ class LinuxDesktop {
   OverlayDesktop& overlay() { return *overlay_; }
   // Where the message panel appears; handed over once.
   MessageStages takeMessageStages() { return std::move(wayland_.messages); }
+  // The shortcut kept in the desktop's keyboard settings; none where the
+  // desktop has none.
+  platform::DesktopShortcutSetting* desktopShortcut() { return wayland_.desktopShortcut; }
   // A later start asked for a correction (what a desktop's shortcut runs).
   void noteCorrectionAsked() {
     if (wayland_.correctionAsked) wayland_.correctionAsked();

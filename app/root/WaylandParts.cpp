@@ -1,13 +1,22 @@
 #include "app/root/WaylandParts.h"
 
+#include <QDBusConnection>
+
 #include "desktop/UnservedOverlayDesktop.h"
 #include "desktop/ui/PictureOverlayPanel.h"
+#include "platform/bundle/BuildInfo.h"
 #include "platform/display/linux/LayerShellPicture.h"
 #include "platform/gnomeshell/linux/GnomeShellPicture.h"
 #include "platform/gnomeshell/linux/GnomeShellWindowPositions.h"
+#include "platform/gnomeshell/linux/QuellmarShellHotKeys.h"
+#include "platform/input/SplitHotKeys.h"
 #include "platform/input/UnservedInput.h"
+#include "platform/input/linux/GnomeCustomShortcut.h"
+#include "platform/input/linux/KGlobalAccelHotKeys.h"
+#include "platform/input/linux/SeatKeyboardMap.h"
+#include "platform/input/linux/SwayHotKeys.h"
+#include "platform/input/linux/SwayLoneTaps.h"
 #include "platform/input/linux/WaylandSyntheticKeys.h"
-#include "platform/bundle/BuildInfo.h"
 #include "platform/log/Logger.h"
 #include "platform/notifications/linux/FreedesktopNotifications.h"
 #include "platform/pasteboard/UnservedPasteboard.h"
@@ -25,6 +34,81 @@ using platform::Capability;
 using platform::CapabilityAdapter;
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// The compositor answers at once; this bounds a stuck one.
+constexpr auto keymapLimit = 1s;
+
+// Each capability `adapter` was chosen for now has nothing, for `why`.
+void failEvery(platform::SessionCapabilities& session, CapabilityAdapter adapter, const std::u16string& why) {
+  for (const auto& choice : session.choices())
+    if (choice.adapter == adapter) session.fail(choice.capability, why);
+}
+
+std::u16string couldNotReach(std::u16string_view service, const std::string& detail) {
+  return u"Quellmar could not reach " + std::u16string(service) + u" (" + text::fromUtf8(detail) +
+         u"): bind a key to \u201cquellmar --correct\u201d in the desktop\u2019s keyboard settings.";
+}
+
+// sway's IPC, connected once for all the parts that use it.
+std::expected<platform::SwayIpc*, std::string> swayIpcOf(WaylandParts& parts) {
+  if (!parts.swayIpc) {
+    auto ipc = platform::SwayIpc::connect(std::string(platform::environmentVariable("SWAYSOCK")));
+    if (!ipc) return std::unexpected(ipc.error());
+    parts.swayIpc = std::move(*ipc);
+  }
+  return parts.swayIpc.get();
+}
+
+void makeSwayParts(WaylandParts& parts, platform::SessionCapabilities& session) {
+  const bool needed = session.serves(Capability::globalShortcut, CapabilityAdapter::swayBindings) ||
+                      session.serves(Capability::cancelKey, CapabilityAdapter::swayBindings) ||
+                      session.serves(Capability::doubleTap, CapabilityAdapter::swayBindings);
+  if (!needed) return;
+  const auto ipc = parts.keyboard ? swayIpcOf(parts) : std::unexpected(std::string("no keymap"));
+  if (!ipc) {
+    platform::Logger::app().error("sway's key bindings are not served: {}", ipc.error());
+    failEvery(session, CapabilityAdapter::swayBindings, couldNotReach(u"sway\u2019s IPC", ipc.error()));
+    return;
+  }
+  if (session.serves(Capability::globalShortcut, CapabilityAdapter::swayBindings))
+    parts.hotKeys = std::make_unique<platform::SwayHotKeys>(**ipc, *parts.keyboard);
+  if (session.serves(Capability::doubleTap, CapabilityAdapter::swayBindings))
+    parts.rawInput = std::make_unique<platform::SwayLoneTaps>(**ipc, *parts.keyboard);
+}
+
+void makeKdeHotKeys(WaylandParts& parts, platform::SessionCapabilities& session) {
+  if (!session.serves(Capability::globalShortcut, CapabilityAdapter::kdeGlobalAccel)) return;
+  auto made = parts.keyboard ? platform::KGlobalAccelHotKeys::create(*parts.keyboard, QDBusConnection::sessionBus(),
+                                                                     platform::build_info::appID)
+                             : std::unexpected(std::string("no keymap"));
+  if (!made) {
+    platform::Logger::app().error("KDE's global shortcuts are not served: {}", made.error());
+    failEvery(session, CapabilityAdapter::kdeGlobalAccel, couldNotReach(u"KDE\u2019s global shortcuts", made.error()));
+    return;
+  }
+  parts.hotKeys = std::move(*made);
+}
+
+void makeGnomeHotKeys(WaylandParts& parts, platform::SessionCapabilities& session) {
+  if (!session.serves(Capability::globalShortcut, CapabilityAdapter::gnomeCustomShortcut)) return;
+  auto shortcut = parts.keyboard ? platform::GnomeCustomShortcut::create(*parts.keyboard) : nullptr;
+  if (!shortcut) {
+    platform::Logger::app().error("GNOME's custom shortcuts are not served: no schema or no keymap");
+    failEvery(session, CapabilityAdapter::gnomeCustomShortcut,
+              u"GNOME\u2019s keyboard settings are not installed: bind a key to \u201cquellmar --correct\u201d in "
+              u"the desktop\u2019s keyboard settings.");
+    return;
+  }
+  parts.desktopShortcut = shortcut.get();
+  std::unique_ptr<platform::GlobalHotKeys> cancel;
+  if (session.serves(Capability::cancelKey, CapabilityAdapter::gnomeShellExtension))
+    cancel = std::make_unique<platform::QuellmarShellHotKeys>(*parts.keyboard, QDBusConnection::sessionBus());
+  else
+    cancel = std::make_unique<platform::UnservedHotKeys>();
+  parts.hotKeys = std::make_unique<platform::SplitHotKeys>(std::move(shortcut), std::move(cancel));
+}
 
 // The overlay's pictures on layer surfaces: the first, made at start to
 // learn whether the compositor takes one, then a new one per panel.
@@ -58,10 +142,9 @@ void makeOverlay(WaylandParts& parts, platform::SessionCapabilities& session) {
   }
   std::unique_ptr<platform::WindowPositions> positions;
   if (*adapter == CapabilityAdapter::swayLayerShell) {
-    auto ipc = platform::SwayIpc::connect(std::string(platform::environmentVariable("SWAYSOCK")));
+    const auto ipc = swayIpcOf(parts);
     if (!ipc) return session.fail(Capability::overlay, overlayFailure(ipc.error()));
-    parts.swayIpc = std::move(*ipc);
-    positions = std::make_unique<platform::SwayWindowPositions>(*parts.swayIpc);
+    positions = std::make_unique<platform::SwayWindowPositions>(**ipc);
   } else if (*adapter == CapabilityAdapter::kwinLayerShell) {
     auto kwin = platform::KWinWindowPositions::create();
     if (!kwin) return session.fail(Capability::overlay, overlayFailure(kwin.error()));
@@ -123,16 +206,21 @@ const platform::BuiltAdapters& waylandAdapters() {
   static const platform::BuiltAdapters built{CapabilityAdapter::atspi,          CapabilityAdapter::swayLayerShell,
                                              CapabilityAdapter::kwinLayerShell, CapabilityAdapter::gnomeShellExtension,
                                              CapabilityAdapter::virtualKeyboard, CapabilityAdapter::kdeFakeInput,
-                                             CapabilityAdapter::dataControl};
+                                             CapabilityAdapter::dataControl,     CapabilityAdapter::swayBindings,
+                                             CapabilityAdapter::kdeGlobalAccel,  CapabilityAdapter::gnomeCustomShortcut};
   return built;
 }
 
 WaylandParts makeWaylandParts(const asio::any_io_executor& main, platform::SessionCapabilities& session) {
   WaylandParts parts;
+  parts.keyboard = platform::SeatKeyboardMap::create(keymapLimit);
   parts.workspace = platform::makeAtspiWorkspace(main);
   parts.pasteboard = makePasteboard(session);
-  parts.hotKeys = std::make_unique<platform::UnservedHotKeys>();
-  parts.rawInput = std::make_unique<platform::UnservedRawInput>();
+  makeSwayParts(parts, session);
+  makeKdeHotKeys(parts, session);
+  makeGnomeHotKeys(parts, session);
+  if (!parts.hotKeys) parts.hotKeys = std::make_unique<platform::UnservedHotKeys>();
+  if (!parts.rawInput) parts.rawInput = std::make_unique<platform::UnservedRawInput>();
   parts.syntheticKeys = makeSyntheticKeys(session);
   makeOverlay(parts, session);
   parts.messages = makeMessageStages(session);

@@ -7,6 +7,7 @@
 
 #include "app/ui/MessageStage.h"
 #include "desktop/OverlayDesktop.h"
+#include "platform/input/DesktopShortcutSetting.h"
 #include "platform/input/GlobalHotKeys.h"
 #include "platform/input/KeyboardMap.h"
 #include "platform/input/RawInputMonitor.h"
@@ -23,7 +24,10 @@ namespace quellmar {
 // the session chose for its capability. A capability nothing serves gets a
 // stand-in that serves nothing; the session's choice tells the user why.
 struct WaylandParts {
-  // The connection to sway's IPC, for the parts that use it (first, so
+  // Names keys for the user and for the desktop's bindings; none without one.
+  // Made first, so that it outlives the parts that name keys.
+  std::unique_ptr<platform::KeyboardMap> keyboard;
+  // The connection to sway's IPC, for the parts that use it (before them, so
   // that it outlives them); none outside sway.
   std::unique_ptr<platform::SwayIpc> swayIpc;
   std::unique_ptr<platform::Workspace> workspace;
@@ -33,8 +37,10 @@ struct WaylandParts {
   // The double tap's modifier keys.
   std::unique_ptr<platform::RawInputMonitor> rawInput;
   std::unique_ptr<platform::SyntheticKeys> syntheticKeys;
-  // Names keys for the user; none without one.
-  std::unique_ptr<platform::KeyboardMap> keyboard;
+  // The shortcut kept in the desktop's keyboard settings, which the user
+  // adds from the setup window (GNOME's custom shortcut); part of hotKeys,
+  // none where the desktop has none.
+  platform::DesktopShortcutSetting* desktopShortcut = nullptr;
   std::unique_ptr<OverlayDesktop> overlay;
   // Where the message panel appears: never as a window of ours, which the
   // compositor would give the keyboard.

@@ -32,6 +32,10 @@ class KeyboardMap {
   // as its spacing character), in UTF-8; empty when the keyboard has no such
   // key or the key types nothing.
   virtual std::string keyText(std::uint32_t virtualKeyCode) const = 0;
+  // The name of the key symbol the key gives in the active group with no
+  // modifier ("space", "a", "F5"), as desktops write keys in their shortcut
+  // settings; empty when the keyboard has no such key.
+  virtual std::string keySymbolName(std::uint32_t virtualKeyCode) const = 0;
 
   // Tells `observer` after every change of the keymap or of the active group.
   virtual Subscription observeLayoutChanges(std::function<void()> observer) const = 0;

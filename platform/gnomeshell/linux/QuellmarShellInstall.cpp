@@ -1,11 +1,9 @@
 #include "platform/gnomeshell/linux/QuellmarShellExtension.h"
 
 #include "platform/gnomeshell/linux/QuellmarShellBus.h"
-
-#include <gio/gio.h>
+#include "platform/util/linux/GSettingsValues.h"
 
 #include <algorithm>
-#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -15,32 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct GObjectDeleter {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-std::vector<std::string> stringsOf(GSettings* settings, const char* key) {
-  std::vector<std::string> out;
-  gchar** values = g_settings_get_strv(settings, key);
-  for (gchar** value = values; value && *value; ++value) out.emplace_back(*value);
-  g_strfreev(values);
-  return out;
-}
-
-bool setStrings(GSettings* settings, const char* key, const std::vector<std::string>& values) {
-  std::vector<const gchar*> list;
-  for (const auto& value : values) list.push_back(value.c_str());
-  list.push_back(nullptr);
-  return g_settings_set_strv(settings, key, list.data());
-}
-
-std::unique_ptr<GSettings, GObjectDeleter> shellSettings() {
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, "org.gnome.shell", TRUE) : nullptr;
-  if (!schema) return nullptr;
-  g_settings_schema_unref(schema);
-  return std::unique_ptr<GSettings, GObjectDeleter>(g_settings_new("org.gnome.shell"));
-}
+GSettingsPtr shellSettings() { return settingsOf("org.gnome.shell"); }
 
 }  // namespace
 

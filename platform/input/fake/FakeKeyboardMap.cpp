@@ -64,6 +64,13 @@ std::string FakeKeyboardMap::keyText(std::uint32_t virtualKeyCode) const {
   return found == layout_.end() ? std::string() : found->second;
 }
 
+std::string FakeKeyboardMap::keySymbolName(std::uint32_t virtualKeyCode) const {
+  const auto text = keyText(virtualKeyCode);
+  // The keys the tests script: letters and digits are named as they type.
+  if (text == " ") return "space";
+  return text;
+}
+
 Subscription FakeKeyboardMap::observeLayoutChanges(std::function<void()> observer) const {
   return switches_.observe([observer = std::move(observer)](const std::uint64_t&) { observer(); });
 }

@@ -27,6 +27,7 @@ class FakeKeyboardMap final : public KeyboardMap {
   std::optional<std::uint32_t> virtualKeyCode(NativeKeycode keycode) const override;
   std::optional<NativeKeycode> nativeKeycode(std::uint32_t virtualKeyCode) const override;
   std::string keyText(std::uint32_t virtualKeyCode) const override;
+  std::string keySymbolName(std::uint32_t virtualKeyCode) const override;
   Subscription observeLayoutChanges(std::function<void()> observer) const override;
 
  private:

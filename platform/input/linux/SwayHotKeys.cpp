@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/concurrency/MainThread.h"
-#include "platform/input/ModifierBits.h"
+#include "platform/input/DesktopKeyNames.h"
 #include "platform/log/Logger.h"
 
 namespace quellmar::platform {
@@ -32,13 +32,7 @@ std::optional<std::string> SwayHotKeys::combination(const KeyboardMap& keyboard,
                                                     std::uint32_t modifiers) {
   const auto keycode = keyboard.nativeKeycode(virtualKeyCode);
   if (!keycode) return std::nullopt;
-  std::string out;
-  // sway's own names: Alt is Mod1, Super is Mod4 in every keymap it builds.
-  if (modifiers & CarbonModifier::control) out += "Ctrl+";
-  if (modifiers & CarbonModifier::option) out += "Mod1+";
-  if (modifiers & CarbonModifier::shift) out += "Shift+";
-  if (modifiers & CarbonModifier::command) out += "Mod4+";
-  return out + std::to_string(*keycode);
+  return swayModifiers(modifiers) + std::to_string(*keycode);
 }
 
 std::string SwayHotKeys::tokenOf(const Registration& registration) {

@@ -156,6 +156,11 @@ std::string XkbKeyboardMap::keyText(std::uint32_t virtualKeyCode) const {
   return layout_->keyText(virtualKeyCode);
 }
 
+std::string XkbKeyboardMap::keySymbolName(std::uint32_t virtualKeyCode) const {
+  assertMainThread();
+  return layout_->keySymbolName(virtualKeyCode);
+}
+
 Subscription XkbKeyboardMap::observeLayoutChanges(std::function<void()> observer) const {
   assertMainThread();
   return layouts_.observe([observer = std::move(observer)](const std::uint64_t&) { observer(); });

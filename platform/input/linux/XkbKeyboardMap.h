@@ -33,6 +33,7 @@ class XkbKeyboardMap final : public KeyboardMap {
   std::optional<std::uint32_t> virtualKeyCode(NativeKeycode keycode) const override;
   std::optional<NativeKeycode> nativeKeycode(std::uint32_t virtualKeyCode) const override;
   std::string keyText(std::uint32_t virtualKeyCode) const override;
+  std::string keySymbolName(std::uint32_t virtualKeyCode) const override;
   Subscription observeLayoutChanges(std::function<void()> observer) const override;
 
   std::optional<xcb_keycode_t> keycodeOf(std::uint32_t virtualKeyCode) const;

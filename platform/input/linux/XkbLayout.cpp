@@ -75,6 +75,15 @@ std::string XkbLayout::keyText(std::uint32_t virtualKeyCode) const {
   return utf8Of(firstKeysym(*keycode, xkb_state_key_get_layout(state_.get(), *keycode)));
 }
 
+std::string XkbLayout::keySymbolName(std::uint32_t virtualKeyCode) const {
+  const auto keycode = keycodeOf(virtualKeyCode);
+  if (!keycode) return {};
+  const xkb_keysym_t keysym = firstKeysym(*keycode, xkb_state_key_get_layout(state_.get(), *keycode));
+  if (keysym == XKB_KEY_NoSymbol) return {};
+  std::array<char, 64> name{};
+  return xkb_keysym_get_name(keysym, name.data(), name.size()) > 0 ? std::string(name.data()) : std::string();
+}
+
 XkbLayout::KeyRole XkbLayout::role(xkb_keycode_t keycode) const {
   const xkb_keysym_t keysym = firstKeysym(keycode, xkb_state_key_get_layout(state_.get(), keycode));
   switch (keysym) {

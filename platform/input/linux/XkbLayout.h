@@ -40,6 +40,7 @@ class XkbLayout {
   // What the key types in the active group with no modifier held (a dead
   // key as its spacing character), in UTF-8.
   std::string keyText(std::uint32_t virtualKeyCode) const;
+  std::string keySymbolName(std::uint32_t virtualKeyCode) const;
   KeyRole role(xkb_keycode_t keycode) const;
   // A key up to `highest` typing `keysym` with no modifier: in the active
   // group first, else in any other.
