@@ -149,7 +149,7 @@ std::expected<HotKeyRef, HotKeyStatus> KGlobalAccelHotKeys::registerHotKey(std::
   // The service gives the action no key that another action holds.
   const auto given = qdbus_cast<QList<int>>(set.arguments().front());
   if (!given.contains(*key)) {
-    Logger::app().error("KDE's global shortcuts gave {} to another action", *key);
+    Logger::app().error("KDE's global shortcuts gave {:#x} to another action", *key);
     unregister(registration);
     return std::unexpected(HotKeyStatusCode::hotKeyExists);
   }

@@ -53,6 +53,8 @@ struct AppModelBench : LocalModelTestRuntime {
 
   // The session the model runs in (`session` before making it).
   platform::SessionCapabilities session = platform::SessionCapabilities::x11();
+  // The desktop's shortcut setting (`desktopShortcut` before making it).
+  platform::DesktopShortcutSetting* desktopShortcut = nullptr;
 
   std::shared_ptr<AppModel> make() {
     model = AppModel::create({io.get_executor(),
@@ -77,7 +79,8 @@ struct AppModelBench : LocalModelTestRuntime {
                               nullptr,
                               {},
                               [this](const LanguageSet& languages) { onDeviceLanguages.push_back(languages); },
-                              session});
+                              session,
+                              desktopShortcut});
     settle();
     return model;
   }

@@ -5,6 +5,7 @@
 
 #include "AppModelFixture.h"
 #include "platform/input/ModifierBits.h"
+#include "platform/input/fake/FakeDesktopShortcutSetting.h"
 
 namespace quellmar {
 namespace {
@@ -69,6 +70,32 @@ TEST_F(AppModelTest, TriggerSettingsReArmWhatChanged) {
   model->preferences().setDoubleTapModifier(TapModifier::option);
   EXPECT_EQ(model->modifierTaps().modifier(), TapModifier::option);
   EXPECT_EQ(rawInput.monitorCount(), 2u);
+}
+
+// The desktop's own shortcut (GNOME's) goes with the autostart entry: once
+// Quellmar no longer starts at login, nothing should run it from a key.
+TEST_F(AppModelTest, TheDesktopsShortcutIsRemovedWithTheAutostartEntryOnly) {
+  platform::FakeDesktopShortcutSetting shortcut;
+  desktopShortcut = &shortcut;
+  loginItems.setStatus(platform::LoginItemService::enabled);
+  make();
+  ASSERT_TRUE(shortcut.add());
+
+  model->preferences().setLaunchAtLogin(true);
+  EXPECT_TRUE(shortcut.isAdded().get());
+  // A failed removal from autostart leaves both.
+  loginItems.failWith("read-only folder");
+  model->preferences().setLaunchAtLogin(false);
+  EXPECT_TRUE(shortcut.isAdded().get());
+  loginItems.failWith(std::nullopt);
+  model->preferences().setLaunchAtLogin(false);
+  EXPECT_FALSE(shortcut.isAdded().get());
+  EXPECT_EQ(shortcut.removals, 1);
+
+  // Off already: a shortcut added afterwards stays.
+  ASSERT_TRUE(shortcut.add());
+  model->preferences().refreshLaunchAtLogin();
+  EXPECT_TRUE(shortcut.isAdded().get());
 }
 
 TEST_F(AppModelTest, ATriggerTheSessionCannotServeStaysUnarmedWithoutClaimingItIsTaken) {
