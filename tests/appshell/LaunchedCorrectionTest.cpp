@@ -2,10 +2,6 @@
 // another process on the shortcut and on a double tap of Ctrl, the default.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -20,19 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::FieldHost;
+using testing::runToEnd;
 using testing::waitFor;
-
-// Runs a program to its end; its exit status, or none.
-std::optional<int> run(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
-}
 
 TEST(LaunchedCorrection, TheShortcutAndADoubleTapCorrectTheFocusedField) {
   if (!std::getenv("DESKTOP_SESSION_LOG_DIR")) GTEST_SKIP() << "needs tests/support/desktop-session";
@@ -54,16 +39,16 @@ TEST(LaunchedCorrection, TheShortcutAndADoubleTapCorrectTheFocusedField) {
     }, 10s);
   };
 
-  ASSERT_EQ(run({"xdotool", "type", "--delay", "1", "see you tomorow"}), 0);
+  ASSERT_EQ(runToEnd({"xdotool", "type", "--delay", "1", "see you tomorow"}), 0);
   ASSERT_TRUE(textIs(u"see you tomorow"));
-  ASSERT_EQ(run({"xdotool", "key", "ctrl+alt+super+space"}), 0);
+  ASSERT_EQ(runToEnd({"xdotool", "key", "ctrl+alt+super+space"}), 0);
   EXPECT_TRUE(textIs(u"see you tomorrow")) << quellmar.log();
   // The run goes on with the settled pulse; a trigger before its end is ignored.
   std::this_thread::sleep_for(1s);
 
-  ASSERT_EQ(run({"xdotool", "key", "End", "type", "--delay", "1", ", teh day after"}), 0);
+  ASSERT_EQ(runToEnd({"xdotool", "key", "End", "type", "--delay", "1", ", teh day after"}), 0);
   ASSERT_TRUE(textIs(u"see you tomorrow, teh day after"));
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "120", "ctrl", "ctrl"}), 0);
+  ASSERT_EQ(runToEnd({"xdotool", "key", "--delay", "120", "ctrl", "ctrl"}), 0);
   EXPECT_TRUE(textIs(u"see you tomorrow, the day after")) << quellmar.log();
   EXPECT_TRUE(quellmar.isRunning());
 }

@@ -75,6 +75,17 @@ void LaunchedQuellmar::signal(int number) const {
   if (pid_ > 0) kill(pid_, number);
 }
 
+std::optional<int> runToEnd(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
+}
+
 std::vector<std::string> windowsOf(pid_t pid, const std::string& pattern, const std::string& display) {
   const std::string on = display.empty() ? "" : "DISPLAY=" + display + " ";
   std::istringstream lines(commandOutput(on + "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '" + pattern +

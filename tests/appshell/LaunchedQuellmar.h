@@ -40,6 +40,9 @@ class LaunchedQuellmar {
   std::optional<int> status_;  // the raw wait status once reaped
 };
 
+// Runs a program to its end; its exit status, or none.
+std::optional<int> runToEnd(std::vector<std::string> arguments);
+
 // Waits up to `limit` for `done`.
 template <class Done>
 bool waitFor(Done done, std::chrono::milliseconds limit);

@@ -38,14 +38,19 @@ struct ApplicationRow {
   std::vector<Shown> shownBy;
 };
 
+// Run once per Wayland desktop, each in a session of its own.
+constexpr const char* waylandCorrections =
+    "Toolkits/WaylandCorrection.CorrectsTheFocusedFieldExactlyAndUndoPutsItBack/*:"
+    "WaylandDesktop.CorrectsTheApplicationInFrontAndLeavesTheOtherAlone";
+
 const std::vector<DesktopRow> desktopRows = {
     {"X11 session, any window manager (tested with Openbox)",
      "x11",
      {{"tests_appshell", "LaunchedCorrection.TheShortcutAndADoubleTapCorrectTheFocusedField"},
       {"tests_correction", "CorrectionRun.*"}}},
-    {"GNOME on Wayland", "gnome", {{"tests_appshell", "ApplicationProcessTest.ALaunchThatCannotWork*"}}},
-    {"KDE Plasma on Wayland", "kwin", {{"tests_appshell", "ApplicationProcessTest.ALaunchThatCannotWork*"}}},
-    {"sway and other Wayland desktops", "sway", {{"tests_appshell", "ApplicationProcessTest.ALaunchThatCannotWork*"}}},
+    {"GNOME on Wayland", "gnome", {{"tests_wayland", waylandCorrections}}},
+    {"KDE Plasma on Wayland", "kwin", {{"tests_wayland", waylandCorrections}}},
+    {"sway and other Wayland desktops", "sway", {{"tests_wayland", waylandCorrections}}},
 };
 
 const std::vector<ApplicationRow> applicationRows = {

@@ -1,6 +1,7 @@
 #include "FieldHost.h"
 
 #include "CommandOutput.h"
+#include "WaylandSession.h"
 #include "platform/accessibility/linux/AtspiObjects.h"
 
 #include <QDBusConnection>
@@ -182,6 +183,7 @@ const char* toolkitName(Toolkit toolkit) {
 }
 
 std::optional<pid_t> activeWindowProcess() {
+  if (waylandCompositor()) return waylandFrontProcess();
   const std::string output = commandOutput("xdotool getactivewindow getwindowpid 2>/dev/null");
   long pid = 0;
   if (std::sscanf(output.c_str(), "%ld", &pid) != 1 || pid <= 0) return std::nullopt;
@@ -237,7 +239,11 @@ std::expected<std::unique_ptr<FieldHost>, std::string> FieldHost::start(const Fi
     host->pid_ = -1;
     return std::unexpected(name + " host did not come up" + outputNote(log));
   }
-  if (!waitFor([&] { return activeWindowProcess() == host->pid_; }, startTimeout))
+  const auto active = [&] { return activeWindowProcess() == host->pid_; };
+  // A Wayland compositor may map a new window without the focus (GNOME
+  // Shell's focus stealing prevention): it is then given it, as a click would.
+  if (waylandCompositor() && !waitFor(active, 1s)) activateWaylandWindow(host->pid_);
+  if (!waitFor(active, startTimeout))
     return std::unexpected(name + " host's window never became active" + outputNote(log));
   if (launch.accessible && !waitFor([&] { return onAccessibilityDesktop(host->pid_); }, startTimeout))
     return std::unexpected(name + " host never joined the accessibility desktop" + outputNote(log));

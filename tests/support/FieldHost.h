@@ -100,7 +100,8 @@ class DesktopProcess {
   pid_t windowProcess_ = -1;
 };
 
-// The process that owns the active X window, or none.
+// The process that owns the active window (X11, or the Wayland session's
+// compositor), or none.
 std::optional<pid_t> activeWindowProcess();
 
 // The active window's x, y, width and height on the screen, or none.

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace quellmar::testing {
+
+// The desktop tests/support/wayland-session runs the test in.
+enum class Compositor { sway, kwin, gnome };
+
+// The session's compositor; none outside a Wayland session.
+std::optional<Compositor> waylandCompositor();
+const char* compositorName(Compositor compositor);
+
+// Sends a line to the session's test keyboard (support/keyboard/KeyStrokes.h:
+// "type TEXT", "key ctrl+End", "press Control_L") and returns once its keys
+// are with the compositor; false when the keyboard did not take it in 5 s.
+bool sendKeys(const std::string& line);
+
+// The process whose window has the compositor's keyboard focus; none.
+std::optional<pid_t> waylandFrontProcess();
+
+// Gives the window of process `pid` the focus, as a click on it would.
+bool activateWaylandWindow(pid_t pid);
+
+// The whole screen as the compositor shows it, saved as a PNG at `path`.
+std::expected<void, std::string> saveWaylandScreenshot(const std::string& path);
+
+}  // namespace quellmar::testing

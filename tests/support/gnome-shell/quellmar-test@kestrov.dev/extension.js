@@ -1,0 +1,70 @@
+// What the tests' Wayland session (tests/support/wayland-session) asks of
+// GNOME Shell on the session bus: the overview hidden (the shell starts in
+// it), a process's window activated, the focused window's process and the
+// screen as a PNG.
+const { Gio, GLib, Shell } = imports.gi;
+const Main = imports.ui.main;
+
+const BUS_NAME = 'dev.kestrov.quellmar.TestShell';
+const OBJECT_PATH = '/dev/kestrov/quellmar/TestShell';
+const INTERFACE_XML = `<node><interface name="dev.kestrov.quellmar.TestShell1">
+  <method name="HideOverview"><arg name="hidden" type="b" direction="out"/></method>
+  <method name="Activate"><arg name="pid" type="u" direction="in"/><arg name="found" type="b" direction="out"/></method>
+  <method name="FrontProcess"><arg name="pid" type="u" direction="out"/></method>
+  <method name="Screenshot"><arg name="path" type="s" direction="in"/><arg name="saved" type="b" direction="out"/></method>
+</interface></node>`;
+
+class TestShell {
+    // True once the overview is gone; the shell shows it when its startup
+    // ends, so that must be over first.
+    HideOverview() {
+        if (Main.layoutManager._startingUp)
+            return false;
+        Main.overview.hide();
+        return !Main.overview.visible;
+    }
+
+    Activate(pid) {
+        const window = global.get_window_actors().map(actor => actor.meta_window)
+            .find(candidate => candidate.get_pid() === pid);
+        if (!window)
+            return false;
+        window.activate(global.get_current_time());
+        return true;
+    }
+
+    FrontProcess() {
+        const window = global.display.focus_window;
+        return window ? window.get_pid() : 0;
+    }
+
+    ScreenshotAsync([path], invocation) {
+        const file = Gio.File.new_for_path(path);
+        const stream = file.replace(null, false, Gio.FileCreateFlags.NONE, null);
+        new Shell.Screenshot().screenshot(false, stream, (shooter, result) => {
+            let saved = false;
+            try {
+                saved = shooter.screenshot_finish(result)[0] !== undefined;
+            } catch (error) {
+                logError(error, 'Screenshot');
+            }
+            stream.close(null);
+            invocation.return_value(new GLib.Variant('(b)', [saved]));
+        });
+    }
+
+    enable() {
+        this._dbus = Gio.DBusExportedObject.wrapJSObject(INTERFACE_XML, this);
+        this._dbus.export(Gio.DBus.session, OBJECT_PATH);
+        this._name = Gio.bus_own_name_on_connection(Gio.DBus.session, BUS_NAME, Gio.BusNameOwnerFlags.NONE, null, null);
+    }
+
+    disable() {
+        Gio.bus_unown_name(this._name);
+        this._dbus.unexport();
+    }
+}
+
+function init() {
+    return new TestShell();
+}
