@@ -1,0 +1,87 @@
+#include "WaylandDesktop.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "WaylandSession.h"
+
+namespace quellmar::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::unique_ptr<LaunchedQuellmar> launched;
+
+class RunningQuellmar : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!waylandCompositor()) return;
+    const fs::path config = std::getenv("XDG_CONFIG_HOME");
+    fs::create_directories(config / "quellmar");
+    std::ofstream(config / "quellmar" / "settings.json") << R"({"hasCompletedOnboarding": true})";
+    launched = std::make_unique<LaunchedQuellmar>();
+    // Its name on the bus: from then on it takes --correct.
+    ASSERT_TRUE(waitFor([] { return nameOwner() == launched->pid(); }, 30s)) << launched->log();
+  }
+  void TearDown() override { launched.reset(); }
+};
+
+}  // namespace
+
+std::optional<int> quellmarWith(const std::string& option) { return runToEnd({QUELLMAR_EXECUTABLE, option}); }
+
+LaunchedQuellmar& runningQuellmar() { return *launched; }
+
+::testing::Environment* makeRunningQuellmar() { return new RunningQuellmar; }
+
+void WaylandDesktop::SetUp() {
+  if (!waylandCompositor()) GTEST_SKIP() << "needs tests/support/wayland-session";
+  ASSERT_TRUE(launched && launched->isRunning()) << (launched ? launched->log() : "Quellmar did not start");
+}
+
+std::unique_ptr<FieldHost> WaylandDesktop::startHost(Toolkit toolkit) {
+  auto host = FieldHost::start({toolkit, FieldKind::entry, u""});
+  EXPECT_TRUE(host) << host.error();
+  return host ? std::move(*host) : nullptr;
+}
+
+void WaylandDesktop::typeAtEnd(FieldHost& host, const std::string& text, const std::u16string& expected) {
+  ASSERT_TRUE(sendKeys("key ctrl+End"));
+  ASSERT_TRUE(sendKeys("type " + text));
+  ASSERT_TRUE(fieldShows(host, expected)) << "the typed text did not arrive: " << describe(host);
+}
+
+bool WaylandDesktop::fieldShows(FieldHost& host, const std::u16string& text, std::optional<std::int64_t> caret) {
+  return waitFor([&] {
+    const auto state = host.state();
+    return state && state->text == text && state->selectionStart == state->selectionEnd &&
+           (!caret || state->selectionStart == *caret);
+  }, 10s);
+}
+
+void WaylandDesktop::waitOutTheRun() { std::this_thread::sleep_for(1500ms); }
+
+std::string WaylandDesktop::describe(FieldHost& host) {
+  const auto state = host.state();
+  if (!state) return "the host did not answer";
+  return "\"" + QString::fromStdU16String(state->text).toStdString() + "\" selection " +
+         std::to_string(state->selectionStart) + "-" + std::to_string(state->selectionEnd) + "\n" +
+         (launched ? launched->log() : "");
+}
+
+void WaylandDesktop::saveScreenshot(const std::string& name) {
+  const char* folder = std::getenv("QUELLMAR_SCREENSHOTS");
+  if (!folder || !*folder) return;
+  fs::create_directories(folder);
+  const auto saved = saveWaylandScreenshot((fs::path(folder) / (name + ".png")).string());
+  EXPECT_TRUE(saved) << saved.error();
+}
+
+}  // namespace quellmar::testing
