@@ -39,6 +39,7 @@ constexpr double margin = 0.2;
 // million (the counts stop near one in a million).
 constexpr double moreCommon = 10;
 constexpr double farMoreCommon = 100;
+constexpr double farMoreCommonThanUnwritten = 20;
 constexpr double doubtMargin = 0.35;
 constexpr double rareWord = 0.1;
 constexpr double commonWord = 1;
@@ -365,6 +366,13 @@ bool outnumbers(const Candidate& common, const Candidate& rare, double ratio) {
   return common.frequency >= ratio * std::max(rare.frequency, rareWord);
 }
 
+// How many times as often a slightly dearer candidate must be written to
+// leave `chosen` in doubt: fewer when the counts do not hold `chosen` at all
+// ("cesão": «cessão», written, not the unwritten «ceção»).
+double doubtRatio(const Candidate& chosen) {
+  return chosen.frequency < commonWord ? farMoreCommonThanUnwritten : farMoreCommon;
+}
+
 // The ratio rules: the cheapest slip within `limit` clearly ahead of the
 // next, or among slips about as likely the word written far more often.
 // `candidates` are sorted by cost, with their frequencies.
@@ -382,7 +390,7 @@ std::optional<std::u16string> byRatios(std::u16string_view word, const Context& 
     const bool split = best.word.find(u' ') != std::u16string::npos;
     const bool doubted = std::ranges::any_of(candidates, [&](const Candidate& other) {
       return &other != &best && other.cost < best.cost + doubtMargin - rounding &&
-             (split || outnumbers(other, best, farMoreCommon));
+             (split || outnumbers(other, best, doubtRatio(best)));
     });
     return doubted ? std::nullopt : std::optional(best.word);
   }
@@ -401,7 +409,7 @@ std::optional<std::u16string> byRatios(std::u16string_view word, const Context& 
   const bool split = chosen.word.find(u' ') != std::u16string::npos;
   if (std::ranges::any_of(candidates, [&](const Candidate& other) {
         return &other != &chosen && other.cost < chosen.cost + doubtMargin - rounding &&
-               (outnumbers(other, chosen, farMoreCommon) || (split && !outnumbers(chosen, other, moreCommon)));
+               (outnumbers(other, chosen, doubtRatio(chosen)) || (split && !outnumbers(chosen, other, moreCommon)));
       }))
     return std::nullopt;
   return chosen.word;
@@ -779,6 +787,16 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   // and "reunion" in French "réunion" than English.
   if (!context.lexicon.writersElsewhere(word, language).empty()) {
     if (known) return std::nullopt;
+    // Capitalised inside a sentence, it is likelier a name as the other
+    // language spells it ("na Wikipedia"), but in German, which capitalises
+    // nouns, and but for an accent left off the capital, which keyboards make
+    // hard to type ("Ecole").
+    if (wordCase == LetterCase::capitalised && !context.startsSentence && language != CorrectionLanguage::german) {
+      std::vector<Candidate> onTheCapital;
+      for (std::u16string& form : cheapestSlipForms(word, language, false))
+        if (isKnownAsWritten(form, language)) onTheCapital.push_back({std::move(form), accentOnlyCost, 0});
+      return bestCandidate(word, wordCase, context, nameLimit, std::move(onTheCapital), Suggestions::none);
+    }
     if (auto slip = commonSlip(word, wordCase, context)) return slip;
     return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);
   }
