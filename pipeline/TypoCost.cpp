@@ -216,7 +216,11 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
       return accentMoved ? accentOnly : accentTypedAside;
     }
     const bool beforeFrontVowel = (i + 1 < n && isFrontVowel(typed[i + 1])) || (j + 1 < m && isFrontVowel(intended[j + 1]));
-    const bool alike = soundAlike(a, b, beforeFrontVowel);
+    // Portuguese sounds a word's first s and z apart ("suar", "zoar").
+    const bool szAtStart = language == CorrectionLanguage::portuguese && i == 0 && j == 0 &&
+                           std::u16string_view(u"sz").find(a.base) != std::u16string_view::npos &&
+                           std::u16string_view(u"sz").find(b.base) != std::u16string_view::npos;
+    const bool alike = soundAlike(a, b, beforeFrontVowel) && !szAtStart;
     const double slip = areConfusedVowels(a, b)                  ? otherVowel
                         : alike && spelledByEar                  ? soundsAlikeByEar
                         : alike                                  ? soundsAlike

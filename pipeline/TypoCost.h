@@ -22,7 +22,8 @@ namespace quellmar {
 // changes the first letter costs 0.8 more: first letters are rarely
 // mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c and
 // Spanish b/v, ll/y and both's j/g for one another (0.3), a sound-alike
-// consonant, at a word's start too (0.5), a silent h left out (0.6, no more). Where it writes
+// consonant, at a word's start too but for Portuguese s and z there (0.5),
+// a silent h left out (0.6, no more). Where it writes
 // accents often (Spanish, Portuguese, French): an accent typed on the wrong
 // letter (0.2 for each half), or typed where the word has none (0.4).
 // Letters a language writes for one another where they spell one sound

@@ -135,6 +135,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"s for c at a word's start leaves an accent left off a rare word in doubt", L::portuguese, false,
        u"A resposta está serta.", u"A resposta está serta."},
       {"accents left off two letters", L::portuguese, false, u"Ele tem um orgao novo.", u"Ele tem um órgão novo."},
+      {"a first z kept, which Portuguese sounds apart from s", L::portuguese, false, u"Eu zuei com ele.",
+       u"Eu zoei com ele."},
       {"a name as another language writes it, capitalised inside a sentence", L::portuguese, false,
        u"Veja o artigo na Wikipedia.", u"Veja o artigo na Wikipedia."},
       {"but an accent left off the capital", L::spanish, false, u"Viajamos a Africa en verano.",
