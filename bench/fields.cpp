@@ -1,27 +1,35 @@
 // Reading and writing real fields over AT-SPI (run inside
 // tests/support/desktop-session): the raw calls the adapter is built on,
 // next to the resolve, the in-place edit, the whole-value write and the
-// paste the correction run waits for.
+// paste the correction run waits for; and the trigger to written on each
+// Wayland desktop, this program run again inside a session of each
+// (tests/support/wayland-session), beside X11's.
 #include "BusMonitor.h"
 #include "EditorCommands.h"
 #include "FieldHost.h"
 #include "QtAwait.h"
+#include "WaylandSession.h"
 #include "desktop/FieldAccess.h"
 #include "desktop/FieldSettling.h"
 #include "desktop/TextTarget.h"
 #include "platform/accessibility/linux/AccessibilityBusStatus.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/accessibility/linux/DBusCall.h"
+#include "platform/concurrency/EventLoopExecutor.h"
 #include "platform/concurrency/SystemClock.h"
 #include "platform/input/ModifierBits.h"
+#include "platform/input/UnservedInput.h"
 #include "platform/input/linux/X11Input.h"
+#include "platform/pasteboard/UnservedPasteboard.h"
 #include "platform/pasteboard/linux/X11Pasteboard.h"
+#include "platform/workspace/linux/AtspiWorkspace.h"
 #include "platform/workspace/linux/X11Workspace.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -44,7 +52,9 @@ using testing::FieldHost;
 using testing::FieldKind;
 using testing::Toolkit;
 
-// The process-wide parts: Qt, the main executor and the real adapters.
+// The process-wide parts: Qt, the main executor and the real adapters: the
+// X11 ones, or in a Wayland session the accessibility bus's workspace with
+// no clipboard and no synthetic keys, as an unextended session has.
 struct Desktop {
   Desktop() {
     static int argc = 1;
@@ -52,12 +62,21 @@ struct Desktop {
     static char* argv[] = {name, nullptr};
     app = std::make_unique<QCoreApplication>(argc, argv);
     loop = std::make_unique<platform::QtEventLoop>();
-    workspace = std::move(*platform::makeX11Workspace());
+    platform::SyntheticKeys* keys = &unservedKeys;
+    platform::RawInputMonitor* raw = &unservedRawInput;
+    if (testing::waylandCompositor()) {
+      workspace = platform::makeAtspiWorkspace(platform::EventLoopExecutor(*loop));
+      pasteboard = std::make_unique<platform::UnservedPasteboard>();
+    } else {
+      workspace = std::move(*platform::makeX11Workspace());
+      pasteboard = std::move(*platform::X11Pasteboard::create());
+      input = std::move(*platform::X11Input::create());
+      keys = &input->syntheticKeys();
+      raw = &input->rawMonitor();
+    }
     accessibility = std::move(*platform::AtspiAccessibility::create(*workspace));
-    pasteboard = std::move(*platform::X11Pasteboard::create());
-    input = std::move(*platform::X11Input::create());
     access = std::make_unique<desktop::FieldAccess>(
-        desktop::FieldAccess{*accessibility, *workspace, *pasteboard, input->syntheticKeys(), input->rawMonitor(), clock, getpid()});
+        desktop::FieldAccess{*accessibility, *workspace, *pasteboard, *keys, *raw, clock, getpid()});
     const auto address = testing::awaitOnQt(*loop, platform::AccessibilityBusStatus::address(1s));
     busAddress = address.value().value_or("");
     bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress), QStringLiteral("bench-raw-calls"));
@@ -72,8 +91,11 @@ struct Desktop {
   std::unique_ptr<platform::QtEventLoop> loop;
   std::unique_ptr<platform::Workspace> workspace;
   std::unique_ptr<platform::AtspiAccessibility> accessibility;
-  std::unique_ptr<platform::X11Pasteboard> pasteboard;
+  std::unique_ptr<platform::Pasteboard> pasteboard;
+  // X11 only.
   std::unique_ptr<platform::X11Input> input;
+  platform::UnservedSyntheticKeys unservedKeys;
+  platform::UnservedRawInput unservedRawInput;
   platform::SystemClock clock;
   std::unique_ptr<desktop::FieldAccess> access;
   std::string busAddress;
@@ -495,10 +517,16 @@ std::optional<Field> openApp(benchmark::State& state, App app) {
 // loaded browser may drop keys typed without a pause, so it is typed again.
 void retype(const Field& field) {
   auto& desktop = desktopOnce();
-  const auto command = "xdotool type --delay 5 '" + QString::fromStdU16String(appText).toStdString() + "'";
+  const auto text = QString::fromStdU16String(appText).toStdString();
+  const auto command = "xdotool type --delay 5 '" + text + "'";
   for (int attempt = 0; attempt < 3; ++attempt) {
-    (void)desktop.input->syntheticKeys().press({U'a', platform::CarbonModifier::control});
-    [[maybe_unused]] const int typed = std::system(command.c_str());
+    if (testing::waylandCompositor()) {
+      testing::sendKeys("key ctrl+a");
+      testing::sendKeys("type " + text);
+    } else {
+      (void)desktop.input->syntheticKeys().press({U'a', platform::CarbonModifier::control});
+      [[maybe_unused]] const int typed = std::system(command.c_str());
+    }
     for (int tries = 0; tries < 150; ++tries) {
       auto session = desktop.accessibility->session(platform::Accessibility::messagingTimeout);
       if (desktop.await(TextTarget::stringAttribute(*session, "AXValue", field.element)) == appText) return;
@@ -515,20 +543,30 @@ class AppTable {
     static AppTable table;
     return table;
   }
-  void record(App app, std::string outcome) { rows_[app] = std::move(outcome); }
+  void record(const std::string& application, std::string outcome) {
+    const auto row = std::ranges::find(rows_, application, &std::pair<std::string, std::string>::first);
+    if (row != rows_.end()) row->second = std::move(outcome);
+    else rows_.emplace_back(application, std::move(outcome));
+  }
   ~AppTable() {
     if (rows_.empty()) return;
-    std::printf("\nTrigger to written, median of %d, 0.35 s minimum overlay included (target <= 0.6 s)\n", runs);
+    std::printf("\nTrigger to written, median of %d, 0.35 s minimum overlay included (target <= 0.6 s; "
+                "on Wayland within 50 ms of X11's GTK3)\n", runs);
     std::printf("%-28s %s\n", "application", "median");
-    for (const auto& [app, outcome] : rows_)
-      std::printf("%-28s %s\n", appNames[static_cast<std::size_t>(app)], outcome.c_str());
+    for (const auto& [application, outcome] : rows_) std::printf("%-28s %s\n", application.c_str(), outcome.c_str());
   }
 
   static constexpr int runs = 7;
 
  private:
-  std::map<App, std::string> rows_;
+  std::vector<std::pair<std::string, std::string>> rows_;
 };
+
+// The medians the X11 run measured, by application, for the Wayland rows.
+std::map<App, double>& x11Medians() {
+  static std::map<App, double> medians;
+  return medians;
+}
 
 // Target ≤ 0.6 s median per application: the run from its trigger to the
 // field written, as the engine goes: the field read, the minimum overlay
@@ -537,15 +575,20 @@ class AppTable {
 // application is opened once.
 void BM_TriggerToWritten(benchmark::State& state) {
   const auto app = static_cast<App>(state.range(0));
-  state.SetLabel(appNames[static_cast<std::size_t>(app)]);
+  const std::string name = appNames[static_cast<std::size_t>(app)];
+  state.SetLabel(name);
   auto& table = AppTable::shared();
-  table.record(app, "not measured: the application did not come up");
+  if (testing::waylandCompositor() && app != App::gtk3) {
+    state.SkipWithError("measured on X11 only");
+    return;
+  }
+  table.record(name, "not measured: the application did not come up");
   auto field = openApp(state, app);
   if (!field) return;
   auto& desktop = desktopOnce();
   const auto fail = [&](const std::string& why) {
     state.SkipWithError(why.c_str());
-    table.record(app, "not measured: " + why);
+    table.record(name, "not measured: " + why);
   };
   std::vector<double> seconds;
   std::string method;
@@ -590,10 +633,61 @@ void BM_TriggerToWritten(benchmark::State& state) {
   std::ranges::sort(seconds);
   const auto median = seconds[seconds.size() / 2];
   state.counters["median_s"] = median;
-  table.record(app, fmt::format("{:.3f} s  via {}  ({})", median, method, median <= 0.6 ? "met" : "OVER"));
+  if (!testing::waylandCompositor()) x11Medians()[app] = median;
+  table.record(name, fmt::format("{:.3f} s  via {}  ({})", median, method, median <= 0.6 ? "met" : "OVER"));
 }
 BENCHMARK(BM_TriggerToWritten)->DenseRange(0, 5)->Iterations(AppTable::runs)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+constexpr std::array<testing::Compositor, 3> compositors{testing::Compositor::sway, testing::Compositor::kwin,
+                                                         testing::Compositor::gnome};
+
+// The GTK 3 row of BM_TriggerToWritten on a Wayland desktop: this program
+// again, inside a session of that desktop's compositor, its median read
+// from the run's JSON. Target: within 50 ms of X11's, measured just before.
+void BM_TriggerToWrittenOnWayland(benchmark::State& state) {
+  const auto compositor = compositors[static_cast<std::size_t>(state.range(0))];
+  const std::string name = std::string("GTK3 on ") + testing::compositorName(compositor);
+  state.SetLabel(name);
+  if (testing::waylandCompositor()) {
+    state.SkipWithError("runs from the X11 session");
+    return;
+  }
+  auto& table = AppTable::shared();
+  const auto fail = [&](const std::string& why) {
+    state.SkipWithError(why.c_str());
+    table.record(name, "not measured: " + why);
+  };
+  TemporaryFolder folder;
+  const auto results = (folder.path() / "results.json").string();
+  // The session's logs beside the outer session's, where it has them.
+  const char* outer = std::getenv("DESKTOP_SESSION_LOG_DIR");
+  const auto logs = (outer ? std::filesystem::path(outer) / ("wayland-" + std::string(testing::compositorName(compositor)))
+                           : folder.path() / "logs")
+                        .string();
+  for (auto _ : state) {
+    const auto command = fmt::format(
+        "'{}' --compositor {} --keyboard '{}' --log-dir '{}' --timeout 240 -- /proc/{}/exe "
+        "'--benchmark_filter=^BM_TriggerToWritten/0/' --benchmark_out='{}' --benchmark_out_format=json >/dev/null 2>&1",
+        QUELLMAR_WAYLAND_SESSION, testing::compositorName(compositor), QUELLMAR_TEST_KEYBOARD, logs, getpid(), results);
+    [[maybe_unused]] const int status = std::system(command.c_str());
+  }
+  std::ifstream file(results);
+  const auto run = nlohmann::json::parse(file, nullptr, false);
+  if (run.is_discarded() || !run.contains("benchmarks") || run["benchmarks"].empty())
+    return fail("the session's run left no results (logs: " + logs + ")");
+  const auto& measured = run["benchmarks"][0];
+  if (measured.value("error_occurred", false)) return fail(measured.value("error_message", std::string("failed")));
+  const double median = measured.value("median_s", 0.0);
+  state.counters["median_s"] = median;
+  const auto x11 = x11Medians().find(App::gtk3);
+  const std::string beside = x11 == x11Medians().end()
+                                 ? "X11 not measured in this run"
+                                 : fmt::format("{:+.0f} ms beside X11, {}", (median - x11->second) * 1000,
+                                               median - x11->second <= 0.050 ? "met" : "OVER");
+  table.record(name, fmt::format("{:.3f} s  ({})", median, beside));
+}
+BENCHMARK(BM_TriggerToWrittenOnWayland)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The first read in a Chromium started without flags: it shows its windows
 // with nothing inside them, so the resolve wakes it and waits for its field.
