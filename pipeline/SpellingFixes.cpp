@@ -728,7 +728,10 @@ std::optional<std::u16string> commonSlip(std::u16string_view word, LetterCase wo
     return std::nullopt;
   std::optional<std::u16string> found;
   for (const std::u16string& candidate : spellingSuggestions(word, language)) {
-    // An accent typed is meant where another language writes the word so ("très").
+    // An accent typed is meant where another language writes the word so
+    // ("très"); accents left off weigh against every other slip ("socia":
+    // «sócia», not «social»), as below.
+    if (isAccentsLeftOff(word, candidate)) return std::nullopt;
     if (letterCase(candidate) != LetterCase::lower || isAccentsLeftOff(candidate, word)) continue;
     const std::u16string form = wordCase == LetterCase::capitalised ? capitalised(candidate) : candidate;
     const auto cost = typoCost(word, candidate, language);

@@ -137,6 +137,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"accents left off two letters", L::portuguese, false, u"Ele tem um orgao novo.", u"Ele tem um órgão novo."},
       {"a first z kept, which Portuguese sounds apart from s", L::portuguese, false, u"Eu zuei com ele.",
        u"Eu zoei com ele."},
+      {"accents left off ahead of a common slip, in a word other languages write", L::portuguese, false,
+       u"Ela é minha socia.", u"Ela é minha sócia."},
       {"a name as another language writes it, capitalised inside a sentence", L::portuguese, false,
        u"Veja o artigo na Wikipedia.", u"Veja o artigo na Wikipedia."},
       {"but an accent left off the capital", L::spanish, false, u"Viajamos a Africa en verano.",
