@@ -201,6 +201,29 @@ void AppModel::trigger() {
   platform::spawn(services_.mainExecutor, correcting(shared_from_this()));
 }
 
+void AppModel::triggerFromCommand() {
+  platform::assertMainThread();
+  if (commandCatcher_) {
+    platform::Logger::app().info("A correction asked for by a command was caught");
+    // A copy: the catcher may end its subscription.
+    const auto caught = commandCatcher_;
+    (*caught)();
+    return;
+  }
+  trigger();
+}
+
+platform::Subscription AppModel::catchCommandTriggers(std::function<void()> caught) {
+  platform::assertMainThread();
+  auto catcher = std::make_shared<std::function<void()>>(std::move(caught));
+  commandCatcher_ = catcher;
+  const std::weak_ptr<AppModel> weak = weak_from_this();
+  return platform::Subscription([weak, held = std::weak_ptr(catcher)] {
+    const auto model = weak.lock();
+    if (model && model->commandCatcher_ == held.lock()) model->commandCatcher_.reset();
+  });
+}
+
 void AppModel::refreshStatus() {
   AppStatus status;
   if (!permissions_.isReady())

@@ -154,6 +154,13 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void armTriggers();
   // The one entry of every correction.
   void trigger();
+  // A correction asked for by `quellmar --correct` (what a desktop's
+  // shortcut runs): a trigger, unless something catches it.
+  void triggerFromCommand();
+  // Hands each `quellmar --correct` to `caught` in place of a correction
+  // while the subscription lives (the setup window checking that a
+  // shortcut bound in the desktop arrives); the latest catcher wins.
+  platform::Subscription catchCommandTriggers(std::function<void()> caught);
 
   // The state the status item shows; told on every change.
   const platform::Observable<AppStatus>& status() const { return status_; }
@@ -245,6 +252,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::vector<platform::Subscription> statusInputs_;
   // Takes the desktop's shortcut away when Quellmar stops starting at login.
   platform::Subscription autostartWatch_;
+  std::shared_ptr<std::function<void()>> commandCatcher_;
   // Which router is current, so that a replaced one's reports are ignored,
   // and the models it reported a download of.
   std::uint64_t router_ = 0;

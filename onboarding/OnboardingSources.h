@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/observation/Observable.h"
+#include "platform/observation/Subscription.h"
 #include "platform/session/SessionCapabilities.h"
 
 namespace quellmar {
@@ -18,6 +19,7 @@ class PermissionsModel;
 class Preferences;
 
 namespace platform {
+class DesktopShortcutSetting;
 class KeyboardMap;
 class UserDefaults;
 }  // namespace platform
@@ -55,6 +57,13 @@ struct OnboardingSources {
   platform::SessionCapabilities session = platform::SessionCapabilities::x11();
   // Offered on GNOME on Wayland; none elsewhere.
   std::optional<ShellExtensionOffer> shellExtension = std::nullopt;
+  // The shortcut in the desktop's keyboard settings (GNOME's), which the
+  // Triggers page offers to add; none where the desktop has none.
+  platform::DesktopShortcutSetting* desktopShortcut = nullptr;
+  // Takes each `quellmar --correct` in place of a correction while the
+  // subscription lives: how the Triggers page checks that a shortcut bound
+  // in the desktop's configuration arrives. None: no check offered.
+  std::function<platform::Subscription(std::function<void()>)> catchCommandTriggers = {};
 };
 
 }  // namespace onboarding

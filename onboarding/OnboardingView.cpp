@@ -115,7 +115,9 @@ void OnboardingView::turnToMissingPermissions() {
 QWidget* OnboardingView::makeContent() {
   switch (page_) {
     case OnboardingPage::welcome: return nullptr;
-    case OnboardingPage::triggers: return new TriggersPage(sources_.preferences, sources_.layout, sources_.session);
+    case OnboardingPage::triggers:
+      return new TriggersPage(sources_.preferences, sources_.layout, sources_.session,
+                              {sources_.desktopShortcut, sources_.catchCommandTriggers});
     case OnboardingPage::permissions:
       return new PermissionsPage(sources_.permissions, sources_.preferences, sources_.mainExecutor,
                                  sources_.hasAccessibilityService, sources_.session, sources_.shellExtension);

@@ -35,18 +35,36 @@ QString withDesktopNote(const QString& own, const std::optional<TriggerNote>& de
   return ui::toQString(triggerRowNote(ui::toU16String(own), desktop));
 }
 
+// A wlroots compositor that lets no application bind the shortcut: the
+// user adds the line to its configuration.
+bool bindsInCompositorConfiguration(const platform::SessionCapabilities& session, const platform::KeyboardMap* layout,
+                                    const DesktopBinding& binding) {
+  const bool wlroots = session.desktop() == platform::SessionDesktop::sway ||
+                       session.desktop() == platform::SessionDesktop::otherWayland;
+  return wlroots && !session.serves(platform::Capability::globalShortcut) && layout && binding.catchCommandTriggers;
+}
+
 }  // namespace
 
 TriggersPage::TriggersPage(Preferences& preferences, const platform::KeyboardMap* layout,
-                           const platform::SessionCapabilities& session, QWidget* parent)
+                           const platform::SessionCapabilities& session, DesktopBinding binding, QWidget* parent)
     : QWidget(parent), preferences_(preferences) {
   auto* card = new OnboardingCard(this);
   doubleTapRow_ = makeDoubleTapRow(waylandTriggerNote(session, platform::Capability::doubleTap));
-  hotKeyRow_ = makeHotKeyRow(layout, waylandTriggerNote(session, platform::Capability::globalShortcut));
+  // A shortcut the user binds in the compositor's configuration is still
+  // recorded here: the line shows it.
+  const bool bindsInConfiguration = bindsInCompositorConfiguration(session, layout, binding);
+  hotKeyRow_ = makeHotKeyRow(layout, waylandTriggerNote(session, platform::Capability::globalShortcut),
+                             bindsInConfiguration);
   undoRow_ = makeUndoRow();
   card->addRow(doubleTapRow_);
   card->addDivider();
   card->addRow(hotKeyRow_);
+  bindingRow_ = makeBindingRow(session, layout, std::move(binding));
+  if (bindingRow_) {
+    card->addDivider();
+    card->addRow(bindingRow_);
+  }
   card->addDivider();
   card->addRow(undoRow_);
   desktopRow_ = makeDesktopRow(session);
@@ -77,15 +95,17 @@ TriggerRow* TriggersPage::makeDoubleTapRow(std::optional<TriggerNote> desktop) {
   return row;
 }
 
-TriggerRow* TriggersPage::makeHotKeyRow(const platform::KeyboardMap* layout, std::optional<TriggerNote> desktop) {
+TriggerRow* TriggersPage::makeHotKeyRow(const platform::KeyboardMap* layout, std::optional<TriggerNote> desktop,
+                                        bool recordsForConfiguration) {
   hotKeyBox_ = new QCheckBox(QStringLiteral("Keyboard shortcut"));
   ui::bindToggle(hotKeyBox_, preferences_.isHotKeyEnabled(), [this](bool on) { preferences_.setHotKeyEnabled(on); });
   hotKeyBox_->setEnabled(triggerServed(desktop));
   recorder_ = new ShortcutRecorder({[this] { return preferences_.hotKey().get(); },
                                     [this](const Shortcut& recorded) { preferences_.setHotKey(recorded); }},
                                    ShortcutRecorder::AllowUnmodifiedKeys::no, defaultHotKey, layout);
-  ui::observe(recorder_, preferences_.isHotKeyEnabled(), [recorder = recorder_, served = triggerServed(desktop)](const bool& on) {
-    recorder->setEnabled(on && served);
+  ui::observe(recorder_, preferences_.isHotKeyEnabled(),
+              [recorder = recorder_, served = triggerServed(desktop), recordsForConfiguration](const bool& on) {
+    recorder->setEnabled((on && served) || recordsForConfiguration);
   });
   ui::observe(recorder_, preferences_.hotKey(), [recorder = recorder_](const Shortcut&) { recorder->refresh(); });
   auto* row = new TriggerRow(hotKeyBox_, recorder_);
@@ -101,6 +121,16 @@ TriggerRow* TriggersPage::makeUndoRow() {
   row->setKeys(KeycapSymbol{"arrow.uturn.backward"});
   row->setNote(QStringLiteral("Every correction can be undone, and each one is kept in History until you quit."));
   return row;
+}
+
+TriggerRow* TriggersPage::makeBindingRow(const platform::SessionCapabilities& session,
+                                         const platform::KeyboardMap* layout, DesktopBinding binding) {
+  if (binding.shortcut && session.serves(platform::Capability::globalShortcut,
+                                         platform::CapabilityAdapter::gnomeCustomShortcut))
+    return makeDesktopShortcutRow(*binding.shortcut);
+  if (bindsInCompositorConfiguration(session, layout, binding))
+    return makeBindingLineRow(preferences_, *layout, std::move(binding.catchCommandTriggers));
+  return nullptr;
 }
 
 TriggerRow* TriggersPage::makeDesktopRow(const platform::SessionCapabilities& session) {

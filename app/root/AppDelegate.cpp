@@ -164,7 +164,7 @@ void AppDelegate::perform(LaunchVerb verb) {
     case LaunchVerb::correct:
       platform::Logger::app().info("Correction asked for by a later start");
       desktop_->noteCorrectionAsked();
-      model_->trigger();
+      model_->triggerFromCommand();
       return;
     case LaunchVerb::undo: statusItem_->perform(StatusAction::revertLast); return;
     case LaunchVerb::pause:

@@ -104,6 +104,12 @@ std::shared_ptr<void> makeAppWindows(const std::shared_ptr<AppModel>& model,
       .hasAccessibilityService = [] { return platform::AccessibilityBusStatus::isInstalled(accessibilityBusPatience); },
       .session = model->session(),
       .shellExtension = shellExtensionOffer(model->session()),
+      .desktopShortcut = model->desktopShortcut(),
+      .catchCommandTriggers =
+          [weak = std::weak_ptr(model)](std::function<void()> caught) {
+            const auto model = weak.lock();
+            return model ? model->catchCommandTriggers(std::move(caught)) : platform::Subscription();
+          },
   });
   windows->settings = std::make_shared<settings::SettingsWindowController>(*model);
   windows->historyWindow = std::make_shared<history_ui::HistoryWindowController>(

@@ -72,6 +72,30 @@ TEST_F(AppModelTest, TriggerSettingsReArmWhatChanged) {
   EXPECT_EQ(rawInput.monitorCount(), 2u);
 }
 
+// `quellmar --correct` corrects, except while the setup window checks that
+// the desktop's shortcut arrives: then the press is only caught.
+TEST_F(AppModelTest, ACommandTriggerIsCaughtOnlyWhileSomethingCatchesIt) {
+  make();
+  model->setPaused(true);
+  const auto triedToCorrect = [this] {
+    const auto message = model->engine().lastMessage().get();
+    return message == std::optional<std::u16string>(u"Quellmar is paused.");
+  };
+  int caught = 0;
+  const auto first = model->catchCommandTriggers([&] { ++caught; });
+  {
+    // The latest catcher wins.
+    const auto second = model->catchCommandTriggers([&] { caught += 10; });
+    model->triggerFromCommand();
+    EXPECT_EQ(caught, 10);
+    EXPECT_FALSE(triedToCorrect());
+  }
+  // Its end leaves none: a replaced catcher is gone for good.
+  model->triggerFromCommand();
+  EXPECT_EQ(caught, 10);
+  EXPECT_TRUE(triedToCorrect());
+}
+
 // The desktop's own shortcut (GNOME's) goes with the autostart entry: once
 // Quellmar no longer starts at login, nothing should run it from a key.
 TEST_F(AppModelTest, TheDesktopsShortcutIsRemovedWithTheAutostartEntryOnly) {

@@ -55,13 +55,15 @@ OnboardingSources OnboardingTest::sources() {
           [this] { ++triggers; },
           defaults,
           main,
-          nullptr,
+          options_.layout,
           [this]() -> asio::awaitable<bool> {
             if (serviceAnswerDelay > platform::Clock::Duration{}) co_await clock.sleepFor(serviceAnswerDelay);
             co_return hasAccessibilityService;
           },
           options_.session,
-          options_.shellExtension};
+          options_.shellExtension,
+          options_.desktopShortcut,
+          options_.catchCommandTriggers};
 }
 
 void OnboardingTest::showWindow() {

@@ -53,6 +53,11 @@ struct OnboardingOptions {
   platform::SessionCapabilities session = platform::SessionCapabilities::x11();
   // The GNOME Shell extension the window offers; none: not offered.
   std::optional<ShellExtensionOffer> shellExtension;
+  // Names the keys; none: no keyboard.
+  const platform::KeyboardMap* layout = nullptr;
+  // GNOME's keyboard settings and the catcher of `quellmar --correct`.
+  platform::DesktopShortcutSetting* desktopShortcut = nullptr;
+  std::function<platform::Subscription(std::function<void()>)> catchCommandTriggers;
 };
 
 // A setup window over the real settings store, permissions model and

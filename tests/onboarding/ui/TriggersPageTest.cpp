@@ -6,7 +6,11 @@
 #include "desktop/ui/ShortcutRecorder.h"
 #include "onboarding/TriggerRow.h"
 #include "onboarding/TriggersPage.h"
+#include "platform/input/fake/FakeDesktopShortcutSetting.h"
+#include "platform/input/fake/FakeKeyboardMap.h"
 #include "support/ProbedSessions.h"
+
+#include <QPushButton>
 
 namespace quellmar::onboarding {
 namespace {
@@ -191,6 +195,127 @@ INSTANTIATE_TEST_SUITE_P(
             QStringLiteral("One key combination, pressed once. The shortcut is bound in sway while Quellmar runs."),
             std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// GNOME runs the shortcut from its own settings: the page adds it there
+// only when the user asks, and takes it out again.
+// Made before the window that refers to it.
+struct GnomeSettingsFake {
+  platform::FakeDesktopShortcutSetting shortcut;
+};
+
+class TriggersPageOnGnomeTest : private GnomeSettingsFake, public OnboardingTest {
+ protected:
+  TriggersPageOnGnomeTest()
+      : OnboardingTest(Options{.session = testing::decidedWithEveryAdapter(testing::gnomeWithoutExtension()),
+                               .desktopShortcut = &shortcut}) {}
+  TriggersPage& page() { return content<TriggersPage>(); }
+  QPushButton* button() { return page().bindingRow()->findChild<QPushButton*>(); }
+  using GnomeSettingsFake::shortcut;
+};
+
+TEST_F(TriggersPageOnGnomeTest, AddsTheShortcutToGnomesSettingsOnlyWhenAsked) {
+  showWindow();
+  walkTo(OnboardingPage::triggers);
+  ASSERT_NE(page().bindingRow(), nullptr);
+  EXPECT_EQ(shortcut.adds, 0) << "added before the user asked";
+  EXPECT_EQ(button()->text(), "Add to GNOME");
+  EXPECT_EQ(page().bindingRow()->note()->text(),
+            "GNOME runs the shortcut for Quellmar once it is in GNOME\u2019s keyboard settings. Quellmar adds it "
+            "there only when you ask.");
+  photograph("triggers-gnome-offer");
+
+  button()->click();
+  settle();
+  EXPECT_TRUE(shortcut.isAdded().get());
+  EXPECT_EQ(button()->text(), "Remove");
+  EXPECT_EQ(page().bindingRow()->note()->text(),
+            "The shortcut is in GNOME\u2019s keyboard settings as \u201cQuellmar: correct the text field\u201d. It goes "
+            "when Quellmar no longer starts at login.");
+  photograph("triggers-gnome-added");
+
+  button()->click();
+  settle();
+  EXPECT_FALSE(shortcut.isAdded().get());
+  EXPECT_EQ(button()->text(), "Add to GNOME");
+}
+
+TEST_F(TriggersPageOnGnomeTest, AnAddGnomeRefusesSaysWhy) {
+  showWindow();
+  walkTo(OnboardingPage::triggers);
+  shortcut.nextError = "GNOME's keyboard settings cannot be changed.";
+  button()->click();
+  settle();
+  EXPECT_FALSE(shortcut.isAdded().get());
+  EXPECT_EQ(button()->text(), "Add to GNOME");
+  EXPECT_EQ(page().bindingRow()->note()->text(), "GNOME's keyboard settings cannot be changed.");
+}
+
+// A wlroots desktop that lets no application bind keys: the page shows the
+// line for its configuration and checks that the shortcut arrives.
+// Made before the window that refers to them.
+struct WlrootsDesktopFakes {
+  platform::FakeKeyboardMap keyboard{[] {
+    auto layout = platform::FakeKeyboardMap::qwerty();
+    layout[49] = " ";
+    return layout;
+  }()};
+  std::function<void()> catcher;
+};
+
+class TriggersPageOnWlrootsTest : private WlrootsDesktopFakes, public OnboardingTest {
+ protected:
+  TriggersPageOnWlrootsTest()
+      : OnboardingTest(Options{.session = testing::decidedWithEveryAdapter(
+                                   {.type = platform::SessionType::wayland, .desktopNames = {"Hyprland"}}),
+                               .layout = &keyboard,
+                               .catchCommandTriggers = [this](std::function<void()> caught) {
+                                 catcher = std::move(caught);
+                                 return platform::Subscription([this] { catcher = nullptr; });
+                               }}) {}
+  TriggersPage& page() { return content<TriggersPage>(); }
+  QPushButton* check() { return page().bindingRow()->findChild<QPushButton*>(); }
+  using WlrootsDesktopFakes::catcher;
+};
+
+TEST_F(TriggersPageOnWlrootsTest, ShowsTheLineForTheShortcutAndChecksThatItArrives) {
+  showWindow();
+  walkTo(OnboardingPage::triggers);
+  ASSERT_NE(page().bindingRow(), nullptr);
+  EXPECT_TRUE(page().recorder()->isEnabled()) << "the shortcut of the line cannot be changed";
+  const QString line = QStringLiteral("Add this line to the compositor\u2019s configuration and reload it:\n");
+  EXPECT_EQ(page().bindingRow()->note()->text(), line + "bindsym Ctrl+Mod1+Mod4+space exec quellmar --correct");
+  // The line follows the shortcut.
+  preferences.setHotKey({5, 0x1000 | 0x200});
+  settle();
+  EXPECT_EQ(page().bindingRow()->note()->text(), line + "bindsym Ctrl+Shift+g exec quellmar --correct");
+  photograph("triggers-wlroots-line");
+
+  check()->click();
+  settle();
+  ASSERT_TRUE(catcher) << "a press during the check would start a correction";
+  EXPECT_FALSE(check()->isEnabled());
+  EXPECT_EQ(page().bindingRow()->note()->text(),
+            line + "bindsym Ctrl+Shift+g exec quellmar --correct\nPress the shortcut now.");
+  // A copy, as the application calls it.
+  const auto press = catcher;
+  press();
+  settle();
+  EXPECT_FALSE(catcher) << "the check still catches presses after it ended";
+  EXPECT_TRUE(check()->isEnabled());
+  EXPECT_EQ(page().bindingRow()->note()->text(),
+            line + "bindsym Ctrl+Shift+g exec quellmar --correct\nThe shortcut reached Quellmar.");
+  photograph("triggers-wlroots-checked");
+}
+
+TEST_F(TriggersPageOnWlrootsTest, LeavingThePageEndsAWaitingCheck) {
+  showWindow();
+  walkTo(OnboardingPage::triggers);
+  check()->click();
+  settle();
+  ASSERT_TRUE(catcher);
+  walkTo(OnboardingPage::permissions);
+  EXPECT_FALSE(catcher) << "presses stay caught after the page went";
+}
 
 }  // namespace
 }  // namespace quellmar::onboarding
