@@ -2,6 +2,7 @@
 
 #include "CommandOutput.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -75,6 +77,24 @@ std::optional<pid_t> swayFrontProcess() {
   return focusedPidIn(tree);
 }
 
+std::optional<WindowFrame> frameIn(const nlohmann::json& node, pid_t pid) {
+  if (node.value("pid", 0) == pid && node.contains("rect")) {
+    const auto& rect = node["rect"];
+    return WindowFrame{rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0)};
+  }
+  for (const char* children : {"nodes", "floating_nodes"})
+    if (node.contains(children))
+      for (const auto& child : node[children])
+        if (const auto frame = frameIn(child, pid)) return frame;
+  return std::nullopt;
+}
+
+std::optional<WindowFrame> swayWindowFrame(pid_t pid) {
+  const auto tree = nlohmann::json::parse(commandOutput("swaymsg -r -t get_tree 2>/dev/null"), nullptr, false);
+  if (tree.is_discarded()) return std::nullopt;
+  return frameIn(tree, pid);
+}
+
 // KWin: a script run once, which prints its answer to KWin's log.
 std::optional<std::string> runKWinScript(const std::string& body) {
   static int runs = 0;
@@ -115,6 +135,16 @@ std::optional<pid_t> kwinFrontProcess() {
   const auto answer = runKWinScript("const answer = workspace.activeClient ? workspace.activeClient.pid : 0;");
   if (!answer || std::atoi(answer->c_str()) <= 0) return std::nullopt;
   return static_cast<pid_t>(std::atoi(answer->c_str()));
+}
+
+std::optional<WindowFrame> kwinWindowFrame(pid_t pid) {
+  const auto answer = runKWinScript("let answer = '';\nfor (const window of workspace.clientList())\n  if (window.pid === " +
+                                    std::to_string(pid) +
+                                    ") { const g = window.frameGeometry; answer = [g.x, g.y, g.width, g.height].join(' '); }");
+  WindowFrame frame;
+  if (!answer || std::sscanf(answer->c_str(), "%d %d %d %d", &frame.x, &frame.y, &frame.width, &frame.height) != 4)
+    return std::nullopt;
+  return frame;
 }
 
 // GNOME: the session's test extension.
@@ -201,6 +231,20 @@ std::optional<pid_t> waylandFrontProcess() {
       const auto pid = answer.arguments().value(0).toUInt();
       if (answer.type() != QDBusMessage::ReplyMessage || pid == 0) return std::nullopt;
       return static_cast<pid_t>(pid);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<WindowFrame> waylandWindowFrame(pid_t pid) {
+  switch (waylandCompositor().value_or(Compositor::sway)) {
+    case Compositor::sway: return swayWindowFrame(pid);
+    case Compositor::kwin: return kwinWindowFrame(pid);
+    case Compositor::gnome: {
+      const auto answer = askTestShell("WindowFrame", {static_cast<uint>(pid)});
+      const auto values = qdbus_cast<QList<int>>(answer.arguments().value(0));
+      if (answer.type() != QDBusMessage::ReplyMessage || values.size() != 4) return std::nullopt;
+      return WindowFrame{values[0], values[1], values[2], values[3]};
     }
   }
   return std::nullopt;

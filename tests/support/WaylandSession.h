@@ -23,6 +23,13 @@ bool sendKeys(const std::string& line);
 // The process whose window has the compositor's keyboard focus; none.
 std::optional<pid_t> waylandFrontProcess();
 
+// Where the window of process `pid` lies on the screen, as the user sees
+// it (logical pixels); none when the compositor knows no such window.
+struct WindowFrame {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<WindowFrame> waylandWindowFrame(pid_t pid);
+
 // Gives the window of process `pid` the focus, as a click on it would.
 bool activateWaylandWindow(pid_t pid);
 

@@ -31,9 +31,15 @@ WindowSpaceSource waylandWindowSpace(Workspace& workspace, WindowPositions* posi
       Logger::overlay().info("The focused window is not the frontmost application's");
       co_return WindowSpace{.screenCoordinates = false, .origin = std::nullopt};
     }
+    // A surface that starts inside its frame has the title bar and borders
+    // drawn around it by the compositor (KWin); only without them does a
+    // program draw its own.
+    const bool framedByCompositor =
+        window->surfaceOrigin.x > window->frame.minX() || window->surfaceOrigin.y > window->frame.minY();
     co_return WindowSpace{.screenCoordinates = window->isX11,
                           .origin = window->surfaceOrigin,
-                          .frameSize = window->isX11 ? std::nullopt : std::optional(window->frame.size)};
+                          .frameSize = window->isX11 || framedByCompositor ? std::nullopt
+                                                                          : std::optional(window->frame.size)};
   };
 }
 

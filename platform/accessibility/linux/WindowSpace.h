@@ -22,7 +22,8 @@ struct WindowSpace {
   // not known.
   std::optional<Point> origin;
   // The size of the window the compositor shows, title bar and borders
-  // included, where the program draws them itself.
+  // included, where the program draws them itself; none where the
+  // compositor draws them around the program's surface.
   std::optional<Size> frameSize;
 };
 

@@ -38,6 +38,10 @@ TEST_F(WaylandWindowSpaceTest, CountsFromTheSurfaceOfTheFrontApplicationsWindow)
     WindowSpace expected;
   } const cases[] = {
       {"native window", native, {.screenCoordinates = false, .origin = Point{77, 66}, .frameSize = Size{554, 272}}},
+      // KWin, measured: a Qt window framed at (336, 233), its surface at (340, 262).
+      {"the compositor draws the title bar: no frame of the program's own",
+       FrontWindow{.processID = 42, .frame = {{336, 233}, {608, 333}}, .surfaceOrigin = {340, 262}},
+       {.screenCoordinates = false, .origin = Point{340, 262}}},
       {"Xwayland window: its programs tell screen coordinates",
        FrontWindow{.processID = 42, .isX11 = true, .frame = {{10, 20}, {300, 200}}, .surfaceOrigin = {10, 20}},
        {.screenCoordinates = true, .origin = Point{10, 20}}},

@@ -1,7 +1,7 @@
 // What the tests' Wayland session (tests/support/wayland-session) asks of
 // GNOME Shell on the session bus: the overview hidden (the shell starts in
-// it), a process's window activated, the focused window's process and the
-// screen as a PNG.
+// it), a process's window activated, the focused window's process, a
+// process's window frame and the screen as a PNG.
 const { Gio, GLib, Shell } = imports.gi;
 const Main = imports.ui.main;
 
@@ -11,6 +11,7 @@ const INTERFACE_XML = `<node><interface name="dev.kestrov.quellmar.TestShell1">
   <method name="HideOverview"><arg name="hidden" type="b" direction="out"/></method>
   <method name="Activate"><arg name="pid" type="u" direction="in"/><arg name="found" type="b" direction="out"/></method>
   <method name="FrontProcess"><arg name="pid" type="u" direction="out"/></method>
+  <method name="WindowFrame"><arg name="pid" type="u" direction="in"/><arg name="frame" type="ai" direction="out"/></method>
   <method name="Screenshot"><arg name="path" type="s" direction="in"/><arg name="saved" type="b" direction="out"/></method>
 </interface></node>`;
 
@@ -36,6 +37,17 @@ class TestShell {
     FrontProcess() {
         const window = global.display.focus_window;
         return window ? window.get_pid() : 0;
+    }
+
+    // x, y, width and height of the process's window as the user sees it;
+    // empty when it has none.
+    WindowFrame(pid) {
+        const window = global.get_window_actors().map(actor => actor.meta_window)
+            .find(candidate => candidate.get_pid() === pid);
+        if (!window)
+            return [];
+        const frame = window.get_frame_rect();
+        return [frame.x, frame.y, frame.width, frame.height];
     }
 
     ScreenshotAsync([path], invocation) {
