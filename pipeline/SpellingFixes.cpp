@@ -351,6 +351,23 @@ bool isAccentsLeftOff(std::u16string_view typed, std::u16string_view intended) {
   return true;
 }
 
+// Whether `intended` is `typed` with another accent on its accented letters
+// and nothing else ("nè": "né").
+bool isOtherAccentInPlace(std::u16string_view typed, std::u16string_view intended) {
+  const std::u16string typedText = text::nfc(text::lowercased(typed));
+  const std::u16string intendedText = text::nfc(text::lowercased(intended));
+  const auto typedCharacters = text::characters(typedText);
+  const auto intendedCharacters = text::characters(intendedText);
+  if (typedCharacters.size() != intendedCharacters.size() || typedCharacters == intendedCharacters) return false;
+  for (std::size_t i = 0; i < typedCharacters.size(); ++i) {
+    const std::u16string a = text::folded(typedCharacters[i], text::Folding::diacritics);
+    const std::u16string b = text::folded(intendedCharacters[i], text::Folding::diacritics);
+    if (typedCharacters[i] != intendedCharacters[i] && (a != b || a == typedCharacters[i] || b == intendedCharacters[i]))
+      return false;
+  }
+  return true;
+}
+
 // Which of the spell checker's suggestions join the candidates found already.
 enum class Suggestions { none, accentsOnly, all };
 
@@ -504,7 +521,8 @@ std::optional<std::u16string> decided(std::u16string_view word, const Context& c
         wordFrequency(best.word, context.language) >= veryCommonWord)
       return best.word;
     const bool apostropheOrAccentsOnly = joiners(best.word).size() > joiners(word).size() ||
-                                         isAccentsLeftOff(word, best.word) || isAccentsLeftOff(best.word, word);
+                                         isAccentsLeftOff(word, best.word) || isAccentsLeftOff(best.word, word) ||
+                                         isOtherAccentInPlace(word, best.word);
     if (!apostropheOrAccentsOnly) return std::nullopt;
   }
   for (Candidate& candidate : candidates) candidate.frequency = writtenFrequency(candidate.word, context.language);

@@ -167,6 +167,7 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
   // left out, s for c or c for s ("ipocrisia", "serta").
   const bool spelledByEar = language == CorrectionLanguage::spanish || language == CorrectionLanguage::portuguese;
   const bool accentsOften = spelledByEar || language == CorrectionLanguage::french;
+  const bool italian = language == CorrectionLanguage::italian;
   // The same letters with an accent on another of them.
   auto accentCount = [](const std::vector<Unit>& word) { return std::ranges::count_if(word, isAccented); };
   const bool accentMoved = n == m && accentCount(typed) == accentCount(intended) &&
@@ -211,7 +212,8 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
     // one elsewhere ("ultíma": "última"), or none ("contribuíntes").
     if (a.base == b.base) {
       if (a.text == a.base) return accentOnly;
-      if (b.text != b.base) return otherAccent;
+      // Italian keyboards type è, and é only with a shift ("perchè", "nè").
+      if (b.text != b.base) return italian && a.text == u"è" && b.text == u"é" ? accentOnly : otherAccent;
       if (!accentsOften) return otherSlip + extra(i);
       return accentMoved ? accentOnly : accentTypedAside;
     }

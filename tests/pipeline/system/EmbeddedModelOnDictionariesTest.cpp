@@ -139,6 +139,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
        u"Eu zoei com ele."},
       {"accents left off ahead of a common slip, in a word other languages write", L::portuguese, false,
        u"Ela é minha socia.", u"Ela é minha sócia."},
+      {"è typed for é, as Italian keyboards have it", L::italian, false, u"Non lo so nè lo chiedo, perchè no.",
+       u"Non lo so né lo chiedo, perché no."},
       {"a name as another language writes it, capitalised inside a sentence", L::portuguese, false,
        u"Veja o artigo na Wikipedia.", u"Veja o artigo na Wikipedia."},
       {"but an accent left off the capital", L::spanish, false, u"Viajamos a Africa en verano.",
