@@ -250,6 +250,13 @@ std::optional<WindowFrame> waylandWindowFrame(pid_t pid) {
   return std::nullopt;
 }
 
+std::optional<std::string> gnomeShellNotices() {
+  if (waylandCompositor() != Compositor::gnome) return std::nullopt;
+  const auto answer = askTestShell("Notices");
+  if (answer.type() != QDBusMessage::ReplyMessage) return std::nullopt;
+  return answer.arguments().value(0).toString().toStdString();
+}
+
 bool activateWaylandWindow(pid_t pid) {
   switch (waylandCompositor().value_or(Compositor::sway)) {
     case Compositor::sway:

@@ -30,6 +30,11 @@ struct WindowFrame {
 };
 std::optional<WindowFrame> waylandWindowFrame(pid_t pid);
 
+// The notices GNOME Shell showed since the session started, as its test
+// extension tells them (JSON: title, body, buttons, urgency); none outside
+// GNOME.
+std::optional<std::string> gnomeShellNotices();
+
 // Gives the window of process `pid` the focus, as a click on it would.
 bool activateWaylandWindow(pid_t pid);
 

@@ -2,10 +2,15 @@
 // Wayland desktop: the compositor draws it over the line being corrected,
 // inside the field's window wherever that window lies, while the field
 // keeps the keyboard and ends with exactly the corrected text.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QImage>
 #include <QRect>
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -58,11 +63,12 @@ struct Tint {
   QRect box;
 };
 
-Tint tintOver(const QImage& shown, const QImage& plain) {
+Tint tintOver(const QImage& shown, const QImage& plain, QRect area = {}) {
   Tint tint;
   if (shown.size() != plain.size()) return tint;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x) {
+  area = area.isNull() ? shown.rect() : area & shown.rect();
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
       const QRgb over = shown.pixel(x, y), under = plain.pixel(x, y);
       const bool grey = std::abs(qRed(under) - qGreen(under)) < 12 && std::abs(qGreen(under) - qBlue(under)) < 12;
       const bool tinted = qBlue(over) - qRed(over) > 16 || qGreen(over) - qRed(over) > 16;
@@ -72,6 +78,21 @@ Tint tintOver(const QImage& shown, const QImage& plain) {
       }
     }
   return tint;
+}
+
+// How many pixels of `shown` differ from `plain`.
+int changedPixels(const QImage& shown, const QImage& plain) {
+  if (shown.size() != plain.size()) return 0;
+  int changed = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) changed += shown.pixel(x, y) != plain.pixel(x, y);
+  return changed;
+}
+
+// Where the test's pictures of `name` go.
+fs::path pictureFolder(const std::string& name) {
+  const char* screenshots = std::getenv("QUELLMAR_SCREENSHOTS");
+  return fs::path(screenshots && *screenshots ? screenshots : fs::temp_directory_path().c_str()) / name;
 }
 
 // The pixels of text (near black) in `area` of `image`.
@@ -98,9 +119,7 @@ TEST_P(WaylandOverlay, CoversTheCorrectedLineInsideTheFieldsWindowAndTakesNoFocu
   const auto frame = waylandWindowFrame(host->pid());
   ASSERT_TRUE(frame) << "the compositor tells where the field's window is";
 
-  const char* screenshots = std::getenv("QUELLMAR_SCREENSHOTS");
-  const fs::path folder = fs::path(screenshots && *screenshots ? screenshots : fs::temp_directory_path().c_str()) /
-                          (std::string("overlay-") + toolkitName(GetParam()));
+  const fs::path folder = pictureFolder(std::string("overlay-") + toolkitName(GetParam()));
   ScreenFilm film(folder);
   ASSERT_EQ(quellmarWith("--correct"), 0);
   EXPECT_TRUE(fieldShows(*host, u"see you tomorrow", 16)) << describe(*host);
@@ -139,6 +158,72 @@ TEST_P(WaylandOverlay, CoversTheCorrectedLineInsideTheFieldsWindowAndTakesNoFocu
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, WaylandOverlay, ::testing::Values(Toolkit::gtk3, Toolkit::qt),
                          [](const auto& info) { return std::string(toolkitName(info.param)); });
+
+// GNOME without Quellmar for GNOME Shell, as its users get it: corrections
+// without an overlay, and for the cancel key a Cancel button on a notice
+// the shell draws, which leaves the keyboard with the field.
+class GnomeWithoutShellExtension : public WaylandDesktop {
+ protected:
+  void SetUp() override {
+    WaylandDesktop::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const bool extensionRuns =
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("dev.kestrov.quellmar.Shell"));
+    if (waylandCompositor() != Compositor::gnome || extensionRuns)
+      GTEST_SKIP() << "needs GNOME without Quellmar for GNOME Shell";
+  }
+};
+
+TEST_F(GnomeWithoutShellExtension, CorrectsWithNoOverlayAndOffersCancelOnTheShellsNoticeWithoutTakingTheFocus) {
+  const auto host = startHost(Toolkit::gtk3);
+  ASSERT_TRUE(host);
+  typeAtEnd(*host, "see you tomorow", u"see you tomorow");
+  const auto frame = waylandWindowFrame(host->pid());
+  ASSERT_TRUE(frame);
+
+  const fs::path folder = pictureFolder("notice");
+  ScreenFilm film(folder);
+  ASSERT_EQ(quellmarWith("--correct"), 0);
+  EXPECT_TRUE(fieldShows(*host, u"see you tomorrow", 16)) << describe(*host);
+  waitOutTheRun();
+  const auto& frames = film.stop();
+  const auto plainPath = folder / "after-the-run.png";
+  ASSERT_TRUE(saveWaylandScreenshot(plainPath.string()));
+  const QImage plain(QString::fromStdString(plainPath.string()));
+  ASSERT_FALSE(plain.isNull());
+
+  // No overlay over the window; the picture that differs most (the notice
+  // showing) kept as notice.png.
+  const QRect window(frame->x, frame->y, frame->width, frame->height);
+  int mostChanged = 0;
+  fs::path shown;
+  for (const auto& path : frames) {
+    const QImage picture(QString::fromStdString(path.string()));
+    EXPECT_LT(tintOver(picture, plain, window).pixels, 20) << path << " shows an overlay";
+    if (const int changed = changedPixels(picture, plain); changed > mostChanged) {
+      mostChanged = changed;
+      shown = path;
+    }
+  }
+  if (!shown.empty()) fs::copy_file(shown, folder / "notice.png", fs::copy_options::overwrite_existing);
+  for (const auto& path : frames) fs::remove(path);
+
+  // The shell showed the run's notice with its button, critical so that it
+  // stays until the run ends even where banners are off.
+  const auto notices = gnomeShellNotices();
+  ASSERT_TRUE(notices);
+  const auto shownNotices = nlohmann::json::parse(*notices, nullptr, false);
+  ASSERT_TRUE(shownNotices.is_array()) << *notices;
+  const auto correcting = std::ranges::find_if(shownNotices, [](const nlohmann::json& notice) {
+    return notice.value("title", "") == "Quellmar" && notice.value("body", "") == "Correcting\u2026";
+  });
+  ASSERT_NE(correcting, shownNotices.end()) << *notices;
+  EXPECT_EQ((*correcting)["buttons"], nlohmann::json::array({"Cancel"}));
+  EXPECT_EQ((*correcting).value("urgency", 0), 3) << "critical";
+
+  EXPECT_EQ(waylandFrontProcess(), host->pid()) << "the notice took no focus";
+  EXPECT_TRUE(fieldShows(*host, u"see you tomorrow", 16)) << describe(*host);
+}
 
 }  // namespace
 }  // namespace quellmar

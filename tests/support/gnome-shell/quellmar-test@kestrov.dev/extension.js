@@ -1,7 +1,8 @@
 // What the tests' Wayland session (tests/support/wayland-session) asks of
 // GNOME Shell on the session bus: the overview hidden (the shell starts in
 // it), a process's window activated, the focused window's process, a
-// process's window frame and the screen as a PNG.
+// process's window frame, the screen as a PNG and the notices the shell
+// showed.
 const { Gio, GLib, Shell } = imports.gi;
 const Main = imports.ui.main;
 
@@ -11,6 +12,7 @@ const INTERFACE_XML = `<node><interface name="dev.kestrov.quellmar.TestShell1">
   <method name="HideOverview"><arg name="hidden" type="b" direction="out"/></method>
   <method name="Activate"><arg name="pid" type="u" direction="in"/><arg name="found" type="b" direction="out"/></method>
   <method name="FrontProcess"><arg name="pid" type="u" direction="out"/></method>
+  <method name="Notices"><arg name="json" type="s" direction="out"/></method>
   <method name="WindowFrame"><arg name="pid" type="u" direction="in"/><arg name="frame" type="ai" direction="out"/></method>
   <method name="Screenshot"><arg name="path" type="s" direction="in"/><arg name="saved" type="b" direction="out"/></method>
 </interface></node>`;
@@ -39,6 +41,12 @@ class TestShell {
         return window ? window.get_pid() : 0;
     }
 
+    // Every notice shown since the extension started, as JSON: title,
+    // body, the labels of its buttons and its urgency.
+    Notices() {
+        return JSON.stringify(this._notices);
+    }
+
     // x, y, width and height of the process's window as the user sees it;
     // empty when it has none.
     WindowFrame(pid) {
@@ -65,13 +73,24 @@ class TestShell {
         });
     }
 
+    _watchNotices(source) {
+        source.connect('notification-show', (_source, notice) => this._notices.push({
+            title: notice.title, body: notice.bannerBodyText, buttons: notice.actions.map(action => action.label),
+            urgency: notice.urgency,
+        }));
+    }
+
     enable() {
+        this._notices = [];
+        Main.messageTray.getSources().forEach(source => this._watchNotices(source));
+        this._sourceAdded = Main.messageTray.connect('source-added', (_tray, source) => this._watchNotices(source));
         this._dbus = Gio.DBusExportedObject.wrapJSObject(INTERFACE_XML, this);
         this._dbus.export(Gio.DBus.session, OBJECT_PATH);
         this._name = Gio.bus_own_name_on_connection(Gio.DBus.session, BUS_NAME, Gio.BusNameOwnerFlags.NONE, null, null);
     }
 
     disable() {
+        Main.messageTray.disconnect(this._sourceAdded);
         Gio.bus_unown_name(this._name);
         this._dbus.unexport();
     }
