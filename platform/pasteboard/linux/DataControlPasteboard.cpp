@@ -1,21 +1,16 @@
 #include "platform/pasteboard/linux/DataControlPasteboard.h"
 
-#include "platform/concurrency/MainThread.h"
-#include "platform/concurrency/Resumption.h"
 #include "platform/log/Logger.h"
-#include "platform/pasteboard/PlainTextItem.h"
 #include "platform/util/linux/WaylandClient.h"
 
 #include <wlr-data-control-unstable-v1-client.h>
 
-#include <asio/async_result.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/post.hpp>
 #include <asio/read.hpp>
 #include <asio/steady_timer.hpp>
-#include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
 #include <fcntl.h>
@@ -37,9 +32,9 @@ namespace {
 using namespace std::chrono_literals;
 
 template <class T>
-using Answer = std::move_only_function<void(T)>;
+using Answer = SelectionAnswer<T>;
 template <class T>
-using Operation = std::move_only_function<void(Answer<T>)>;
+using Operation = SelectionOperation<T>;
 
 using Offer = zwlr_data_control_offer_v1;
 using Source = zwlr_data_control_source_v1;
@@ -62,16 +57,16 @@ struct OnceAnswer {
 
 // Everything here but ask() and holdsString() runs on the selection's own
 // thread once open() has returned.
-class DataControlPasteboard::Selection {
+class DataControlSelection {
  public:
-  static std::expected<std::unique_ptr<Selection>, std::string> open() {
-    std::unique_ptr<Selection> selection(new Selection);
+  static std::expected<std::unique_ptr<DataControlSelection>, std::string> open() {
+    std::unique_ptr<DataControlSelection> selection(new DataControlSelection);
     if (auto failed = selection->connect(); !failed.empty()) return std::unexpected(failed);
     selection->start();
     return selection;
   }
 
-  ~Selection() {
+  ~DataControlSelection() {
     if (thread_.joinable()) {
       asio::post(io_, [this] {
         events_.release();
@@ -88,14 +83,7 @@ class DataControlPasteboard::Selection {
   // the function it is given.
   template <class T>
   asio::awaitable<T> ask(Operation<T> operation) {
-    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(T)>(
-        [this, &operation](auto handler) {
-          Answer<T> answer = detail::resumption<T>(std::move(handler));
-          asio::post(io_, [operation = std::move(operation), answer = std::move(answer)]() mutable {
-            operation(std::move(answer));
-          });
-        },
-        asio::use_awaitable);
+    return askOn<T>(io_, std::move(operation));
   }
 
   bool holdsString() const { return holdsString_.load(); }
@@ -158,7 +146,13 @@ class DataControlPasteboard::Selection {
     });
   }
 
-  bool owns() const { return owned_ != nullptr; }
+  // Wayland has no hand-over: a clipboard manager copies each new
+  // selection as it comes, or nothing keeps ours.
+  void handOver(Answer<bool> answer) {
+    if (owned_)
+      Logger::app().info("The clipboard Quellmar holds goes when it quits, unless a clipboard manager copied it");
+    answer(false);
+  }
 
  private:
   struct Receiving {
@@ -190,10 +184,10 @@ class DataControlPasteboard::Selection {
     OnceAnswer<bool> done;
   };
 
-  Selection() : events_(io_), work_(io_.get_executor()) {}
+  DataControlSelection() : events_(io_), work_(io_.get_executor()) {}
 
   static void announced(void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
-    auto& self = *static_cast<Selection*>(data);
+    auto& self = *static_cast<DataControlSelection*>(data);
     const std::string_view heard(interface);
     if (heard == zwlr_data_control_manager_v1_interface.name) self.managerGlobal_ = {name, version};
     else if (heard == wl_seat_interface.name && self.seatGlobal_.name == 0) self.seatGlobal_ = {name, version};
@@ -202,36 +196,36 @@ class DataControlPasteboard::Selection {
   static constexpr wl_registry_listener registryListener{announced, withdrawn};
 
   static void offerIntroduced(void* data, zwlr_data_control_device_v1*, Offer* offer) {
-    auto& self = *static_cast<Selection*>(data);
+    auto& self = *static_cast<DataControlSelection*>(data);
     self.offers_.emplace(offer, std::vector<std::string>{});
     zwlr_data_control_offer_v1_add_listener(offer, &offerListener, data);
   }
   static void selectionChanged(void* data, zwlr_data_control_device_v1*, Offer* offer) {
-    auto& self = *static_cast<Selection*>(data);
+    auto& self = *static_cast<DataControlSelection*>(data);
     if (self.selection_ && self.selection_ != offer) self.drop(self.selection_);
     self.selection_ = offer;
   }
   static void deviceFinished(void* data, zwlr_data_control_device_v1*) {
-    static_cast<Selection*>(data)->fail("The compositor ended Quellmar's control of the clipboard");
+    static_cast<DataControlSelection*>(data)->fail("The compositor ended Quellmar's control of the clipboard");
   }
   // Only the clipboard is ours to use, never the primary selection.
   static void primaryChanged(void* data, zwlr_data_control_device_v1*, Offer* offer) {
-    if (offer) static_cast<Selection*>(data)->drop(offer);
+    if (offer) static_cast<DataControlSelection*>(data)->drop(offer);
   }
   static constexpr zwlr_data_control_device_v1_listener deviceListener{offerIntroduced, selectionChanged,
                                                                        deviceFinished, primaryChanged};
 
   static void typeOffered(void* data, Offer* offer, const char* type) {
-    auto& types = static_cast<Selection*>(data)->offers_[offer];
+    auto& types = static_cast<DataControlSelection*>(data)->offers_[offer];
     if (std::ranges::find(types, type) == types.end()) types.emplace_back(type);
   }
   static constexpr zwlr_data_control_offer_v1_listener offerListener{typeOffered};
 
   static void sendAsked(void* data, Source* source, const char* type, std::int32_t fd) {
-    static_cast<Selection*>(data)->serve(source, type, fd);
+    static_cast<DataControlSelection*>(data)->serve(source, type, fd);
   }
   static void sourceCancelled(void* data, Source* source) {
-    auto& self = *static_cast<Selection*>(data);
+    auto& self = *static_cast<DataControlSelection*>(data);
     if (self.owned_ == source) {
       self.owned_ = nullptr;
       self.holdsString_ = false;
@@ -387,75 +381,14 @@ class DataControlPasteboard::Selection {
   std::atomic<bool> holdsString_ = false;
 };
 
+template class SelectionPasteboard<DataControlSelection>;
+
 std::expected<std::unique_ptr<DataControlPasteboard>, std::string> DataControlPasteboard::create() {
-  auto selection = Selection::open();
+  auto selection = DataControlSelection::open();
   if (!selection) return std::unexpected(selection.error());
   return std::unique_ptr<DataControlPasteboard>(new DataControlPasteboard(std::move(*selection)));
 }
 
-DataControlPasteboard::DataControlPasteboard(std::unique_ptr<Selection> selection)
-    : selection_(std::move(selection)) {}
-
 DataControlPasteboard::~DataControlPasteboard() = default;
-
-// Each operation is a named local before it is awaited: g++ 12 destroys a
-// temporary's captures twice when it lives in a co_await expression.
-asio::awaitable<std::optional<std::vector<std::vector<std::string>>>> DataControlPasteboard::itemTypes() {
-  assertMainThread();
-  Operation<std::optional<std::vector<std::vector<std::string>>>> operation = [this](auto answer) {
-    selection_->types(std::move(answer));
-  };
-  co_return co_await selection_->ask(std::move(operation));
-}
-
-asio::awaitable<std::optional<std::string>> DataControlPasteboard::read(std::size_t item, std::string type,
-                                                                        std::size_t maxBytes) {
-  assertMainThread();
-  // The Wayland clipboard holds one item.
-  if (item != 0) co_return std::nullopt;
-  Operation<std::optional<std::string>> operation = [this, type = std::move(type), maxBytes](auto answer) mutable {
-    selection_->read(std::move(type), maxBytes, std::move(answer));
-  };
-  co_return co_await selection_->ask(std::move(operation));
-}
-
-asio::awaitable<bool> DataControlPasteboard::write(std::vector<PasteboardItemData> items) {
-  assertMainThread();
-  written_.reset();
-  // Only the first item has a place on the Wayland clipboard.
-  PasteboardItemData first = items.empty() ? PasteboardItemData{} : std::move(items.front());
-  Operation<bool> operation = [this, first = std::move(first)](auto answer) mutable {
-    selection_->own(std::move(first), false, std::move(answer));
-  };
-  co_return co_await selection_->ask(std::move(operation));
-}
-
-asio::awaitable<bool> DataControlPasteboard::writeString(std::u16string text) {
-  assertMainThread();
-  written_.reset();
-  Operation<bool> operation = [this, item = plainTextItem(text, {"TEXT"})](auto answer) mutable {
-    selection_->own(std::move(item), true, std::move(answer));
-  };
-  const bool taken = co_await selection_->ask(std::move(operation));
-  if (taken) written_ = std::move(text);
-  co_return taken;
-}
-
-bool DataControlPasteboard::stillHolds(std::u16string_view text) {
-  assertMainThread();
-  return selection_->holdsString() && written_ && *written_ == text;
-}
-
-asio::awaitable<bool> DataControlPasteboard::handOver() {
-  assertMainThread();
-  Operation<bool> operation = [this](auto answer) {
-    // Wayland has no hand-over: a clipboard manager copies each new
-    // selection as it comes, or nothing keeps ours.
-    if (selection_->owns())
-      Logger::app().info("The clipboard Quellmar holds goes when it quits, unless a clipboard manager copied it");
-    answer(false);
-  };
-  co_return co_await selection_->ask(std::move(operation));
-}
 
 }  // namespace quellmar::platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pasteboard/Pasteboard.h"
+#include "platform/pasteboard/linux/SelectionPasteboard.h"
 
 #include <expected>
 #include <memory>
@@ -16,28 +16,17 @@ namespace quellmar::platform {
 // by Pasteboard::typeTimeout and their byte limit. The clipboard holds one
 // item; what we set there goes when we quit, unless a clipboard manager
 // copied it meanwhile.
-class DataControlPasteboard final : public Pasteboard {
+class DataControlSelection;
+class DataControlPasteboard final : public SelectionPasteboard<DataControlSelection> {
  public:
   // Fails, described, without a Wayland display, without data control or
   // without a seat.
   static std::expected<std::unique_ptr<DataControlPasteboard>, std::string> create();
   ~DataControlPasteboard() override;
 
-  asio::awaitable<std::optional<std::vector<std::vector<std::string>>>> itemTypes() override;
-  asio::awaitable<std::optional<std::string>> read(std::size_t item, std::string type, std::size_t maxBytes) override;
-  asio::awaitable<bool> write(std::vector<PasteboardItemData> items) override;
-  asio::awaitable<bool> writeString(std::u16string text) override;
-  bool stillHolds(std::u16string_view text) override;
-  asio::awaitable<bool> handOver() override;
-
-  class Selection;
-
  private:
-  explicit DataControlPasteboard(std::unique_ptr<Selection> selection);
-
-  std::unique_ptr<Selection> selection_;
-  // Main thread only: the text of our last writeString.
-  std::optional<std::u16string> written_;
+  using SelectionPasteboard::SelectionPasteboard;
 };
+extern template class SelectionPasteboard<DataControlSelection>;
 
 }  // namespace quellmar::platform

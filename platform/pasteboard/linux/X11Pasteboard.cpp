@@ -1,9 +1,7 @@
 #include "platform/pasteboard/linux/X11Pasteboard.h"
 
-#include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/Resumption.h"
 #include "platform/log/Logger.h"
-#include "platform/pasteboard/PlainTextItem.h"
 #include "platform/util/linux/X11Display.h"
 
 #include <asio/async_result.hpp>
@@ -32,10 +30,9 @@ namespace {
 using namespace std::chrono_literals;
 
 template <class T>
-using Answer = std::move_only_function<void(T)>;
-// What runs on the selection's thread; it answers once.
+using Answer = SelectionAnswer<T>;
 template <class T>
-using Operation = std::move_only_function<void(Answer<T>)>;
+using Operation = SelectionOperation<T>;
 
 // Types every owner answers that say nothing about the contents.
 constexpr std::array<std::string_view, 7> metaTargets{"TARGETS",         "TIMESTAMP",        "MULTIPLE", "SAVE_TARGETS",
@@ -52,15 +49,15 @@ bool isMeta(std::string_view name) { return std::ranges::find(metaTargets, name)
 
 // Everything here but ask() and holdsString() runs on the selection's
 // own thread.
-class X11Pasteboard::Selection {
+class X11Selection {
  public:
-  static std::expected<std::unique_ptr<Selection>, std::string> open() {
+  static std::expected<std::unique_ptr<X11Selection>, std::string> open() {
     auto display = openX11Display("use the clipboard");
     if (!display) return std::unexpected(display.error());
-    return std::unique_ptr<Selection>(new Selection(std::move(*display)));
+    return std::unique_ptr<X11Selection>(new X11Selection(std::move(*display)));
   }
 
-  ~Selection() {
+  ~X11Selection() {
     asio::post(io_, [this] {
       events_.release();
       work_.reset();
@@ -204,7 +201,7 @@ class X11Pasteboard::Selection {
     std::chrono::steady_clock::time_point started;
   };
 
-  explicit Selection(X11Display display)
+  explicit X11Selection(X11Display display)
       : connection_(std::move(display.connection)), events_(io_), deadline_(io_), work_(io_.get_executor()) {
     auto* c = connection_.get();
     window_ = xcb_generate_id(c);
@@ -541,68 +538,14 @@ class X11Pasteboard::Selection {
   std::atomic<bool> holdsString_ = false;
 };
 
+template class SelectionPasteboard<X11Selection>;
+
 std::expected<std::unique_ptr<X11Pasteboard>, std::string> X11Pasteboard::create() {
-  auto selection = Selection::open();
+  auto selection = X11Selection::open();
   if (!selection) return std::unexpected(selection.error());
   return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(std::move(*selection)));
 }
 
-X11Pasteboard::X11Pasteboard(std::unique_ptr<Selection> selection) : selection_(std::move(selection)) {}
-
 X11Pasteboard::~X11Pasteboard() = default;
-
-// Each operation is a named local before it is awaited: g++ 12 destroys a
-// temporary's captures twice when it lives in a co_await expression.
-asio::awaitable<std::optional<std::vector<std::vector<std::string>>>> X11Pasteboard::itemTypes() {
-  assertMainThread();
-  Operation<std::optional<std::vector<std::vector<std::string>>>> operation = [this](auto answer) {
-    selection_->types(std::move(answer));
-  };
-  co_return co_await selection_->ask(std::move(operation));
-}
-
-asio::awaitable<std::optional<std::string>> X11Pasteboard::read(std::size_t item, std::string type,
-                                                                std::size_t maxBytes) {
-  assertMainThread();
-  // The X clipboard holds one item.
-  if (item != 0) co_return std::nullopt;
-  Operation<std::optional<std::string>> operation = [this, type = std::move(type), maxBytes](auto answer) mutable {
-    selection_->read(std::move(type), maxBytes, std::move(answer));
-  };
-  co_return co_await selection_->ask(std::move(operation));
-}
-
-asio::awaitable<bool> X11Pasteboard::write(std::vector<PasteboardItemData> items) {
-  assertMainThread();
-  written_.reset();
-  // Only the first item has a place on the X clipboard.
-  PasteboardItemData first = items.empty() ? PasteboardItemData{} : std::move(items.front());
-  Operation<bool> operation = [this, first = std::move(first)](auto answer) mutable {
-    selection_->own(std::move(first), false, std::move(answer));
-  };
-  co_return co_await selection_->ask(std::move(operation));
-}
-
-asio::awaitable<bool> X11Pasteboard::writeString(std::u16string text) {
-  assertMainThread();
-  written_.reset();
-  Operation<bool> operation = [this, item = plainTextItem(text, {})](auto answer) mutable {
-    selection_->own(std::move(item), true, std::move(answer));
-  };
-  const bool taken = co_await selection_->ask(std::move(operation));
-  if (taken) written_ = std::move(text);
-  co_return taken;
-}
-
-bool X11Pasteboard::stillHolds(std::u16string_view text) {
-  assertMainThread();
-  return selection_->holdsString() && written_ && *written_ == text;
-}
-
-asio::awaitable<bool> X11Pasteboard::handOver() {
-  assertMainThread();
-  Operation<bool> operation = [this](auto answer) { selection_->handOver(std::move(answer)); };
-  co_return co_await selection_->ask(std::move(operation));
-}
 
 }  // namespace quellmar::platform
