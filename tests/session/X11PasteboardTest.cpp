@@ -4,6 +4,7 @@
 #include "platform/log/fake/LogCapture.h"
 #include "support/CommandOutput.h"
 #include "support/ReadyProcess.h"
+#include "support/ClipboardContents.h"
 #include "support/QtAwait.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -29,6 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 
 using quellmar::testing::commandOutput;
+using quellmar::testing::randomBytes;
 
 // xclip owning the clipboard with `data` as `type`, in the background until
 // another client takes it (or the test stops it).
@@ -65,13 +66,6 @@ class XclipOwner {
 
 bool logged(const LogCapture& logs, std::string_view line) {
   return std::ranges::count(logs.messages(), line) > 0;
-}
-
-std::string randomBytes(std::size_t size) {
-  std::mt19937 generator(7);
-  std::string bytes(size, '\0');
-  for (auto& byte : bytes) byte = static_cast<char>(generator());
-  return bytes;
 }
 
 class X11PasteboardTest : public ::testing::Test {
@@ -111,15 +105,7 @@ TEST_F(X11PasteboardTest, OffersAStringAsTextAndKnowsWhenSomeoneCopiedSince) {
   EXPECT_EQ(await(pasteboard_->itemTypes()), (std::vector<std::vector<std::string>>{{"UTF8_STRING"}}));
 }
 
-struct Contents {
-  const char* name;
-  std::string type;
-  std::string data;
-};
-
-void PrintTo(const Contents& contents, std::ostream* out) { *out << contents.name; }
-
-class X11PasteboardContents : public X11PasteboardTest, public ::testing::WithParamInterface<Contents> {};
+class X11PasteboardContents : public X11PasteboardTest, public ::testing::WithParamInterface<testing::ClipboardContents> {};
 
 // What another application copied is read and put back byte for byte,
 // large contents in INCR chunks both ways.
@@ -148,10 +134,7 @@ TEST_P(X11PasteboardContents, ReadsAndRestoresByteForByte) {
   EXPECT_TRUE(served == given.data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, X11PasteboardContents,
-                         ::testing::Values(Contents{"PlainText", "text/plain", "plain text\nwith lines"},
-                                           Contents{"Html", "text/html", "<p>caf\xc3\xa9 <b>bold</b></p>"},
-                                           Contents{"PngOverAMegabyte", "image/png", randomBytes(3 << 20)}),
+INSTANTIATE_TEST_SUITE_P(Types, X11PasteboardContents, ::testing::ValuesIn(testing::typicalClipboardContents()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(X11PasteboardTest, ASilentOwnerCostsOneTypeTimeoutAndListsNothing) {

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
+#include <unistd.h>
 
 #include "WaylandSession.h"
+#include "platform/bundle/BuildInfo.h"
 
 namespace quellmar::testing {
 
@@ -19,6 +22,34 @@ using namespace std::chrono_literals;
 
 std::unique_ptr<LaunchedQuellmar> launched;
 
+std::string replaced(std::string text, const std::string& slot, const std::string& value) {
+  for (auto at = text.find(slot); at != std::string::npos; at = text.find(slot, at + value.size()))
+    text.replace(at, slot.size(), value);
+  return text;
+}
+
+// The program as an install leaves it: stripped, beside the build's copy
+// (whose resources it finds there), named by the desktop entry an install
+// gives it, which asks KWin for its fake input. KWin hashes a client's
+// executable when it connects: the build's copy, with its debugging
+// sections, would hold KWin for seconds each time.
+std::string installedProgram() {
+  const std::string program = std::string(QUELLMAR_EXECUTABLE) + "-installed";
+  const std::string partial = program + "." + std::to_string(getpid());
+  if (std::system(("strip --strip-unneeded -o '" + partial + "' '" + QUELLMAR_EXECUTABLE + "'").c_str()) != 0)
+    return QUELLMAR_EXECUTABLE;
+  fs::rename(partial, program);
+  std::ifstream in(QUELLMAR_DESKTOP_ENTRY_TEMPLATE);
+  std::string entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  entry = replaced(entry, "@QUELLMAR_EXECUTABLE@", program);
+  entry = replaced(entry, "@QUELLMAR_DISPLAY_NAME@", platform::build_info::displayName);
+  entry = replaced(entry, "@QUELLMAR_APP_ID@", platform::build_info::appID);
+  const fs::path applications = fs::path(std::getenv("XDG_DATA_HOME")) / "applications";
+  fs::create_directories(applications);
+  std::ofstream(applications / (std::string(platform::build_info::appID) + ".desktop")) << entry;
+  return program;
+}
+
 class RunningQuellmar : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -26,9 +57,16 @@ class RunningQuellmar : public ::testing::Environment {
     const fs::path config = std::getenv("XDG_CONFIG_HOME");
     fs::create_directories(config / "quellmar");
     std::ofstream(config / "quellmar" / "settings.json") << R"({"hasCompletedOnboarding": true})";
-    launched = std::make_unique<LaunchedQuellmar>();
+    launched = waylandCompositor() == Compositor::kwin
+                   ? std::make_unique<LaunchedQuellmar>(std::vector<std::string>{}, EnvironmentChanges{},
+                                                        installedProgram())
+                   : std::make_unique<LaunchedQuellmar>();
     // Its name on the bus: from then on it takes --correct.
     ASSERT_TRUE(waitFor([] { return nameOwner() == launched->pid(); }, 30s)) << launched->log();
+    // Its parts are made by then, each with a connection of its own: KWin
+    // stalls a moment for every client that connects.
+    ASSERT_TRUE(waitFor([] { return launched->log().find("Triggers armed") != std::string::npos; }, 30s))
+        << launched->log();
   }
   void TearDown() override { launched.reset(); }
 };

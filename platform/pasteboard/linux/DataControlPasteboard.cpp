@@ -40,6 +40,10 @@ using Offer = zwlr_data_control_offer_v1;
 using Source = zwlr_data_control_source_v1;
 
 constexpr auto connectLimit = 1s;
+// The most a write waits for the compositor to confirm it took the
+// clipboard: a compositor busy with a new client (KWin checks its
+// executable) confirms late.
+constexpr auto takenLimit = 1s;
 // A reader that stops taking what we serve is dropped after this.
 constexpr auto sendLifetime = 5s;
 constexpr std::size_t readChunkBytes = 64 * 1024;
@@ -293,7 +297,7 @@ class DataControlSelection {
   }
 
   // Tells `done` once the compositor has handled the requests so far
-  // (true), or after the type timeout (false).
+  // (true), or after takenLimit (false).
   void afterCompositor(std::move_only_function<void(bool)> done) {
     auto waiting = std::make_shared<Waiting>(io_, wl_display_sync(display_.get()), std::move(done));
     static constexpr wl_callback_listener listener{[](void* data, wl_callback*, std::uint32_t) {
@@ -301,7 +305,7 @@ class DataControlSelection {
     }};
     wl_callback_add_listener(waiting->callback.get(), &listener, waiting.get());
     flush();
-    waiting->deadline.expires_after(Pasteboard::typeTimeout);
+    waiting->deadline.expires_after(takenLimit);
     // The wait, and with it the callback's data, lives until the timer ends;
     // a late answer then reaches a destroyed callback, which drops it.
     waiting->deadline.async_wait([waiting](std::error_code) { waiting->done(false); });
