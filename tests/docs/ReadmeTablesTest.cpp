@@ -42,15 +42,17 @@ struct ApplicationRow {
 constexpr const char* waylandCorrections =
     "Toolkits/WaylandCorrection.CorrectsTheFocusedFieldExactlyAndUndoPutsItBack/*:"
     "WaylandDesktop.CorrectsTheApplicationInFrontAndLeavesTheOtherAlone";
+// A field that takes only a paste: pasted into, or on GNOME left alone.
+constexpr const char* waylandPaste = "WaylandPaste.*";
 
 const std::vector<DesktopRow> desktopRows = {
     {"X11 session, any window manager (tested with Openbox)",
      "x11",
      {{"tests_appshell", "LaunchedCorrection.TheShortcutAndADoubleTapCorrectTheFocusedField"},
       {"tests_correction", "CorrectionRun.*"}}},
-    {"GNOME on Wayland", "gnome", {{"tests_wayland", waylandCorrections}}},
-    {"KDE Plasma on Wayland", "kwin", {{"tests_wayland", waylandCorrections}}},
-    {"sway and other Wayland desktops", "sway", {{"tests_wayland", waylandCorrections}}},
+    {"GNOME on Wayland", "gnome", {{"tests_wayland", waylandCorrections}, {"tests_wayland", waylandPaste}}},
+    {"KDE Plasma on Wayland", "kwin", {{"tests_wayland", waylandCorrections}, {"tests_wayland", waylandPaste}}},
+    {"sway and other Wayland desktops", "sway", {{"tests_wayland", waylandCorrections}, {"tests_wayland", waylandPaste}}},
 };
 
 const std::vector<ApplicationRow> applicationRows = {
