@@ -263,7 +263,27 @@ INSTANTIATE_TEST_SUITE_P(
               QStringLiteral("The overlay is drawn above the field, placed from sway\u2019s window positions.")},
              {QStringLiteral("Pasting"),
               QStringLiteral("Pastes are typed through the compositor\u2019s virtual keyboard. The clipboard is saved "
-                             "and put back through the compositor\u2019s data control.")}}}),
+                             "and put back through the compositor\u2019s data control.")}}},
+        // KWin hides its fake input from a program its desktop entry does not name.
+        WaylandDesktopCase{
+            "kdeNotInstalled",
+            {.type = platform::SessionType::wayland,
+             .desktopNames = {"KDE"},
+             .waylandGlobals = {std::string(platform::wayland_globals::dataControl),
+                                std::string(platform::wayland_globals::layerShell)},
+             .busNames = {std::string(platform::bus_names::kdeGlobalAccel), std::string(platform::bus_names::kwin)}},
+            false,
+            QStringLiteral("The double tap needs an X11 session or sway; use the shortcut."),
+            QStringLiteral("Press Ctrl+Alt+Super+Space. The shortcut is registered with KDE\u2019s global shortcuts."),
+            true,
+            cancelKeyOwn +
+                QStringLiteral(" The cancel key is registered with KDE\u2019s global shortcuts while a correction runs."),
+            {{QStringLiteral("Overlay"),
+              QStringLiteral("The overlay is drawn above the field, placed from KWin\u2019s window positions.")},
+             {QStringLiteral("Pasting"),
+              QStringLiteral("KWin lets Quellmar type keys only when it runs as installed, from its desktop entry, so "
+                             "a field that takes no accessibility edits is left as it is. The clipboard is saved and "
+                             "put back through the compositor\u2019s data control.")}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GeneralPageTest, AnX11SessionShowsNoDesktopSection) {
