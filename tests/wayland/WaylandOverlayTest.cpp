@@ -12,12 +12,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "WaylandDesktop.h"
+#include "platform/gnomeshell/linux/QuellmarShellExtension.h"
 #include "WaylandSession.h"
 
 namespace quellmar {
@@ -223,6 +226,23 @@ TEST_F(GnomeWithoutShellExtension, CorrectsWithNoOverlayAndOffersCancelOnTheShel
 
   EXPECT_EQ(waylandFrontProcess(), host->pid()) << "the notice took no focus";
   EXPECT_TRUE(fieldShows(*host, u"see you tomorrow", 16)) << describe(*host);
+}
+
+// What the setup window's "Install Quellmar for GNOME Shell" does in a
+// running GNOME Shell: the user's copy, enabled as GNOME enables one; the
+// shell loads no extension new to it until the next login, which the
+// window then says.
+TEST_F(GnomeWithoutShellExtension, AnInstallEnablesItForTheNextLoginAsTheShellLoadsNoNewOneLive) {
+  using Extension = platform::QuellmarShellExtension;
+  ASSERT_EQ(Extension::state(QDBusConnection::sessionBus()), Extension::State::notInstalled);
+  const auto installed = Extension::install(QUELLMAR_SHELL_EXTENSION);
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_TRUE(fs::exists(Extension::userFolder() / "metadata.json"));
+  const auto enabled = commandOutput("gsettings get org.gnome.shell enabled-extensions");
+  EXPECT_NE(enabled.find("quellmar@kestrov.dev"), std::string::npos) << enabled;
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(Extension::state(QDBusConnection::sessionBus()), Extension::State::waitingForLogin)
+      << "GNOME Shell 43 took up a new extension without a login";
 }
 
 }  // namespace
