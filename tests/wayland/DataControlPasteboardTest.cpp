@@ -112,6 +112,17 @@ TEST_F(DataControlPasteboardTest, ASilentOwnerCostsOneTypeTimeoutPerRead) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, Pasteboard::typeTimeout + 300ms);
 }
 
+// A reader that closes its end half way (a broken pipe on our side) costs
+// only its own copy: the process lives on and serves the next reader.
+TEST_F(DataControlPasteboardTest, AReaderThatStopsEarlyLeavesTheClipboardServed) {
+  const auto image = testing::randomBytes(3 << 20);
+  ASSERT_TRUE(await(pasteboard_->write({{{"image/png", image}}})));
+  EXPECT_EQ(commandOutput("timeout 5 wl-paste --type image/png | head -c 10 | wc -c"), "10\n");
+  const auto served = wlPaste("image/png");
+  EXPECT_EQ(served.size(), image.size());
+  EXPECT_TRUE(served == image);
+}
+
 TEST_F(DataControlPasteboardTest, AnEmptyWriteLeavesTheClipboardEmpty) {
   ASSERT_TRUE(await(pasteboard_->writeString(u"to be cleared")));
   ASSERT_TRUE(await(pasteboard_->write({})));
