@@ -289,7 +289,15 @@ std::vector<Candidate> splitForms(std::u16string_view word, CorrectionLanguage l
     if (at == 0) continue;
     const std::u16string_view left = word.substr(0, at);
     const std::u16string_view right = word.substr(at);
-    if (!commonest(left) || !written(right)) continue;
+    // Before one of them too, one of three letters or more, in English and
+    // French ("becausethe", "parceque"; never "standup" as "stand up"), whose
+    // fused pairs are slips; Portuguese's are likelier a word mistyped
+    // ("nessecidade" is no "nesse cidade").
+    const bool fusedBefore = language == CorrectionLanguage::english || language == CorrectionLanguage::french;
+    const bool beforeCommonest = fusedBefore && written(left) && commonest(right) &&
+                                 text::countCharacters(left, text::is::letter) > shortWord &&
+                                 text::countCharacters(right, text::is::letter) >= shortWord;
+    if (!(commonest(left) && written(right)) && !beforeCommonest) continue;
     if (!isKnownAsWritten(left, language) || !isKnownAsWritten(right, language)) continue;
     found.push_back({std::u16string(left) + u' ' + std::u16string(right), blankLeftOut, 0});
   }
