@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QTimer>
 
 #include <chrono>
 #include <map>
@@ -31,6 +32,8 @@ using namespace std::chrono_literals;
 // Each question to an application or a bus daemon; a frozen application
 // costs only its own answer.
 constexpr auto callLimit = 1500ms;
+// Between two scans while no window is known to be in front.
+constexpr auto lookAgainPause = 500ms;
 
 const QString applicationRoot = QStringLiteral("/org/a11y/atspi/accessible/root");
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
@@ -166,18 +169,38 @@ class Follower : public std::enable_shared_from_this<Follower> {
       ++generation_;
       pending_.reset();
     }
-    if (front_ && front_->bus == bus && front_->path == path) publish(std::nullopt);
+    if (front_ && front_->bus == bus && front_->path == path) {
+      publish(std::nullopt);
+      rescan();
+    }
   }
 
   void gone(const QString& bus) {
     processes_.erase(bus);
     identifiers_.erase(bus);
-    if (front_ && front_->bus == bus) publish(std::nullopt);
+    if (front_ && front_->bus == bus) {
+      publish(std::nullopt);
+      rescan();
+    }
   }
 
   void rescan() {
     if (!connection_ || scanning_) return;
     spawn(main_, scan(weak_from_this()));
+  }
+
+  // A window can take the focus unannounced (a toolkit that makes its
+  // accessible object only after the window took the focus): while none is
+  // known to be in front, the windows are scanned again now and then.
+  void lookAgainLater() {
+    if (lookingAgain_) return;
+    lookingAgain_ = true;
+    QTimer::singleShot(lookAgainPause, [weak = weak_from_this()] {
+      const auto self = weak.lock();
+      if (!self) return;
+      self->lookingAgain_ = false;
+      if (!self->front_ && !self->pending_) self->rescan();
+    });
   }
 
   // The first active top-level window of any application.
@@ -220,6 +243,7 @@ class Follower : public std::enable_shared_from_this<Follower> {
     self = weak.lock();
     if (!self) co_return;
     self->scanning_ = false;
+    if (!active && !self->front_ && !self->pending_) self->lookAgainLater();
     // An event heard meanwhile is newer than the scan.
     if (!active || self->generation_ != generation || self->front_) co_return;
     const auto bus = QString::fromStdString(active->application);
@@ -324,6 +348,7 @@ class Follower : public std::enable_shared_from_this<Follower> {
   std::optional<QDBusConnection> connection_;
   bool connecting_ = false;
   bool scanning_ = false;
+  bool lookingAgain_ = false;
   std::vector<Subscription> events_;
   std::unique_ptr<AtspiEventRelay> nameOwners_;
   Subscription statusChanges_;
