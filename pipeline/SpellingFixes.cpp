@@ -647,6 +647,7 @@ std::vector<Candidate> soundSpelledForms(std::u16string_view word, CorrectionLan
     for (std::size_t at = word.find(spelling.typed); at != std::u16string_view::npos;
          at = word.find(spelling.typed, at + 1)) {
       if (spelling.beforeFrontVowel && !beforeFrontVowel(at + spelling.typed.size())) continue;
+      if (spelling.atEnd && at + spelling.typed.size() != word.size()) continue;
       std::u16string form = std::u16string(word).replace(at, spelling.typed.size(), spelling.intended);
       if (!isKnownAsWritten(form, language)) continue;
       const auto cost = typoCost(word, form, language);

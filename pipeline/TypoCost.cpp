@@ -120,6 +120,9 @@ constexpr std::array<SoundSpelling, 10> portugueseSpellings{{
 constexpr std::array<SoundSpelling, 6> spanishSpellings{{
     {u"b", u"v"}, {u"v", u"b"}, {u"y", u"ll"}, {u"ll", u"y"}, {u"j", u"g", true}, {u"g", u"j", true},
 }};
+constexpr std::array<SoundSpelling, 4> dutchSpellings{{
+    {u"dt", u"d", false, true}, {u"d", u"dt", false, true}, {u"dt", u"t", false, true}, {u"t", u"dt", false, true},
+}};
 
 }  // namespace
 
@@ -127,6 +130,7 @@ std::span<const SoundSpelling> soundSpellings(CorrectionLanguage language) {
   switch (language) {
     case CorrectionLanguage::portuguese: return portugueseSpellings;
     case CorrectionLanguage::spanish: return spanishSpellings;
+    case CorrectionLanguage::dutch: return dutchSpellings;
     default: return {};
   }
 }
@@ -267,6 +271,7 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
             !endsWith(intended, j, spelling.intended))
           continue;
         if (spelling.beforeFrontVowel && !(j < m && isFrontVowel(intended[j]))) continue;
+        if (spelling.atEnd && (i != n || j != m)) continue;
         const Step& before = d[i - typedLength][j - intendedLength];
         best = cheaper(best, {before.cost + spelledBySound, before.slips + 1});
       }

@@ -21,19 +21,22 @@ namespace quellmar {
 // any other letter, or an accent typed but not meant (1). A slip that
 // changes the first letter costs 0.8 more: first letters are rarely
 // mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c and
-// Spanish b/v, ll/y and both's j/g for one another (0.3), a sound-alike
+// Spanish b/v, ll/y and both's j/g, Dutch d/dt at a word's end for one
+// another (0.3), a sound-alike
 // consonant, at a word's start too but for Portuguese s and z there (0.5),
 // a silent h left out (0.6, no more). Where it writes
 // accents often (Spanish, Portuguese, French): an accent typed on the wrong
 // letter (0.2 for each half), or typed where the word has none (0.4).
 // Letters a language writes for one another where they spell one sound
 // (Portuguese "bruxa" as "brucha", "começam" as "comessam", "freges" as
-// "frejes"; Spanish "vaso" as "baso", "calle" as "caye"), typed first, then
-// meant. A c among them sounds s, and a g sounds j, only before e or i.
-// Each letter is one UTF-16 unit.
+// "frejes"; Spanish "vaso" as "baso", "calle" as "caye"; a Dutch verb's
+// "wordt" as "word" and "vind" as "vindt"), typed first, then meant. A c
+// among them sounds s, and a g sounds j, only before e or i. Each letter
+// is one UTF-16 unit.
 struct SoundSpelling {
   std::u16string_view typed, intended;
   bool beforeFrontVowel = false;
+  bool atEnd = false;  // only as a word's last letters
 };
 std::span<const SoundSpelling> soundSpellings(CorrectionLanguage language);
 

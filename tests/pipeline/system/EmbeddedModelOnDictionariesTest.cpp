@@ -91,6 +91,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"umlauts only where known", L::german, false, u"viele gruesse aus der Strasse, dass das Wasser nass ist",
        u"viele grüße aus der Straße, dass das Wasser nass ist"},
       {"a German noun in lower case", L::german, false, u"Das liegt im büro.", u"Das liegt im Büro."},
+      {"a Dutch d or dt ending written for the other", L::dutch, false, u"De lamp is doorgebrandt.",
+       u"De lamp is doorgebrand."},
       {"but not a word of another language", L::german, false, u"Dann npm run build.", u"Dann npm run build."},
       {"a German noun mistyped", L::german, false, u"Morgen ist die Besprechnug.", u"Morgen ist die Besprechung."},
       {"a vowel dropped, and of the close slips the far more common word", L::german, false,
