@@ -137,10 +137,12 @@ std::optional<pid_t> kwinFrontProcess() {
   return static_cast<pid_t>(std::atoi(answer->c_str()));
 }
 
+// A layer surface is a normal window to KWin's scripts, but one that
+// cannot be moved.
 std::optional<WindowFrame> kwinWindowFrame(pid_t pid) {
   const auto answer = runKWinScript("let answer = '';\nfor (const window of workspace.clientList())\n  if (window.pid === " +
                                     std::to_string(pid) +
-                                    ") { const g = window.frameGeometry; answer = [g.x, g.y, g.width, g.height].join(' '); }");
+                                    " && window.normalWindow && window.moveable) { const g = window.frameGeometry; answer = [g.x, g.y, g.width, g.height].join(' '); }");
   WindowFrame frame;
   if (!answer || std::sscanf(answer->c_str(), "%d %d %d %d", &frame.x, &frame.y, &frame.width, &frame.height) != 4)
     return std::nullopt;

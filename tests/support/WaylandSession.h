@@ -24,15 +24,16 @@ bool sendKeys(const std::string& line);
 std::optional<pid_t> waylandFrontProcess();
 
 // Where the window of process `pid` lies on the screen, as the user sees
-// it (logical pixels); none when the compositor knows no such window.
+// it (logical pixels); none when the process has no ordinary window (a
+// layer surface is none).
 struct WindowFrame {
   int x = 0, y = 0, width = 0, height = 0;
 };
 std::optional<WindowFrame> waylandWindowFrame(pid_t pid);
 
-// The notices GNOME Shell showed since the session started, as its test
-// extension tells them (JSON: title, body, buttons, urgency); none outside
-// GNOME.
+// The notices GNOME Shell was given since the session started, as its
+// test extension tells them (JSON: title, body, buttons, urgency, shown as
+// a banner); none outside GNOME.
 std::optional<std::string> gnomeShellNotices();
 
 // Gives the window of process `pid` the focus, as a click on it would.

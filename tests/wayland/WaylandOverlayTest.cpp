@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "CommandOutput.h"
+#include "ScreenFilm.h"
 #include "WaylandDesktop.h"
 #include "platform/gnomeshell/linux/QuellmarShellExtension.h"
 #include "WaylandSession.h"
@@ -28,35 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing;
-
-// Pictures of the whole screen, one after another from a thread of its
-// own, until stopped.
-class ScreenFilm {
- public:
-  explicit ScreenFilm(fs::path folder) : folder_(std::move(folder)) {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    thread_ = std::thread([this] {
-      for (int frame = 0; !stopped_ && frame < 300; ++frame) {
-        const auto path = folder_ / ("frame-" + std::to_string(frame) + ".png");
-        if (saveWaylandScreenshot(path.string())) frames_.push_back(path);
-      }
-    });
-  }
-  ~ScreenFilm() { stop(); }
-
-  const std::vector<fs::path>& stop() {
-    stopped_ = true;
-    if (thread_.joinable()) thread_.join();
-    return frames_;
-  }
-
- private:
-  fs::path folder_;
-  std::atomic<bool> stopped_ = false;
-  std::vector<fs::path> frames_;
-  std::thread thread_;
-};
 
 // Where `shown` has the overlay's tint (its blue band, its green
 // highlight) over what `plain` shows white or grey: how many pixels, and
@@ -81,21 +52,6 @@ Tint tintOver(const QImage& shown, const QImage& plain, QRect area = {}) {
       }
     }
   return tint;
-}
-
-// How many pixels of `shown` differ from `plain`.
-int changedPixels(const QImage& shown, const QImage& plain) {
-  if (shown.size() != plain.size()) return 0;
-  int changed = 0;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x) changed += shown.pixel(x, y) != plain.pixel(x, y);
-  return changed;
-}
-
-// Where the test's pictures of `name` go.
-fs::path pictureFolder(const std::string& name) {
-  const char* screenshots = std::getenv("QUELLMAR_SCREENSHOTS");
-  return fs::path(screenshots && *screenshots ? screenshots : fs::temp_directory_path().c_str()) / name;
 }
 
 // The pixels of text (near black) in `area` of `image`.
@@ -223,6 +179,7 @@ TEST_F(GnomeWithoutShellExtension, CorrectsWithNoOverlayAndOffersCancelOnTheShel
   ASSERT_NE(correcting, shownNotices.end()) << *notices;
   EXPECT_EQ((*correcting)["buttons"], nlohmann::json::array({"Cancel"}));
   EXPECT_EQ((*correcting).value("urgency", 0), 3) << "critical";
+  EXPECT_TRUE((*correcting).value("shown", false)) << "a banner, even where banners are off";
 
   EXPECT_EQ(waylandFrontProcess(), host->pid()) << "the notice took no focus";
   EXPECT_TRUE(fieldShows(*host, u"see you tomorrow", 16)) << describe(*host);

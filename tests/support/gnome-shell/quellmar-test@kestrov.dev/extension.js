@@ -41,10 +41,13 @@ class TestShell {
         return window ? window.get_pid() : 0;
     }
 
-    // Every notice shown since the extension started, as JSON: title,
-    // body, the labels of its buttons and its urgency.
+    // Every notice since the extension started, as JSON: title, body, the
+    // labels of its buttons, its urgency and whether it showed as a banner.
     Notices() {
-        return JSON.stringify(this._notices);
+        return JSON.stringify(this._notices.map(({ notice, shown }) => ({
+            title: notice.title, body: notice.bannerBodyText, buttons: notice.actions.map(action => action.label),
+            urgency: notice.urgency, shown,
+        })));
     }
 
     // x, y, width and height of the process's window as the user sees it;
@@ -73,11 +76,19 @@ class TestShell {
         });
     }
 
+    // Each notice once, as it was added, and whether the shell showed it
+    // as a banner; told as they are when asked (the daemon fills them in
+    // after adding them).
     _watchNotices(source) {
-        source.connect('notification-show', (_source, notice) => this._notices.push({
-            title: notice.title, body: notice.bannerBodyText, buttons: notice.actions.map(action => action.label),
-            urgency: notice.urgency,
-        }));
+        const add = notice => {
+            if (!this._notices.some(seen => seen.notice === notice))
+                this._notices.push({ notice, shown: false });
+        };
+        source.connect('notification-added', (_source, notice) => add(notice));
+        source.connect('notification-show', (_source, notice) => {
+            add(notice);
+            this._notices.find(seen => seen.notice === notice).shown = true;
+        });
     }
 
     enable() {
