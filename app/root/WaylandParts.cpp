@@ -91,23 +91,29 @@ void makeKdeHotKeys(WaylandParts& parts, platform::SessionCapabilities& session)
   parts.hotKeys = std::move(*made);
 }
 
+// GNOME's custom shortcut for the correction, Quellmar for GNOME Shell for
+// the cancel key; either may be there without the other.
 void makeGnomeHotKeys(WaylandParts& parts, platform::SessionCapabilities& session) {
-  if (!session.serves(Capability::globalShortcut, CapabilityAdapter::gnomeCustomShortcut)) return;
-  auto shortcut = parts.keyboard ? platform::GnomeCustomShortcut::create(*parts.keyboard) : nullptr;
-  if (!shortcut) {
+  const bool shortcutServed = session.serves(Capability::globalShortcut, CapabilityAdapter::gnomeCustomShortcut);
+  const bool cancelServed = session.serves(Capability::cancelKey, CapabilityAdapter::gnomeShellExtension);
+  if (!shortcutServed && !cancelServed) return;
+  std::unique_ptr<platform::GlobalHotKeys> shortcutPart = std::make_unique<platform::UnservedHotKeys>();
+  if (auto shortcut = shortcutServed && parts.keyboard ? platform::GnomeCustomShortcut::create(*parts.keyboard) : nullptr) {
+    parts.desktopShortcut = shortcut.get();
+    shortcutPart = std::move(shortcut);
+  } else if (shortcutServed) {
     platform::Logger::app().error("GNOME's custom shortcuts are not served: no schema or no keymap");
-    failEvery(session, CapabilityAdapter::gnomeCustomShortcut,
-              u"GNOME\u2019s keyboard settings are not installed: bind a key to \u201cquellmar --correct\u201d in "
-              u"the desktop\u2019s keyboard settings.");
-    return;
+    session.fail(Capability::globalShortcut,
+                 u"GNOME\u2019s keyboard settings are not installed: bind a key to \u201cquellmar --correct\u201d in "
+                 u"the desktop\u2019s keyboard settings.");
   }
-  parts.desktopShortcut = shortcut.get();
-  std::unique_ptr<platform::GlobalHotKeys> cancel;
-  if (session.serves(Capability::cancelKey, CapabilityAdapter::gnomeShellExtension))
-    cancel = std::make_unique<platform::QuellmarShellHotKeys>(*parts.keyboard, QDBusConnection::sessionBus());
-  else
-    cancel = std::make_unique<platform::UnservedHotKeys>();
-  parts.hotKeys = std::make_unique<platform::SplitHotKeys>(std::move(shortcut), std::move(cancel));
+  std::unique_ptr<platform::GlobalHotKeys> cancelPart = std::make_unique<platform::UnservedHotKeys>();
+  if (cancelServed && parts.keyboard)
+    cancelPart = std::make_unique<platform::QuellmarShellHotKeys>(*parts.keyboard, QDBusConnection::sessionBus());
+  else if (cancelServed)
+    session.fail(Capability::cancelKey, u"Quellmar cannot name the keys of this keyboard, so a correction runs to its "
+                                        u"end once started.");
+  parts.hotKeys = std::make_unique<platform::SplitHotKeys>(std::move(shortcutPart), std::move(cancelPart));
 }
 
 // The overlay's pictures on layer surfaces: the first, made at start to
