@@ -256,6 +256,7 @@ void CorrectionEngine::registerCancelKey() {
     if (const auto engine = weak.lock()) engine->escape_.handlePress();
   });
   needsCancelButton_.set(!held);
+  platform::Logger::app().info("Cancel key {}", held ? "held" : "not held");
 }
 
 void CorrectionEngine::finish() {

@@ -29,10 +29,16 @@ class WaylandShortcut : public WaylandDesktop, public ::testing::WithParamInterf
       ASSERT_EQ(quellmarWith("--correct"), 0);
   }
 
-  static bool logged(const std::string& line) { return runningQuellmar().log().find(line) != std::string::npos; }
-  static bool loggedWithin(const std::string& line, std::chrono::milliseconds limit) {
+  // How often the running copy has logged `line` so far.
+  static std::size_t timesLogged(const std::string& line) {
+    const auto log = runningQuellmar().log();
+    std::size_t count = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) ++count;
+    return count;
+  }
+  static bool loggedAgainWithin(const std::string& line, std::size_t before, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!logged(line)) {
+    while (timesLogged(line) <= before) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(50ms);
     }
@@ -57,11 +63,13 @@ TEST_P(WaylandShortcut, EscapeDuringARunWritesNothing) {
   typeAtEnd(*host, "see you tomorow", u"see you tomorow");
   // The application stops answering for a while, so that the run is still
   // reading the field when Escape comes.
-  host->freeze(3s);
+  host->freeze(5s);
+  const auto held = timesLogged("Cancel key held");
+  const auto cancelled = timesLogged("Cancelled by Escape");
   askForACorrection();
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(loggedAgainWithin("Cancel key held", held, 4s)) << runningQuellmar().log();
   ASSERT_TRUE(sendKeys("key Escape"));
-  EXPECT_TRUE(loggedWithin("Cancelled by Escape", 10s)) << runningQuellmar().log();
+  EXPECT_TRUE(loggedAgainWithin("Cancelled by Escape", cancelled, 10s)) << runningQuellmar().log();
   EXPECT_TRUE(fieldShows(*host, u"see you tomorow", 15)) << describe(*host);
   waitOutTheRun();
   // Escape is let go with the run: the next correction writes as before.
