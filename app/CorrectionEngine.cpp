@@ -256,7 +256,7 @@ void CorrectionEngine::registerCancelKey() {
     if (const auto engine = weak.lock()) engine->escape_.handlePress();
   });
   needsCancelButton_.set(!held);
-  platform::Logger::app().info("Cancel key {}", held ? "held" : "not held");
+  platform::Logger::app().info("{}", held ? "Holding the cancel key for the run" : "No cancel key for the run");
 }
 
 void CorrectionEngine::finish() {

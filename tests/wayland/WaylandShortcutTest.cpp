@@ -64,10 +64,10 @@ TEST_P(WaylandShortcut, EscapeDuringARunWritesNothing) {
   // The application stops answering for a while, so that the run is still
   // reading the field when Escape comes.
   host->freeze(5s);
-  const auto held = timesLogged("Cancel key held");
+  const auto held = timesLogged("Holding the cancel key for the run");
   const auto cancelled = timesLogged("Cancelled by Escape");
   askForACorrection();
-  ASSERT_TRUE(loggedAgainWithin("Cancel key held", held, 4s)) << runningQuellmar().log();
+  ASSERT_TRUE(loggedAgainWithin("Holding the cancel key for the run", held, 4s)) << runningQuellmar().log();
   ASSERT_TRUE(sendKeys("key Escape"));
   EXPECT_TRUE(loggedAgainWithin("Cancelled by Escape", cancelled, 10s)) << runningQuellmar().log();
   EXPECT_TRUE(fieldShows(*host, u"see you tomorow", 15)) << describe(*host);
