@@ -149,6 +149,18 @@ class Follower : public std::enable_shared_from_this<Follower> {
                                           {QStringLiteral("window:deactivate"),
                                            QStringLiteral("org.a11y.atspi.Event.Window"), QStringLiteral("Deactivate")},
                                           heard(false)));
+    // A window that took the focus unannounced still tells of its field's
+    // focus: an application out of front that focuses one is looked at.
+    events_.push_back(listenToAtspiEvents(
+        connection,
+        {QStringLiteral("object:state-changed:focused"), QStringLiteral("org.a11y.atspi.Event.Object"),
+         QStringLiteral("StateChanged")},
+        [weak](const QDBusMessage& message) {
+          const auto arguments = message.arguments();
+          if (arguments.size() < 2 || arguments[0].toString() != QLatin1String("focused") || arguments[1].toInt() == 0)
+            return;
+          if (const auto self = weak.lock()) self->focusedIn(message.service());
+        }));
     // An application that quits or crashes says nothing of its windows.
     nameOwners_ = std::make_unique<AtspiEventRelay>([weak](const QDBusMessage& message) {
       const auto arguments = message.arguments();
@@ -173,6 +185,12 @@ class Follower : public std::enable_shared_from_this<Follower> {
       publish(std::nullopt);
       rescan();
     }
+  }
+
+  void focusedIn(const QString& bus) {
+    if (front_ && front_->bus == bus) return;
+    if (pending_ && pending_->first == bus) return;
+    rescan();
   }
 
   void gone(const QString& bus) {
