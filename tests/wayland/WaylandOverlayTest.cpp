@@ -63,7 +63,30 @@ int darkPixelsIn(const QImage& image, const QRect& area) {
   return dark;
 }
 
-class WaylandOverlay : public WaylandDesktop, public ::testing::WithParamInterface<Toolkit> {};
+// A desktop whose tests film a correction of "see you tomorow".
+class FilmedDesktop : public WaylandDesktop {
+ protected:
+  struct FilmedRun {
+    std::vector<fs::path> frames;
+    // The screen after the run; null when it could not be taken.
+    QImage after;
+  };
+
+  // Corrects the focused field of `host` with the screen filmed into
+  // `folder`, and checks it ends with exactly the corrected text.
+  static FilmedRun correctOnFilm(FieldHost& host, const fs::path& folder) {
+    ScreenFilm film(folder);
+    EXPECT_EQ(quellmarWith("--correct"), 0);
+    EXPECT_TRUE(fieldShows(host, u"see you tomorrow", 16)) << describe(host);
+    waitOutTheRun();
+    FilmedRun run{film.stop(), {}};
+    const auto afterPath = folder / "after-the-run.png";
+    if (saveWaylandScreenshot(afterPath.string())) run.after = QImage(QString::fromStdString(afterPath.string()));
+    return run;
+  }
+};
+
+class WaylandOverlay : public FilmedDesktop, public ::testing::WithParamInterface<Toolkit> {};
 
 TEST_P(WaylandOverlay, CoversTheCorrectedLineInsideTheFieldsWindowAndTakesNoFocus) {
   // A window beside it first: the field's window does not start at the
@@ -79,14 +102,7 @@ TEST_P(WaylandOverlay, CoversTheCorrectedLineInsideTheFieldsWindowAndTakesNoFocu
   ASSERT_TRUE(frame) << "the compositor tells where the field's window is";
 
   const fs::path folder = pictureFolder(std::string("overlay-") + toolkitName(GetParam()));
-  ScreenFilm film(folder);
-  ASSERT_EQ(quellmarWith("--correct"), 0);
-  EXPECT_TRUE(fieldShows(*host, u"see you tomorrow", 16)) << describe(*host);
-  waitOutTheRun();
-  const auto& frames = film.stop();
-  const auto plainPath = folder / "after-the-run.png";
-  ASSERT_TRUE(saveWaylandScreenshot(plainPath.string()));
-  const QImage plain(QString::fromStdString(plainPath.string()));
+  const auto [frames, plain] = correctOnFilm(*host, folder);
   ASSERT_FALSE(plain.isNull());
 
   // The picture with the most of the overlay, kept as overlay.png.
@@ -121,10 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Toolkits, WaylandOverlay, ::testing::Values(Toolkit::gt
 // GNOME without Quellmar for GNOME Shell, as its users get it: corrections
 // without an overlay, and for the cancel key a Cancel button on a notice
 // the shell draws, which leaves the keyboard with the field.
-class GnomeWithoutShellExtension : public WaylandDesktop {
+class GnomeWithoutShellExtension : public FilmedDesktop {
  protected:
   void SetUp() override {
-    WaylandDesktop::SetUp();
+    FilmedDesktop::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     const bool extensionRuns =
         QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("dev.kestrov.quellmar.Shell"));
@@ -141,14 +157,7 @@ TEST_F(GnomeWithoutShellExtension, CorrectsWithNoOverlayAndOffersCancelOnTheShel
   ASSERT_TRUE(frame);
 
   const fs::path folder = pictureFolder("notice");
-  ScreenFilm film(folder);
-  ASSERT_EQ(quellmarWith("--correct"), 0);
-  EXPECT_TRUE(fieldShows(*host, u"see you tomorrow", 16)) << describe(*host);
-  waitOutTheRun();
-  const auto& frames = film.stop();
-  const auto plainPath = folder / "after-the-run.png";
-  ASSERT_TRUE(saveWaylandScreenshot(plainPath.string()));
-  const QImage plain(QString::fromStdString(plainPath.string()));
+  const auto [frames, plain] = correctOnFilm(*host, folder);
   ASSERT_FALSE(plain.isNull());
 
   // No overlay over the window; the picture that differs most (the notice
