@@ -188,7 +188,8 @@ asio::awaitable<void> CorrectionEngine::perform() {
                                    target.isUserSelection,
                                    rebuilt ? target.text : std::u16string(),
                                    isCancelled,
-                                   cancelKeyPresses};
+                                   cancelKeyPresses,
+                                   target.owner};
   std::expected<desktop::TextWriteMethod, TextWriteError> written = unexpectedCase(TextWriteErrorKind::ineffective);
   std::optional<std::string> writeFault;
   try {

@@ -52,6 +52,8 @@ class CorrectionEngine : public std::enable_shared_from_this<CorrectionEngine> {
     std::u16string after;
     // Both are the text rebuilt from the field's parts, not its value.
     bool rebuilt = false;
+    // The process it was read in, which undo writes it for only.
+    pid_t owner = 0;
 
     friend bool operator==(const Fix&, const Fix&) = default;
   };

@@ -58,10 +58,10 @@ asio::awaitable<bool> CorrectionEngine::rememberFix(desktop::FieldAccess& access
   // field's value. A write into a rebuilt field's parts (a paragraph) shows
   // in the parts' text alone.
   const auto value = co_await TextTarget::stringAttribute(*session, "AXValue", target.element);
-  if (value && *value != target.rawValue) changed = Fix{target.element, target.rawValue, *value, false};
+  if (value && *value != target.rawValue) changed = Fix{target.element, target.rawValue, *value, false, target.owner};
   if (!changed && target.text != target.rawValue) {
     const auto text = co_await TextTarget::currentText(*session, target.element, true);
-    if (text && *text != target.text) changed = Fix{target.element, target.text, *text, true};
+    if (text && *text != target.text) changed = Fix{target.element, target.text, *text, true, target.owner};
   }
   std::optional<std::size_t> written;
   if (changed && succeeded) {
@@ -248,7 +248,10 @@ asio::awaitable<void> CorrectionEngine::revert() {
                                    TextRange{0, static_cast<std::int64_t>(value->size())},
                                    fix.before,
                                    false,
-                                   fix.rebuilt ? *value : std::u16string()};
+                                   fix.rebuilt ? *value : std::u16string(),
+                                   [] { return false; },
+                                   [] { return 0U; },
+                                   fix.owner};
   std::expected<desktop::TextWriteMethod, desktop::TextWriteError> written =
       unexpectedCase(desktop::TextWriteErrorKind::ineffective);
   std::optional<std::string> fault;

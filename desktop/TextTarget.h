@@ -156,6 +156,10 @@ struct TextTarget {
     // How often the run's cancel key went down: once the write no longer
     // stops for it, those presses are not the user typing.
     std::function<std::uint32_t()> cancelKeyPresses = [] { return 0U; };
+    // The process the field was read in: the write stops with `focusMoved`
+    // before anything is written when the field is no longer that
+    // application's own (or a process's it embeds). None: not checked.
+    std::optional<pid_t> owner;
   };
   static asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> write(FieldAccess& access,
                                                                                WriteRequest request);

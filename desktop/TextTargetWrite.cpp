@@ -48,6 +48,11 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
   if (!value && platform::isUnanswered(value.error())) co_return unexpectedCase(TextWriteErrorKind::timedOut);
   if (!value || *value != expected) co_return unexpectedCase(TextWriteErrorKind::diverged);
   if (request.isCancelled()) co_return unexpectedCase(TextWriteErrorKind::cancelled);
+  // Asked anew of the bus daemon: this session has not met the field's application yet.
+  if (request.owner && !co_await session->belongsTo(element, *request.owner)) {
+    log.info("Declined to write into an object its application no longer owns");
+    co_return unexpectedCase(TextWriteErrorKind::focusMoved);
+  }
 
   if (!request.rebuilt) {
     const bool inPlace = co_await session->isSettable(element, "AXSelectedText");

@@ -58,6 +58,31 @@ TEST(FieldWriting, WritesEditsInPlaceFromTheLastToTheFirst) {
   EXPECT_EQ(w.accessibility.node(w.field).attributes["AXSelectedTextRange"], AttributeValue(TextRange{23, 0}));
 }
 
+// The field's application is asked again before anything is written: an
+// object that is no longer the read application's own is left alone, in
+// place and by paste alike.
+TEST(FieldWriting, WritesOnlyIntoAnObjectOfTheApplicationItWasReadIn) {
+  for (const pid_t owner : {editorProcess, pid_t{43}}) {
+    Writer w;
+    w.makeField(u"teh cat");
+    w.pasteTakes();
+    w.accessibility.setOwner(w.field.application, owner);
+    auto request = w.request({edit(0, 3, u"the")}, u"teh cat", u"the cat");
+    request.owner = editorProcess;
+    const auto written = w.write(std::move(request));
+    if (owner == editorProcess) {
+      EXPECT_EQ(written, TextWriteMethod::edits);
+      EXPECT_EQ(w.value(), u"the cat");
+      continue;
+    }
+    EXPECT_EQ(written, unexpectedCase(TextWriteErrorKind::focusMoved));
+    EXPECT_EQ(w.value(), u"teh cat");
+    EXPECT_EQ(w.callsMatching("replace "), 0u);
+    EXPECT_EQ(w.callsMatching("set "), 0u);
+    EXPECT_TRUE(w.keys.pressed().empty()) << "nothing pasted";
+  }
+}
+
 TEST(FieldWriting, PutsBackACaretTheFieldMovedToAnInsertion) {
   Writer w;
   auto& node = w.makeField(u"teh cat");

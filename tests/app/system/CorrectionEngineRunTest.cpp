@@ -82,7 +82,8 @@ TEST_F(RunTest, CorrectsTheFieldWritesInPlaceAndRecordsTheRun) {
   EXPECT_THAT(entry.outcome.languages, ElementsAre(CorrectionLanguage::english));
 
   EXPECT_TRUE(engine->canRevert().get());
-  EXPECT_EQ(engine->lastFix().get(), (CorrectionEngine::Fix{FieldFixture::field, std::u16string(sample), u"I saw the cat"}));
+  EXPECT_EQ(engine->lastFix().get(), (CorrectionEngine::Fix{FieldFixture::field, std::u16string(sample),
+                                                            u"I saw the cat", false, desktop::testing::editorProcess}));
   EXPECT_EQ(accessibility.node(FieldFixture::field).attributes["AXSelectedTextRange"],
             platform::AttributeValue(TextRange{13, 0}));
   EXPECT_THAT(overlayStyles(), ElementsAre(OverlayStyle::scanning, OverlayStyle::settled));
@@ -343,6 +344,20 @@ TEST_F(RunTest, AFieldEditedDuringTheRunKeepsItsTextAndTheLastUndo) {
   revert();
   EXPECT_EQ(value(), u"I saw teh cat!") << "the typing is the user's";
   EXPECT_EQ(std::get<std::u16string>(accessibility.node(other).attributes["AXValue"]), sample);
+}
+
+// Undo writes only into an object that is still the corrected
+// application's own.
+TEST_F(RunTest, UndoLeavesAnObjectTheCorrectedApplicationNoLongerOwns) {
+  field();
+  answerTypo();
+  correct();
+  ASSERT_EQ(value(), u"I saw the cat");
+  accessibility.setOwner(FieldFixture::field.application, desktop::testing::editorProcess + 1);
+  revert();
+  EXPECT_EQ(value(), u"I saw the cat");
+  EXPECT_EQ(message(), u"Quellmar could not undo that correction.");
+  EXPECT_EQ(engineLines().back(), "Revert failed: focusMoved");
 }
 
 // The cancel key (Escape, or the quit) stops the write when it came
