@@ -199,6 +199,48 @@ TEST_F(CorrectionRun, CorrectsARichFieldParagraphByParagraphAndUndoesIt) {
   EXPECT_FALSE(model->engine().canRevert().get());
 }
 
+// GNOME Web's page fields, in its web process: a run corrects a textarea and
+// a contenteditable by the paste with nothing to say, leaves the caret at
+// the end where the user had it, and undo takes the field back.
+TEST_F(CorrectionRun, CorrectsAGnomeWebPageFieldAndUndoesIt) {
+  if (std::system("command -v epiphany-browser >/dev/null") != 0) GTEST_SKIP() << "GNOME Web is not installed";
+  useTheSessionsClipboardAndKeys();
+  launch();
+  for (const auto* field : {"textarea", "div contenteditable=true"}) {
+    SCOPED_TRACE(field);
+    TemporaryFolder folder;
+    const auto page = (folder.path() / "page.html").string();
+    std::ofstream(page) << "<!doctype html><" << field << " id=field>" << text::toUtf8(typed) << "</"
+                        << std::string_view(field).substr(0, std::string_view(field).find(' ')) << ">"
+                        << "<script>const field = document.getElementById('field'); field.focus();"
+                           "if (field.setSelectionRange) field.setSelectionRange(field.value.length, field.value.length);"
+                           "else getSelection().collapse(field.firstChild, field.firstChild.length);</script>";
+    const auto command = gnomeWebCommand(page);
+    auto browser = DesktopProcess::start(command.argv, command.environment, true, 40s);
+    ASSERT_TRUE(browser) << browser.error();
+    ASSERT_EQ(text::toUtf8(fieldText(typed)), text::toUtf8(typed))
+        << "the page's field never came up: " << (resolve() ? "" : resolve().error().description());
+    const auto runs = model->history().entries().get().size();
+
+    correctWith(pressShortcut);
+    EXPECT_EQ(text::toUtf8(fieldText(corrected)), text::toUtf8(corrected));
+    EXPECT_TRUE(logged("Corrected " + std::to_string(typed.size()) + " characters with 2 edits via paste"));
+    EXPECT_EQ(model->engine().lastMessage().get(), std::nullopt);
+    EXPECT_EQ(model->history().entries().get().size(), runs + 1);
+    const auto target = resolve();
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->caret, static_cast<std::int64_t>(corrected.size()));
+    EXPECT_FALSE(target->isUserSelection) << "nothing selected that the user did not select";
+
+    ASSERT_TRUE(model->engine().canRevert().get());
+    revert();
+    EXPECT_EQ(text::toUtf8(fieldText(typed)), text::toUtf8(typed));
+    xdotool({"key", "End"});
+    type(u"X");
+    EXPECT_EQ(text::toUtf8(fieldText(typed + u"X")), text::toUtf8(typed + u"X"));
+  }
+}
+
 // Keys typed the moment a paste is in (the page types them as the paste
 // lands) keep the caret they moved, and undo never takes them away.
 TEST_F(CorrectionRun, KeysTypedAsAPasteLandsKeepTheirCaretAndSurviveUndo) {

@@ -18,7 +18,7 @@ struct EditorCase {
 
 void PrintTo(const EditorCase& given, std::ostream* out) { *out << given.name; }
 
-class TextEditor : public EditorFields, public ::testing::WithParamInterface<EditorCase> {
+class TextEditorWindow : public EditorFields {
  protected:
   void SetUp() override {
     EditorFields::SetUp();
@@ -42,6 +42,8 @@ class TextEditor : public EditorFields, public ::testing::WithParamInterface<Edi
   }
 };
 
+class TextEditor : public TextEditorWindow, public ::testing::WithParamInterface<EditorCase> {};
+
 TEST_P(TextEditor, WritesTheCorrectionExactlyAndTheNextKeyAtTheCaret) {
   const auto& given = GetParam();
   ASSERT_NO_FATAL_FAILURE(show(given.text));
@@ -60,6 +62,34 @@ INSTANTIATE_TEST_SUITE_P(
                       EditorCase{"TyposAroundTheCaret", u"Teh cat sat on teh mat", selectingKeys(8, 0),
                                  {{{0, 3}, u"The"}, {{15, 3}, u"the"}}, u"The cat Xsat on the mat"}),
     caseName<::testing::TestParamInfo<EditorCase>>);
+
+// GTK 4.8 marks neither the Save As dialog nor the main window active: the
+// dialog's name entry is found all the same, whether its focus was heard or
+// the windows are searched for it, and its name is corrected exactly.
+TEST_F(TextEditorWindow, CorrectsTheNameInTheSaveAsDialog) {
+  for (const bool heard : {true, false}) {
+    SCOPED_TRACE(heard ? "its focus heard" : "the windows searched");
+    press("ctrl+shift+s");
+    ASSERT_TRUE(fieldHolding(u"notes.txt")) << "the dialog's name never came up";
+    press("ctrl+a");
+    ASSERT_EQ(std::system("xdotool type --delay 20 'teh notes.txt'"), 0);
+    if (!heard) {
+      ASSERT_NO_FATAL_FAILURE(forgetWhatWasHeard());
+    }
+    auto target = fieldHolding(u"teh notes.txt");
+    ASSERT_TRUE(target) << "read instead: " << (resolve() ? text::toUtf8(resolve()->text) : resolve().error().description());
+    EXPECT_EQ(target->caret, 13);
+    ASSERT_TRUE(writeAndPlaceCaret(*target, {{{0, 3}, u"the"}}));
+    press("X");
+    EXPECT_TRUE(fieldHolding(u"the notes.txtX")) << text::toUtf8(resolve()->text);
+    saveScreen(std::string("text-editor-save-as-") + (heard ? "heard" : "searched"));
+    press("Escape");
+    ASSERT_TRUE(waitUntil([&] {
+      auto back = resolve();
+      return back && back->text != u"the notes.txtX";
+    })) << "the dialog did not close";
+  }
+}
 
 }  // namespace
 }  // namespace quellmar::desktop::testing

@@ -72,6 +72,35 @@ INSTANTIATE_TEST_SUITE_P(
                    u"The quik brown fox jumsp over theX lazy dog."}),
     caseName<::testing::TestParamInfo<WriterCase>>);
 
+// Writer flags the paragraph the caret left as focused too: the one that
+// holds the caret is read and corrected, never the next one, whether its
+// focus was heard or the window is searched for it.
+TEST_F(WriterDocument, CorrectsTheParagraphThatHoldsTheCaret) {
+  const std::u16string first = u"I will definately come becuase I can.";
+  const std::u16string second = u"The second paragraph stays as it is.";
+  for (const bool heard : {true, false}) {
+    SCOPED_TRACE(heard ? "its focus heard" : "the window searched");
+    press("ctrl+a BackSpace x");
+    ASSERT_NO_FATAL_FAILURE(show(first));
+    press("End Return");
+    ASSERT_EQ(std::system(("xdotool type --delay 10 '" + text::toUtf8(second) + "'").c_str()), 0);
+    ASSERT_TRUE(fieldHolding(second));
+    press("Up End");
+    if (!heard) {
+      ASSERT_NO_FATAL_FAILURE(forgetWhatWasHeard());
+    }
+    auto target = fieldHolding(first);
+    ASSERT_TRUE(target) << "read instead: " << (resolve() ? text::toUtf8(resolve()->text) : resolve().error().description());
+    EXPECT_EQ(target->caret, static_cast<std::int64_t>(first.size()));
+    ASSERT_TRUE(writeAndPlaceCaret(*target, {{{7, 10}, u"definitely"}, {{23, 7}, u"because"}}));
+    press("X");
+    EXPECT_TRUE(fieldHolding(u"I will definitely come because I can.X")) << text::toUtf8(resolve()->text);
+    press("Down");
+    EXPECT_TRUE(fieldHolding(second)) << "the next paragraph changed: " << text::toUtf8(resolve()->text);
+  }
+  saveScreen("writer-caret-paragraph-corrected");
+}
+
 // A click at the middle of a word's bounds puts the caret in that word: the
 // bounds are where the text is on the screen, not a title bar above it.
 TEST_F(WriterDocument, BoundsOfAWordLieOverIt) {

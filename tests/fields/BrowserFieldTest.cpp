@@ -1,6 +1,6 @@
-// Browsers' fields, in Chromium and Firefox ESR: a textarea written by the
-// paste alone where the browser ignores EditableText, and rich fields
-// (contenteditable) of several paragraphs, read as their paragraphs' text
+// Browsers' fields, in Chromium, Firefox ESR and GNOME Web: a textarea
+// written by the paste alone where the browser ignores EditableText, and
+// rich fields (contenteditable) of several paragraphs, read as their paragraphs' text
 // joined by line breaks and written edit by edit into the paragraph that
 // holds each, or left alone where an edit would merge two of them.
 #include "DesktopFields.h"
@@ -32,8 +32,13 @@ EditorCommand chromium(const std::string& page, const std::string& folder) {
   return quellmar::testing::chromiumCommand(page, folder);
 }
 
-const auto browsers = ::testing::Values(Browser{"Chromium", "chromium", chromium},
-                                        Browser{"Firefox", "firefox-esr", quellmar::testing::firefoxCommand});
+EditorCommand gnomeWeb(const std::string& page, const std::string& /*folder*/) {
+  return quellmar::testing::gnomeWebCommand(page);
+}
+
+const Browser chromiumBrowser{"Chromium", "chromium", chromium};
+const Browser firefoxBrowser{"Firefox", "firefox-esr", quellmar::testing::firefoxCommand};
+const Browser gnomeWebBrowser{"GnomeWeb", "epiphany-browser", gnomeWeb};
 
 class BrowserField : public DesktopFields, public ::testing::WithParamInterface<Browser> {
  protected:
@@ -65,7 +70,8 @@ class BrowserField : public DesktopFields, public ::testing::WithParamInterface<
       auto target = resolve();
       return target && ready(*target);
     });
-    EXPECT_TRUE(read) << "the page's field never came up";
+    EXPECT_TRUE(read) << "the page's field never came up: "
+                      << (resolve() ? text::toUtf8(resolve()->text) : resolve().error().description());
     return read;
   }
 
@@ -278,8 +284,9 @@ TEST_P(RichFields, KeysTypedDuringTheWriteStayWhereTheyWereTyped) {
 }
 
 const auto browserName = [](const auto& info) { return std::string(info.param.name); };
-INSTANTIATE_TEST_SUITE_P(Browsers, BrowserField, browsers, browserName);
-INSTANTIATE_TEST_SUITE_P(Browsers, RichFields, browsers, browserName);
+INSTANTIATE_TEST_SUITE_P(Browsers, BrowserField, ::testing::Values(chromiumBrowser, firefoxBrowser, gnomeWebBrowser),
+                         browserName);
+INSTANTIATE_TEST_SUITE_P(Browsers, RichFields, ::testing::Values(chromiumBrowser, firefoxBrowser), browserName);
 
 }  // namespace
 }  // namespace quellmar::desktop::testing

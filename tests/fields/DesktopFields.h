@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,6 +94,13 @@ class DesktopFields : public ::testing::Test {
     x11Pasteboard_ = std::move(*pasteboard);
     access_ = std::make_unique<FieldAccess>(
         FieldAccess{*accessibility_, *workspace_, *x11Pasteboard_, input_->syntheticKeys(), input_->rawMonitor(), clock_, getpid()});
+  }
+
+  // The whole screen as the user sees it now, as <name>.png in the
+  // session's log folder.
+  static void saveScreen(const std::string& name) {
+    const auto path = std::string(std::getenv("DESKTOP_SESSION_LOG_DIR")) + "/" + name + ".png";
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(path))) << path;
   }
 
   std::unique_ptr<platform::QtEventLoop> loop_;

@@ -30,8 +30,15 @@ EditorCommand firefoxCommand(const std::string& page, const std::string& folder)
   return {{"firefox-esr", "--no-remote", "--profile", profile, "file://" + page}, {}};
 }
 
-EditorCommand writerCommand(const std::string& folder, const std::string& document) {
-  constexpr const char* writer = "/usr/lib/libreoffice/program/soffice.bin";
+EditorCommand gnomeWebCommand(const std::string& page) {
+  return {{"epiphany-browser", "--private-instance", "file://" + page}, {}};
+}
+
+namespace {
+
+// A LibreOffice module (its GTK 3 face) with a new document, or `document`.
+EditorCommand officeCommand(const std::string& module, const std::string& folder, const std::string& document) {
+  constexpr const char* office = "/usr/lib/libreoffice/program/soffice.bin";
   const auto profile = std::filesystem::path(folder) / "profile";
   const auto installation = "-env:UserInstallation=file://" + profile.string();
   if (!std::filesystem::exists(profile / "user" / "extensions")) {
@@ -43,13 +50,21 @@ EditorCommand writerCommand(const std::string& folder, const std::string& docume
         << R"(<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse">)"
         << R"(<value>false</value></prop></item></oor:items>)";
     [[maybe_unused]] const int made = std::system(
-        ("timeout 60 " + std::string(writer) + " " + installation + " --headless --terminate_after_init >/dev/null 2>&1")
+        ("timeout 60 " + std::string(office) + " " + installation + " --headless --terminate_after_init >/dev/null 2>&1")
             .c_str());
   }
-  EditorCommand command{{writer, installation, "--writer", "--norestore", "--nologo"},
+  EditorCommand command{{office, installation, "--" + module, "--norestore", "--nologo"},
                         {{"SAL_USE_VCLPLUGIN", "gtk3"}}};
   if (!document.empty()) command.argv.push_back(document);
   return command;
 }
+
+}  // namespace
+
+EditorCommand writerCommand(const std::string& folder, const std::string& document) {
+  return officeCommand("writer", folder, document);
+}
+
+EditorCommand calcCommand(const std::string& folder) { return officeCommand("calc", folder, {}); }
 
 }  // namespace quellmar::testing

@@ -20,9 +20,18 @@ EditorCommand chromiumCommand(const std::string& page, const std::string& folder
 // Firefox ESR showing `page`.
 EditorCommand firefoxCommand(const std::string& page, const std::string& folder);
 
+// GNOME Web showing `page` in a private instance (its profile a temporary
+// one): its pages live in a web process of their own, embedded in the
+// browser's tree.
+EditorCommand gnomeWebCommand(const std::string& page);
+
 // LibreOffice Writer (its GTK 3 face) with a new document, or `document`.
 // Its profile is made first, in a start without a window: a first start
 // restarts itself once it made one.
 EditorCommand writerCommand(const std::string& folder, const std::string& document = {});
+
+// LibreOffice Calc (its GTK 3 face) with a new spreadsheet, its profile
+// made as Writer's is.
+EditorCommand calcCommand(const std::string& folder);
 
 }  // namespace quellmar::testing
