@@ -58,16 +58,21 @@ const std::vector<DesktopRow> desktopRows = {
 const std::vector<ApplicationRow> applicationRows = {
     {"GTK 3 and GTK 4 applications (GNOME Text Editor)",
      {{"tests_fields", "Hosts/FieldReading.*/Gtk*:Hosts/FieldWriteBack.*/Gtk*"},
-      {"tests_editors", "Cases/TextEditor.*"}}},
+      {"tests_editors", "Cases/TextEditor.*:TextEditorWindow.CorrectsTheNameInTheSaveAsDialog"}}},
     {"Qt 5 and Qt 6 applications (FeatherPad)",
      {{"tests_fields", "Hosts/FieldReading.*/Qt*:Editors/EditorFocus.*/FeatherPadQt5"}}},
     {"LibreOffice Writer", {{"tests_editors", "Cases/Writer.*:WriterDocument.*"}}},
+    {"LibreOffice Calc", {{"tests_editors", "CalcSheet.*"}}},
     {"Chromium", {{"tests_fields", "ChromiumFields.*:Browsers/BrowserField.*/Chromium:Browsers/RichFields.*/Chromium"}}},
     {"Firefox ESR", {{"tests_fields", "Browsers/BrowserField.*/Firefox:Browsers/RichFields.*/Firefox"}}},
+    {"GNOME Web",
+     {{"tests_fields", "Cases/GnomeWebField.*:Browsers/BrowserField.*/GnomeWeb"},
+      {"tests_correction", "CorrectionRun.CorrectsAGnomeWebPageFieldAndUndoesIt"}}},
     {"Terminals",
      {{"tests_fields", "DesktopFields.TellsATerminalByItsRole"},
       {"tests_history", "InstalledApp.TheDefaultDeniedListHoldsOnlyIdentifiersOfThisDesktop"}}},
     {"xterm", {{"tests_fields", "DesktopFields.FindsNoFieldInApplicationsOffTheBus"}}},
+    {"Emacs, gVim, AbiWord", {{"tests_fields", "Editors/SilentApplication.*"}}},
     {"Password fields", {{"tests_correction", "CorrectionRun.APasswordIsNeverRead"}}},
 };
 

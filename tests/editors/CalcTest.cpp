@@ -1,11 +1,13 @@
-// LibreOffice Calc (its GTK 3 face) while a cell is being edited: the
-// cell's text is read without a walk of the sheet's millions of cells, the
-// correction is written into it exactly, and Calc stays idle and small
-// while and after Quellmar reads.
+// LibreOffice Calc (its GTK 3 face): a sheet shows no text until a cell is
+// edited, and says so; the cell being edited is read without a walk of the
+// sheet's millions of cells, the correction is written into it exactly, and
+// Calc stays idle and small while and after Quellmar reads.
 #include "EditorFields.h"
 #include "EditorCommands.h"
 
 #include "support/CommandOutput.h"
+
+#include <gmock/gmock.h>
 
 #include <filesystem>
 #include <fstream>
@@ -58,6 +60,17 @@ class CalcSheet : public EditorFields {
 // The cell's editor is read and corrected like any field; a walk of the
 // sheet would keep Calc busy for minutes, growing by 100 MB every 10 s.
 TEST_F(CalcSheet, ReadsAndCorrectsTheCellBeingEditedWhileCalcStaysIdle) {
+  // A sheet with no cell being edited shows no text to correct: the user is
+  // told, and the sheet's cells are never walked.
+  std::expected<TextTarget, TextTargetError> sheet = std::unexpected(TextTargetError(TextTargetErrorKind::empty));
+  waitUntil([&] {
+    sheet = resolve();
+    return !sheet && sheet.error().message();
+  });
+  ASSERT_FALSE(sheet) << "read " << text::toUtf8(sheet->text);
+  EXPECT_THAT(sheet.error().message().value_or(""),
+              ::testing::MatchesRegex("LibreOffice.* shows no text that Quellmar can read\\."));
+
   // Typos Calc's own autocorrection leaves alone.
   const std::u16string typed = u"The caat sat on the maat";
   // Keys typed while a new Calc still sets up its accessible objects edit a

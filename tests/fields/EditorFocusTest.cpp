@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EditorCase{"FeatherPadQt5", "featherpad", featherPad, true, {}, 10s, "featherpad",
                                  u"Teh first paragrahp here.\nA secnod one.\n"},
                       EditorCase{"FreshWriterWindow", "soffice", freshWriter, false, {{"SAL_USE_VCLPLUGIN", "gtk3"}},
-                                 60s, "org.libreoffice", u"Teh first paragrahp here."}),
+                                 60s, "libreoffice-writer", u"Teh first paragrahp here."}),
     caseName<::testing::TestParamInfo<EditorCase>>);
 
 }  // namespace

@@ -33,6 +33,8 @@ struct WindowNames {
   std::string wmClass = "quellmar-test\0QuellmarTestEditor"s;
   // _KDE_NET_WM_DESKTOP_FILE, when set.
   std::string kdeDesktopFile;
+  // _GTK_APPLICATION_ID, when set.
+  std::string gtkApplicationId;
 };
 
 // A top-level window of this process, mapped and made active.
@@ -54,6 +56,10 @@ class OwnWindow {
       xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_KDE_NET_WM_DESKTOP_FILE"),
                           atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(names.kdeDesktopFile.size()),
                           names.kdeDesktopFile.data());
+    if (!names.gtkApplicationId.empty())
+      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_GTK_APPLICATION_ID"),
+                          atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(names.gtkApplicationId.size()),
+                          names.gtkApplicationId.data());
     xcb_map_window(connection_, window_);
     xcb_flush(connection_);
     activate();
@@ -125,6 +131,12 @@ TEST_F(X11WorkspaceTest, AWindowsIdentifierIsTheEntryItNamesOrThatClaimsItsClass
        {"quellmar-claimed\0QuellmarClaimedClass"s, ""}, "QuellmarClaimingEntry"},
       {"the instance claimed", {"QuellmarClaimedClass\0Other"s, ""}, "QuellmarClaimingEntry"},
       {"KDE's desktop file", {"konsole\0konsole"s, "org.kde.konsole"}, "org.kde.konsole"},
+      {"GTK's application id, an entry's", {"quellmar-none\0QuellmarNone"s, "", "QuellmarTestEditor"},
+       "QuellmarTestEditor"},
+      {"GTK's application id naming no entry, WM_CLASS one (LibreOffice)",
+       {"quellmar-test\0QuellmarTestEditor"s, "", "org.example.Suite"}, "QuellmarTestEditor"},
+      {"GTK's application id, no entry at all", {"quellmar-none\0QuellmarNone"s, "", "org.example.Suite"},
+       "org.example.Suite"},
       {"no entry at all", {"quellmar-none\0QuellmarNone"s, ""}, std::nullopt},
   };
   for (const auto& c : cases) {

@@ -138,23 +138,30 @@ class X11Workspace final : public Workspace {
     return std::nullopt;
   }
 
-  // The desktop-entry id of a window: what GTK or KDE names, a Flatpak
-  // sandbox's application id, or the entry WM_CLASS names or claims.
+  // The desktop-entry id of a window: what GTK or KDE names when an entry
+  // has that id, a Flatpak sandbox's application id, the entry WM_CLASS
+  // names or claims, or else what GTK or KDE names. (LibreOffice names
+  // "org.libreoffice" for all its modules, and each module's entry claims
+  // its WM_CLASS.)
   std::optional<std::string> identifierOf(xcb_window_t window, pid_t process) {
-    for (const xcb_atom_t named : {gtkApplicationId_, kdeDesktopFile_}) {
-      auto id = property(window, named, utf8String_);
-      if (!id.empty()) return id;
+    std::optional<std::string> named;
+    for (const xcb_atom_t atom : {gtkApplicationId_, kdeDesktopFile_}) {
+      auto id = property(window, atom, utf8String_);
+      if (id.empty()) continue;
+      if (entries_.application(id)) return id;
+      if (!named) named = std::move(id);
     }
     if (auto sandboxed = flatpakApplicationIDOf(process)) return sandboxed;
     // WM_CLASS is "instance\0class\0": the entry named after either or
     // claiming either (the instance of "Chromium" names its profile folder).
     const auto wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     const auto split = wmClass.find('\0');
-    if (split == std::string::npos) return std::nullopt;
+    if (split == std::string::npos) return named;
     const std::string instance = wmClass.substr(0, split);
     std::string className = wmClass.substr(split + 1);
     if (!className.empty() && className.back() == '\0') className.pop_back();
-    return entries_.identifierNamedBy({className, instance});
+    if (auto entry = entries_.identifierNamedBy({className, instance})) return entry;
+    return named;
   }
 
   void startWatching() {
