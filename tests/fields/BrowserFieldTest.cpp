@@ -117,6 +117,9 @@ TEST_P(BrowserField, WritesATextareaWithoutWaitingOutIgnoredCalls) {
 // nothing has looked at yet still holds the field's text, and its overlay
 // has somewhere to show.
 TEST_P(BrowserField, ReadsAFieldOnTheFirstLookAtTheBrowser) {
+  if (GetParam().program == std::string_view("epiphany-browser"))
+    GTEST_SKIP() << "GNOME Web announces its page's focus a moment after the page is up: a first look may find no "
+                    "field yet, and says so";
   const auto page = (folder_.path() / "page.html").string();
   std::ofstream(page) << "<!doctype html><html><body><textarea id=field>Helo from the first look</textarea><script>"
                          "document.getElementById('field').focus(); document.title = 'loaded'</script></body></html>";
