@@ -75,20 +75,6 @@ class BrowserField : public DesktopFields, public ::testing::WithParamInterface<
     return read;
   }
 
-  std::u16string currentText(const TextTarget& target) {
-    auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
-    return await(TextTarget::currentText(*session, target.element, target.text != target.rawValue))
-        .value_or(u"(unreadable)");
-  }
-
-  // Waits until the field reads `text`, which it then returns, or what it
-  // read last.
-  std::u16string settledText(const TextTarget& target, const std::u16string& text) {
-    std::u16string now;
-    waitUntil([&] { return (now = currentText(target)) == text; });
-    return now;
-  }
-
   TemporaryFolder folder_;
   std::unique_ptr<quellmar::testing::DesktopProcess> process_;
 };

@@ -96,6 +96,21 @@ class DesktopFields : public ::testing::Test {
         FieldAccess{*accessibility_, *workspace_, *x11Pasteboard_, input_->syntheticKeys(), input_->rawMonitor(), clock_, getpid()});
   }
 
+  // The text of the field `target` was read from, as it reads now.
+  std::u16string currentText(const TextTarget& target) {
+    auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
+    return await(TextTarget::currentText(*session, target.element, target.text != target.rawValue))
+        .value_or(u"(unreadable)");
+  }
+
+  // Waits until the field reads `text`, which it then returns, or what it
+  // read last.
+  std::u16string settledText(const TextTarget& target, const std::u16string& text) {
+    std::u16string now;
+    waitUntil([&] { return (now = currentText(target)) == text; });
+    return now;
+  }
+
   // The whole screen as the user sees it now, as <name>.png in the
   // session's log folder.
   static void saveScreen(const std::string& name) {
