@@ -31,7 +31,8 @@ EditorCommand firefoxCommand(const std::string& page, const std::string& folder)
 }
 
 EditorCommand gnomeWebCommand(const std::string& page) {
-  return {{"epiphany-browser", "--private-instance", "file://" + page}, {}};
+  // Drawn without GPU compositing, which a virtual screen leaves blank.
+  return {{"epiphany-browser", "--private-instance", "file://" + page}, {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}};
 }
 
 namespace {
