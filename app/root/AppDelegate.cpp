@@ -29,9 +29,14 @@ namespace quellmar {
 namespace {
 
 // The trust is read over the accessibility bus after the launch has begun,
-// so the decision waits for that first answer (itself bounded).
-asio::awaitable<void> openSetupIfNeeded(std::shared_ptr<AppModel> model) {
-  co_await model->permissions().firstRead();
+// so the decision waits for that first answer (itself bounded). The wait
+// holds no model: a quit meanwhile ends the model before the desktop it
+// uses, not when this frame is dropped after it.
+asio::awaitable<void> openSetupIfNeeded(std::weak_ptr<AppModel> weak) {
+  auto firstRead = weak.lock()->permissions().firstRead();
+  co_await std::move(firstRead);
+  const auto model = weak.lock();
+  if (!model) co_return;
   const auto trusted = [&model] { return model->permissions().isAccessibilityTrusted().get(); };
   if (opensSetupAtLaunch(platform::JsonFileDefaults::standard(), trusted) && model->onShowOnboarding)
     model->onShowOnboarding();
