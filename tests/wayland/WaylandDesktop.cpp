@@ -118,6 +118,8 @@ void WaylandDesktop::saveScreenshot(const std::string& name) {
   const char* folder = std::getenv("QUELLMAR_SCREENSHOTS");
   if (!folder || !*folder) return;
   fs::create_directories(folder);
+  // A field shows an edit on its next frame, after it says it took it.
+  std::this_thread::sleep_for(300ms);
   const auto saved = saveWaylandScreenshot((fs::path(folder) / (name + ".png")).string());
   EXPECT_TRUE(saved) << saved.error();
 }

@@ -44,7 +44,8 @@ class WaylandDesktop : public ::testing::Test {
   static void waitOutTheRun();
   // The field's text and selection, and the running copy's log.
   static std::string describe(FieldHost& host);
-  // The whole screen as <name>.png in QUELLMAR_SCREENSHOTS.
+  // The whole screen as <name>.png in QUELLMAR_SCREENSHOTS, once the last
+  // edit is painted.
   static void saveScreenshot(const std::string& name);
 };
 
