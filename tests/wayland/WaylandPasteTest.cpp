@@ -82,6 +82,26 @@ TEST_F(WaylandPaste, AFieldWithoutEditsIsPastedIntoAndTheClipboardPutBack) {
   waitOutTheRun();
 }
 
+// The user still holds a modifier of the shortcut when the paste comes: it
+// must not turn Ctrl+V into Ctrl+Alt+V.
+TEST_F(WaylandPaste, AModifierTheUserHoldsDoesNotJoinThePasteKeys) {
+  if (waylandCompositor() == Compositor::gnome) GTEST_SKIP() << "GNOME lets no program paste";
+  const auto host = startPasteOnlyHost();
+  ASSERT_TRUE(host);
+  typeAtEnd(*host, "see you tomorow", u"see you tomorow");
+  const WlCopyOwner owner("text/plain", "kept");
+
+  ASSERT_TRUE(sendKeys("press Alt_L"));
+  const auto corrected = quellmarWith("--correct");
+  const bool shown = fieldShows(*host, u"see you tomorrow", 16);
+  ASSERT_TRUE(sendKeys("release Alt_L"));
+  ASSERT_EQ(corrected, 0);
+  EXPECT_TRUE(shown) << describe(*host);
+  EXPECT_TRUE(waitFor([] { return wlPaste("text/plain") == "kept"; }, std::chrono::seconds(5)))
+      << wlPaste("text/plain");
+  waitOutTheRun();
+}
+
 TEST_F(WaylandPaste, LeftAloneOnGnomeWithTheReason) {
   if (waylandCompositor() != Compositor::gnome) GTEST_SKIP() << "only GNOME lets no program paste";
   const auto host = startPasteOnlyHost();

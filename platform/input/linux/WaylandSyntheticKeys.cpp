@@ -183,6 +183,26 @@ struct WaylandSyntheticKeys::Connection {
     sendModifiers();
   }
 
+  // KWin's keyboard is the user's: a modifier held there would join the
+  // chord. Let every Shift, Control, Alt and Super key go and leave it up,
+  // as on X11; a key that was not down takes no notice.
+  void releaseFlagModifiers() {
+    auto* keymap = layout->keymap();
+    for (auto keycode = xkb_keymap_min_keycode(keymap); keycode <= xkb_keymap_max_keycode(keymap); ++keycode) {
+      if (keycode < evdevOffset) continue;
+      switch (layout->role(keycode)) {
+        case XkbLayout::KeyRole::shift:
+        case XkbLayout::KeyRole::control:
+        case XkbLayout::KeyRole::option:
+        case XkbLayout::KeyRole::command:
+          send(keycode, false);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
   void sendModifiers() {
     auto* state = layout->state();
     zwp_virtual_keyboard_v1_modifiers(virtualKeyboard.get(), xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED),
@@ -218,6 +238,7 @@ std::expected<void, SyntheticKeyError> WaylandSyntheticKeys::press(const KeyChor
     modifiers.push_back(*modifier);
   }
   if (!key) return std::unexpected(SyntheticKeyError::noKeyForCharacter);
+  if (c.fakeInput) c.releaseFlagModifiers();
   for (const auto modifier : modifiers) c.send(modifier, true);
   c.send(*key, true);
   c.send(*key, false);

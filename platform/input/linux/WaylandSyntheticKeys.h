@@ -21,7 +21,9 @@ enum class WaylandKeyDevice {
 // found by keysym in the seat's keymap (the layout the user types with;
 // the default layout when the seat shows none). A virtual keyboard carries
 // a whole keymap, since toolkits ignore bindings on a minimal one, and its
-// modifiers are its own: the user's held keys never join a chord.
+// modifiers are its own: the user's held keys never join a chord. KWin's
+// fake input types on the user's keyboard, so Shift, Control, Alt and Super
+// keys held there are let go first and left up.
 class WaylandSyntheticKeys final : public SyntheticKeys {
  public:
   // Fails, described, without a Wayland display or without the protocol.
