@@ -72,7 +72,10 @@ TEST_F(WaylandPaste, AFieldWithoutEditsIsPastedIntoAndTheClipboardPutBack) {
   ASSERT_EQ(quellmarWith("--correct"), 0);
   EXPECT_TRUE(fieldShows(*host, u"see you tomorrow", 16)) << describe(*host);
   saveScreenshot(std::string("pasted-") + compositorName(*waylandCompositor()));
-  EXPECT_NE(runningQuellmar().log().find("Corrected 15 characters with 1 edits via paste"), std::string::npos)
+  // The run says how it wrote once the field shows the paste.
+  EXPECT_TRUE(waitFor(
+      [] { return runningQuellmar().log().find("Corrected 15 characters with 1 edits via paste") != std::string::npos; },
+      std::chrono::seconds(5)))
       << runningQuellmar().log();
   for (const char* type : {"text/html", "text/plain", "text/plain;charset=utf-8"}) {
     const auto held = wlPaste(type);

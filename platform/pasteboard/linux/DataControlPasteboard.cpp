@@ -92,7 +92,14 @@ class DataControlSelection {
 
   bool holdsString() const { return holdsString_.load(); }
 
+  // After the compositor has told of a selection set before the question:
+  // another application's copy a moment ago is seen, not the one before it.
   void types(Answer<std::optional<std::vector<std::vector<std::string>>>> answer) {
+    if (broken_) return answer(std::nullopt);
+    afterCompositor([this, answer = std::move(answer)](bool) mutable { currentTypes(std::move(answer)); });
+  }
+
+  void currentTypes(Answer<std::optional<std::vector<std::vector<std::string>>>> answer) {
     if (broken_) return answer(std::nullopt);
     std::vector<std::string> types;
     if (owned_) {
