@@ -28,6 +28,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "PeerDictionaries.h"
 #include "pipeline/EmbeddedOnDeviceModel.h"
 #include "pipeline/FoundationModelsCorrector.h"
 #include "pipeline/SpellCheck.h"
@@ -144,24 +145,6 @@ void embeddedModel(benchmark::State& state, CorrectionLanguage language) {
   std::filesystem::remove(learnedWords());
 }
 
-// The dictionaries Hunspell and Aspell read for each language.
-struct Engines {
-  std::string hunspell, aspell;
-};
-
-Engines enginesOf(CorrectionLanguage language) {
-  switch (language) {
-    case CorrectionLanguage::english: return {"en_US", "en_US"};
-    case CorrectionLanguage::german: return {"de_DE", "de_DE"};
-    case CorrectionLanguage::french: return {"fr", "fr"};
-    case CorrectionLanguage::spanish: return {"es_ES", "es"};
-    case CorrectionLanguage::italian: return {"it_IT", "it"};
-    case CorrectionLanguage::dutch: return {"nl", "nl"};
-    case CorrectionLanguage::portuguese: return {"pt_PT", "pt_PT"};
-  }
-  return {};
-}
-
 // Each whitespace-separated word a speller does not know, without the marks
 // around it, replaced by its first suggestion.
 std::u16string withFirstSuggestions(const std::u16string& sentence,
@@ -183,7 +166,7 @@ std::u16string withFirstSuggestions(const std::u16string& sentence,
 }
 
 void hunspellFirst(benchmark::State& state, CorrectionLanguage language) {
-  const auto base = platform::systemDictionaryFolder / enginesOf(language).hunspell;
+  const auto base = platform::systemDictionaryFolder / bench::peerDictionariesOf(language).hunspell;
   Hunspell hunspell((base.string() + ".aff").c_str(), (base.string() + ".dic").c_str());
   const std::string encoding = hunspell.get_dic_encoding();
   measure(state, language, [&](const std::u16string& sentence) {
@@ -199,7 +182,8 @@ void hunspellFirst(benchmark::State& state, CorrectionLanguage language) {
 }
 
 void aspellFirst(benchmark::State& state, CorrectionLanguage language) {
-  auto aspell = platform::AspellSuggester::open(enginesOf(language).aspell, platform::AspellSearch::normal);
+  auto aspell =
+      platform::AspellSuggester::open(bench::peerDictionariesOf(language).aspell, platform::AspellSearch::normal);
   if (!aspell) throw std::runtime_error("no Aspell dictionary");
   measure(state, language, [&](const std::u16string& sentence) {
     const auto started = Steady::now();

@@ -43,6 +43,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "PeerDictionaries.h"
 #include "pipeline/ChunkRanges.h"
 #include "pipeline/EmbeddedOnDeviceModel.h"
 #include "pipeline/FoundationModelsCorrector.h"
@@ -64,26 +65,6 @@ namespace {
 using namespace quellmar;
 using Steady = std::chrono::steady_clock;
 
-// The Hunspell file names of a language variant's dictionary, as the
-// checker would take them, and the Aspell dictionary its suggestions come
-// from.
-struct Engines {
-  std::string hunspell, aspell;
-};
-
-Engines enginesOf(CorrectionLanguage language) {
-  switch (language) {
-    case CorrectionLanguage::english: return {"en_US", "en_US"};
-    case CorrectionLanguage::german: return {"de_DE", "de_DE"};
-    case CorrectionLanguage::french: return {"fr", "fr"};
-    case CorrectionLanguage::spanish: return {"es_ES", "es"};
-    case CorrectionLanguage::italian: return {"it_IT", "it"};
-    case CorrectionLanguage::dutch: return {"nl", "nl"};
-    case CorrectionLanguage::portuguese: return {"pt_PT", "pt_PT"};
-  }
-  return {};
-}
-
 // Sentences with typos of a language: those of the quality fixtures (one or
 // two typing mistakes a line), its common misspellings, or the held-out half
 // of the real misspellings people made; with the variant they are written
@@ -92,31 +73,31 @@ Engines enginesOf(CorrectionLanguage language) {
 struct TypoSet {
   std::filesystem::path file;
   CorrectionLanguage language;
-  Engines engines;
+  bench::PeerDictionaries engines;
   std::vector<std::string> preferredLocales;
 };
 
 TypoSet qualityTypos(CorrectionLanguage language) {
   return {std::filesystem::path(QUELLMAR_FIXTURES) / "quality" / (std::string(rawValue(language)) + "-typos.tsv"),
-          language, enginesOf(language), {}};
+          language, bench::peerDictionariesOf(language), {}};
 }
 
 TypoSet commonMisspellings(CorrectionLanguage language) {
   return {std::filesystem::path(QUELLMAR_FIXTURES) / "misspellings" / (std::string(rawValue(language)) + ".tsv"),
-          language, enginesOf(language), {}};
+          language, bench::peerDictionariesOf(language), {}};
 }
 
 // The held-out real misspellings: one set a language, two for Portuguese.
 std::vector<std::pair<std::string, TypoSet>> realHeldOut() {
   std::vector<std::pair<std::string, TypoSet>> out;
-  auto add = [&](std::string name, CorrectionLanguage language, Engines engines, std::string locale) {
+  auto add = [&](std::string name, CorrectionLanguage language, bench::PeerDictionaries engines, std::string locale) {
     std::filesystem::path file = std::filesystem::path(QUELLMAR_FIXTURES) / "real-misspellings" / (name + "-held-out.tsv");
     out.emplace_back(name, TypoSet{std::move(file), language, std::move(engines), {std::move(locale)}});
   };
   for (const auto& [language, locale] : {std::pair{CorrectionLanguage::english, "en_US"}, std::pair{CorrectionLanguage::german, "de_DE"},
                                          std::pair{CorrectionLanguage::french, "fr_FR"}, std::pair{CorrectionLanguage::spanish, "es_ES"},
                                          std::pair{CorrectionLanguage::italian, "it_IT"}, std::pair{CorrectionLanguage::dutch, "nl_NL"}})
-    add(std::string(rawValue(language)), language, enginesOf(language), locale);
+    add(std::string(rawValue(language)), language, bench::peerDictionariesOf(language), locale);
   add("portuguese-br", CorrectionLanguage::portuguese, {"pt_BR", "pt_BR"}, "pt_BR");
   add("portuguese-pt", CorrectionLanguage::portuguese, {"pt_PT", "pt_PT"}, "pt_PT");
   return out;
