@@ -1,13 +1,19 @@
 // The correction shortcut and the cancel key as each desktop serves them to
 // the running copy: pressed on the session's test keyboard, the shortcut
 // corrects the focused field exactly (sway binds it over its IPC, KWin
-// through KDE's global shortcuts), and Escape pressed during a run writes
-// nothing (held over sway's IPC, by KDE's global shortcuts, by Quellmar for
-// GNOME Shell).
+// through KDE's global shortcuts, GNOME's settings daemon runs `quellmar
+// --correct` for the custom shortcut the setup window adds), and Escape
+// pressed during a run writes nothing (held over sway's IPC, by KDE's global
+// shortcuts, by Quellmar for GNOME Shell).
 #include "WaylandDesktop.h"
 #include "WaylandSession.h"
+#include "platform/input/ModifierBits.h"
+#include "platform/input/linux/GnomeCustomShortcut.h"
+#include "platform/input/linux/SeatKeyboardMap.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace quellmar {
@@ -18,16 +24,34 @@ using namespace std::chrono_literals;
 
 class WaylandShortcut : public WaylandDesktop, public ::testing::WithParamInterface<Toolkit> {
  protected:
-  // GNOME runs the shortcut from its settings daemon once the user added it
-  // in the setup window; this session starts no settings daemon.
-  static bool runsTheShortcut() { return waylandCompositor() != Compositor::gnome; }
-  // The shortcut, or on GNOME what its settings daemon runs for it.
-  static void askForACorrection() {
-    if (runsTheShortcut())
-      ASSERT_TRUE(sendKeys("key ctrl+alt+super+space"));
-    else
-      ASSERT_EQ(quellmarWith("--correct"), 0);
+  // On GNOME the user adds the shortcut to GNOME's keyboard settings from
+  // the setup window ("Add to GNOME"): here the same adapter, holding the
+  // default shortcut the running copy holds, is added the way that button
+  // adds it. GNOME's settings daemon then runs `quellmar --correct`, found
+  // where a user's install puts it.
+  void SetUp() override {
+    WaylandDesktop::SetUp();
+    if (IsSkipped() || HasFatalFailure() || waylandCompositor() != Compositor::gnome) return;
+    const auto bin = std::filesystem::path(std::getenv("HOME")) / ".local" / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::remove(bin / "quellmar");
+    std::filesystem::create_symlink(QUELLMAR_EXECUTABLE, bin / "quellmar");
+    keyboard_ = platform::SeatKeyboardMap::create(2s);
+    ASSERT_TRUE(keyboard_);
+    gnomeShortcut_ = platform::GnomeCustomShortcut::create(*keyboard_);
+    ASSERT_TRUE(gnomeShortcut_) << "GNOME's settings daemon schemas are not installed";
+    namespace M = platform::CarbonModifier;
+    ASSERT_TRUE(gnomeShortcut_->registerHotKey(space, M::control | M::option | M::command, {1, 1}));
+    const auto added = gnomeShortcut_->add();
+    ASSERT_TRUE(added) << added.error();
   }
+  void TearDown() override {
+    if (!gnomeShortcut_) return;
+    const auto removed = gnomeShortcut_->remove();
+    EXPECT_TRUE(removed) << removed.error();
+  }
+
+  static void askForACorrection() { ASSERT_TRUE(sendKeys("key ctrl+alt+super+space")); }
 
   // How often the running copy has logged `line` so far.
   static std::size_t timesLogged(const std::string& line) {
@@ -44,14 +68,18 @@ class WaylandShortcut : public WaylandDesktop, public ::testing::WithParamInterf
     }
     return true;
   }
+
+ private:
+  static constexpr std::uint32_t space = 49;
+  std::unique_ptr<platform::SeatKeyboardMap> keyboard_;
+  std::unique_ptr<platform::GnomeCustomShortcut> gnomeShortcut_;
 };
 
 TEST_P(WaylandShortcut, ThePressedShortcutCorrectsTheFocusedFieldExactly) {
-  if (!runsTheShortcut()) GTEST_SKIP() << "no GNOME settings daemon in this session";
   const auto host = startHost(GetParam());
   ASSERT_TRUE(host);
   typeAtEnd(*host, "see you tomorow", u"see you tomorow");
-  ASSERT_TRUE(sendKeys("key ctrl+alt+super+space"));
+  askForACorrection();
   EXPECT_TRUE(fieldShows(*host, u"see you tomorrow", 16)) << describe(*host);
   saveScreenshot(std::string("shortcut-corrected-") + toolkitName(GetParam()));
   waitOutTheRun();
