@@ -241,6 +241,42 @@ TEST_F(CorrectionRun, CorrectsAGnomeWebPageFieldAndUndoesIt) {
   }
 }
 
+// Evolution's mail composer: its body is a WebKitGTK document in design
+// mode, in a web process, which shows its text to assistive programs but
+// marks neither itself nor its text editable. A run reads it, finds nothing
+// it may write, and leaves the typed sentence alone: the model is never
+// asked, nothing enters the history, and there is nothing to undo.
+TEST_F(CorrectionRun, LeavesAnEvolutionMessageBodyThatShowsNoEditableText) {
+  if (std::system("command -v evolution >/dev/null") != 0) GTEST_SKIP() << "Evolution is not installed";
+  useTheSessionsClipboardAndKeys();
+  launch();
+  const auto command = evolutionComposerCommand();
+  auto composer = DesktopProcess::start(command.argv, command.environment, true, 40s);
+  ASSERT_TRUE(composer) << composer.error();
+  // The body's text, read from its parts as a run reads it: the sentence's
+  // paragraph ends in a line break.
+  const auto body = typed + u"\n";
+  const auto bodyText = [&] {
+    auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
+    const auto focused = await(session->focusedElement((*composer)->windowProcess()));
+    if (!focused) return std::u16string(u"(no focus)");
+    return await(desktop::TextTarget::currentText(*session, *focused, true)).value_or(u"(unreadable)");
+  };
+  type(typed);
+  ASSERT_TRUE(waitUntil([&] { return bodyText() == body; })) << text::toUtf8(bodyText());
+  ASSERT_FALSE(resolve());
+  EXPECT_EQ(resolve().error(), desktop::TextTargetError(desktop::TextTargetErrorKind::notEditable));
+
+  correctWith(pressShortcut);
+  EXPECT_TRUE(logged("Could not resolve a text target: notEditable"));
+  EXPECT_EQ(model->engine().lastMessage().get(), std::nullopt);
+  EXPECT_EQ(gate.calls(), 0);
+  EXPECT_TRUE(model->history().entries().get().empty());
+  EXPECT_FALSE(model->engine().canRevert().get());
+  EXPECT_EQ(text::toUtf8(bodyText()), text::toUtf8(body));
+  saveScreen("evolution-composer-left-alone");
+}
+
 // Keys typed the moment a paste is in (the page types them as the paste
 // lands) keep the caret they moved, and undo never takes them away.
 TEST_F(CorrectionRun, KeysTypedAsAPasteLandsKeepTheirCaretAndSurviveUndo) {

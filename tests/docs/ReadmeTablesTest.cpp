@@ -68,6 +68,7 @@ const std::vector<ApplicationRow> applicationRows = {
     {"GNOME Web",
      {{"tests_fields", "Cases/GnomeWebField.*:Browsers/BrowserField.*/GnomeWeb"},
       {"tests_correction", "CorrectionRun.CorrectsAGnomeWebPageFieldAndUndoesIt"}}},
+    {"Evolution's mail composer", {{"tests_correction", "CorrectionRun.LeavesAnEvolutionMessageBodyThatShowsNoEditableText"}}},
     {"Terminals",
      {{"tests_fields", "DesktopFields.TellsATerminalByItsRole"},
       {"tests_history", "InstalledApp.TheDefaultDeniedListHoldsOnlyIdentifiersOfThisDesktop"}}},

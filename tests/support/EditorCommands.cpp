@@ -35,6 +35,11 @@ EditorCommand gnomeWebCommand(const std::string& page) {
   return {{"epiphany-browser", "--private-instance", "file://" + page}, {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}};
 }
 
+EditorCommand evolutionComposerCommand() {
+  // A mailto: address opens the composer alone, before any account is set up.
+  return {{"evolution", "mailto:someone@example.com?subject=Hello"}, {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}};
+}
+
 namespace {
 
 // A LibreOffice module (its GTK 3 face) with a new document, or `document`.

@@ -25,6 +25,10 @@ EditorCommand firefoxCommand(const std::string& page, const std::string& folder)
 // browser's tree.
 EditorCommand gnomeWebCommand(const std::string& page);
 
+// Evolution's mail composer, addressed, with a subject and the caret in its
+// empty body: a WebKitGTK editor in a web process, as GNOME Web's pages are.
+EditorCommand evolutionComposerCommand();
+
 // LibreOffice Writer (its GTK 3 face) with a new document, or `document`.
 // Its profile is made first, in a start without a window: a first start
 // restarts itself once it made one.
