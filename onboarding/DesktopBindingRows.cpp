@@ -27,9 +27,9 @@ QLabel* plainTitle(const QString& text) {
   return title;
 }
 
-QString bindingLine(const Preferences& preferences, const platform::KeyboardMap& layout) {
+QString bindingLine(const Preferences& preferences, const platform::KeyboardMap& layout, std::string_view command) {
   const auto shortcut = preferences.hotKey().get();
-  const auto line = platform::swayCorrectionBinding(layout, shortcut.keyCode, shortcut.modifiers);
+  const auto line = platform::swayCorrectionBinding(layout, shortcut.keyCode, shortcut.modifiers, command);
   return line ? QString::fromStdString(*line) : QString();
 }
 
@@ -54,14 +54,14 @@ TriggerRow* makeDesktopShortcutRow(platform::DesktopShortcutSetting& shortcut) {
 }
 
 TriggerRow* makeBindingLineRow(Preferences& preferences, const platform::KeyboardMap& layout,
-                               CommandTriggerCatcher catchCommandTriggers) {
+                               CommandTriggerCatcher catchCommandTriggers, std::string command) {
   auto* check = new QPushButton(QStringLiteral("Check"));
   auto* row = new TriggerRow(plainTitle(QStringLiteral("Bind it in your compositor")), check);
   row->setKeys(KeycapSymbol{"gearshape"});
   row->note()->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  const auto instructions = [&preferences, &layout] {
+  const auto instructions = [&preferences, &layout, command = std::move(command)] {
     return QStringLiteral("Add this line to the compositor\u2019s configuration and reload it:\n") +
-           bindingLine(preferences, layout);
+           bindingLine(preferences, layout, command);
   };
   ui::observe(row, preferences.hotKey(), [row, instructions](const Shortcut&) { row->setNote(instructions()); });
 

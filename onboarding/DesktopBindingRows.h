@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/observation/Subscription.h"
 
@@ -27,6 +28,6 @@ TriggerRow* makeDesktopShortcutRow(platform::DesktopShortcutSetting& shortcut);
 // compositor's configuration, following the shortcut, and checks that a
 // press of it reaches Quellmar.
 TriggerRow* makeBindingLineRow(Preferences& preferences, const platform::KeyboardMap& layout,
-                               CommandTriggerCatcher catchCommandTriggers);
+                               CommandTriggerCatcher catchCommandTriggers, std::string command);
 
 }  // namespace quellmar::onboarding

@@ -64,6 +64,9 @@ struct OnboardingSources {
   // subscription lives: how the Triggers page checks that a shortcut bound
   // in the desktop's configuration arrives. None: no check offered.
   std::function<platform::Subscription(std::function<void()>)> catchCommandTriggers = {};
+  // What a shortcut bound in the desktop's configuration runs
+  // (platform::correctionCommand()).
+  std::string correctionCommand = "quellmar --correct";
 };
 
 }  // namespace onboarding

@@ -117,7 +117,7 @@ QWidget* OnboardingView::makeContent() {
     case OnboardingPage::welcome: return nullptr;
     case OnboardingPage::triggers:
       return new TriggersPage(sources_.preferences, sources_.layout, sources_.session,
-                              {sources_.desktopShortcut, sources_.catchCommandTriggers});
+                              {sources_.desktopShortcut, sources_.catchCommandTriggers, sources_.correctionCommand});
     case OnboardingPage::permissions:
       return new PermissionsPage(sources_.permissions, sources_.preferences, sources_.mainExecutor,
                                  sources_.hasAccessibilityService, sources_.session, sources_.shellExtension);

@@ -129,7 +129,8 @@ TriggerRow* TriggersPage::makeBindingRow(const platform::SessionCapabilities& se
                                          platform::CapabilityAdapter::gnomeCustomShortcut))
     return makeDesktopShortcutRow(*binding.shortcut);
   if (bindsInCompositorConfiguration(session, layout, binding))
-    return makeBindingLineRow(preferences_, *layout, std::move(binding.catchCommandTriggers));
+    return makeBindingLineRow(preferences_, *layout, std::move(binding.catchCommandTriggers),
+                              std::move(binding.correctionCommand));
   return nullptr;
 }
 

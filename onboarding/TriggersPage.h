@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 
 #include "app/DesktopNotes.h"
 #include "onboarding/DesktopBindingRows.h"
@@ -30,6 +31,8 @@ struct DesktopBinding {
   platform::DesktopShortcutSetting* shortcut = nullptr;
   // None: no check of a line the user adds.
   CommandTriggerCatcher catchCommandTriggers = {};
+  // What the compositor's binding line runs.
+  std::string correctionCommand = "quellmar --correct";
 };
 
 // The two ways to start a correction, each switched on or off and given

@@ -12,6 +12,7 @@
 #include "platform/input/SplitHotKeys.h"
 #include "platform/input/UnservedInput.h"
 #include "platform/input/linux/GnomeCustomShortcut.h"
+#include "platform/process/CorrectionCommand.h"
 #include "platform/input/linux/KGlobalAccelHotKeys.h"
 #include "platform/input/linux/SeatKeyboardMap.h"
 #include "platform/input/linux/SwayHotKeys.h"
@@ -98,7 +99,8 @@ void makeGnomeHotKeys(WaylandParts& parts, platform::SessionCapabilities& sessio
   const bool cancelServed = session.serves(Capability::cancelKey, CapabilityAdapter::gnomeShellExtension);
   if (!shortcutServed && !cancelServed) return;
   std::unique_ptr<platform::GlobalHotKeys> shortcutPart = std::make_unique<platform::UnservedHotKeys>();
-  if (auto shortcut = shortcutServed && parts.keyboard ? platform::GnomeCustomShortcut::create(*parts.keyboard) : nullptr) {
+  if (auto shortcut = shortcutServed && parts.keyboard ? platform::GnomeCustomShortcut::create(*parts.keyboard, platform::correctionCommand())
+                                                     : nullptr) {
     parts.desktopShortcut = shortcut.get();
     shortcutPart = std::move(shortcut);
   } else if (shortcutServed) {

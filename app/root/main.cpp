@@ -34,6 +34,7 @@
 #include "platform/log/Logger.h"
 #include "platform/log/linux/SystemLog.h"
 #include "platform/pasteboard/ClipboardLoan.h"
+#include "platform/process/CorrectionCommand.h"
 #include "platform/process/linux/TerminationSignals.h"
 #include "platform/spell/linux/SystemSpellChecker.h"
 #include "platform/bundle/BuildInfo.h"
@@ -110,6 +111,7 @@ std::shared_ptr<void> makeAppWindows(const std::shared_ptr<AppModel>& model,
             const auto model = weak.lock();
             return model ? model->catchCommandTriggers(std::move(caught)) : platform::Subscription();
           },
+      .correctionCommand = platform::correctionCommand(),
   });
   windows->settings = std::make_shared<settings::SettingsWindowController>(*model);
   windows->historyWindow = std::make_shared<history_ui::HistoryWindowController>(

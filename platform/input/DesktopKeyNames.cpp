@@ -50,10 +50,10 @@ std::optional<std::string> gnomeAccelerator(const KeyboardMap& keyboard, std::ui
 std::string swayModifiers(std::uint32_t modifiers) { return modifierNames(swayNames, modifiers); }
 
 std::optional<std::string> swayCorrectionBinding(const KeyboardMap& keyboard, std::uint32_t virtualKeyCode,
-                                                 std::uint32_t modifiers) {
+                                                 std::uint32_t modifiers, std::string_view command) {
   const auto keys = named(swayNames, keyboard, virtualKeyCode, modifiers);
   if (!keys) return std::nullopt;
-  return "bindsym " + *keys + " exec quellmar --correct";
+  return "bindsym " + *keys + " exec " + std::string(command);
 }
 
 }  // namespace quellmar::platform

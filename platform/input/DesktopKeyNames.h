@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/input/KeyboardMap.h"
 
@@ -19,10 +20,10 @@ std::optional<std::string> gnomeAccelerator(const KeyboardMap& keyboard, std::ui
 // sway's modifier names for the bits, each followed by "+" ("Ctrl+Mod1+").
 std::string swayModifiers(std::uint32_t modifiers);
 
-// The line that binds a combination to `quellmar --correct` in sway's (or
-// another wlroots desktop's) configuration:
+// The line that binds a combination to `command` (correctionCommand()) in
+// sway's (or another wlroots desktop's) configuration:
 // "bindsym Ctrl+Mod1+Mod4+space exec quellmar --correct".
 std::optional<std::string> swayCorrectionBinding(const KeyboardMap& keyboard, std::uint32_t virtualKeyCode,
-                                                 std::uint32_t modifiers);
+                                                 std::uint32_t modifiers, std::string_view command);
 
 }  // namespace quellmar::platform

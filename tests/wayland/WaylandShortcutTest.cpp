@@ -38,7 +38,7 @@ class WaylandShortcut : public WaylandDesktop, public ::testing::WithParamInterf
     std::filesystem::create_symlink(QUELLMAR_EXECUTABLE, bin / "quellmar");
     keyboard_ = platform::SeatKeyboardMap::create(2s);
     ASSERT_TRUE(keyboard_);
-    gnomeShortcut_ = platform::GnomeCustomShortcut::create(*keyboard_);
+    gnomeShortcut_ = platform::GnomeCustomShortcut::create(*keyboard_, "quellmar --correct");
     ASSERT_TRUE(gnomeShortcut_) << "GNOME's settings daemon schemas are not installed";
     namespace M = platform::CarbonModifier;
     ASSERT_TRUE(gnomeShortcut_->registerHotKey(space, M::control | M::option | M::command, {1, 1}));

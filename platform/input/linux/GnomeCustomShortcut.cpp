@@ -15,17 +15,18 @@ constexpr std::uint32_t correctionShortcut = 1;
 
 }  // namespace
 
-GnomeCustomShortcut::GnomeCustomShortcut(const KeyboardMap& keyboard, GSettingsPtr mediaKeys, GSettingsPtr custom)
-    : keyboard_(keyboard), mediaKeys_(std::move(mediaKeys)), custom_(std::move(custom)) {
+GnomeCustomShortcut::GnomeCustomShortcut(const KeyboardMap& keyboard, std::string command, GSettingsPtr mediaKeys,
+                                         GSettingsPtr custom)
+    : keyboard_(keyboard), command_(std::move(command)), mediaKeys_(std::move(mediaKeys)), custom_(std::move(custom)) {
   added_.set(isListed());
 }
 
-std::unique_ptr<GnomeCustomShortcut> GnomeCustomShortcut::create(const KeyboardMap& keyboard) {
+std::unique_ptr<GnomeCustomShortcut> GnomeCustomShortcut::create(const KeyboardMap& keyboard, std::string command) {
   auto mediaKeys = settingsOf(mediaKeysSchema);
   auto custom = settingsOf(customSchema, path);
   if (!mediaKeys || !custom) return nullptr;
   return std::unique_ptr<GnomeCustomShortcut>(
-      new GnomeCustomShortcut(keyboard, std::move(mediaKeys), std::move(custom)));
+      new GnomeCustomShortcut(keyboard, std::move(command), std::move(mediaKeys), std::move(custom)));
 }
 
 bool GnomeCustomShortcut::isListed() const {
@@ -66,7 +67,7 @@ void GnomeCustomShortcut::writeBinding() {
 
 std::expected<void, std::string> GnomeCustomShortcut::add() {
   assertMainThread();
-  if (!g_settings_set_string(custom_.get(), "name", name) || !g_settings_set_string(custom_.get(), "command", command))
+  if (!g_settings_set_string(custom_.get(), "name", name) || !g_settings_set_string(custom_.get(), "command", command_.c_str()))
     return std::unexpected(std::string("GNOME's keyboard settings cannot be changed."));
   auto listed = stringsOf(mediaKeys_.get(), listKey);
   if (std::ranges::find(listed, path) == listed.end()) listed.emplace_back(path);

@@ -13,7 +13,7 @@ namespace quellmar::platform {
 
 // The correction shortcut as a custom keyboard shortcut of GNOME's settings
 // daemon (the media-keys plugin's custom-keybindings, each a relocatable
-// custom-keybinding), which runs `quellmar --correct` when pressed. Ours
+// custom-keybinding), which runs the correction command when pressed. Ours
 // lives at a path of its own, listed beside the user's. Registering the
 // correction shortcut (hot key 1) writes its accelerator there while the
 // shortcut is added, unregistering clears it; its presses never come
@@ -24,11 +24,11 @@ class GnomeCustomShortcut final : public GlobalHotKeys, public DesktopShortcutSe
   static constexpr const char* mediaKeysSchema = "org.gnome.settings-daemon.plugins.media-keys";
   static constexpr const char* customSchema = "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding";
   static constexpr const char* path = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/quellmar/";
-  static constexpr const char* command = "quellmar --correct";
   static constexpr const char* name = "Quellmar: correct the text field";
 
-  // None where GNOME's settings daemon schemas are not installed.
-  static std::unique_ptr<GnomeCustomShortcut> create(const KeyboardMap& keyboard);
+  // None where GNOME's settings daemon schemas are not installed. `command`
+  // is what the shortcut runs (correctionCommand()).
+  static std::unique_ptr<GnomeCustomShortcut> create(const KeyboardMap& keyboard, std::string command);
 
   std::expected<HotKeyHandlerRef, HotKeyStatus> installHandler(Handler handler) override;
   void removeHandler(HotKeyHandlerRef handler) override;
@@ -41,12 +41,13 @@ class GnomeCustomShortcut final : public GlobalHotKeys, public DesktopShortcutSe
   std::expected<void, std::string> remove() override;
 
  private:
-  GnomeCustomShortcut(const KeyboardMap& keyboard, GSettingsPtr mediaKeys, GSettingsPtr custom);
+  GnomeCustomShortcut(const KeyboardMap& keyboard, std::string command, GSettingsPtr mediaKeys, GSettingsPtr custom);
   bool isListed() const;
   // Writes the accelerator of the held shortcut while it is added.
   void writeBinding();
 
   const KeyboardMap& keyboard_;
+  const std::string command_;
   GSettingsPtr mediaKeys_;
   GSettingsPtr custom_;
   Observable<bool> added_{false};

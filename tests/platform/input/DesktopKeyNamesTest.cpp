@@ -40,14 +40,14 @@ TEST(DesktopKeyNames, WriteEachDesktopsFormWithTheKeyTheLayoutGives) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(gnomeAccelerator(c.keyboard, c.key, c.modifiers), c.gnome);
-    EXPECT_EQ(swayCorrectionBinding(c.keyboard, c.key, c.modifiers), c.sway);
+    EXPECT_EQ(swayCorrectionBinding(c.keyboard, c.key, c.modifiers, "quellmar --correct"), c.sway);
   }
 }
 
 TEST(DesktopKeyNames, AKeyTheKeyboardLacksHasNoName) {
   const FakeKeyboardMap keyboard;
   EXPECT_EQ(gnomeAccelerator(keyboard, f5, M::control), std::nullopt);
-  EXPECT_EQ(swayCorrectionBinding(keyboard, f5, M::control), std::nullopt);
+  EXPECT_EQ(swayCorrectionBinding(keyboard, f5, M::control, "quellmar --correct"), std::nullopt);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ class GnomeCustomShortcutTest : public ::testing::Test {
   }
 
   std::unique_ptr<GnomeCustomShortcut> make() {
-    auto made = GnomeCustomShortcut::create(keyboard);
+    auto made = GnomeCustomShortcut::create(keyboard, "quellmar --correct");
     EXPECT_TRUE(made);
     return made;
   }
