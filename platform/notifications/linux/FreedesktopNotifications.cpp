@@ -16,7 +16,7 @@ namespace {
 // The key of the notice's own button; "default" is a click on the notice.
 const QString actionKey = QStringLiteral("quellmar-action");
 const QString defaultKey = QStringLiteral("default");
-// Urgencies of the notification specification: a critical notice stays
+// The urgencies notification servers know: a critical notice stays
 // until it is closed.
 constexpr unsigned char normalUrgency = 1, criticalUrgency = 2;
 
