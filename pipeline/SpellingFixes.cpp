@@ -342,9 +342,11 @@ std::set<std::u16string> lowerCaseWords(std::u16string_view text) {
 
 bool isShort(std::u16string_view word) { return text::countCharacters(word, text::is::letter) <= shortWord; }
 
-// Whether `intended` is `typed` with accents put on some of its bare
-// letters, and nothing else ("reunion": "réunion").
-bool isAccentsLeftOff(std::u16string_view typed, std::u16string_view intended) {
+// Whether `typed` and `intended`, lower-cased, differ but have as many
+// characters, and each character that differs is changed as `changedRightly`
+// (typed, intended) allows.
+template <class Change>
+bool differsOnlyIn(std::u16string_view typed, std::u16string_view intended, Change changedRightly) {
   const std::u16string typedText = text::nfc(text::lowercased(typed));
   const std::u16string intendedText = text::nfc(text::lowercased(intended));
   const auto typedCharacters = text::characters(typedText);
@@ -353,27 +355,27 @@ bool isAccentsLeftOff(std::u16string_view typed, std::u16string_view intended) {
   for (std::size_t i = 0; i < typedCharacters.size(); ++i) {
     const std::u16string_view a = typedCharacters[i];
     const std::u16string_view b = intendedCharacters[i];
-    if (a != b && (text::folded(a, text::Folding::diacritics) != a || text::folded(b, text::Folding::diacritics) != a))
-      return false;
+    if (a != b && !changedRightly(a, b)) return false;
   }
   return true;
+}
+
+// Whether `intended` is `typed` with accents put on some of its bare
+// letters, and nothing else ("reunion": "réunion").
+bool isAccentsLeftOff(std::u16string_view typed, std::u16string_view intended) {
+  return differsOnlyIn(typed, intended, [](std::u16string_view a, std::u16string_view b) {
+    return text::folded(a, text::Folding::diacritics) == a && text::folded(b, text::Folding::diacritics) == a;
+  });
 }
 
 // Whether `intended` is `typed` with another accent on its accented letters
 // and nothing else ("nè": "né").
 bool isOtherAccentInPlace(std::u16string_view typed, std::u16string_view intended) {
-  const std::u16string typedText = text::nfc(text::lowercased(typed));
-  const std::u16string intendedText = text::nfc(text::lowercased(intended));
-  const auto typedCharacters = text::characters(typedText);
-  const auto intendedCharacters = text::characters(intendedText);
-  if (typedCharacters.size() != intendedCharacters.size() || typedCharacters == intendedCharacters) return false;
-  for (std::size_t i = 0; i < typedCharacters.size(); ++i) {
-    const std::u16string a = text::folded(typedCharacters[i], text::Folding::diacritics);
-    const std::u16string b = text::folded(intendedCharacters[i], text::Folding::diacritics);
-    if (typedCharacters[i] != intendedCharacters[i] && (a != b || a == typedCharacters[i] || b == intendedCharacters[i]))
-      return false;
-  }
-  return true;
+  return differsOnlyIn(typed, intended, [](std::u16string_view a, std::u16string_view b) {
+    const std::u16string bareA = text::folded(a, text::Folding::diacritics);
+    const std::u16string bareB = text::folded(b, text::Folding::diacritics);
+    return bareA == bareB && bareA != a && bareB != b;
+  });
 }
 
 // Which of the spell checker's suggestions join the candidates found already.

@@ -1,7 +1,5 @@
 #include "platform/input/linux/SeatKeyboardMap.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <QSocketNotifier>
@@ -37,16 +35,8 @@ struct SeatListeners {
 
   static void keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
     auto* self = static_cast<SeatKeyboardMap*>(data);
-    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
-      void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-      if (mapped != MAP_FAILED) {
-        // The text ends in a NUL inside `size`.
-        if (!self->takeKeymap(static_cast<const char*>(mapped)))
-          Logger::app().error("The compositor's keymap does not compile");
-        munmap(mapped, size);
-      }
-    }
-    ::close(fd);
+    if (const auto text = readKeymapText(format, fd, size); text && !self->takeKeymap(text->c_str()))
+      Logger::app().error("The compositor's keymap does not compile");
   }
   static void enter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
   static void leave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}

@@ -78,19 +78,11 @@ struct WaylandSyntheticKeys::Connection {
 
   static void keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
     auto& self = *static_cast<Connection*>(data);
-    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
-      void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-      if (mapped != MAP_FAILED) {
-        // The text ends in a NUL that xkbcommon does not want.
-        std::string text(static_cast<const char*>(mapped), strnlen(static_cast<const char*>(mapped), size));
-        munmap(mapped, size);
-        if (text != self.seatKeymap) {
-          self.seatKeymap = std::move(text);
-          self.keymapChanged = true;
-        }
-      }
+    auto text = readKeymapText(format, fd, size);
+    if (text && *text != self.seatKeymap) {
+      self.seatKeymap = std::move(*text);
+      self.keymapChanged = true;
     }
-    close(fd);
   }
   static void enter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
   static void leave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}

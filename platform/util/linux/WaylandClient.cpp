@@ -1,6 +1,10 @@
 #include "platform/util/linux/WaylandClient.h"
 
 #include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace quellmar::platform {
 namespace {
@@ -36,6 +40,20 @@ bool roundtrip(wl_display* display, std::chrono::milliseconds limit) {
   const WaylandOwned<wl_callback, wl_callback_destroy> sync(wl_display_sync(display));
   wl_callback_add_listener(sync.get(), &syncListener, &done);
   return dispatchUntil(display, done, limit);
+}
+
+std::optional<std::string> readKeymapText(std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+  std::optional<std::string> text;
+  if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped != MAP_FAILED) {
+      const auto* start = static_cast<const char*>(mapped);
+      text.emplace(start, strnlen(start, size));
+      munmap(mapped, size);
+    }
+  }
+  close(fd);
+  return text;
 }
 
 }  // namespace quellmar::platform

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ bool dispatchUntil(wl_display* display, const bool& done, std::chrono::milliseco
 // Waits, at most `limit`, until the compositor has handled every request
 // sent so far and its answers have been dispatched.
 bool roundtrip(wl_display* display, std::chrono::milliseconds limit);
+
+// The text of a keymap a wl_keyboard sent (its keymap event), without the
+// closing NUL; none in another format or when it cannot be read. Closes `fd`.
+std::optional<std::string> readKeymapText(std::uint32_t format, std::int32_t fd, std::uint32_t size);
 
 // A global the registry announced.
 struct WaylandGlobal {
