@@ -12,7 +12,6 @@
 #include "platform/input/SplitHotKeys.h"
 #include "platform/input/UnservedInput.h"
 #include "platform/input/linux/GnomeCustomShortcut.h"
-#include "platform/process/CorrectionCommand.h"
 #include "platform/input/linux/KGlobalAccelHotKeys.h"
 #include "platform/input/linux/SeatKeyboardMap.h"
 #include "platform/input/linux/SwayHotKeys.h"
@@ -22,6 +21,7 @@
 #include "platform/notifications/linux/FreedesktopNotifications.h"
 #include "platform/pasteboard/UnservedPasteboard.h"
 #include "platform/pasteboard/linux/DataControlPasteboard.h"
+#include "platform/process/CorrectionCommand.h"
 #include "platform/text/Utf.h"
 #include "platform/util/Environment.h"
 #include "platform/util/linux/SwayIpc.h"
@@ -99,8 +99,9 @@ void makeGnomeHotKeys(WaylandParts& parts, platform::SessionCapabilities& sessio
   const bool cancelServed = session.serves(Capability::cancelKey, CapabilityAdapter::gnomeShellExtension);
   if (!shortcutServed && !cancelServed) return;
   std::unique_ptr<platform::GlobalHotKeys> shortcutPart = std::make_unique<platform::UnservedHotKeys>();
-  if (auto shortcut = shortcutServed && parts.keyboard ? platform::GnomeCustomShortcut::create(*parts.keyboard, platform::correctionCommand())
-                                                     : nullptr) {
+  if (auto shortcut = shortcutServed && parts.keyboard
+                          ? platform::GnomeCustomShortcut::create(*parts.keyboard, platform::correctionCommand())
+                          : nullptr) {
     parts.desktopShortcut = shortcut.get();
     shortcutPart = std::move(shortcut);
   } else if (shortcutServed) {

@@ -67,7 +67,8 @@ void GnomeCustomShortcut::writeBinding() {
 
 std::expected<void, std::string> GnomeCustomShortcut::add() {
   assertMainThread();
-  if (!g_settings_set_string(custom_.get(), "name", name) || !g_settings_set_string(custom_.get(), "command", command_.c_str()))
+  if (!g_settings_set_string(custom_.get(), "name", name) ||
+      !g_settings_set_string(custom_.get(), "command", command_.c_str()))
     return std::unexpected(std::string("GNOME's keyboard settings cannot be changed."));
   auto listed = stringsOf(mediaKeys_.get(), listKey);
   if (std::ranges::find(listed, path) == listed.end()) listed.emplace_back(path);
