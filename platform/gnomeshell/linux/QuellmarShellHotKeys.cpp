@@ -31,16 +31,6 @@ QuellmarShellHotKeys::~QuellmarShellHotKeys() {
   for (const auto& registration : registrations_) release(registration);
 }
 
-std::expected<HotKeyHandlerRef, HotKeyStatus> QuellmarShellHotKeys::installHandler(Handler handler) {
-  assertMainThread();
-  return handlers_.install(std::move(handler));
-}
-
-void QuellmarShellHotKeys::removeHandler(HotKeyHandlerRef handler) {
-  assertMainThread();
-  handlers_.remove(handler);
-}
-
 std::expected<HotKeyRef, HotKeyStatus> QuellmarShellHotKeys::registerHotKey(std::uint32_t virtualKeyCode,
                                                                             std::uint32_t modifiers, HotKeyId id) {
   assertMainThread();
@@ -78,7 +68,7 @@ void QuellmarShellHotKeys::release(const Registration& registration) {
 void QuellmarShellHotKeys::activated(uint action) {
   const auto found = std::ranges::find(registrations_, action, &Registration::action);
   if (found == registrations_.end()) return;
-  handlers_.run(found->id);
+  runHandlers(found->id);
 }
 
 }  // namespace quellmar::platform

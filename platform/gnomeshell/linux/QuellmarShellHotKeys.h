@@ -7,8 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/input/GlobalHotKeys.h"
-#include "platform/input/HotKeyHandlers.h"
+#include "platform/input/HotKeyHandlerChain.h"
 #include "platform/input/KeyboardMap.h"
 
 namespace quellmar::platform {
@@ -17,7 +16,7 @@ namespace quellmar::platform {
 // KeyActivated), which grabs accelerators in GNOME Shell for this bus
 // connection and lets them go when it leaves the bus. Each call waits at
 // most callLimit for the shell. Main thread only.
-class QuellmarShellHotKeys final : public QObject, public GlobalHotKeys {
+class QuellmarShellHotKeys final : public QObject, public HotKeyHandlerChain {
   Q_OBJECT
 
  public:
@@ -26,8 +25,6 @@ class QuellmarShellHotKeys final : public QObject, public GlobalHotKeys {
   QuellmarShellHotKeys(const KeyboardMap& keyboard, QDBusConnection bus);
   ~QuellmarShellHotKeys() override;
 
-  std::expected<HotKeyHandlerRef, HotKeyStatus> installHandler(Handler handler) override;
-  void removeHandler(HotKeyHandlerRef handler) override;
   std::expected<HotKeyRef, HotKeyStatus> registerHotKey(std::uint32_t virtualKeyCode, std::uint32_t modifiers,
                                                         HotKeyId id) override;
   void unregisterHotKey(HotKeyRef hotKey) override;
@@ -46,7 +43,6 @@ class QuellmarShellHotKeys final : public QObject, public GlobalHotKeys {
 
   const KeyboardMap& keyboard_;
   QDBusConnection bus_;
-  HotKeyHandlers handlers_;
   std::vector<Registration> registrations_;
   std::uint64_t nextRef_ = 1;
 };

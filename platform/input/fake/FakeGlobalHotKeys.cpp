@@ -10,7 +10,7 @@ std::optional<HotKeyStatus> FakeGlobalHotKeys::press(Combination combination) {
   return dispatch(found->id);
 }
 
-HotKeyStatus FakeGlobalHotKeys::dispatch(const HotKeyId& id) { return handlers_.run(id); }
+HotKeyStatus FakeGlobalHotKeys::dispatch(const HotKeyId& id) { return runHandlers(id); }
 
 std::vector<FakeGlobalHotKeys::Combination> FakeGlobalHotKeys::registered() const {
   std::vector<Combination> out;
@@ -20,10 +20,8 @@ std::vector<FakeGlobalHotKeys::Combination> FakeGlobalHotKeys::registered() cons
 
 std::expected<HotKeyHandlerRef, HotKeyStatus> FakeGlobalHotKeys::installHandler(Handler handler) {
   if (const auto failure = std::exchange(handlerFailure_, std::nullopt)) return std::unexpected(*failure);
-  return handlers_.install(std::move(handler));
+  return HotKeyHandlerChain::installHandler(std::move(handler));
 }
-
-void FakeGlobalHotKeys::removeHandler(HotKeyHandlerRef handler) { handlers_.remove(handler); }
 
 std::expected<HotKeyRef, HotKeyStatus> FakeGlobalHotKeys::registerHotKey(std::uint32_t virtualKeyCode,
                                                                          std::uint32_t modifiers, HotKeyId id) {

@@ -5,15 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/input/GlobalHotKeys.h"
-#include "platform/input/HotKeyHandlers.h"
+#include "platform/input/HotKeyHandlerChain.h"
 
 namespace quellmar::platform {
 
 // Hot keys with scripted presses: a press runs the handler chain as the
 // desktop would. Combinations can be marked as held by another client, and
 // the next handler installation can be made to fail.
-class FakeGlobalHotKeys final : public GlobalHotKeys {
+class FakeGlobalHotKeys final : public HotKeyHandlerChain {
  public:
   struct Combination {
     std::uint32_t virtualKeyCode = 0;
@@ -31,10 +30,9 @@ class FakeGlobalHotKeys final : public GlobalHotKeys {
   HotKeyStatus dispatch(const HotKeyId& id);
 
   std::vector<Combination> registered() const;
-  std::size_t handlerCount() const { return handlers_.size(); }
+  using HotKeyHandlerChain::handlerCount;
 
   std::expected<HotKeyHandlerRef, HotKeyStatus> installHandler(Handler handler) override;
-  void removeHandler(HotKeyHandlerRef handler) override;
   std::expected<HotKeyRef, HotKeyStatus> registerHotKey(std::uint32_t virtualKeyCode, std::uint32_t modifiers,
                                                         HotKeyId id) override;
   void unregisterHotKey(HotKeyRef hotKey) override;
@@ -46,7 +44,6 @@ class FakeGlobalHotKeys final : public GlobalHotKeys {
     HotKeyId id;
   };
 
-  HotKeyHandlers handlers_;
   std::vector<Registration> registrations_;
   std::set<Combination> heldElsewhere_;
   std::optional<HotKeyStatus> handlerFailure_;

@@ -119,16 +119,6 @@ QDBusMessage KGlobalAccelHotKeys::call(const QString& method, const QList<QVaria
   return bus_.call(message, QDBus::Block, static_cast<int>(callLimit.count()));
 }
 
-std::expected<HotKeyHandlerRef, HotKeyStatus> KGlobalAccelHotKeys::installHandler(Handler handler) {
-  assertMainThread();
-  return handlers_.install(std::move(handler));
-}
-
-void KGlobalAccelHotKeys::removeHandler(HotKeyHandlerRef handler) {
-  assertMainThread();
-  handlers_.remove(handler);
-}
-
 std::expected<HotKeyRef, HotKeyStatus> KGlobalAccelHotKeys::registerHotKey(std::uint32_t virtualKeyCode,
                                                                            std::uint32_t modifiers, HotKeyId id) {
   assertMainThread();
@@ -177,7 +167,7 @@ void KGlobalAccelHotKeys::pressed(const QString& component, const QString& actio
   if (component != component_) return;
   const auto found = std::ranges::find(registrations_, action, &Registration::action);
   if (found == registrations_.end()) return;
-  handlers_.run(found->id);
+  runHandlers(found->id);
 }
 
 }  // namespace quellmar::platform

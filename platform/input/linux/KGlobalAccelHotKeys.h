@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/GlobalHotKeys.h"
-#include "platform/input/HotKeyHandlers.h"
+#include "platform/input/HotKeyHandlerChain.h"
 #include "platform/input/KeyboardMap.h"
 
 namespace quellmar::platform {
@@ -24,7 +23,7 @@ namespace quellmar::platform {
 // component's globalShortcutPressed. Unregistering removes the action, so
 // the key is free again. Each call waits at most callLimit for the service.
 // Main thread only.
-class KGlobalAccelHotKeys final : public QObject, public GlobalHotKeys {
+class KGlobalAccelHotKeys final : public QObject, public HotKeyHandlerChain {
   Q_OBJECT
 
  public:
@@ -37,8 +36,6 @@ class KGlobalAccelHotKeys final : public QObject, public GlobalHotKeys {
                                                                                  std::string component);
   ~KGlobalAccelHotKeys() override;
 
-  std::expected<HotKeyHandlerRef, HotKeyStatus> installHandler(Handler handler) override;
-  void removeHandler(HotKeyHandlerRef handler) override;
   std::expected<HotKeyRef, HotKeyStatus> registerHotKey(std::uint32_t virtualKeyCode, std::uint32_t modifiers,
                                                         HotKeyId id) override;
   void unregisterHotKey(HotKeyRef hotKey) override;
@@ -68,7 +65,6 @@ class KGlobalAccelHotKeys final : public QObject, public GlobalHotKeys {
   const KeyboardMap& keyboard_;
   QDBusConnection bus_;
   QString component_;
-  HotKeyHandlers handlers_;
   std::vector<Registration> registrations_;
   std::uint64_t nextRef_ = 1;
 };

@@ -39,16 +39,6 @@ std::string SwayHotKeys::tokenOf(const Registration& registration) {
   return fmt::format("{}{}-{}", tokenPrefix, registration.id.signature, registration.id.id);
 }
 
-std::expected<HotKeyHandlerRef, HotKeyStatus> SwayHotKeys::installHandler(Handler handler) {
-  assertMainThread();
-  return handlers_.install(std::move(handler));
-}
-
-void SwayHotKeys::removeHandler(HotKeyHandlerRef handler) {
-  assertMainThread();
-  handlers_.remove(handler);
-}
-
 std::expected<HotKeyRef, HotKeyStatus> SwayHotKeys::registerHotKey(std::uint32_t virtualKeyCode,
                                                                    std::uint32_t modifiers, HotKeyId id) {
   assertMainThread();
@@ -91,7 +81,7 @@ void SwayHotKeys::handleBinding(const nlohmann::json& event) {
   const auto found = std::ranges::find_if(
       registrations_, [&command](const Registration& r) { return command == "nop " + tokenOf(r); });
   if (found == registrations_.end()) return;
-  handlers_.run(found->id);
+  runHandlers(found->id);
 }
 
 }  // namespace quellmar::platform

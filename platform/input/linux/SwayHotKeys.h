@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/GlobalHotKeys.h"
-#include "platform/input/HotKeyHandlers.h"
+#include "platform/input/HotKeyHandlerChain.h"
 #include "platform/input/KeyboardMap.h"
 #include "platform/util/linux/SwayIpc.h"
 
@@ -16,13 +15,11 @@ namespace quellmar::platform {
 // back as sway's binding events. A key code binding comes before the
 // user's key symbol bindings of the same key and leaves them in place; a
 // reload of sway's configuration drops ours, so they are bound anew.
-class SwayHotKeys final : public GlobalHotKeys {
+class SwayHotKeys final : public HotKeyHandlerChain {
  public:
   SwayHotKeys(SwayIpc& ipc, const KeyboardMap& keyboard);
   ~SwayHotKeys() override;
 
-  std::expected<HotKeyHandlerRef, HotKeyStatus> installHandler(Handler handler) override;
-  void removeHandler(HotKeyHandlerRef handler) override;
   std::expected<HotKeyRef, HotKeyStatus> registerHotKey(std::uint32_t virtualKeyCode, std::uint32_t modifiers,
                                                         HotKeyId id) override;
   void unregisterHotKey(HotKeyRef hotKey) override;
@@ -46,7 +43,6 @@ class SwayHotKeys final : public GlobalHotKeys {
 
   SwayIpc& ipc_;
   const KeyboardMap& keyboard_;
-  HotKeyHandlers handlers_;
   std::vector<Registration> registrations_;
   std::uint64_t nextRef_ = 1;
   Subscription bindings_;

@@ -19,16 +19,6 @@ X11HotKeys::~X11HotKeys() {
   xcb_flush(connection_.get());
 }
 
-std::expected<HotKeyHandlerRef, HotKeyStatus> X11HotKeys::installHandler(Handler handler) {
-  assertMainThread();
-  return handlers_.install(std::move(handler));
-}
-
-void X11HotKeys::removeHandler(HotKeyHandlerRef handler) {
-  assertMainThread();
-  handlers_.remove(handler);
-}
-
 std::expected<HotKeyRef, HotKeyStatus> X11HotKeys::registerHotKey(std::uint32_t virtualKeyCode,
                                                                   std::uint32_t modifiers, HotKeyId id) {
   assertMainThread();
@@ -132,7 +122,7 @@ void X11HotKeys::handle(const xcb_generic_event_t& event) {
     for (auto& registration : registrations_)
       if (registration.grab && registration.grab->keycode == key.detail && std::exchange(registration.isDown, false))
         released = registration.id;
-    if (released) handlers_.run(*released);
+    if (released) runHandlers(*released);
     return;
   }
   const auto& masks = keyboard_.masks();

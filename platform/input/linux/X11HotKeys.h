@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "platform/input/GlobalHotKeys.h"
-#include "platform/input/HotKeyHandlers.h"
+#include "platform/input/HotKeyHandlerChain.h"
 #include "platform/input/linux/XInputConnection.h"
 #include "platform/input/linux/XkbKeyboardMap.h"
 
@@ -15,13 +14,11 @@ namespace quellmar::platform {
 // combination of the lock modifiers (Caps Lock, Num Lock, Scroll Lock), so a
 // shortcut works whichever lock is on. A combination that the window manager
 // or another client holds reads as taken.
-class X11HotKeys final : public GlobalHotKeys {
+class X11HotKeys final : public HotKeyHandlerChain {
  public:
   X11HotKeys(XInputConnection& connection, XkbKeyboardMap& keyboard);
   ~X11HotKeys() override;
 
-  std::expected<HotKeyHandlerRef, HotKeyStatus> installHandler(Handler handler) override;
-  void removeHandler(HotKeyHandlerRef handler) override;
   std::expected<HotKeyRef, HotKeyStatus> registerHotKey(std::uint32_t virtualKeyCode, std::uint32_t modifiers,
                                                         HotKeyId id) override;
   void unregisterHotKey(HotKeyRef hotKey) override;
@@ -52,7 +49,6 @@ class X11HotKeys final : public GlobalHotKeys {
   XInputConnection& connection_;
   XkbKeyboardMap& keyboard_;
   Subscription keymapWatch_;
-  HotKeyHandlers handlers_;
   std::vector<Registration> registrations_;
   std::uint64_t nextRef_ = 1;
 };
