@@ -59,6 +59,7 @@
 #include "platform/text/Charset.h"
 #include "platform/text/Graphemes.h"
 #include "platform/text/Utf.h"
+#include "tests/support/SameWord.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ struct Tally {
     sentenceMs[mistake.sentence] += ms;
   }
   void count(const std::u16string& written, const Mistake& mistake) {
-    if (written == mistake.intended) ++exact;
+    if (test::sameWord(written, mistake.intended)) ++exact;
     else if (written.empty() || written == mistake.typed) ++none;
     else ++wrong;
   }

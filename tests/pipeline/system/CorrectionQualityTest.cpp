@@ -28,6 +28,7 @@
 #include "platform/spell/linux/AspellSuggester.h"
 #include "platform/text/Characters.h"
 #include "platform/text/Utf.h"
+#include "support/SameWord.h"
 
 namespace quellmar {
 namespace {
@@ -204,7 +205,7 @@ Quality QualityRun::measured(CorrectionLanguage language, const std::vector<std:
                             std::equal(got.end() - after, got.end(), intended.end() - after);
       if (restKept) {
         const std::string gotWords = joined(got, before, got.size() - after);
-        if (gotWords == intendedWords) {
+        if (test::sameWord(text::fromUtf8(gotWords), text::fromUtf8(intendedWords))) {
           ++quality.fixedExactly;
         } else if (gotWords == typedWords) {
           ++quality.leftAlone;
@@ -233,7 +234,7 @@ Quality QualityRun::measured(CorrectionLanguage language, const std::vector<std:
         continue;
       }
       ++quality.typoWords;
-      if (got[i] == intended[i]) {
+      if (test::sameWord(got[i], intended[i])) {
         ++quality.fixedExactly;
       } else if (got[i] == typed[i]) {
         ++quality.leftAlone;
