@@ -120,6 +120,7 @@ constexpr std::array<SoundSpelling, 10> portugueseSpellings{{
 constexpr std::array<SoundSpelling, 6> spanishSpellings{{
     {u"b", u"v"}, {u"v", u"b"}, {u"y", u"ll"}, {u"ll", u"y"}, {u"j", u"g", true}, {u"g", u"j", true},
 }};
+constexpr std::array<SoundSpelling, 2> frenchSpellings{{{u"lli", u"ill"}, {u"f", u"ph"}}};
 constexpr std::array<SoundSpelling, 4> dutchSpellings{{
     {u"dt", u"d", false, true}, {u"d", u"dt", false, true}, {u"dt", u"t", false, true}, {u"t", u"dt", false, true},
 }};
@@ -131,6 +132,7 @@ std::span<const SoundSpelling> soundSpellings(CorrectionLanguage language) {
     case CorrectionLanguage::portuguese: return portugueseSpellings;
     case CorrectionLanguage::spanish: return spanishSpellings;
     case CorrectionLanguage::dutch: return dutchSpellings;
+    case CorrectionLanguage::french: return frenchSpellings;
     default: return {};
   }
 }
@@ -172,6 +174,7 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
   const bool spelledByEar = language == CorrectionLanguage::spanish || language == CorrectionLanguage::portuguese;
   const bool accentsOften = spelledByEar || language == CorrectionLanguage::french;
   const bool italian = language == CorrectionLanguage::italian;
+  const bool french = language == CorrectionLanguage::french;
   // The same letters with an accent on another of them.
   auto accentCount = [](const std::vector<Unit>& word) { return std::ranges::count_if(word, isAccented); };
   const bool accentMoved = n == m && accentCount(typed) == accentCount(intended) &&
@@ -216,8 +219,12 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
     // one elsewhere ("ultíma": "última"), or none ("contribuíntes").
     if (a.base == b.base) {
       if (a.text == a.base) return accentOnly;
-      // Italian keyboards type è, and é only with a shift ("perchè", "nè").
-      if (b.text != b.base) return italian && a.text == u"è" && b.text == u"é" ? accentOnly : otherAccent;
+      // Italian keyboards type è, and é only with a shift ("perchè", "nè");
+      // French writes é and è for one another ("règler").
+      const bool graveForAcute = a.text == u"è" && b.text == u"é";
+      const bool acuteForGrave = a.text == u"é" && b.text == u"è";
+      if (b.text != b.base)
+        return (italian && graveForAcute) || (french && (graveForAcute || acuteForGrave)) ? accentOnly : otherAccent;
       if (!accentsOften) return otherSlip + extra(i);
       return accentMoved ? accentOnly : accentTypedAside;
     }

@@ -14,22 +14,24 @@ namespace quellmar {
 // most cost least: i and e swapped in English ("wierd", 0.3), other two
 // letters swapped, a doubled letter typed once or
 // twice, an accent left off, an accented letter, an apostrophe, the last
-// letter or a vowel between consonants left out (0.2 to 0.5); another accent (0.5); a
+// letter or a vowel between consonants left out, French é and è for one
+// another (0.2 to 0.5); another accent (0.5); a
 // consonant that sounds alike (c, k, s, z, i, y) or a silent h left out
 // (0.6); a key next to the intended one on the language's keyboard (0.7);
 // a letter left out, or a for e or i, e for i, o for u (0.8);
 // any other letter, or an accent typed but not meant (1). A slip that
 // changes the first letter costs 0.8 more: first letters are rarely
 // mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c and
-// Spanish b/v, ll/y and both's j/g, Dutch d/dt at a word's end for one
-// another (0.3), a sound-alike
+// Spanish b/v, ll/y and both's j/g, French lli/ill and f/ph, Dutch d/dt at
+// a word's end for one another (0.3), a sound-alike
 // consonant, at a word's start too but for Portuguese s and z there (0.5),
 // a silent h left out (0.6, no more). Where it writes
 // accents often (Spanish, Portuguese, French): an accent typed on the wrong
 // letter (0.2 for each half), or typed where the word has none (0.4).
 // Letters a language writes for one another where they spell one sound
 // (Portuguese "bruxa" as "brucha", "começam" as "comessam", "freges" as
-// "frejes"; Spanish "vaso" as "baso", "calle" as "caye"; a Dutch verb's
+// "frejes"; Spanish "vaso" as "baso", "calle" as "caye"; French
+// "ailleurs" as "allieurs", "francophone" as "francofone"; a Dutch verb's
 // "wordt" as "word" and "vind" as "vindt"), typed first, then meant. A c
 // among them sounds s, and a g sounds j, only before e or i. Each letter
 // is one UTF-16 unit.
