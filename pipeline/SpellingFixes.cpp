@@ -862,8 +862,8 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
                                 knownButUnwritten ? commonSlipCost : fixLimit);
   // A short word is fixed only for two letters swapped, a doubled letter
   // typed once, an apostrophe or accents left off a very common word
-  // ("piu"), or an accent typed on one ("quì"): no other candidate needs
-  // asking for.
+  // ("piu"), or an accent typed on a common one that has none ("quì",
+  // "quà"): no other candidate needs asking for.
   if (isShort(word)) {
     for (std::size_t at = 0; at < word.size(); ++at) {
       std::u16string swapped(word);
@@ -876,7 +876,11 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
     // Not where the word is written with another accent ("nè": né or ne).
     std::u16string bare = text::folded(word, text::Folding::diacritics);
     auto otherAccent = [&](const std::u16string& form) { return form != word && isKnownAsWritten(form, language); };
-    if (bare != word && isKnownAsWritten(bare, language) && wordFrequency(bare, language) >= veryCommonWord &&
+    // Portuguese accents many common short words ("até", "já", "só"): an
+    // accent typed there is likelier meant, and another letter slipped
+    // ("aré": até, not "are").
+    const double bareAtLeast = language == CorrectionLanguage::portuguese ? veryCommonWord : commonWord;
+    if (bare != word && isKnownAsWritten(bare, language) && wordFrequency(bare, language) >= bareAtLeast &&
         std::ranges::none_of(cheapestSlipForms(bare, language, true), otherAccent))
       candidates.push_back({std::move(bare), accentOnShortWord, 0});
     return bestCandidate(word, wordCase, context, limit, std::move(candidates), Suggestions::accentsOnly);
