@@ -200,6 +200,16 @@ std::optional<std::u16string> knownUmlautForm(std::u16string_view word) {
   return std::nullopt;
 }
 
+// The word with ss for its ß, where the reformed spelling writes ss after a
+// short vowel and the dictionary knows only that form ("daß": "dass").
+std::optional<std::u16string> reformedSpelling(std::u16string_view word) {
+  if (word.find(u'ß') == std::u16string_view::npos) return std::nullopt;
+  std::u16string form(word);
+  for (std::size_t at = form.find(u'ß'); at != std::u16string::npos; at = form.find(u'ß', at)) form.replace(at, 1, u"ss");
+  if (!isKnownAsWritten(form, CorrectionLanguage::german)) return std::nullopt;
+  return form;
+}
+
 struct Candidate {
   std::u16string word;
   double cost;
@@ -772,6 +782,23 @@ std::optional<std::u16string> commonSlip(std::u16string_view word, LetterCase wo
   return found;
 }
 
+bool borrowsLittle(CorrectionLanguage language) {
+  return language == CorrectionLanguage::german || language == CorrectionLanguage::dutch;
+}
+
+// Whether the chunk is plainly of its language, not of `other`: it holds
+// no word besides `word` of `other` that its language does not know, and at
+// least `plainly` words, not short ones, that its language knows and
+// `other` does not.
+constexpr std::size_t plainly = 2;
+bool isPlainlyOfItsLanguage(std::u16string_view word, CorrectionLanguage other, const Context& context) {
+  if (holdsOtherWordsOf(other, word, context)) return false;
+  const auto own = std::ranges::count_if(context.words, [&](const std::u16string& used) {
+    return !isShort(used) && context.lexicon.knows(used, context.language) && !context.lexicon.knows(used, other);
+  });
+  return static_cast<std::size_t>(own) >= plainly;
+}
+
 std::optional<std::u16string> fixedWord(std::u16string_view word, const Context& context);
 
 // The word after an elision ("l'", "qu'", "dell'") fixed as a word of its
@@ -803,6 +830,7 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   // Asked for by the German instructions, so ahead of every other evidence.
   if (language == CorrectionLanguage::german && !known) {
     if (auto umlauts = knownUmlautForm(word)) return umlauts;
+    if (auto reformed = reformedSpelling(word)) return reformed;
   }
   // A known word stays, but for a German noun written in lower case that no
   // other language writes.
@@ -830,6 +858,16 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
       return bestCandidate(word, wordCase, context, nameLimit, std::move(onTheCapital), Suggestions::none);
     }
     if (auto slip = commonSlip(word, wordCase, context)) return slip;
+    // German and Dutch borrow few words unchanged but English ones ("Build",
+    // "null"), and spell the words they share apart ("gekommen", "gekomen"):
+    // in a chunk plainly of one of them, a word only other languages write
+    // is likelier a cheap slip of one of its own words.
+    const std::vector<CorrectionLanguage> knowers = context.lexicon.writersElsewhere(word, language);
+    if (borrowsLittle(language) && std::ranges::find(knowers, CorrectionLanguage::english) == knowers.end() &&
+        std::ranges::all_of(knowers, [&](CorrectionLanguage other) { return isPlainlyOfItsLanguage(word, other, context); })) {
+      std::ranges::move(soundSpelledForms(word, language), std::back_inserter(candidates));
+      return bestCandidate(word, wordCase, context, commonSlipCost, std::move(candidates), Suggestions::all);
+    }
     return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);
   }
   std::ranges::move(soundSpelledForms(word, language), std::back_inserter(candidates));

@@ -37,7 +37,8 @@ namespace quellmar {
 // no other word of the chunk is of that language alone and it is a common
 // slip of a very common word of `language` ("wil": "will", "posible":
 // "possible"). And German ae,
-// oe, ue and ss written for umlauts and ß, and
+// oe, ue and ss written for umlauts and ß, ß where the reformed spelling
+// writes ss ("daß": "dass"), and
 // German nouns written in lower case mid-sentence when only the capitalised
 // form is a word, and the English pronoun "i" as "I". The word after an
 // elision is fixed as a word of its own ("l'hopital": "l'hôpital").

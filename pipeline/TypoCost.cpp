@@ -121,6 +121,12 @@ constexpr std::array<SoundSpelling, 6> spanishSpellings{{
     {u"b", u"v"}, {u"v", u"b"}, {u"y", u"ll"}, {u"ll", u"y"}, {u"j", u"g", true}, {u"g", u"j", true},
 }};
 constexpr std::array<SoundSpelling, 2> frenchSpellings{{{u"lli", u"ill"}, {u"f", u"ph"}}};
+// German: ß and ss and s for one another, the ss that ends "Ergebnis" as
+// its plural writes it, ck and k, and d and t at a word's end, which sound alike.
+constexpr std::array<SoundSpelling, 7> germanSpellings{{
+    {u"ß", u"ss"}, {u"s", u"ß"}, {u"ss", u"s", false, true}, {u"ck", u"k"}, {u"k", u"ck"},
+    {u"d", u"t", false, true}, {u"t", u"d", false, true},
+}};
 constexpr std::array<SoundSpelling, 4> dutchSpellings{{
     {u"dt", u"d", false, true}, {u"d", u"dt", false, true}, {u"dt", u"t", false, true}, {u"t", u"dt", false, true},
 }};
@@ -133,6 +139,7 @@ std::span<const SoundSpelling> soundSpellings(CorrectionLanguage language) {
     case CorrectionLanguage::spanish: return spanishSpellings;
     case CorrectionLanguage::dutch: return dutchSpellings;
     case CorrectionLanguage::french: return frenchSpellings;
+    case CorrectionLanguage::german: return germanSpellings;
     default: return {};
   }
 }

@@ -23,7 +23,8 @@ namespace quellmar {
 // changes the first letter costs 0.8 more: first letters are rarely
 // mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c and
 // Spanish b/v, ll/y and both's j/g, French lli/ill and f/ph, Dutch d/dt at
-// a word's end for one another (0.3), a sound-alike
+// a word's end, German ß/ss/s, ck/k and a word's last ss for s and d for t
+// for one another (0.3), a sound-alike
 // consonant, at a word's start too but for Portuguese s and z there (0.5),
 // a silent h left out (0.6, no more). Where it writes
 // accents often (Spanish, Portuguese, French): an accent typed on the wrong
