@@ -1,14 +1,20 @@
-// The grammar and apostrophe slips of tests/data/grammar/, per language, put
-// in the same run to the on-device corrector on the embedded model (every
+// The grammar and apostrophe slips of tests/data/grammar/ (grammar/...), on
+// which the corrector's rules were tuned, and the real slips held apart from
+// them in tests/data/real-grammar/ (real-grammar/...), per language, put in
+// the same run to the on-device corrector on the embedded model (every
 // language enabled, as a user with all seven on), to Hunspell's and Aspell's
-// first suggestion for each word their dictionary does not know, and, for
-// English, to the grammar checker of bench/grammar-checker (its default
-// rules, the first suggestion of every lint applied; install it once with
-// `npm ci --prefix bench/grammar-checker`; it runs on the machine's node):
+// first suggestion for each word their dictionary does not know, and to the
+// grammar checkers beside them: for English the one of bench/grammar-checker
+// (its default rules, the first suggestion of every lint applied; install it
+// once with `npm ci --prefix bench/grammar-checker`; it runs on the machine's
+// node), for French the one of bench/french-grammar-checker (Debian's
+// python3-grammalecte, which scripts/install-deps installs):
 // - fixed_pct: the slips whose sentence came back exactly as intended;
+// - changed_otherwise_pct: the slips whose sentence came back changed, but
+//   neither as typed nor as intended;
 // - clean_changed_pct: the clean sentences (the slips' intended sentences and
-//   those of tests/data/quality/) changed, a capital put on a text's first
-//   letter aside;
+//   those of tests/data/quality/, or the set's sentences written right)
+//   changed, a capital put on a text's first letter aside;
 // - ms_per_word and median_ms_per_sentence: the time of each sentence's
 //   correction.
 #include <benchmark/benchmark.h>
@@ -48,31 +54,68 @@ namespace {
 using namespace quellmar;
 using Steady = std::chrono::steady_clock;
 
-struct Sentence {
-  std::u16string typed, intended;
+// A slip and the sentences it may be fixed to.
+struct Slip {
+  std::u16string typed;
+  std::vector<std::u16string> intended;
 };
 
-std::vector<Sentence> slips(CorrectionLanguage language) {
-  std::ifstream file(std::filesystem::path(QUELLMAR_FIXTURES) / "grammar" / (std::string(rawValue(language)) + ".tsv"));
-  std::vector<Sentence> out;
+struct Set {
+  std::vector<Slip> slips;
+  std::vector<std::u16string> clean;
+};
+
+// Where a set comes from: the slips the rules were tuned on, or the real
+// ones held apart from them.
+enum class Source { tuning, heldApart };
+
+// The lines of a file of tab-separated columns.
+std::vector<std::vector<std::u16string>> rows(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::vector<std::vector<std::u16string>> out;
   for (std::string line; std::getline(file, line);) {
     if (line.empty() || line.starts_with('#')) continue;
-    const std::size_t tab = line.find('\t');
-    out.push_back({text::fromUtf8(line.substr(0, tab)), text::fromUtf8(line.substr(tab + 1))});
+    std::vector<std::u16string> columns;
+    for (std::size_t from = 0;;) {
+      const std::size_t tab = line.find('\t', from);
+      columns.push_back(text::fromUtf8(line.substr(from, tab - from)));
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    out.push_back(std::move(columns));
   }
-  if (out.empty()) throw std::runtime_error("no grammar slips for " + std::string(rawValue(language)));
+  if (out.empty()) throw std::runtime_error("no sentences in " + path.string());
   return out;
 }
 
-// The intended sentences of the slips and the clean sentences of the quality fixtures.
-std::vector<std::u16string> cleanSentences(CorrectionLanguage language, const std::vector<Sentence>& sentences) {
-  std::vector<std::u16string> out;
-  for (const Sentence& sentence : sentences) out.push_back(sentence.intended);
-  std::ifstream file(std::filesystem::path(QUELLMAR_FIXTURES) / "quality" /
-                     (std::string(rawValue(language)) + "-correct.txt"));
-  for (std::string line; std::getline(file, line);)
-    if (!line.empty()) out.push_back(text::fromUtf8(line));
-  return out;
+// The tuning slips, whose intended sentences and the clean sentences of the
+// quality fixtures are the clean text; or a held-apart set, whose lines with
+// typed and intended the same are.
+std::filesystem::path setFile(CorrectionLanguage language, Source source) {
+  return std::filesystem::path(QUELLMAR_FIXTURES) / (source == Source::tuning ? "grammar" : "real-grammar") /
+         (std::string(rawValue(language)) + ".tsv");
+}
+
+Set slips(CorrectionLanguage language, Source source) {
+  const std::filesystem::path fixtures(QUELLMAR_FIXTURES);
+  const std::string name(rawValue(language));
+  Set set;
+  for (auto& row : rows(setFile(language, source))) {
+    std::u16string typed = std::move(row.front());
+    row.erase(row.begin());
+    if (source == Source::tuning) set.clean.push_back(row.front());
+    if (row.front() == typed) {
+      if (source == Source::heldApart) set.clean.push_back(std::move(typed));
+    } else {
+      set.slips.push_back({std::move(typed), std::move(row)});
+    }
+  }
+  if (source == Source::tuning) {
+    std::ifstream file(fixtures / "quality" / (name + "-correct.txt"));
+    for (std::string line; std::getline(file, line);)
+      if (!line.empty()) set.clean.push_back(text::fromUtf8(line));
+  }
+  return set;
 }
 
 double milliseconds(Steady::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
@@ -85,28 +128,31 @@ bool changedBeyondFirstCapital(const std::u16string& before, const std::u16strin
 // A corrector of sentences: the corrected sentence and the milliseconds it took.
 using Correct = std::function<std::pair<std::u16string, double>(const std::u16string&)>;
 
-void measure(benchmark::State& state, CorrectionLanguage language, const Correct& correct) {
-  const auto sentences = slips(language);
-  const auto clean = cleanSentences(language, sentences);
+void measure(benchmark::State& state, const Set& set, const Correct& correct) {
   for (auto _ : state) {
-    int slipCount = 0, fixed = 0, changed = 0;
+    int fixed = 0, changedOtherwise = 0, changed = 0;
     double totalMs = 0, words = 0;
     std::vector<double> sentenceMs;
-    for (const Sentence& sentence : sentences) {
-      if (sentence.typed == sentence.intended) continue;
-      ++slipCount;
-      const auto [result, ms] = correct(sentence.typed);
-      fixed += result == sentence.intended || result == text::withFirstCharacterUppercased(sentence.intended);
+    for (const Slip& slip : set.slips) {
+      const auto [result, ms] = correct(slip.typed);
+      const bool intended = std::ranges::any_of(slip.intended, [&](const std::u16string& sentence) {
+        return result == sentence || result == text::withFirstCharacterUppercased(sentence);
+      });
+      fixed += intended;
+      changedOtherwise += !intended && changedBeyondFirstCapital(slip.typed, result);
       totalMs += ms;
-      words += static_cast<double>(text::splitAtWhitespace(sentence.typed).size());
+      words += static_cast<double>(text::splitAtWhitespace(slip.typed).size());
       sentenceMs.push_back(ms);
     }
-    for (const std::u16string& sentence : clean) changed += changedBeyondFirstCapital(sentence, correct(sentence).first);
+    for (const std::u16string& sentence : set.clean)
+      changed += changedBeyondFirstCapital(sentence, correct(sentence).first);
     std::ranges::sort(sentenceMs);
+    const auto slipCount = static_cast<double>(set.slips.size());
     state.counters["slips"] = slipCount;
     state.counters["fixed_pct"] = 100.0 * fixed / slipCount;
-    state.counters["clean"] = static_cast<double>(clean.size());
-    state.counters["clean_changed_pct"] = 100.0 * changed / static_cast<double>(clean.size());
+    state.counters["changed_otherwise_pct"] = 100.0 * changedOtherwise / slipCount;
+    state.counters["clean"] = static_cast<double>(set.clean.size());
+    state.counters["clean_changed_pct"] = 100.0 * changed / static_cast<double>(set.clean.size());
     state.counters["ms_per_word"] = totalMs / words;
     state.counters["median_ms_per_sentence"] = sentenceMs[sentenceMs.size() / 2];
   }
@@ -114,7 +160,7 @@ void measure(benchmark::State& state, CorrectionLanguage language, const Correct
 
 std::filesystem::path learnedWords() { return std::filesystem::temp_directory_path() / "quellmar-bench-grammar-words"; }
 
-void embeddedModel(benchmark::State& state, CorrectionLanguage language) {
+void embeddedModel(benchmark::State& state, CorrectionLanguage language, Source source) {
   platform::HunspellSpellChecker checker(platform::systemDictionaryFolder, learnedWords());
   platform::SharedSpellCheckerOverride shared(checker);
   platform::SystemClock clock;
@@ -141,7 +187,7 @@ void embeddedModel(benchmark::State& state, CorrectionLanguage language) {
   // Loads the dictionaries, suggestions and word counts of every language.
   for (CorrectionLanguage each : enabled) benchmark::DoNotOptimize(spellingSuggestions(u"zzqxw", each));
   corrected(u"warm up");
-  measure(state, language, corrected);
+  measure(state, slips(language, source), corrected);
   std::filesystem::remove(learnedWords());
 }
 
@@ -165,11 +211,11 @@ std::u16string withFirstSuggestions(const std::u16string& sentence,
   return out.append(sentence, copied);
 }
 
-void hunspellFirst(benchmark::State& state, CorrectionLanguage language) {
+void hunspellFirst(benchmark::State& state, CorrectionLanguage language, Source source) {
   const auto base = platform::systemDictionaryFolder / bench::peerDictionariesOf(language).hunspell;
   Hunspell hunspell((base.string() + ".aff").c_str(), (base.string() + ".dic").c_str());
   const std::string encoding = hunspell.get_dic_encoding();
-  measure(state, language, [&](const std::u16string& sentence) {
+  measure(state, slips(language, source), [&](const std::u16string& sentence) {
     const auto started = Steady::now();
     std::u16string result = withFirstSuggestions(
         sentence, [&](std::u16string_view word) { return hunspell.spell(text::encoded(word, encoding).value_or("")); },
@@ -181,11 +227,11 @@ void hunspellFirst(benchmark::State& state, CorrectionLanguage language) {
   });
 }
 
-void aspellFirst(benchmark::State& state, CorrectionLanguage language) {
+void aspellFirst(benchmark::State& state, CorrectionLanguage language, Source source) {
   auto aspell =
       platform::AspellSuggester::open(bench::peerDictionariesOf(language).aspell, platform::AspellSearch::normal);
   if (!aspell) throw std::runtime_error("no Aspell dictionary");
-  measure(state, language, [&](const std::u16string& sentence) {
+  measure(state, slips(language, source), [&](const std::u16string& sentence) {
     const auto started = Steady::now();
     std::u16string result = withFirstSuggestions(
         sentence, [&](std::u16string_view word) { return aspell->knows(word); },
@@ -197,26 +243,45 @@ void aspellFirst(benchmark::State& state, CorrectionLanguage language) {
   });
 }
 
-// The grammar checker's results for every sentence the measure will ask
-// about, from one run of its script; an error when it is not installed.
-void grammarChecker(benchmark::State& state, CorrectionLanguage language) {
+// A grammar checker beside the corrector: its program, run once with one
+// sentence a line on its standard input, writes each back as it would fix
+// it, a tab and the milliseconds it took; and what tells it is installed.
+struct Checker {
+  std::string command;
+  std::filesystem::path installed;
+  std::string install;
+};
+
+Checker englishChecker() {
   const std::filesystem::path folder = std::filesystem::path(QUELLMAR_BENCH_SOURCES) / "grammar-checker";
-  if (!std::filesystem::exists(folder / "node_modules")) {
-    state.SkipWithError("not installed: npm ci --prefix bench/grammar-checker");
+  return {"node " + (folder / "first-suggestions.mjs").string(), folder / "node_modules",
+          "npm ci --prefix bench/grammar-checker"};
+}
+
+Checker frenchChecker() {
+  const std::filesystem::path script =
+      std::filesystem::path(QUELLMAR_BENCH_SOURCES) / "french-grammar-checker" / "first-suggestions.py";
+  return {"/usr/bin/python3 " + script.string(), "/usr/lib/python3/dist-packages/grammalecte", "scripts/install-deps"};
+}
+
+// The checker's results for every sentence the measure will ask about, from
+// one run of its program; skipped when it is not installed.
+void grammarChecker(benchmark::State& state, CorrectionLanguage language, Source source, const Checker& checker) {
+  if (!std::filesystem::exists(checker.installed)) {
+    state.SkipWithError(("not installed: " + checker.install).c_str());
     return;
   }
-  const auto sentences = slips(language);
+  const Set set = slips(language, source);
   std::vector<std::u16string> asked;
-  for (const Sentence& sentence : sentences) asked.push_back(sentence.typed);
-  for (const std::u16string& sentence : cleanSentences(language, sentences)) asked.push_back(sentence);
+  for (const Slip& slip : set.slips) asked.push_back(slip.typed);
+  asked.insert(asked.end(), set.clean.begin(), set.clean.end());
   const std::filesystem::path input = std::filesystem::temp_directory_path() / "quellmar-bench-grammar-input.txt";
   const std::filesystem::path output = std::filesystem::temp_directory_path() / "quellmar-bench-grammar-output.txt";
   {
     std::ofstream file(input);
     for (const std::u16string& sentence : asked) file << text::toUtf8(sentence) << '\n';
   }
-  const std::string command = "node " + (folder / "first-suggestions.mjs").string() + " < " + input.string() + " > " +
-                              output.string();
+  const std::string command = checker.command + " < " + input.string() + " > " + output.string();
   if (std::system(command.c_str()) != 0) throw std::runtime_error("the grammar checker failed");
   std::map<std::u16string, std::pair<std::u16string, double>> answers;
   std::ifstream file(output);
@@ -227,29 +292,28 @@ void grammarChecker(benchmark::State& state, CorrectionLanguage language) {
   }
   std::filesystem::remove(input);
   std::filesystem::remove(output);
-  measure(state, language, [&](const std::u16string& sentence) { return answers.at(sentence); });
+  measure(state, set, [&](const std::u16string& sentence) { return answers.at(sentence); });
 }
 
 // The corrector's log lines would drown the figures.
 platform::LogCapture quiet;
 
 const int registered = [] {
-  for (CorrectionLanguage language : allCases<CorrectionLanguage>()) {
-    const std::string group = "grammar/" + std::string(rawValue(language));
-    benchmark::RegisterBenchmark((group + "/embedded").c_str(), embeddedModel, language)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark((group + "/hunspell").c_str(), hunspellFirst, language)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark((group + "/aspell").c_str(), aspellFirst, language)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    if (language == CorrectionLanguage::english)
-      benchmark::RegisterBenchmark((group + "/grammar-checker").c_str(), grammarChecker, language)
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(1);
-  }
+  const std::pair<Source, const char*> sources[] = {{Source::tuning, "grammar/"}, {Source::heldApart, "real-grammar/"}};
+  for (const auto& [source, prefix] : sources)
+    for (CorrectionLanguage language : allCases<CorrectionLanguage>()) {
+      if (!std::filesystem::exists(setFile(language, source))) continue;
+      const std::string group = prefix + std::string(rawValue(language));
+      auto add = [&](const std::string& peer, auto&& run) {
+        benchmark::RegisterBenchmark((group + "/" + peer).c_str(), run)->Unit(benchmark::kMillisecond)->Iterations(1);
+      };
+      add("embedded", [=](benchmark::State& state) { embeddedModel(state, language, source); });
+      add("hunspell", [=](benchmark::State& state) { hunspellFirst(state, language, source); });
+      add("aspell", [=](benchmark::State& state) { aspellFirst(state, language, source); });
+      if (language != CorrectionLanguage::english && language != CorrectionLanguage::french) continue;
+      const Checker checker = language == CorrectionLanguage::english ? englishChecker() : frenchChecker();
+      add("grammar-checker", [=](benchmark::State& state) { grammarChecker(state, language, source, checker); });
+    }
   return 0;
 }();
 

@@ -27,6 +27,7 @@
 #include "platform/log/fake/LogCapture.h"
 #include "platform/spell/linux/AspellSuggester.h"
 #include "platform/text/Characters.h"
+#include "platform/text/Transform.h"
 #include "platform/text/Utf.h"
 #include "support/SameWord.h"
 
@@ -415,6 +416,74 @@ INSTANTIATE_TEST_SUITE_P(Sets, RealMisspellings, testing::ValuesIn(realSets), []
   std::ranges::replace(name, '-', '_');
   return name;
 });
+
+// Real grammar and other slips, held apart from those the rules were tuned
+// on (data/real-grammar/make-sets.py: a grammar checker's rule examples),
+// each with the sentences it may be fixed to, and sentences written right;
+// with the bars their figures must clear, as last measured: the share of
+// slips fixed exactly and changed otherwise, and of the sentences written
+// right changed (a capital on the first letter aside). Only the figures are
+// printed. (bench_grammar_slips puts the same sets to Hunspell's and Aspell's
+// first suggestion and to the grammar checkers.)
+struct RealGrammarSet {
+  CorrectionLanguage language;
+  double fixedAtLeast, changedOtherwiseAtMost, cleanChangedAtMost;
+};
+
+void PrintTo(const RealGrammarSet& set, std::ostream* os) { *os << rawValue(set.language); }
+
+class RealGrammarSlips : public QualityRun, public testing::WithParamInterface<RealGrammarSet> {};
+
+TEST_P(RealGrammarSlips, KeepTheirFigures) {
+  const RealGrammarSet& set = GetParam();
+  const std::string name(rawValue(set.language));
+  auto changed = [](const std::u16string& before, const std::u16string& after) {
+    return after != before && after != text::withFirstCharacterUppercased(before);
+  };
+  int slips = 0, fixed = 0, changedOtherwise = 0, clean = 0, cleanChanged = 0;
+  for (const std::string& line : fixtureLines("real-grammar/" + name + ".tsv")) {
+    std::vector<std::u16string> columns;
+    for (std::size_t from = 0;;) {
+      const std::size_t tab = line.find('\t', from);
+      columns.push_back(text::fromUtf8(line.substr(from, tab - from)));
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    const std::u16string result = corrected(columns.front());
+    if (columns.size() == 2 && columns[1] == columns[0]) {
+      ++clean;
+      cleanChanged += changed(columns[0], result);
+      continue;
+    }
+    ++slips;
+    const bool intended = std::any_of(columns.begin() + 1, columns.end(),
+                                      [&](const std::u16string& sentence) { return !changed(sentence, result); });
+    fixed += intended;
+    changedOtherwise += !intended && changed(columns[0], result);
+  }
+  const double fixedShare = static_cast<double>(fixed) / slips;
+  const double changedOtherwiseShare = static_cast<double>(changedOtherwise) / slips;
+  const double cleanChangedShare = static_cast<double>(cleanChanged) / clean;
+  std::cout << fmt::format("{:<10} real slips {}: fixed exactly {:.1f} %, changed otherwise {:.1f} %; "
+                           "sentences written right changed {}/{}\n",
+                           name, slips, 100 * fixedShare, 100 * changedOtherwiseShare, cleanChanged, clean);
+  EXPECT_GE(fixedShare, set.fixedAtLeast) << "fixed exactly";
+  EXPECT_LE(changedOtherwiseShare, set.changedOtherwiseAtMost) << "changed, but not as intended";
+  EXPECT_LE(cleanChangedShare, set.cleanChangedAtMost) << "sentences written right changed";
+}
+
+constexpr RealGrammarSet realGrammarSets[] = {
+    {CorrectionLanguage::english, 0.0, 0.01, 0.01},
+    {CorrectionLanguage::german, 0.03, 0.045, 0.04},
+    {CorrectionLanguage::french, 0.035, 0.04, 0.04},
+    {CorrectionLanguage::spanish, 0.06, 0.02, 0.031},
+    {CorrectionLanguage::italian, 0.07, 0.01, 0.01},
+    {CorrectionLanguage::dutch, 0.0, 0.01, 0.01},
+    {CorrectionLanguage::portuguese, 0.017, 0.01, 0.01},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sets, RealGrammarSlips, testing::ValuesIn(realGrammarSets),
+                         [](const auto& info) { return std::string(rawValue(info.param.language)); });
 
 TEST_P(CorrectionQuality, ReadsSentencesOfThreeWordsOrMoreAsTheirLanguage) {
   const CorrectionLanguage language = GetParam();
