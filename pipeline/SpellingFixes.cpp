@@ -536,10 +536,18 @@ std::optional<std::u16string> decided(std::u16string_view word, const Context& c
     if (best.cost > limit + rounding) return std::nullopt;
     // Two letters swapped or a doubled letter typed once, into a very
     // common word, are the slips a short word is fixed for, whatever else
-    // is near ("teh", "wil").
-    if ((isTwoLettersSwapped(word, best.word) || isDoubledLetterTypedOnce(word, best.word)) &&
-        wordFrequency(best.word, context.language) >= veryCommonWord)
-      return best.word;
+    // is near ("teh", "wil"); of two such, the one written far more often
+    // ("hte" in Dutch: «het», not «the»).
+    std::vector<std::pair<double, const Candidate*>> slips;
+    for (const Candidate& candidate : candidates) {
+      if (candidate.cost < best.cost + margin - rounding &&
+          (isTwoLettersSwapped(word, candidate.word) || isDoubledLetterTypedOnce(word, candidate.word)))
+        slips.emplace_back(wordFrequency(candidate.word, context.language), &candidate);
+    }
+    std::ranges::stable_sort(slips, std::ranges::greater{}, &std::pair<double, const Candidate*>::first);
+    if (!slips.empty() && slips[0].first >= veryCommonWord &&
+        (slips.size() == 1 || slips[0].first >= moreCommon * std::max(slips[1].first, rareWord)))
+      return slips[0].second->word;
     const bool apostropheOrAccentsOnly = joiners(best.word).size() > joiners(word).size() ||
                                          isAccentsLeftOff(word, best.word) || isAccentsLeftOff(best.word, word) ||
                                          isOtherAccentInPlace(word, best.word);
@@ -782,8 +790,11 @@ std::optional<std::u16string> commonSlip(std::u16string_view word, LetterCase wo
   return found;
 }
 
-bool borrowsLittle(CorrectionLanguage language) {
-  return language == CorrectionLanguage::german || language == CorrectionLanguage::dutch;
+// Whether the language's words are seldom another's too: not so the Romance
+// languages, which share so many that a neighbour's word may well be meant.
+bool sharesFewWords(CorrectionLanguage language) {
+  return language == CorrectionLanguage::english || language == CorrectionLanguage::german ||
+         language == CorrectionLanguage::dutch;
 }
 
 // Whether the chunk is plainly of its language, not of `other`: it holds
@@ -858,12 +869,12 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
       return bestCandidate(word, wordCase, context, nameLimit, std::move(onTheCapital), Suggestions::none);
     }
     if (auto slip = commonSlip(word, wordCase, context)) return slip;
-    // German and Dutch borrow few words unchanged but English ones ("Build",
-    // "null"), and spell the words they share apart ("gekommen", "gekomen"):
-    // in a chunk plainly of one of them, a word only other languages write
-    // is likelier a cheap slip of one of its own words.
+    // In a chunk plainly of a language that shares few words, a word only
+    // other languages write, but not English, which every language borrows
+    // ("Build", "null"), is likelier a cheap slip of one of its own words
+    // ("gekomen" in German is «gekommen», not Dutch).
     const std::vector<CorrectionLanguage> knowers = context.lexicon.writersElsewhere(word, language);
-    if (borrowsLittle(language) && std::ranges::find(knowers, CorrectionLanguage::english) == knowers.end() &&
+    if (sharesFewWords(language) && std::ranges::find(knowers, CorrectionLanguage::english) == knowers.end() &&
         std::ranges::all_of(knowers, [&](CorrectionLanguage other) { return isPlainlyOfItsLanguage(word, other, context); })) {
       std::ranges::move(soundSpelledForms(word, language), std::back_inserter(candidates));
       return bestCandidate(word, wordCase, context, commonSlipCost, std::move(candidates), Suggestions::all);
