@@ -11,10 +11,11 @@ An example with a correction is a slip: typed is the example without its
 markers, intended the example with the marked words replaced by the
 correction (each of the corrections "a|b" gives one intended sentence). An
 example without one is a sentence written right, and so is each slip's first
-intended sentence; examples marked incorrect without a correction are slips
-whose intended sentence is the next example marked correct. A correction's typographic apostrophe is the one the
-sentence is typed with. Only sentences of three words or more; a correction left
-empty (a rule that only warns) gives nothing.
+intended sentence; examples marked incorrect without a correction, or with an
+empty one (a rule that only warns), are slips whose intended sentence is the
+next example marked correct, when the two begin or end with the same word. A
+correction's typographic apostrophe is the one the sentence is typed with. Only
+sentences of three words or more.
 
 Usage: make-sets.py   (writes <language>.tsv next to each <language>.examples)
 """
@@ -28,6 +29,11 @@ marked = re.compile(r'^(.*)<marker>(.*)</marker>(.*)$')
 
 def plain(s):
     return ' '.join(html.unescape(s).split())
+
+
+def alike(a, b):
+    a, b = a.lower().split(), b.lower().split()
+    return a[0] == b[0] or a[-1] == b[-1]
 
 
 def sentences(path):
@@ -44,17 +50,17 @@ def sentences(path):
         correction, kind = attributes.get('correction'), attributes.get('type')
         parts = marked.match(body)
         typed = plain(body.replace('<marker>', '').replace('</marker>', ''))
-        if kind == 'incorrect' and correction is None:
+        if (kind == 'incorrect' and correction is None) or correction == '':
             unpaired.append(typed)
             continue
         if len(typed.split()) < 3:
             continue
         if correction is None:
-            slips.extend((each, [typed]) for each in unpaired if len(each.split()) >= 3)
+            slips.extend((each, [typed]) for each in unpaired if len(each.split()) >= 3 and alike(each, typed))
             unpaired = []
             clean.append(typed)
             continue
-        if not correction or not parts:
+        if not parts:
             continue
         before, _, after = parts.groups()
         intended = [plain(before + html.unescape(each) + after) for each in correction.split('|')]

@@ -475,10 +475,10 @@ TEST_P(RealGrammarSlips, KeepTheirFigures) {
 constexpr RealGrammarSet realGrammarSets[] = {
     {CorrectionLanguage::english, 0.0, 0.01, 0.01},
     {CorrectionLanguage::german, 0.03, 0.045, 0.04},
-    {CorrectionLanguage::french, 0.035, 0.04, 0.04},
-    {CorrectionLanguage::spanish, 0.06, 0.02, 0.031},
-    {CorrectionLanguage::italian, 0.07, 0.01, 0.01},
-    {CorrectionLanguage::dutch, 0.0, 0.01, 0.01},
+    {CorrectionLanguage::french, 0.027, 0.04, 0.035},
+    {CorrectionLanguage::spanish, 0.06, 0.01, 0.01},
+    {CorrectionLanguage::italian, 0.06, 0.01, 0.01},
+    {CorrectionLanguage::dutch, 0.024, 0.025, 0.01},
     {CorrectionLanguage::portuguese, 0.017, 0.01, 0.01},
 };
 
