@@ -28,6 +28,10 @@ std::optional<double> probabilityOf(CorrectionLanguage language,
 constexpr double knownButRare = 0.2;
 constexpr double unknown = 0.002;
 
+// The share of a text's words another language must know beyond the
+// reading the recogniser is sure of to overrule it.
+constexpr double clearlyMoreWords = 0.2;
+
 // How likely a word unknown to the language is as a slip of one of its
 // words: the log of the likeliest candidate's frequency, ten thousand times
 // less for each whole slip of its typoCost, and never below an unknown word.
@@ -68,9 +72,11 @@ LanguageDetection LanguageDetector::detect(std::u16string_view text, std::option
 
   const auto hypotheses = recognizer->languageHypotheses(7);
   if (const auto probability = probabilityOf(*read, hypotheses); probability && *probability >= 0.5) {
-    if (isEnabled(*read)) return {*read, false};
-    const auto better = wordBasedChoice(text, *read);
-    if (!better) return {*read, true};
+    // A slip can make the recogniser sure of a plainly wrong reading ("par
+    // alleurs" read as English): a language that knows clearly more of the
+    // words is the text's then.
+    const auto better = wordBasedChoice(text, *read, isEnabled(*read) ? clearlyMoreWords : 0);
+    if (!better) return {*read, !isEnabled(*read)};
     platform::Logger::app().info("Read as {}, but more of its words are {}", rawValue(*read), rawValue(*better));
     return {*better, false};
   }
@@ -170,8 +176,8 @@ std::optional<CorrectionLanguage> LanguageDetector::knownWordsChoice(
   return best;
 }
 
-std::optional<CorrectionLanguage> LanguageDetector::wordBasedChoice(std::u16string_view text,
-                                                                    CorrectionLanguage read) const {
+std::optional<CorrectionLanguage> LanguageDetector::wordBasedChoice(std::u16string_view text, CorrectionLanguage read,
+                                                                    double margin) const {
   const auto readFraction = knownWordFraction(text, read);
   if (!readFraction) return std::nullopt;
   std::optional<CorrectionLanguage> best;
@@ -183,7 +189,7 @@ std::optional<CorrectionLanguage> LanguageDetector::wordBasedChoice(std::u16stri
       bestFraction = *fraction;
     }
   }
-  if (best && bestFraction > *readFraction) return best;
+  if (best && bestFraction > *readFraction + margin) return best;
   return std::nullopt;
 }
 

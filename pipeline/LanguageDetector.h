@@ -29,9 +29,10 @@ struct LanguageDetector {
   LanguageDetection detect(std::u16string_view text, std::optional<CorrectionLanguage> hint) const;
 
   // An enabled language that knows a greater share of the text's words than
-  // `read` does; on equal shares the earlier enabled language. None when the
-  // spell checker cannot tell.
-  std::optional<CorrectionLanguage> wordBasedChoice(std::u16string_view text, CorrectionLanguage read) const;
+  // `read` does, by more than `margin`; on equal shares the earlier enabled
+  // language. None when the spell checker cannot tell.
+  std::optional<CorrectionLanguage> wordBasedChoice(std::u16string_view text, CorrectionLanguage read,
+                                                    double margin = 0) const;
 
   // When the recogniser is unsure or reads nothing: the enabled language in
   // which the text's words are likeliest (the product of their frequencies,

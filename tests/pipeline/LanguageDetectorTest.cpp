@@ -149,6 +149,18 @@ TEST_F(LanguageDetectorOnFakes, ConfidentDisabledReadingAsksTheWords) {
   EXPECT_EQ(log.messages().size(), 1u);
 }
 
+// A slip can make the recogniser sure of a plainly wrong reading: a language
+// that knows clearly more of the words, a fifth of them, is the text's then.
+TEST_F(LanguageDetectorOnFakes, ConfidentEnabledReadingGivesWayToALanguageKnowingClearlyMoreWords) {
+  recognition.answerOtherwise({"en", {{"en", 0.9}}});
+  const LanguageDetector detector{{E, F}};
+  EXPECT_EQ(detector.detect(u"bonjour maison le hello", std::nullopt), (LanguageDetection{F, false}));
+  EXPECT_THAT(log.messages(), ElementsAre("Read as english, but more of its words are french"));
+  // Three words of six in French, two in English: not clearly more.
+  EXPECT_EQ(detector.detect(u"bonjour le maison hello world xyzzy", std::nullopt), (LanguageDetection{E, false}));
+  EXPECT_EQ(log.messages().size(), 1u);
+}
+
 TEST_F(LanguageDetectorOnFakes, WordBasedChoiceNeedsStrictlyMoreKnownWords) {
   struct Case {
     const char* name;

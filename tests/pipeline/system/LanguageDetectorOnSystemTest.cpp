@@ -43,6 +43,18 @@ TEST_F(LanguageDetectorOnSystem, ReadsRealTexts) {
   EXPECT_THAT(log.messages(), IsEmpty());
 }
 
+// CLD2 is sure that these, with their slip, are English.
+TEST_F(LanguageDetectorOnSystem, ReadsASentenceWithASlipAsTheLanguageOfItsWords) {
+  const auto languages = allCases<CorrectionLanguage>();
+  const LanguageDetector every{{languages.begin(), languages.end()}};
+  const std::pair<std::u16string, CorrectionLanguage> sentences[] = {
+      {u"L'Aide contient par alleurs une description de l'interface Add-in de LibreOffice Calc.", F},
+      {u"Debe segir la notación de FileNaming del servicio FileSystem.", CorrectionLanguage::spanish},
+  };
+  for (const auto& [sentence, language] : sentences)
+    EXPECT_EQ(every.detect(sentence, std::nullopt), (LanguageDetection{language, false}));
+}
+
 TEST_F(LanguageDetectorOnSystem, BadInputNeitherCrashesNorHangs) {
   std::u16string damaged = u"Merci pour les notes d'hier, je pense que le plan fonctionne.";
   damaged.insert(3, 1, char16_t(0xDC00));
