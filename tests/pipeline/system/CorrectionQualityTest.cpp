@@ -478,7 +478,7 @@ constexpr RealGrammarSet realGrammarSets[] = {
     {CorrectionLanguage::french, 0.027, 0.04, 0.035},
     {CorrectionLanguage::spanish, 0.06, 0.01, 0.01},
     {CorrectionLanguage::italian, 0.06, 0.01, 0.01},
-    {CorrectionLanguage::dutch, 0.024, 0.025, 0.01},
+    {CorrectionLanguage::dutch, 0.012, 0.03, 0.01},
     {CorrectionLanguage::portuguese, 0.017, 0.01, 0.01},
 };
 
