@@ -242,39 +242,46 @@ TEST_F(CorrectionRun, CorrectsAGnomeWebPageFieldAndUndoesIt) {
 }
 
 // Evolution's mail composer: its body is a WebKitGTK document in design
-// mode, in a web process, which shows its text to assistive programs but
-// marks neither itself nor its text editable. A run reads it, finds nothing
-// it may write, and leaves the typed sentence alone: the model is never
-// asked, nothing enters the history, and there is nothing to undo.
-TEST_F(CorrectionRun, LeavesAnEvolutionMessageBodyThatShowsNoEditableText) {
+// mode, in a web process, which marks itself editable only in its text's
+// attributes (no editable state, no EditableText). A run corrects a body of
+// two paragraphs by the paste, exactly (no paragraph more or less), with
+// nothing to say, the caret where the user left it and nothing selected,
+// in plain text and in HTML mode; undo takes it back.
+TEST_F(CorrectionRun, CorrectsAnEvolutionMessageBodyAndUndoesIt) {
   if (std::system("command -v evolution >/dev/null") != 0) GTEST_SKIP() << "Evolution is not installed";
   useTheSessionsClipboardAndKeys();
   launch();
-  const auto command = evolutionComposerCommand();
-  auto composer = DesktopProcess::start(command.argv, command.environment, true, 40s);
-  ASSERT_TRUE(composer) << composer.error();
-  // The body's text, read from its parts as a run reads it: the sentence's
-  // paragraph ends in a line break.
-  const auto body = typed + u"\n";
-  const auto bodyText = [&] {
-    auto session = accessibility_->session(platform::Accessibility::messagingTimeout);
-    const auto focused = await(session->focusedElement((*composer)->windowProcess()));
-    if (!focused) return std::u16string(u"(no focus)");
-    return await(desktop::TextTarget::currentText(*session, *focused, true)).value_or(u"(unreadable)");
-  };
-  type(typed);
-  ASSERT_TRUE(waitUntil([&] { return bodyText() == body; })) << text::toUtf8(bodyText());
-  ASSERT_FALSE(resolve());
-  EXPECT_EQ(resolve().error(), desktop::TextTargetError(desktop::TextTargetErrorKind::notEditable));
+  const std::u16string before = u"The meeting is tomorow and\nteh room is booked.";
+  const std::u16string after = u"The meeting is tomorrow and\nthe room is booked.";
+  for (const auto* mode : {"plain-text", "html"}) {
+    SCOPED_TRACE(mode);
+    auto command = evolutionComposerCommand(mode);
+    auto composer = DesktopProcess::start(command.argv, command.environment, true, 40s);
+    ASSERT_TRUE(composer) << composer.error();
+    type(u"The meeting is tomorow and");
+    xdotool({"key", "Return"});
+    type(u"teh room is booked.");
+    ASSERT_EQ(text::toUtf8(fieldText(before)), text::toUtf8(before));
+    const auto runs = model->history().entries().get().size();
 
-  correctWith(pressShortcut);
-  EXPECT_TRUE(logged("Could not resolve a text target: notEditable"));
-  EXPECT_EQ(model->engine().lastMessage().get(), std::nullopt);
-  EXPECT_EQ(gate.calls(), 0);
-  EXPECT_TRUE(model->history().entries().get().empty());
-  EXPECT_FALSE(model->engine().canRevert().get());
-  EXPECT_EQ(text::toUtf8(bodyText()), text::toUtf8(body));
-  saveScreen("evolution-composer-left-alone");
+    correctWith(pressShortcut);
+    EXPECT_EQ(text::toUtf8(fieldText(after)), text::toUtf8(after));
+    EXPECT_TRUE(logged("Corrected " + std::to_string(before.size()) + " characters with 2 edits via paste"));
+    EXPECT_EQ(model->engine().lastMessage().get(), std::nullopt);
+    EXPECT_EQ(model->history().entries().get().size(), runs + 1);
+    const auto target = resolve();
+    ASSERT_TRUE(target) << target.error().description();
+    EXPECT_EQ(target->caret, static_cast<std::int64_t>(after.size()));
+    EXPECT_FALSE(target->isUserSelection) << "nothing selected that the user did not select";
+    saveScreen(std::string("evolution-composer-corrected-") + mode);
+
+    ASSERT_TRUE(model->engine().canRevert().get());
+    revert();
+    EXPECT_EQ(text::toUtf8(fieldText(before)), text::toUtf8(before));
+    xdotool({"key", "ctrl+End"});
+    type(u"X");
+    EXPECT_EQ(text::toUtf8(fieldText(before + u"X")), text::toUtf8(before + u"X"));
+  }
 }
 
 // Keys typed the moment a paste is in (the page types them as the paste

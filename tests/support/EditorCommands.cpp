@@ -35,9 +35,15 @@ EditorCommand gnomeWebCommand(const std::string& page) {
   return {{"epiphany-browser", "--private-instance", "file://" + page}, {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}};
 }
 
-EditorCommand evolutionComposerCommand() {
+EditorCommand evolutionComposerCommand(const std::string& mode) {
+  // The session's bus starts no settings service: the settings live in a file.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const auto settings = std::filesystem::path(config ? config : "/tmp") / "glib-2.0" / "settings";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "keyfile") << "[org/gnome/evolution/mail]\ncomposer-mode='" << mode << "'\n";
   // A mailto: address opens the composer alone, before any account is set up.
-  return {{"evolution", "mailto:someone@example.com?subject=Hello"}, {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}};
+  return {{"evolution", "mailto:someone@example.com?subject=Hello"},
+          {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}, {"GSETTINGS_BACKEND", "keyfile"}}};
 }
 
 namespace {

@@ -27,7 +27,9 @@ EditorCommand gnomeWebCommand(const std::string& page);
 
 // Evolution's mail composer, addressed, with a subject and the caret in its
 // empty body: a WebKitGTK editor in a web process, as GNOME Web's pages are.
-EditorCommand evolutionComposerCommand();
+// `mode` is the composer's format as its settings name it ("plain-text",
+// "html"), kept in a settings file of the session's.
+EditorCommand evolutionComposerCommand(const std::string& mode = "plain-text");
 
 // LibreOffice Writer (its GTK 3 face) with a new document, or `document`.
 // Its profile is made first, in a start without a window: a first start

@@ -34,7 +34,14 @@ struct ObjectInfo {
   // EditableText, where its calls take effect (see AtspiTree).
   bool hasEditableText = false;
   bool hasHypertext = false;
+  // Its text says it can be edited where its states do not (asked of
+  // focused objects only): WebKit marks a document in design mode so.
+  bool textSaysEditable = false;
   std::u16string name;
+
+  bool isEditable() const {
+    return (states.has(atspi::State::editable) || textSaysEditable) && !states.has(atspi::State::readOnly);
+  }
 };
 
 // The text as the application reports it: `count` is its character count

@@ -17,7 +17,7 @@ using atspi::State;
 // the focused state at once (a view and its tab, a paragraph and a toolbar
 // button).
 bool takesTyping(const ObjectInfo& info) {
-  return info.hasText && info.states.has(State::editable) && !info.states.has(State::readOnly);
+  return info.hasText && info.isEditable();
 }
 
 bool stopsTheSearch(const AccessibilityError& error) {

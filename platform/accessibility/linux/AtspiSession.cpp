@@ -55,10 +55,6 @@ std::u16string roleName(const ObjectInfo& info) {
   return std::u16string(found != roleNames.end() ? found->name : u"AXUnknown");
 }
 
-bool isEditable(const ObjectInfo& info) {
-  return info.states.has(atspi::State::editable) && !info.states.has(atspi::State::readOnly);
-}
-
 bool isLineBreak(char16_t unit) { return unit == 0x000A || unit == 0x000D || unit == 0x2028 || unit == 0x2029; }
 
 std::string keyOf(const AccessibleElement& element) { return element.application + '\n' + element.path; }
@@ -263,6 +259,15 @@ asio::awaitable<TreeResult<const ToolkitOffsets*>> AtspiSession::offsets(const A
   if (!objects) co_return unexpectedCase(AccessibilityErrorKind::gone);
   auto read = co_await objects->text(element.path);
   if (!read) co_return std::unexpected(read.error());
+  // A document in design mode ends its text with its last paragraph's line
+  // break, which is none of the user's: a paste over it all ends so too.
+  if (read->text.ends_with(u'\n') && read->count > 0) {
+    const auto info = co_await objects->info(element.path);
+    if (info && info->textSaysEditable) {
+      read->text.pop_back();
+      --read->count;
+    }
+  }
   ToolkitOffsets offsets(std::move(*read));
   if (!offsets.isKnown()) co_return unexpectedCase(AccessibilityErrorKind::inconsistent);
   auto [stored, _] = texts_.insert_or_assign(key, std::move(offsets));
@@ -560,7 +565,7 @@ asio::awaitable<bool> AtspiSession::isSettable(const AccessibleElement& element,
   auto* objects = co_await tree(element.application);
   if (!objects) co_return false;
   auto info = co_await objects->info(element.path);
-  if (!info || !isEditable(*info)) co_return false;
+  if (!info || !info->isEditable()) co_return false;
   if (name == "AXSelectedTextRange") co_return info->hasText;
   if (name == "AXValue" || name == "AXSelectedText") co_return info->hasEditableText;
   co_return false;

@@ -75,6 +75,17 @@ QString utf16(const std::u16string& text) { return QString::fromStdU16String(tex
 // fields): waiting to see them take only delays the paste that works.
 bool honoursEditableText(const QString& toolkit) { return toolkit.compare("Gecko", Qt::CaseInsensitive) != 0; }
 
+// The value of `name` among a{ss} attributes; none when absent.
+std::optional<QString> attributeNamed(const QVariant& value, const QString& name) {
+  const auto argument = qvariant_cast<QDBusArgument>(value);
+  if (argument.currentSignature() != QLatin1String("a{ss}")) return std::nullopt;
+  QMap<QString, QString> attributes;
+  argument >> attributes;
+  const auto found = attributes.constFind(name);
+  if (found == attributes.constEnd()) return std::nullopt;
+  return *found;
+}
+
 }  // namespace
 
 AtspiTree::AtspiTree(QDBusConnection bus, QString application, std::function<std::chrono::milliseconds()> timeout,
@@ -263,6 +274,14 @@ asio::awaitable<TreeResult<ObjectInfo>> AtspiTree::info(const std::string& path)
   const auto made = co_await toolkit();
   result.hasEditableText = names->contains(QLatin1String(editableTextInterface)) && honoursEditableText(made.name);
   result.hasHypertext = names->contains(QLatin1String(hypertextInterface));
+  // WebKit gives a focused document in design mode (a mail composer's body)
+  // no editable state; its text's "editable" attribute tells it from a
+  // page's text, which says false.
+  if (result.hasText && result.states.has(atspi::State::focused) && !result.states.has(atspi::State::editable)) {
+    const auto defaults = co_await call(message(path, textInterface, "GetDefaultAttributes"), "a{ss}");
+    result.textSaysEditable =
+        defaults && attributeNamed(defaults->arguments().first(), QStringLiteral("editable")) == QLatin1String("true");
+  }
   if (nameAnswer) {
     const auto value = qvariant_cast<QDBusVariant>(nameAnswer->arguments().first()).variant();
     if (value.typeId() == QMetaType::QString) result.name = value.toString().toStdU16String();
