@@ -3,7 +3,8 @@
 // contenteditable are found there and written by the paste (WebKit's fields
 // take no EditableText calls): each ends holding exactly the correction, the
 // caret where the run puts it and nothing selected, so the user's next key
-// only adds itself there.
+// only adds itself there. The page's own text, holding the focus and a caret
+// or a selection, is left alone.
 #include "DesktopFields.h"
 #include "EditorCommands.h"
 
@@ -29,7 +30,7 @@ struct PageCase {
 
 void PrintTo(const PageCase& given, std::ostream* out) { *out << given.name; }
 
-class GnomeWebField : public DesktopFields, public ::testing::WithParamInterface<PageCase> {
+class GnomeWebPage : public DesktopFields {
  protected:
   void SetUp() override {
     DesktopFields::SetUp();
@@ -38,20 +39,28 @@ class GnomeWebField : public DesktopFields, public ::testing::WithParamInterface
     useTheSessionsClipboardAndKeys();
   }
 
+  // GNOME Web showing `body`, whose element of id "field" is focused and
+  // then given `selection` (a script statement over `field`).
+  void open(const std::string& body, const std::string& selection) {
+    const auto page = (folder_.path() / "page.html").string();
+    std::ofstream(page) << "<!doctype html><html><body>" << body
+                        << "<script>const field = document.getElementById('field'); field.focus();" << selection
+                        << "document.title = 'loaded'</script></body></html>";
+    const auto command = quellmar::testing::gnomeWebCommand(page);
+    auto started = quellmar::testing::DesktopProcess::start(command.argv, command.environment, true, 40s);
+    ASSERT_TRUE(started) << started.error();
+    browser_ = std::move(*started);
+  }
+
   TemporaryFolder folder_;
   std::unique_ptr<quellmar::testing::DesktopProcess> browser_;
 };
 
+class GnomeWebField : public GnomeWebPage, public ::testing::WithParamInterface<PageCase> {};
+
 TEST_P(GnomeWebField, WritesThePageFieldExactlyWithTheCaretInPlace) {
   const auto& given = GetParam();
-  const auto page = (folder_.path() / "page.html").string();
-  std::ofstream(page) << "<!doctype html><html><body>" << given.body
-                      << "<script>const field = document.getElementById('field'); field.focus();" << given.selection
-                      << "document.title = 'loaded'</script></body></html>";
-  const auto command = quellmar::testing::gnomeWebCommand(page);
-  auto started = quellmar::testing::DesktopProcess::start(command.argv, command.environment, true, 40s);
-  ASSERT_TRUE(started) << started.error();
-  browser_ = std::move(*started);
+  ASSERT_NO_FATAL_FAILURE(open(given.body, given.selection));
   // The page's tree comes a moment after the window.
   std::optional<TextTarget> target;
   ASSERT_TRUE(waitUntil([&] {
@@ -119,6 +128,45 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 18},
                  {{{2, 7}, u"receive"}, {{10, 3}, u"the"}},
                  u"I receive the mailX"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReadOnlyCase {
+  const char* name;
+  std::string body;       // holds the element of id "field"
+  std::string selection;  // a script statement over `field` once focused
+};
+
+void PrintTo(const ReadOnlyCase& given, std::ostream* out) { *out << given.name; }
+
+class GnomeWebReadOnly : public GnomeWebPage, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+// A page's own text that holds the focus and the caret or a selection is no
+// field: its text says it cannot be edited (as a document in design mode
+// says it can), so it is read and never written.
+TEST_P(GnomeWebReadOnly, LeavesFocusedPageTextWithACaretAlone) {
+  ASSERT_NO_FATAL_FAILURE(open(GetParam().body, GetParam().selection));
+  // The page's focus comes a moment after the window.
+  auto read = resolve();
+  waitUntil([&] {
+    read = resolve();
+    return read || read.error().kind() == TextTargetErrorKind::notEditable;
+  });
+  ASSERT_FALSE(read) << "taken for a field: " << text::toUtf8(read->text);
+  EXPECT_EQ(read.error().kind(), TextTargetErrorKind::notEditable) << read.error().description();
+  saveScreen(std::string("gnome-web-read-only-") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GnomeWebReadOnly,
+    ::testing::Values(
+        ReadOnlyCase{"FocusableDivWithACaret", "<div id=field tabindex=0>Teh cat sat on the mat.</div>",
+                     "getSelection().collapse(field.firstChild, 5);"},
+        ReadOnlyCase{"FocusedBodyWithAWordSelected",
+                     "<p>Teh cat sat on the mat.</p><script>document.body.id = 'field'; document.body.tabIndex = -1;"
+                     "</script>",
+                     "const r = document.createRange(); r.setStart(field.firstChild.firstChild, 4);"
+                     "r.setEnd(field.firstChild.firstChild, 7); getSelection().removeAllRanges(); "
+                     "getSelection().addRange(r);"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
