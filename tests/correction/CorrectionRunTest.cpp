@@ -57,6 +57,32 @@ class CorrectionRun : public CorrectionDesktop {
     return text;
   }
 
+  // A run on the focused field, which holds `before` with the caret at its
+  // end, pastes `after` with nothing to say, leaves the caret at the end and
+  // nothing selected, and enters the history; undo takes it back, and a key
+  // typed after `endKey` only adds itself.
+  void expectPastedAtTheEndAndUndone(const std::u16string& before, const std::u16string& after,
+                                     const std::string& endKey, const std::string& screenshot) {
+    const auto runs = model->history().entries().get().size();
+    correctWith(pressShortcut);
+    EXPECT_EQ(text::toUtf8(fieldText(after)), text::toUtf8(after));
+    EXPECT_TRUE(logged("Corrected " + std::to_string(before.size()) + " characters with 2 edits via paste"));
+    EXPECT_EQ(model->engine().lastMessage().get(), std::nullopt);
+    EXPECT_EQ(model->history().entries().get().size(), runs + 1);
+    const auto target = resolve();
+    ASSERT_TRUE(target) << target.error().description();
+    EXPECT_EQ(target->caret, static_cast<std::int64_t>(after.size()));
+    EXPECT_FALSE(target->isUserSelection) << "nothing selected that the user did not select";
+    saveScreen(screenshot);
+
+    ASSERT_TRUE(model->engine().canRevert().get());
+    revert();
+    EXPECT_EQ(text::toUtf8(fieldText(before)), text::toUtf8(before));
+    xdotool({"key", QString::fromStdString(endKey)});
+    type(u"X");
+    EXPECT_EQ(text::toUtf8(fieldText(before + u"X")), text::toUtf8(before + u"X"));
+  }
+
   // The settings name the local Qwen model, which the launch fetches from
   // the loopback hub.
   void chooseLocalModel() {
@@ -220,24 +246,8 @@ TEST_F(CorrectionRun, CorrectsAGnomeWebPageFieldAndUndoesIt) {
     ASSERT_TRUE(browser) << browser.error();
     ASSERT_EQ(text::toUtf8(fieldText(typed)), text::toUtf8(typed))
         << "the page's field never came up: " << (resolve() ? "" : resolve().error().description());
-    const auto runs = model->history().entries().get().size();
-
-    correctWith(pressShortcut);
-    EXPECT_EQ(text::toUtf8(fieldText(corrected)), text::toUtf8(corrected));
-    EXPECT_TRUE(logged("Corrected " + std::to_string(typed.size()) + " characters with 2 edits via paste"));
-    EXPECT_EQ(model->engine().lastMessage().get(), std::nullopt);
-    EXPECT_EQ(model->history().entries().get().size(), runs + 1);
-    const auto target = resolve();
-    ASSERT_TRUE(target);
-    EXPECT_EQ(target->caret, static_cast<std::int64_t>(corrected.size()));
-    EXPECT_FALSE(target->isUserSelection) << "nothing selected that the user did not select";
-
-    ASSERT_TRUE(model->engine().canRevert().get());
-    revert();
-    EXPECT_EQ(text::toUtf8(fieldText(typed)), text::toUtf8(typed));
-    xdotool({"key", "End"});
-    type(u"X");
-    EXPECT_EQ(text::toUtf8(fieldText(typed + u"X")), text::toUtf8(typed + u"X"));
+    expectPastedAtTheEndAndUndone(typed, corrected, "End",
+                                  std::string("gnome-web-corrected-") + (field[0] == 't' ? "textarea" : "div"));
   }
 }
 
@@ -262,25 +272,7 @@ TEST_F(CorrectionRun, CorrectsAnEvolutionMessageBodyAndUndoesIt) {
     xdotool({"key", "Return"});
     type(u"teh room is booked.");
     ASSERT_EQ(text::toUtf8(fieldText(before)), text::toUtf8(before));
-    const auto runs = model->history().entries().get().size();
-
-    correctWith(pressShortcut);
-    EXPECT_EQ(text::toUtf8(fieldText(after)), text::toUtf8(after));
-    EXPECT_TRUE(logged("Corrected " + std::to_string(before.size()) + " characters with 2 edits via paste"));
-    EXPECT_EQ(model->engine().lastMessage().get(), std::nullopt);
-    EXPECT_EQ(model->history().entries().get().size(), runs + 1);
-    const auto target = resolve();
-    ASSERT_TRUE(target) << target.error().description();
-    EXPECT_EQ(target->caret, static_cast<std::int64_t>(after.size()));
-    EXPECT_FALSE(target->isUserSelection) << "nothing selected that the user did not select";
-    saveScreen(std::string("evolution-composer-corrected-") + mode);
-
-    ASSERT_TRUE(model->engine().canRevert().get());
-    revert();
-    EXPECT_EQ(text::toUtf8(fieldText(before)), text::toUtf8(before));
-    xdotool({"key", "ctrl+End"});
-    type(u"X");
-    EXPECT_EQ(text::toUtf8(fieldText(before + u"X")), text::toUtf8(before + u"X"));
+    expectPastedAtTheEndAndUndone(before, after, "ctrl+End", std::string("evolution-composer-corrected-") + mode);
   }
 }
 
