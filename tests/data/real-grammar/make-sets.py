@@ -3,9 +3,9 @@
 
 Source: the <example> lines of a grammar checker's rule files (LanguageTool,
 LGPL-2.1-or-later), excerpts of which are kept as they stand in
-<language>.examples, each file's first line naming the file, commit and
-stretch they come from. The checker's authors wrote them, most from text
-found in the wild; this project wrote none of them and tunes no rule on them.
+<language>.examples, a line before each excerpt naming the file, commit,
+stretch and rules it comes from. The checker's authors wrote them, most from
+text found in the wild; this project wrote none of them and tunes no rule on them.
 
 An example with a correction is a slip: typed is the example without its
 markers, intended the example with the marked words replaced by the
@@ -22,8 +22,8 @@ Usage: make-sets.py   (writes <language>.tsv next to each <language>.examples)
 import glob, html, os, re
 
 here = os.path.dirname(os.path.abspath(__file__))
-example = re.compile(r'<example((?: [a-z]+="[^"]*")*)>(.*)</example>')
-attribute = re.compile(r' ([a-z]+)="([^"]*)"')
+example = re.compile(r'<example((?: [a-z]+=(?:"[^"]*"|\'[^\']*\'))*)>(.*)</example>')
+attribute = re.compile(r' ([a-z]+)=(?:"([^"]*)"|\'([^\']*)\')')
 marked = re.compile(r'^(.*)<marker>(.*)</marker>(.*)$')
 
 
@@ -46,7 +46,7 @@ def sentences(path):
         if not m:
             raise SystemExit('%s: not an example: %s' % (path, line))
         attributes, body = m.groups()
-        attributes = dict(attribute.findall(attributes))
+        attributes = {name: double or single for name, double, single in attribute.findall(attributes)}
         correction, kind = attributes.get('correction'), attributes.get('type')
         parts = marked.match(body)
         typed = plain(body.replace('<marker>', '').replace('</marker>', ''))
@@ -74,8 +74,8 @@ def sentences(path):
 
 
 for path in sorted(glob.glob(os.path.join(here, '*.examples'))):
-    with open(path, encoding='utf-8') as f:
-        source = f.readline().lstrip('# ').strip()
+    with open(path, encoding='utf-8') as f:  # one header line for each excerpt
+        source = '; '.join(line.lstrip('# ').strip() for line in f if line.startswith('#'))
     slips, clean = sentences(path)
     with open(path[:-len('.examples')] + '.tsv', 'w', encoding='utf-8') as out:
         out.write('# typed<TAB>intended<TAB>another intended...: %d slips and %d sentences written right (typed '
