@@ -70,7 +70,10 @@ def sentences(path):
             continue
         slips.append((typed, intended))
         clean.append(intended[0])
-    return slips, list(dict.fromkeys(clean))
+    first = {}  # a slip two rules share counts once
+    for typed, intended in slips:
+        first.setdefault(typed, intended)
+    return list(first.items()), list(dict.fromkeys(clean))
 
 
 for path in sorted(glob.glob(os.path.join(here, '*.examples'))):
