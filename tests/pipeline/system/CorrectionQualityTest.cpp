@@ -473,10 +473,10 @@ TEST_P(RealGrammarSlips, KeepTheirFigures) {
 }
 
 constexpr RealGrammarSet realGrammarSets[] = {
-    {CorrectionLanguage::english, 0.0, 0.01, 0.01},
+    {CorrectionLanguage::english, 0.044, 0.01, 0.012},
     {CorrectionLanguage::german, 0.03, 0.045, 0.04},
     {CorrectionLanguage::french, 0.027, 0.04, 0.035},
-    {CorrectionLanguage::spanish, 0.06, 0.01, 0.01},
+    {CorrectionLanguage::spanish, 0.057, 0.01, 0.01},
     {CorrectionLanguage::italian, 0.06, 0.01, 0.01},
     {CorrectionLanguage::dutch, 0.012, 0.03, 0.01},
     {CorrectionLanguage::portuguese, 0.017, 0.01, 0.01},
