@@ -790,11 +790,13 @@ std::optional<std::u16string> commonSlip(std::u16string_view word, LetterCase wo
   return found;
 }
 
-// Whether the language's words are seldom another's too: not so the Romance
-// languages, which share so many that a neighbour's word may well be meant.
+// Whether the language's words are seldom another's too: not so Spanish,
+// Italian and Portuguese, which share so many that a neighbour's word may
+// well be meant; French spells even the words it shares its own way
+// («professionnelle»).
 bool sharesFewWords(CorrectionLanguage language) {
   return language == CorrectionLanguage::english || language == CorrectionLanguage::german ||
-         language == CorrectionLanguage::dutch;
+         language == CorrectionLanguage::dutch || language == CorrectionLanguage::french;
 }
 
 // Whether the chunk is plainly of its language, not of `other`: it holds
@@ -827,7 +829,9 @@ std::optional<std::u16string> fixedAfterElision(std::u16string_view word, const 
 
 std::optional<std::u16string> fixedWord(std::u16string_view word, const Context& context) {
   const LetterCase wordCase = letterCase(word);
-  if (wordCase == LetterCase::mixed || wordCase == LetterCase::capitals) return std::nullopt;
+  // An elision before a capital ("l'Eglise") takes the case of the word after it.
+  if (wordCase == LetterCase::mixed) return fixedAfterElision(word, context);
+  if (wordCase == LetterCase::capitals) return std::nullopt;
   const CorrectionLanguage language = context.language;
   // The contractions people type without their apostrophe are the language's
   // own list's: "dosent" is "doesn't", never "docent".

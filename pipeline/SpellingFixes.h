@@ -41,7 +41,8 @@ namespace quellmar {
 // writes ss ("daß": "dass"), and
 // German nouns written in lower case mid-sentence when only the capitalised
 // form is a word, and the English pronoun "i" as "I". The word after an
-// elision is fixed as a word of its own ("l'hopital": "l'hôpital").
+// elision is fixed as a word of its own ("l'hopital": "l'hôpital", "l'Eglise":
+// "l'Église").
 // Throws platform::Cancelled when `stop` is requested between two words.
 std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage language, const LanguageSet& corrected,
                               const std::stop_token& stop);

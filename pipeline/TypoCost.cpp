@@ -120,7 +120,10 @@ constexpr std::array<SoundSpelling, 10> portugueseSpellings{{
 constexpr std::array<SoundSpelling, 6> spanishSpellings{{
     {u"b", u"v"}, {u"v", u"b"}, {u"y", u"ll"}, {u"ll", u"y"}, {u"j", u"g", true}, {u"g", u"j", true},
 }};
-constexpr std::array<SoundSpelling, 2> frenchSpellings{{{u"lli", u"ill"}, {u"f", u"ph"}}};
+constexpr std::array<SoundSpelling, 7> frenchSpellings{{
+    {u"lli", u"ill"}, {u"f", u"ph"}, {u"t", u"th"}, {u"ance", u"ence"}, {u"ence", u"ance"}, {u"geance", u"gence"},
+    {u"x", u"xc", true},
+}};
 // German: ß and ss and s for one another, the ss that ends "Ergebnis" as
 // its plural writes it, ck and k, and d and t at a word's end, which sound alike.
 constexpr std::array<SoundSpelling, 7> germanSpellings{{

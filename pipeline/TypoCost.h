@@ -22,7 +22,8 @@ namespace quellmar {
 // any other letter, or an accent typed but not meant (1). A slip that
 // changes the first letter costs 0.8 more: first letters are rarely
 // mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c and
-// Spanish b/v, ll/y and both's j/g, French lli/ill and f/ph, Dutch d/dt at
+// Spanish b/v, ll/y and both's j/g, French lli/ill, f/ph, t/th, x/xc,
+// ance/ence and geance/gence, Dutch d/dt at
 // a word's end, German ß/ss/s, ck/k and a word's last ss for s and d for t
 // for one another (0.3), a sound-alike
 // consonant, at a word's start too but for Portuguese s and z there (0.5),
@@ -32,7 +33,8 @@ namespace quellmar {
 // Letters a language writes for one another where they spell one sound
 // (Portuguese "bruxa" as "brucha", "começam" as "comessam", "freges" as
 // "frejes"; Spanish "vaso" as "baso", "calle" as "caye"; French
-// "ailleurs" as "allieurs", "francophone" as "francofone"; a Dutch verb's
+// "ailleurs" as "allieurs", "francophone" as "francofone", "excellent" as
+// "exelent", "existence" as "existance"; a Dutch verb's
 // "wordt" as "word" and "vind" as "vindt"), typed first, then meant. A c
 // among them sounds s, and a g sounds j, only before e or i. Each letter
 // is one UTF-16 unit.
