@@ -652,12 +652,19 @@ std::vector<Candidate> accentsPutOnForms(std::u16string_view word, CorrectionLan
   return found;
 }
 
+// A word with one of the language's spellings of a sound written for
+// another, and where: the spelling put in.
+struct Respelled {
+  std::u16string form;
+  std::size_t at, length;
+};
+
 // The word with one of the language's spellings of a sound written for
-// another ("mechia": "mexia", "colxa": "colcha", "frejes": "freges"), where
-// the dictionary knows that form, as candidates of their own: the
-// suggestions often lack them.
-std::vector<Candidate> soundSpelledForms(std::u16string_view word, CorrectionLanguage language) {
-  std::vector<Candidate> found;
+// another, each way it can be, but within `kept` (the letters respelled
+// already).
+std::vector<Respelled> respelledForms(std::u16string_view word, CorrectionLanguage language,
+                                      std::pair<std::size_t, std::size_t> kept = {0, 0}) {
+  std::vector<Respelled> forms;
   auto beforeFrontVowel = [&](std::size_t at) {
     if (at >= word.size()) return false;
     const std::u16string bare = text::folded(text::lowercased(word.substr(at, 1)), text::Folding::diacritics);
@@ -668,11 +675,30 @@ std::vector<Candidate> soundSpelledForms(std::u16string_view word, CorrectionLan
          at = word.find(spelling.typed, at + 1)) {
       if (spelling.beforeFrontVowel && !beforeFrontVowel(at + spelling.typed.size())) continue;
       if (spelling.atEnd && at + spelling.typed.size() != word.size()) continue;
-      std::u16string form = std::u16string(word).replace(at, spelling.typed.size(), spelling.intended);
-      if (!isKnownAsWritten(form, language)) continue;
-      const auto cost = typoCost(word, form, language);
-      if (cost) found.push_back({std::move(form), *cost, 0});
+      if (at < kept.first + kept.second && kept.first < at + spelling.typed.size()) continue;
+      forms.push_back({std::u16string(word).replace(at, spelling.typed.size(), spelling.intended), at,
+                       spelling.intended.size()});
     }
+  }
+  return forms;
+}
+
+// The word with one or two of the language's spellings of a sound written
+// for another ("mechia": "mexia", "colxa": "colcha", "frejes": "freges",
+// "cencível": "sensível"), where the dictionary knows that form, as
+// candidates of their own: the suggestions often lack them.
+std::vector<Candidate> soundSpelledForms(std::u16string_view word, CorrectionLanguage language) {
+  std::set<std::u16string> forms;
+  for (Respelled& once : respelledForms(word, language)) {
+    for (Respelled& twice : respelledForms(once.form, language, {once.at, once.length}))
+      forms.insert(std::move(twice.form));
+    forms.insert(std::move(once.form));
+  }
+  std::vector<Candidate> found;
+  for (const std::u16string& form : forms) {
+    if (form == word || !isKnownAsWritten(form, language)) continue;
+    const auto cost = typoCost(word, form, language);
+    if (cost) found.push_back({form, *cost, 0});
   }
   return found;
 }

@@ -113,9 +113,9 @@ bool isFrontVowel(const Unit& c) {
   return c.base.size() == 1 && std::u16string_view(u"eiy").find(c.base[0]) != std::u16string_view::npos;
 }
 
-constexpr std::array<SoundSpelling, 10> portugueseSpellings{{
+constexpr std::array<SoundSpelling, 12> portugueseSpellings{{
     {u"ch", u"x"}, {u"x", u"ch"}, {u"ss", u"ç"}, {u"ç", u"ss"}, {u"s", u"ç"}, {u"ç", u"s"}, {u"ss", u"c", true},
-    {u"c", u"ss", true}, {u"j", u"g", true}, {u"g", u"j", true},
+    {u"c", u"ss", true}, {u"s", u"c", true}, {u"c", u"s", true}, {u"j", u"g", true}, {u"g", u"j", true},
 }};
 constexpr std::array<SoundSpelling, 6> spanishSpellings{{
     {u"b", u"v"}, {u"v", u"b"}, {u"y", u"ll"}, {u"ll", u"y"}, {u"j", u"g", true}, {u"g", u"j", true},

@@ -21,7 +21,7 @@ namespace quellmar {
 // a letter left out, or a for e or i, e for i, o for u (0.8);
 // any other letter, or an accent typed but not meant (1). A slip that
 // changes the first letter costs 0.8 more: first letters are rarely
-// mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c and
+// mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c, s/c and
 // Spanish b/v, ll/y and both's j/g, French lli/ill, f/ph, t/th, x/xc,
 // ance/ence and geance/gence, Dutch d/dt at
 // a word's end, German ß/ss/s, ck/k and a word's last ss for s and d for t
