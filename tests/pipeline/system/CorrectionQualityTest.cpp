@@ -474,12 +474,12 @@ TEST_P(RealGrammarSlips, KeepTheirFigures) {
 
 constexpr RealGrammarSet realGrammarSets[] = {
     {CorrectionLanguage::english, 0.044, 0.01, 0.012},
-    {CorrectionLanguage::german, 0.03, 0.045, 0.04},
-    {CorrectionLanguage::french, 0.027, 0.04, 0.035},
+    {CorrectionLanguage::german, 0.015, 0.031, 0.03},
+    {CorrectionLanguage::french, 0.014, 0.02, 0.022},
     {CorrectionLanguage::spanish, 0.057, 0.01, 0.01},
     {CorrectionLanguage::italian, 0.06, 0.01, 0.01},
-    {CorrectionLanguage::dutch, 0.012, 0.03, 0.01},
-    {CorrectionLanguage::portuguese, 0.017, 0.01, 0.01},
+    {CorrectionLanguage::dutch, 0.012, 0.025, 0.01},
+    {CorrectionLanguage::portuguese, 0.014, 0.01, 0.01},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sets, RealGrammarSlips, testing::ValuesIn(realGrammarSets),
