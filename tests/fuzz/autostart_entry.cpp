@@ -7,20 +7,12 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/log/LogSink.h"
 #include "platform/loginitem/linux/AutostartLoginItem.h"
 #include "platform/workspace/linux/DesktopEntryKeys.h"
+#include "tests/fuzz/DroppedLines.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace quellmar::platform;
-
-namespace {
-
-struct DroppedLines final : LogSink {
-  void write(const LogRecord&) override {}
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setSystemLogSink(std::make_unique<DroppedLines>());

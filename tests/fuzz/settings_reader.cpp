@@ -14,8 +14,8 @@
 
 #include "platform/defaults/DefaultsJson.h"
 #include "platform/defaults/linux/JsonFileDefaults.h"
-#include "platform/log/LogSink.h"
 #include "platform/util/FileContents.h"
+#include "tests/fuzz/DroppedLines.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace quellmar::platform;
@@ -23,11 +23,6 @@ using namespace quellmar::platform;
 namespace {
 
 constexpr std::string_view changedKey = "fuzzChangedKey";
-
-// The store logs every file it sets aside; here that is most runs.
-struct DroppedLines final : LogSink {
-  void write(const LogRecord&) override {}
-};
 
 std::set<std::string> keysOf(const SettingsFile& settings) {
   std::set<std::string> keys;
@@ -39,7 +34,8 @@ std::set<std::string> keysOf(const SettingsFile& settings) {
 // The keys of the document as the JSON parser reads it.
 std::set<std::string> keysInDocument(std::string_view bytes) {
   std::set<std::string> keys;
-  for (const auto& [key, value] : nlohmann::json::parse(bytes, nullptr, false).items()) keys.insert(key);
+  const auto document = nlohmann::json::parse(bytes, nullptr, false);
+  for (const auto& [key, value] : document.items()) keys.insert(key);
   return keys;
 }
 
