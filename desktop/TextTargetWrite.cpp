@@ -1,4 +1,5 @@
 #include "desktop/FieldSettling.h"
+#include "desktop/InsertedText.h"
 #include "desktop/TextTarget.h"
 
 #include "platform/concurrency/MainThread.h"
@@ -105,13 +106,19 @@ asio::awaitable<std::expected<TextWriteMethod, TextWriteError>> TextTarget::writ
     const bool changed = co_await waitForValueChange(*session, access.clock, expected, element);
     if (changed) co_return TextWriteMethod::wholeValue;
     // One call, so never half: once the application answers again, the
-    // field holds the old value or the new one.
+    // field holds the old value or the new one, with what other hands
+    // inserted meanwhile. Its first answer then may still be the old one.
     const auto now = co_await readValue(*session, element);
     if (!now && platform::isUnanswered(now.error())) {
       const auto fresh = access.accessibility.session(platform::Accessibility::messagingTimeout);
+      if (co_await waitForValue(*fresh, access.clock, newValue, element)) co_return TextWriteMethod::wholeValue;
       const auto later = co_await readValue(*fresh, element);
-      if (later == newValue) co_return TextWriteMethod::wholeValue;
-      co_return unexpectedCase(later == expected ? TextWriteErrorKind::timedOut : TextWriteErrorKind::partlyWritten);
+      if (!later) co_return unexpectedCase(TextWriteErrorKind::partlyWritten);
+      // The one of the two that takes the least inserted text to match.
+      const bool kept = holdsWithInsertions(expected, *later);
+      if (holdsWithInsertions(newValue, *later) && (!kept || newValue.size() > expected.size()))
+        co_return TextWriteMethod::wholeValue;
+      co_return unexpectedCase(kept ? TextWriteErrorKind::timedOut : TextWriteErrorKind::diverged);
     }
     log.info("Whole-value write was accepted but changed nothing, falling back");
   } else if (valueSettable) {

@@ -3,6 +3,7 @@
 #include "platform/input/ModifierBits.h"
 #include "platform/text/Utf.h"
 
+#include <map>
 #include <set>
 
 namespace quellmar::desktop {
@@ -233,6 +234,78 @@ TEST(FieldWriting, AnApplicationThatNeverAnswersAgainIsSaidToHavePartOfTheWrite)
   EXPECT_EQ(w.value(), u"aa bb CC");
   EXPECT_TRUE(w.logged("The field's application stopped answering mid-write"));
   EXPECT_LT(w.clock.now() - started, 10s);
+}
+
+// Answers that come late, never, with an error or with what the field held
+// before the last call, while the user types at the end of the field or the
+// field refuses an insertion: the field ends with the whole edit or as the
+// write found it, the user's keys kept, never with half of the edit. Calls
+// named as the fake logs them and counted from 1; the user types just
+// before a read of the value, counted among the reads that reach the field.
+TEST(FieldWriting, NoAnswerNorTypingLeavesHalfAnEdit) {
+  struct Fate {
+    std::string call;
+    int occurrence;
+    platform::FakeCallFate fate;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Fate> fates;
+    int typedBeforeRead = 0;  // none when 0
+    int staleRead = 0;        // answered with the read before it; none when 0
+    bool refusesInsertions = false;
+    bool takesEdits = true;
+    std::u16string value;
+    std::expected<TextWriteMethod, TextWriteError> written;
+  };
+  using enum platform::FakeCallFate;
+  const auto timedOut = unexpectedCase(TextWriteErrorKind::timedOut);
+  const std::vector<Case> cases{
+      {"typed into once the deletion was in, the insertion refused", {}, 3, 0, true, true, u"aa bb ccQ",
+       unexpectedCase(TextWriteErrorKind::diverged)},
+      {"typed into once a late deletion was in", {{"replace", 1, late}}, 3, 0, false, true, u"aa bb ccQ", timedOut},
+      {"typed into once an insertion was lost", {{"replace", 2, lost}}, 4, 0, false, true, u"aa bb ccQ", timedOut},
+      {"the caret unread and the next read failed, nothing sent",
+       {{"get AXSelectedTextRange", 1, lost}, {"get AXValue", 2, failed}}, 0, 0, false, true, u"aa bb cc", timedOut},
+      {"a lost read-back, the next read still the old text", {{"get AXValue", 4, lost}}, 0, 4, false, true,
+       u"aa bb cc", timedOut},
+      {"a late whole value read back as the old one", {{"set AXValue", 1, late}}, 0, 3, false, false, u"aa BB cc",
+       TextWriteMethod::wholeValue},
+  };
+  for (const auto& c : cases) {
+    Writer w;
+    w.accessibility.setClock(&w.clock);
+    auto& node = w.makeField(u"aa bb cc");
+    node.attributes["AXSelectedTextRange"] = TextRange{8, 0};
+    if (!c.takesEdits) node.settable.erase("AXSelectedText");
+    if (c.refusesInsertions) {
+      node.onReplace = [](FakeNode& n, TextRange range, const std::u16string& text) {
+        if (range.length > 0 || text != u"BB") platform::FakeAccessibility::replaceText(n, range, text);
+      };
+    }
+    node.fate = [&c, seen = std::map<std::string, int, std::less<>>()](
+                    std::string_view call) mutable -> std::optional<platform::FakeCallFate> {
+      const int occurrence = ++seen[std::string(call)];
+      for (const auto& fate : c.fates)
+        if (fate.call == call && fate.occurrence == occurrence) return fate.fate;
+      return std::nullopt;
+    };
+    node.onRead = [&c, &node, reads = 0, last = std::u16string(u"aa bb cc")](
+                      std::string_view name) mutable -> std::optional<AttributeResult> {
+      if (name != "AXValue") return std::nullopt;
+      if (++reads == c.typedBeforeRead) {
+        const auto caret = std::get<TextRange>(node.attributes["AXSelectedTextRange"]);
+        platform::FakeAccessibility::replaceText(node, caret, u"Q");
+      }
+      const auto answer = std::exchange(last, std::get<std::u16string>(node.attributes["AXValue"]));
+      if (reads == c.staleRead) return AttributeValue(answer);
+      return std::nullopt;
+    };
+    auto request = w.request({edit(3, 2, u"BB")}, u"aa bb cc", u"aa BB cc");
+    const auto written = w.write(std::move(request));
+    EXPECT_EQ(written, c.written) << c.name;
+    EXPECT_EQ(w.value(), c.value) << c.name;
+  }
 }
 
 TEST(FieldWriting, RefusesWithoutEditsOrWhenTheFieldChanged) {

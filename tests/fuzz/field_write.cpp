@@ -2,7 +2,7 @@
 // ends with the intended text, or the write stops without damage. With the
 // typist's characters taken out, the field holds the text with some of the
 // edits, each one whole (all of them when the write succeeded and the field
-// took every edit), and what the user typed stays where the caret was: at
+// refused no call), and what the user typed stays where the caret was: at
 // the end.
 //
 // The field is the fake one; a change comes just before one of the writer's
@@ -12,17 +12,26 @@
 // length, replacement), then two bytes per change (the read it comes before,
 // and what it is: the user's key at the caret or another program's insertion).
 //
-// With slow answers the field has no typist; instead a few of the calls to
-// it (by their place among all calls) are answered too late, done all the
-// same, or lost, never done (input: their count, then two bytes each). A
-// write that says the application took too long leaves the field exactly
-// as it was, the caret with it; one that says part of the write may be in
-// the field needs an application that went unanswered more than once.
+// With slow answers a few of the calls to the field (by their place among
+// all calls) are answered too late but done all the same, lost (never
+// done), failed at once, or, for a read of the value, answered with what
+// the read before it answered when only the writer changed the field since
+// (input: their count, then two bytes each); the typist comes too when
+// asked. A write that says the application took too long leaves the field
+// as it was, the caret with it when no one typed and the caret could be
+// read. One that says part of the write may be in the field needs an
+// application that went unanswered, or failed a call, more than once, or
+// another hand that changed the field (the edit to take back may hold its
+// text), and holds whole edits and at most one edit's deletion. Whatever
+// the write comes to, every character the typist or the other program put
+// in stays.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "desktop/FieldAccess.h"
@@ -34,9 +43,12 @@
 #include "platform/input/fake/FakeSyntheticKeys.h"
 #include "platform/pasteboard/fake/FakePasteboard.h"
 #include "platform/text/Utf.h"
+#include "platform/util/CaseNames.h"
 #include "platform/workspace/fake/FakeWorkspace.h"
+#include "tests/fuzz/DroppedLines.h"
 
 #include <asio/io_context.hpp>
+#include <fmt/core.h>
 
 using namespace quellmar;
 using desktop::FieldEdit;
@@ -58,8 +70,12 @@ enum Flag : std::uint8_t {
   takesValue = 2,       // "AXValue" is settable
   userSelection = 4,    // the corrected range is the user's selection
   refusesY = 8,         // takes deletions but no text holding 'y', as a filtering form field
-  slowAnswers = 16,     // some calls answered too late or never, no typist
+  slowAnswers = 16,     // some calls answered too late, never, wrongly or with an error
+  busyTypist = 32,      // the typist too, with slow answers or over a field that takes half an edit
 };
+
+// What becomes of one call; the first two bytes' worth as FakeCallFate.
+enum class Answer : std::uint8_t { lost, late, failed, stale };
 
 class Bytes {
  public:
@@ -80,7 +96,7 @@ struct Change {
 
 struct Fate {
   int call;  // among all calls to the field, from 0
-  platform::FakeCallFate fate;
+  Answer answer;
 };
 
 std::u16string withEdits(std::u16string text, std::vector<FieldEdit> edits) {
@@ -88,6 +104,13 @@ std::u16string withEdits(std::u16string text, std::vector<FieldEdit> edits) {
   for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit)
     text = *TextTarget::applyEdit(edit->replacement, text, edit->range);
   return text;
+}
+
+// The edits with `halved`'s replacement left out: the field between its
+// deletion and its insertion.
+std::vector<FieldEdit> withHalf(std::vector<FieldEdit> edits, const FieldEdit& halved) {
+  edits.push_back({halved.range, u""});
+  return edits;
 }
 
 bool overlaps(const FieldEdit& a, const FieldEdit& b) {
@@ -100,14 +123,46 @@ asio::awaitable<void> writeInto(desktop::FieldAccess& access, TextTarget::WriteR
   result = co_await TextTarget::write(access, std::move(request));
 }
 
-[[noreturn]] void damaged(const std::u16string& original, const std::u16string& intended, const std::u16string& field,
-                          const char* why) {
-  std::fprintf(stderr, "%s\n  original: %s\n  intended: %s\n  field:    %s\n", why, text::toUtf8(original).c_str(),
-               text::toUtf8(intended).c_str(), text::toUtf8(field).c_str());
+// Whether `field` is `original` with some of `edits`, each whole, or, when
+// `withOneHalf`, also with one more edit's deletion only.
+bool madeOfEdits(const std::u16string& field, const std::u16string& original, const std::vector<FieldEdit>& edits,
+                 bool withOneHalf) {
+  for (unsigned subset = 0; subset < (1u << edits.size()); ++subset) {
+    std::vector<FieldEdit> some;
+    for (std::size_t i = 0; i < edits.size(); ++i)
+      if (subset & (1u << i)) some.push_back(edits[i]);
+    if (field == withEdits(original, some)) return true;
+    for (std::size_t i = 0; withOneHalf && i < edits.size(); ++i)
+      if (!(subset & (1u << i)) && edits[i].range.length > 0 && field == withEdits(original, withHalf(some, edits[i])))
+        return true;
+  }
+  return false;
+}
+
+// What the write was, what it did and what came of it.
+struct Story {
+  std::u16string original;
+  std::u16string intended;
+  std::string outcome;
+  std::vector<std::string> events;  // fates met and changes made, by call
+};
+
+[[noreturn]] void damaged(const char* why, const Story& story, const std::u16string& field,
+                          const std::vector<std::string>& calls) {
+  std::fprintf(stderr, "%s\n  original: %s\n  intended: %s\n  field:    %s\n  outcome:  %s\n", why,
+               text::toUtf8(story.original).c_str(), text::toUtf8(story.intended).c_str(),
+               text::toUtf8(field).c_str(), story.outcome.c_str());
+  for (const auto& event : story.events) std::fprintf(stderr, "  %s\n", event.c_str());
+  for (std::size_t i = 0; i < calls.size(); ++i) std::fprintf(stderr, "  %3zu %s\n", i, calls[i].c_str());
   __builtin_trap();
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  platform::setSystemLogSink(std::make_unique<platform::DroppedLines>());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Bytes in(data, size);
@@ -140,12 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & slowAnswers)
     for (int count = 1 + in.next() % 3; count > 0; --count) {
       const int call = in.next() % 40;
-      fates.push_back({call, in.next() % 2 ? platform::FakeCallFate::late : platform::FakeCallFate::lost});
+      fates.push_back({call, static_cast<Answer>(in.next() % 4)});
     }
-  // A field that takes only half of a replacement gets no typist: between
-  // that half and the writer's next read a change would hide it.
   std::vector<Change> changes;
-  while (!in.empty() && !(flags & (refusesY | slowAnswers))) {
+  while (!in.empty() && (!(flags & (refusesY | slowAnswers)) || (flags & busyTypist))) {
     const int beforeRead = in.next() % 48;
     changes.push_back({beforeRead, in.next()});
   }
@@ -193,31 +246,64 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   // Over a user's selection the user's keys would replace it: there only
   // another program changes the field.
+  Story story{original, withEdits(original, edits), "none", {}};
   int reads = 0;
   std::size_t nextChange = 0;
-  node.onRead = [&](std::string_view) -> std::optional<platform::AttributeResult> {
+  std::size_t typedCount = 0;
+  std::size_t insertedCount = 0;
+  bool staleAnswer = false;
+  std::u16string lastAnswer = original;
+  std::size_t changesAnswered = 0;  // the changes made when lastAnswer was read
+  node.onRead = [&](std::string_view name) -> std::optional<platform::AttributeResult> {
     for (; nextChange < changes.size() && changes[nextChange].beforeRead == reads; ++nextChange) {
       const auto what = changes[nextChange].what;
       if (what % 2 == 0 && !(flags & userSelection)) {
         platform::FakeAccessibility::replaceText(node, selection(), std::u16string(1, typed));
+        story.events.push_back(fmt::format("read {}: typed after call {}", reads, accessibility.calls().size()));
+        ++typedCount;
       } else {
         const auto at = static_cast<std::int64_t>((what / 2) % (value().size() + 1));
         platform::FakeAccessibility::replaceText(node, {at, 0}, std::u16string(1, inserted));
+        story.events.push_back(fmt::format("read {}: inserted at {} after call {}", reads, at, accessibility.calls().size()));
+        ++insertedCount;
       }
     }
     ++reads;
+    if (name != "AXValue") return std::nullopt;
+    const auto answer = std::exchange(lastAnswer, value());
+    // Stale only behind the writer's own calls: another hand's change just
+    // before a read is the race between a read and the write after it.
+    const bool othersChanged = std::exchange(changesAnswered, nextChange) != nextChange;
+    if (std::exchange(staleAnswer, false) && !othersChanged) return answer;
     return std::nullopt;
   };
 
   accessibility.setClock(&clock);
-  node.fate = [&fates, calls = 0](std::string_view) mutable -> std::optional<platform::FakeCallFate> {
-    const int call = calls++;
-    for (const auto& fate : fates)
-      if (fate.call == call) return fate.fate;
+  int unanswered = 0;
+  int failed = 0;
+  bool caretUnread = false;  // the writer could not know where to put the caret back
+  bool refused = flags & refusesY;  // the field may have refused an edit
+  node.fate = [&, calls = 0](std::string_view call) mutable -> std::optional<platform::FakeCallFate> {
+    const int index = calls++;
+    for (const auto& fate : fates) {
+      if (fate.call != index) continue;
+      constexpr std::array names{"lost", "late", "failed", "stale"};
+      story.events.push_back(fmt::format("call {} ({}): {}", index, call, names[static_cast<std::size_t>(fate.answer)]));
+      switch (fate.answer) {
+        case Answer::lost: ++unanswered; return platform::FakeCallFate::lost;
+        case Answer::late: ++unanswered; return platform::FakeCallFate::late;
+        case Answer::failed:
+          ++failed;
+          refused = true;
+          caretUnread = caretUnread || call == "get AXSelectedTextRange";
+          return platform::FakeCallFate::failed;
+        case Answer::stale: staleAnswer = call == "get AXValue"; return std::nullopt;
+      }
+    }
     return std::nullopt;
   };
 
-  const auto intended = withEdits(original, edits);
+  const auto& intended = story.intended;
   const auto replacement =
       intended.substr(static_cast<std::size_t>(range.location),
                       intended.size() - static_cast<std::size_t>(size16 - range.length));
@@ -230,16 +316,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     io.poll();
     if (!task.isFinished() && clock.sleeperCount() > 0) clock.advance(std::chrono::milliseconds(1));
   }
-  if (!result) damaged(original, intended, value(), "the write never ended");
-  if (!*result && result->error().kind() == desktop::TextWriteErrorKind::timedOut) {
-    if (value() != original) damaged(original, intended, value(), "a write that timed out left the field changed");
-    if (selection() != startingSelection)
-      damaged(original, intended, value(), "a write that timed out left the caret moved");
-    return 0;
-  }
-  if (!*result && result->error().kind() == desktop::TextWriteErrorKind::partlyWritten && fates.size() < 2)
-    damaged(original, intended, value(), "one late answer left part of the write");
-  if (!*result && result->error().kind() == desktop::TextWriteErrorKind::partlyWritten) return 0;
+  const auto fault = [&](const char* why) { damaged(why, story, value(), accessibility.calls()); };
+  if (!result) fault("the write never ended");
+  story.outcome = *result ? std::string(rawValue(**result)) : std::string(rawValue(result->error().kind()));
+  if (std::ranges::count(value(), typed) != static_cast<std::ptrdiff_t>(typedCount) ||
+      std::ranges::count(value(), inserted) != static_cast<std::ptrdiff_t>(insertedCount))
+    fault("the write took out what another hand put in");
 
   // The field without the typist's characters, which must end it (another
   // program's may lie anywhere).
@@ -249,18 +331,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto firstTyped = left.find(typed);
   if (firstTyped != std::u16string::npos) {
     if (left.find_first_not_of(typed, firstTyped) != std::u16string::npos)
-      damaged(original, intended, value(), "the user's keys landed away from the caret");
+      fault("the user's keys landed away from the caret");
     left.resize(firstTyped);
   }
-  if (*result && !(flags & refusesY)) {
-    if (left != intended) damaged(original, intended, value(), "a successful write left other text");
+  const auto failure = *result ? std::nullopt : std::optional(result->error().kind());
+  if (failure == desktop::TextWriteErrorKind::timedOut) {
+    if (left != original) fault("a write that timed out left the field changed");
+    if (changes.empty() && !caretUnread && selection() != startingSelection)
+      fault("a write that timed out left the caret moved");
     return 0;
   }
-  for (unsigned subset = 0; subset < (1u << edits.size()); ++subset) {
-    std::vector<FieldEdit> some;
-    for (std::size_t i = 0; i < edits.size(); ++i)
-      if (subset & (1u << i)) some.push_back(edits[i]);
-    if (left == withEdits(original, some)) return 0;
+  const bool partly = failure == desktop::TextWriteErrorKind::partlyWritten;
+  if (partly && unanswered + failed < 2 && typedCount + insertedCount == 0)
+    fault("one late answer left part of the write");
+  if (*result && !refused) {
+    if (left != intended) fault("a successful write left other text");
+    return 0;
   }
-  damaged(original, intended, value(), "the field holds text no set of whole edits makes");
+  if (!madeOfEdits(left, original, edits, partly))
+    fault(partly ? "the field holds more than one edit's half" : "the field holds text no set of whole edits makes");
+  return 0;
 }

@@ -152,6 +152,7 @@ class FakeAccessibility::Session final : public AccessibilitySession {
     // A spent budget sends nothing.
     if (limit <= std::chrono::milliseconds::zero()) co_return Arrival{AccessibilityErrorKind::timedOut, false};
     auto fate = node.fate ? node.fate(call) : std::nullopt;
+    if (fate == FakeCallFate::failed) co_return Arrival{AccessibilityErrorKind::failed, false};
     if (!fate && node.answerDelay > limit) fate = FakeCallFate::late;
     if (fate) {
       co_await sleep(limit);

@@ -14,12 +14,14 @@ namespace quellmar::platform {
 
 class Clock;
 
-// How an application answers one call when it does not answer in time: the
-// caller waits its call's limit and gets `timedOut`, and the session counts
-// the application as not responding from then on.
+// How an application answers one call other than in time and as asked.
+// Late and lost ones the caller waits its call's limit for and gets
+// `timedOut`, and the session counts the application as not responding
+// from then on.
 enum class FakeCallFate {
-  late,  // it is done all the same (seen by the calls that come after it)
-  lost,  // it is never done
+  late,    // it is done all the same (seen by the calls that come after it)
+  lost,    // it is never done
+  failed,  // answered at once with `failed`, and not done
 };
 
 // One scripted object of the fake tree.
@@ -40,7 +42,7 @@ struct FakeNode {
   // Every call to this node times out.
   bool frozen = false;
   // Asked before every call to this node, named as in FakeAccessibility's
-  // log ("get AXValue", "replace", ...): none answers it in time.
+  // log ("get AXValue", "replace", ...): none answers it as asked.
   std::function<std::optional<FakeCallFate>(std::string_view call)> fate;
   // How long each call takes on the fake's clock (see setClock): one
   // longer than its limit ends as a late one.
