@@ -200,6 +200,9 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
     // A doubled letter typed once, or the last letter not typed (often a
     // short form on purpose, "hab", "unterschreib").
     else if ((j > 0 && intended[j - 1] == c) || (j + 1 < m && intended[j + 1] == c) || j + 1 == m) cost = doubling;
+    // The second of two letters the word writes twice in a row of four,
+    // which the fingers take for the first ("propio", "propietary").
+    else if (j > 3 && intended[j - 3] == c && intended[j - 4] == intended[j - 1]) cost = doubling;
     // A vowel between consonants is what fast typing drops most ("Termn").
     else if (isVowel(c) && j > 0 && j + 1 < m && !isVowel(intended[j - 1]) && !isVowel(intended[j + 1]))
       cost = vowelLeftOut;

@@ -14,7 +14,8 @@ namespace quellmar {
 // most cost least: i and e swapped in English ("wierd", 0.3), other two
 // letters swapped, a doubled letter typed once or
 // twice, an accent left off, an accented letter, an apostrophe, the last
-// letter or a vowel between consonants left out, French é and è for one
+// letter or a vowel between consonants left out, the second of two letters
+// written twice close together left out ("propio"), French é and è for one
 // another (0.2 to 0.5); another accent (0.5); a
 // consonant that sounds alike (c, k, s, z, i, y) or a silent h left out
 // (0.6); a key next to the intended one on the language's keyboard (0.7);

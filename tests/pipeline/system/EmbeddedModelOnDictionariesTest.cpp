@@ -179,6 +179,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"an accent typed on a short, very common word that has none", L::italian, false, u"Vieni quì, lo fà sempre.",
        u"Vieni qui, lo fa sempre."},
       {"and on a less common one", L::italian, false, u"Vieni quà, lo sà.", u"Vieni qua, lo sa."},
+      {"the second of two letters written twice close together left out", L::italian, false,
+       u"Ognuno lavora nella propia azienda.", u"Ognuno lavora nella propria azienda."},
       {"but not in Portuguese, which accents many short words", L::portuguese, false, u"Espere aré amanhã.",
        u"Espere aré amanhã."},
       {"French é and è written for one another", L::french, false, u"Vous pouvez règler le retrait avec la règle.",
