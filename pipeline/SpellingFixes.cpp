@@ -904,10 +904,16 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
     // ("Build", "null"), is likelier a cheap slip of one of its own words
     // ("gekomen" in German is «gekommen», not Dutch).
     const std::vector<CorrectionLanguage> knowers = context.lexicon.writersElsewhere(word, language);
-    if (sharesFewWords(language) && std::ranges::find(knowers, CorrectionLanguage::english) == knowers.end() &&
+    // French writes English words it borrows as English does ("email", not
+    // «émail»), but not those it spells its own way ("traffic": «trafic»).
+    const bool englishKnows = std::ranges::find(knowers, CorrectionLanguage::english) != knowers.end();
+    const bool ownSpellingOfEnglish = englishKnows && language == CorrectionLanguage::french && wordCase == LetterCase::lower;
+    if (sharesFewWords(language) && (!englishKnows || ownSpellingOfEnglish) &&
         std::ranges::all_of(knowers, [&](CorrectionLanguage other) { return isPlainlyOfItsLanguage(word, other, context); })) {
-      std::ranges::move(soundSpelledForms(word, language), std::back_inserter(candidates));
-      return bestCandidate(word, wordCase, context, commonSlipCost, std::move(candidates), Suggestions::all);
+      std::vector<Candidate> all = candidates;
+      std::ranges::move(soundSpelledForms(word, language), std::back_inserter(all));
+      const auto fix = bestCandidate(word, wordCase, context, commonSlipCost, std::move(all), Suggestions::all);
+      if (!englishKnows || (fix && !isAccentsLeftOff(word, *fix))) return fix;
     }
     return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);
   }

@@ -36,7 +36,9 @@ namespace quellmar {
 // ("reunion"); and a word another language writes, but not English, when
 // no other word of the chunk is of that language alone and it is a common
 // slip of a very common word of `language` ("wil": "will", "posible":
-// "possible"). And German ae,
+// "possible"); in a chunk plainly of English, German, Dutch or French, a
+// cheap slip of a word only other languages write, not English, but in
+// French for a slip other than accents ("traffic": «trafic»). And German ae,
 // oe, ue and ss written for umlauts and ß, ß where the reformed spelling
 // writes ss ("daß": "dass"), and
 // German nouns written in lower case mid-sentence when only the capitalised
