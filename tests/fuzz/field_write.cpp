@@ -18,13 +18,13 @@
 // the read before it answered when only the writer changed the field since
 // (input: their count, then two bytes each); the typist comes too when
 // asked. A write that says the application took too long leaves the field
-// as it was, the caret with it when no one typed and the caret could be
-// read. One that says part of the write may be in the field needs an
-// application that went unanswered, or failed a call, more than once, or
-// another hand that changed the field (the edit to take back may hold its
-// text), and holds whole edits and at most one edit's deletion. Whatever
-// the write comes to, every character the typist or the other program put
-// in stays.
+// as it was, the caret with it when no one typed and the field did not
+// fail a call about the caret. One that says part of the write may be in
+// the field needs an application that went unanswered, or failed a call,
+// more than once, or another hand that changed the field (the edit to take
+// back may hold its text), and holds whole edits and at most one edit's
+// deletion. Whatever the write comes to, every character the typist or the
+// other program put in stays.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -281,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   accessibility.setClock(&clock);
   int unanswered = 0;
   int failed = 0;
-  bool caretUnread = false;  // the writer could not know where to put the caret back
+  bool caretFailed = false;  // the writer could not read or set the caret
   bool refused = flags & refusesY;  // the field may have refused an edit
   node.fate = [&, calls = 0](std::string_view call) mutable -> std::optional<platform::FakeCallFate> {
     const int index = calls++;
@@ -295,7 +295,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case Answer::failed:
           ++failed;
           refused = true;
-          caretUnread = caretUnread || call == "get AXSelectedTextRange";
+          caretFailed = caretFailed || call.ends_with("AXSelectedTextRange");
           return platform::FakeCallFate::failed;
         case Answer::stale: staleAnswer = call == "get AXValue"; return std::nullopt;
       }
@@ -337,7 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto failure = *result ? std::nullopt : std::optional(result->error().kind());
   if (failure == desktop::TextWriteErrorKind::timedOut) {
     if (left != original) fault("a write that timed out left the field changed");
-    if (changes.empty() && !caretUnread && selection() != startingSelection)
+    if (changes.empty() && !caretFailed && selection() != startingSelection)
       fault("a write that timed out left the caret moved");
     return 0;
   }
