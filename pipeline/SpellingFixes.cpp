@@ -340,6 +340,7 @@ struct Context {
   ChunkLexicon& lexicon;
   std::set<std::u16string> words;  // the text's words, in lower case
   bool startsSentence = false;
+  bool beforeCapitalised = false;  // the next word starts with a capital
   char16_t apostrophe = u'\'';
 };
 
@@ -919,7 +920,10 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
   }
   std::ranges::move(soundSpelledForms(word, language), std::back_inserter(candidates));
   if (!isShort(word) && !known) std::ranges::move(splitForms(word, language), std::back_inserter(candidates));
-  if (lowerCaseNoun) candidates.push_back({capitalised(word), nounInLowerCase, 0});
+  // Not capitalised before a capital, as an adjective stands before its
+  // noun ("die halbbreiten Zeichen"); a slip may still be fixed ("miene
+  // Schlüssel").
+  if (lowerCaseNoun && !context.beforeCapitalised) candidates.push_back({capitalised(word), nounInLowerCase, 0});
   const bool capitalisedInside = wordCase == LetterCase::capitalised && !context.startsSentence &&
                                  language != CorrectionLanguage::german;
   bool partsKnown = false;
@@ -1005,7 +1009,13 @@ std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage langu
     const bool nextToProtected = (i > 0 && holdsMarker(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start))) ||
                                  (i + 1 < all.size() && holdsMarker(text.substr(all[i + 1].start, all[i + 1].end - all[i + 1].start)));
     context.startsSentence = i == 0 || endsSentence(text.substr(all[i - 1].start, all[i - 1].end - all[i - 1].start));
-    if (nextToProtected || !isPlainWord(core)) continue;
+    context.beforeCapitalised = i + 1 < all.size() && all[i + 1].coreStart < all[i + 1].coreEnd &&
+                                text::isUppercaseCharacter(text::characterAfter(text, all[i + 1].coreStart));
+    // A word with a hyphen at either end is part of compounds written apart
+    // ("Formatierungs- und Ausrichtungsbefehle", "Verzeichnisse, -einträge").
+    const bool compoundPart = (piece.coreStart > piece.start && text[piece.coreStart - 1] == u'-') ||
+                              (piece.coreEnd < piece.end && text[piece.coreEnd] == u'-');
+    if (nextToProtected || compoundPart || !isPlainWord(core)) continue;
     const auto fix = isLonePronounI(text.substr(piece.start, piece.end - piece.start), language)
                          ? std::optional<std::u16string>(u"I")
                          : fixedWord(core, context);

@@ -23,7 +23,8 @@ namespace quellmar {
 // together put one common word clearly ahead of every other, within a cost
 // that grows with the word's length. Left as
 // written: tokens with digits, dots, slashes, "@" or "_", inner capitals or
-// all capitals; words next to protected text; short words (but two letters
+// all capitals; words next to protected text; a word with a hyphen at
+// either end, part of compounds written apart ("Wahrheits- oder"); short words (but two letters
 // swapped, a doubled letter typed once or accents left off, into a very
 // common word: "teh", "wil", "piu"); and every word of a
 // chunk with as many words that other languages write as of `language` (it

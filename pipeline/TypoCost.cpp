@@ -31,6 +31,7 @@ constexpr double letterLeftOut = 0.8;
 constexpr double vowelLeftOut = 0.5;
 constexpr double otherSlip = 1.0;
 constexpr double firstLetterChanged = 0.8;
+constexpr double deadKeyAccentTakenOff = 1.5;
 constexpr double spelledBySound = 0.3;
 constexpr double accentTypedAside = 0.4;
 constexpr int maxSlips = 2;
@@ -61,6 +62,10 @@ bool areNeighbours(char32_t a, char32_t b, const Rows& rows) {
     if (row + 1 < rows.size() && ((column > 0 && at(row + 1, column - 1)) || at(row + 1, column))) return true;
   }
   return false;
+}
+
+bool onKeyboard(char32_t key, const Rows& rows) {
+  return std::ranges::any_of(rows, [&](std::u32string_view row) { return row.find(key) != std::u32string_view::npos; });
 }
 
 // A character of a word: its text and first scalar.
@@ -238,7 +243,9 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
       const bool acuteForGrave = a.text == u"é" && b.text == u"è";
       if (b.text != b.base)
         return (italian && graveForAcute) || (french && (graveForAcute || acuteForGrave)) ? accentOnly : otherAccent;
-      if (!accentsOften) return otherSlip + extra(i);
+      // One typed with a dead key, as the keyboard has no key for it, is
+      // meant all the more ("Bézier" in German).
+      if (!accentsOften) return (onKeyboard(a.scalar, rows) ? otherSlip : deadKeyAccentTakenOff) + extra(i);
       return accentMoved ? accentOnly : accentTypedAside;
     }
     const bool beforeFrontVowel = (i + 1 < n && isFrontVowel(typed[i + 1])) || (j + 1 < m && isFrontVowel(intended[j + 1]));

@@ -20,7 +20,8 @@ namespace quellmar {
 // consonant that sounds alike (c, k, s, z, i, y) or a silent h left out
 // (0.6); a key next to the intended one on the language's keyboard (0.7);
 // a letter left out, or a for e or i, e for i, o for u (0.8);
-// any other letter, or an accent typed but not meant (1). A slip that
+// any other letter, or an accent typed but not meant (1; 1.5 for one the
+// keyboard has no key for, typed with a dead key). A slip that
 // changes the first letter costs 0.8 more: first letters are rarely
 // mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c, s/c and
 // Spanish b/v, ll/y and both's j/g, French lli/ill, f/ph, t/th, x/xc,
