@@ -135,8 +135,9 @@ constexpr std::array<SoundSpelling, 7> germanSpellings{{
     {u"ß", u"ss"}, {u"s", u"ß"}, {u"ss", u"s", false, true}, {u"ck", u"k"}, {u"k", u"ck"},
     {u"d", u"t", false, true}, {u"t", u"d", false, true},
 }};
-constexpr std::array<SoundSpelling, 4> dutchSpellings{{
+constexpr std::array<SoundSpelling, 6> dutchSpellings{{
     {u"dt", u"d", false, true}, {u"d", u"dt", false, true}, {u"dt", u"t", false, true}, {u"t", u"dt", false, true},
+    {u"th", u"t"}, {u"t", u"th"},
 }};
 
 }  // namespace
@@ -254,12 +255,18 @@ std::optional<double> typoCost(std::u16string_view typedWord, std::u16string_vie
                            std::u16string_view(u"sz").find(a.base) != std::u16string_view::npos &&
                            std::u16string_view(u"sz").find(b.base) != std::u16string_view::npos;
     const bool alike = soundAlike(a, b, beforeFrontVowel) && !szAtStart;
+    // Dutch writes a k sound as c in loan words and as k in its own,
+    // at a word's start too ("krediteren", "fabricant").
+    const bool dutchK = language == CorrectionLanguage::dutch && !beforeFrontVowel &&
+                        std::u16string_view(u"ck").find(a.base) != std::u16string_view::npos &&
+                        std::u16string_view(u"ck").find(b.base) != std::u16string_view::npos;
+    const bool byEar = alike && (spelledByEar || dutchK);
     const double slip = areConfusedVowels(a, b)                  ? otherVowel
-                        : alike && spelledByEar                  ? soundsAlikeByEar
+                        : byEar                                  ? soundsAlikeByEar
                         : alike                                  ? soundsAlike
                         : areNeighbours(a.scalar, b.scalar, rows) ? neighbourKey
                                                                   : otherSlip;
-    return slip + (alike && spelledByEar ? 0.0 : extra(i));
+    return slip + (byEar ? 0.0 : extra(i));
   };
 
   // What each character costs typed but not meant, or meant but left out,

@@ -25,10 +25,11 @@ namespace quellmar {
 // changes the first letter costs 0.8 more: first letters are rarely
 // mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c, s/c and
 // Spanish b/v, ll/y and both's j/g, French lli/ill, f/ph, t/th, x/xc,
-// ance/ence and geance/gence, Dutch d/dt at
-// a word's end, German ß/ss/s, ck/k and a word's last ss for s and d for t
+// ance/ence and geance/gence, Dutch t/th and
+// d/dt at a word's end, German ß/ss/s, ck/k and a word's last ss for s and d for t
 // for one another (0.3), a sound-alike
-// consonant, at a word's start too but for Portuguese s and z there (0.5),
+// consonant, at a word's start too but for Portuguese s and z there, and a
+// Dutch c or k sounding k for the other (0.5),
 // a silent h left out (0.6, no more). Where it writes
 // accents often (Spanish, Portuguese, French): an accent typed on the wrong
 // letter (0.2 for each half), or typed where the word has none (0.4).
