@@ -392,12 +392,13 @@ bool isOtherAccentInPlace(std::u16string_view typed, std::u16string_view intende
 // Which of the spell checker's suggestions join the candidates found already.
 enum class Suggestions { none, accentsOnly, all };
 
-// Whether the typed German word is the candidate without its final e, as
-// speech and chat write verbs on purpose ("hab", "unterschreib"); a noun,
-// capitalised inside a sentence, is not shortened so ("Ergebniss").
+// Whether the typed German word is the candidate without the final e after
+// its consonant, as speech and chat write verbs on purpose ("hab",
+// "unterschreib") and labels their keys ("Umschalt"); not "Ironi".
 bool isGermanShortForm(std::u16string_view typed, std::u16string_view candidate, const Context& context) {
   return context.language == CorrectionLanguage::german && candidate.size() == typed.size() + 1 &&
-         candidate.starts_with(typed) && (context.startsSentence || letterCase(typed) == LetterCase::lower);
+         candidate.starts_with(typed) && candidate.ends_with(u'e') && !typed.empty() &&
+         std::u16string_view(u"aeiouyäöüAEIOUYÄÖÜ").find(typed.back()) == std::u16string_view::npos;
 }
 
 bool outnumbers(const Candidate& common, const Candidate& rare, double ratio) {
@@ -425,12 +426,13 @@ std::optional<std::u16string> byRatios(std::u16string_view word, const Context& 
     // A slip a little less likely into a far more common word ("naat": nat
     // or naar) leaves the cheapest slip in doubt.
     // Two words for one win alone only with no word near ("istall": install, not "is tall").
+    // A German short form stays, as below.
     const bool split = best.word.find(u' ') != std::u16string::npos;
     const bool doubted = std::ranges::any_of(candidates, [&](const Candidate& other) {
       return &other != &best && other.cost < best.cost + doubtMargin - rounding &&
              (split || outnumbers(other, best, doubtRatio(best)));
     });
-    return doubted ? std::nullopt : std::optional(best.word);
+    return doubted || isGermanShortForm(word, best.word, context) ? std::nullopt : std::optional(best.word);
   }
   // German drops a final e in speech and chat ("hab", "unterschreib"): the
   // typed word may be such a short form of a close candidate on purpose, and
