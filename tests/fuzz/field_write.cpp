@@ -24,7 +24,8 @@
 // more than once, or another hand that changed the field (the edit to take
 // back may hold its text), and holds whole edits and at most one edit's
 // deletion. Whatever the write comes to, every character the typist or the
-// other program put in stays.
+// other program put in stays, and an object another program owns by the
+// time of the write is not written at all.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -66,15 +67,16 @@ constexpr char16_t inserted = u'W';  // another program's, anywhere
 constexpr pid_t editor = 42;
 
 enum Flag : std::uint8_t {
-  takesEdits = 1,       // "AXSelectedText" is settable
-  takesValue = 2,       // "AXValue" is settable
-  userSelection = 4,    // the corrected range is the user's selection
-  refusesY = 8,         // takes deletions but no text holding 'y', as a filtering form field
-  slowAnswers = 16,     // some calls answered too late, never, wrongly or with an error
-  busyTypist = 32,      // the typist too, with slow answers or over a field that takes half an edit
+  takesEdits = 1,        // "AXSelectedText" is settable
+  takesValue = 2,        // "AXValue" is settable
+  userSelection = 4,     // the corrected range is the user's selection
+  refusesY = 8,          // takes deletions but no text holding 'y', as a filtering form field
+  slowAnswers = 16,      // some calls answered too late, never, wrongly or with an error
+  busyTypist = 32,       // the typist too, with slow answers or over a field that takes half an edit
+  elsewhere = 64 | 128,  // both: the field's object belongs to another program by the time of the write
 };
 
-// What becomes of one call; the first two bytes' worth as FakeCallFate.
+// What becomes of one call that goes wrong.
 enum class Answer : std::uint8_t { lost, late, failed, stale };
 
 class Bytes {
@@ -215,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const platform::AccessibleElement field{":1.7", "/field"};
   workspace.setFrontmost(platform::RunningApplication{editor, "org.example.Editor", 7});
   accessibility.setFocused(editor, field);
+  accessibility.setOwner(field.application, (flags & elsewhere) == elsewhere ? editor + 1 : editor);
 
   platform::FakeNode& node = accessibility.node(field);
   node.attributes = {{"AXRole", u"AXTextField"},
@@ -307,10 +310,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto replacement =
       intended.substr(static_cast<std::size_t>(range.location),
                       intended.size() - static_cast<std::size_t>(size16 - range.length));
+  TextTarget::WriteRequest request{edits, field, original, false, range, replacement, bool(flags & userSelection)};
+  request.owner = editor;
   std::optional<std::expected<TextWriteMethod, TextWriteError>> result;
-  auto task = platform::spawn(
-      io.get_executor(),
-      writeInto(access, {edits, field, original, false, range, replacement, bool(flags & userSelection)}, result));
+  auto task = platform::spawn(io.get_executor(), writeInto(access, std::move(request), result));
   for (int turn = 0; turn < 100000 && !task.isFinished(); ++turn) {
     io.restart();
     io.poll();
@@ -333,6 +336,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (left.find_first_not_of(typed, firstTyped) != std::u16string::npos)
       fault("the user's keys landed away from the caret");
     left.resize(firstTyped);
+  }
+  if ((flags & elsewhere) == elsewhere) {
+    if (*result || left != original) fault("the write went into another program's object");
+    return 0;
   }
   const auto failure = *result ? std::nullopt : std::optional(result->error().kind());
   if (failure == desktop::TextWriteErrorKind::timedOut) {
