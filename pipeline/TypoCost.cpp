@@ -135,6 +135,11 @@ constexpr std::array<SoundSpelling, 7> germanSpellings{{
     {u"ß", u"ss"}, {u"s", u"ß"}, {u"ss", u"s", false, true}, {u"ck", u"k"}, {u"k", u"ck"},
     {u"d", u"t", false, true}, {u"t", u"d", false, true},
 }};
+// Italian plurals of -cia and -gia keep the i after a vowel only ("camicie",
+// "spiagge").
+constexpr std::array<SoundSpelling, 4> italianSpellings{{
+    {u"cie", u"ce", false, true}, {u"gie", u"ge", false, true}, {u"ce", u"cie", false, true}, {u"ge", u"gie", false, true},
+}};
 constexpr std::array<SoundSpelling, 6> dutchSpellings{{
     {u"dt", u"d", false, true}, {u"d", u"dt", false, true}, {u"dt", u"t", false, true}, {u"t", u"dt", false, true},
     {u"th", u"t"}, {u"t", u"th"},
@@ -148,6 +153,7 @@ std::span<const SoundSpelling> soundSpellings(CorrectionLanguage language) {
     case CorrectionLanguage::spanish: return spanishSpellings;
     case CorrectionLanguage::dutch: return dutchSpellings;
     case CorrectionLanguage::french: return frenchSpellings;
+    case CorrectionLanguage::italian: return italianSpellings;
     case CorrectionLanguage::german: return germanSpellings;
     default: return {};
   }

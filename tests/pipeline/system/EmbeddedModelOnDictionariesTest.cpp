@@ -193,6 +193,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"an accent typed on a short, very common word that has none", L::italian, false, u"Vieni quì, lo fà sempre.",
        u"Vieni qui, lo fa sempre."},
       {"and on a less common one", L::italian, false, u"Vieni quà, lo sà.", u"Vieni qua, lo sa."},
+      {"an Italian plural of -cia or -gia with the i a consonant drops", L::italian, false,
+       u"Sulle spiaggie della Sardegna le arancie sono dolci.", u"Sulle spiagge della Sardegna le arance sono dolci."},
       {"the second of two letters written twice close together left out", L::italian, false,
        u"Ognuno lavora nella propia azienda.", u"Ognuno lavora nella propria azienda."},
       {"but not in Portuguese, which accents many short words", L::portuguese, false, u"Espere aré amanhã.",
