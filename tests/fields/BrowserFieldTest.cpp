@@ -101,11 +101,10 @@ TEST_P(BrowserField, WritesATextareaWithoutWaitingOutIgnoredCalls) {
 // Firefox hands an assistive program a field's text and bounds only a moment
 // after its first question about each: the first read of a browser that
 // nothing has looked at yet still holds the field's text, and its overlay
-// has somewhere to show.
+// has somewhere to show, whether the page's focus was heard or the window
+// is searched for it (GNOME Web's page lies in its web process, below an
+// object of the window that says it is hidden).
 TEST_P(BrowserField, ReadsAFieldOnTheFirstLookAtTheBrowser) {
-  if (GetParam().program == std::string_view("epiphany-browser"))
-    GTEST_SKIP() << "GNOME Web announces its page's focus a moment after the page is up: a first look may find no "
-                    "field yet, and says so";
   const auto page = (folder_.path() / "page.html").string();
   std::ofstream(page) << "<!doctype html><html><body><textarea id=field>Helo from the first look</textarea><script>"
                          "document.getElementById('field').focus(); document.title = 'loaded'</script></body></html>";
@@ -117,10 +116,16 @@ TEST_P(BrowserField, ReadsAFieldOnTheFirstLookAtTheBrowser) {
   ASSERT_TRUE(waitUntil([] {
     return quellmar::testing::commandOutput("xdotool getactivewindow getwindowname 2>/dev/null").starts_with("loaded");
   }));
-  const auto target = resolve();
-  ASSERT_TRUE(target) << target.error().description();
-  EXPECT_EQ(target->text, u"Helo from the first look");
-  EXPECT_FALSE(target->rects.empty());
+  for (const bool heard : {true, false}) {
+    SCOPED_TRACE(heard ? "its focus heard" : "the window searched");
+    if (!heard) {
+      ASSERT_NO_FATAL_FAILURE(forgetWhatWasHeard());
+    }
+    const auto target = resolve();
+    ASSERT_TRUE(target) << target.error().description();
+    EXPECT_EQ(target->text, u"Helo from the first look");
+    EXPECT_FALSE(target->rects.empty());
+  }
 }
 
 struct RichCase {

@@ -204,17 +204,27 @@ asio::awaitable<TreeResult<AtspiFocusSearch::Found>> AtspiFocusSearch::walk(std:
 
     // A typed-in object is searched on for a deeper one only.
     std::map<std::string, std::vector<std::size_t>> opened;
+    std::map<std::string, std::vector<std::size_t>> embedding;
     for (std::size_t index = 0; index < level.size(); ++index) {
       if (typedIn && index != *typedIn) continue;
       const auto& state = states[index];
       if (!state || state->childCount <= 0 || state->childCount > limits_.children) continue;
       // A hidden part of a shown window (a closed menu) holds no focus; GTK 4
-      // marks its shown objects visible only.
-      if (level[index].parentShowing && !state->states.has(State::showing) && !state->states.has(State::visible))
-        continue;
-      opened[level[index].element.application].push_back(index);
+      // marks its shown objects visible only. GTK 3 shows a web view that
+      // way too, its one child the page in the web process: only another
+      // application's child is taken from such an object.
+      const bool hidden =
+          level[index].parentShowing && !state->states.has(State::showing) && !state->states.has(State::visible);
+      if (hidden && state->childCount != 1) continue;
+      (hidden ? embedding : opened)[level[index].element.application].push_back(index);
     }
     std::vector<Node> next;
+    const auto take = [&](AccessibleElement child, bool parentShowing) {
+      if (asked_ >= limits_.objects) return;
+      if (!isOurs(child) || !seen_.emplace(child.application, child.path).second) return;
+      ++asked_;
+      next.push_back({std::move(child), parentShowing});
+    };
     for (const auto& [application, indices] : opened) {
       std::vector<std::string> paths;
       for (const auto index : indices) paths.push_back(level[index].element.path);
@@ -227,13 +237,18 @@ asio::awaitable<TreeResult<AtspiFocusSearch::Found>> AtspiFocusSearch::walk(std:
       for (std::size_t at = 0; at < indices.size(); ++at) {
         if (!lists[at]) continue;
         const bool showing = states[indices[at]]->states.has(State::showing);
-        for (auto& child : *lists[at]) {
-          if (asked_ >= limits_.objects) break;
-          if (!isOurs(child) || !seen_.emplace(child.application, child.path).second) continue;
-          ++asked_;
-          next.push_back({std::move(child), showing});
-        }
+        for (auto& child : *lists[at]) take(std::move(child), showing);
       }
+    }
+    for (const auto& [application, indices] : embedding) {
+      std::vector<std::string> paths;
+      for (const auto index : indices) paths.push_back(level[index].element.path);
+      auto children = co_await trees_(application).firstChildren(paths);
+      std::erase_if(children, [&](const auto& child) { return !child || child->application == application; });
+      std::vector<std::string> applications;
+      for (const auto& child : children) applications.push_back(child->application);
+      co_await learn(std::move(applications));
+      for (auto& child : children) take(std::move(*child), false);
     }
     level = std::move(next);
   }

@@ -234,6 +234,33 @@ asio::awaitable<std::vector<TreeResult<std::vector<AccessibleElement>>>> AtspiTr
   co_return lists;
 }
 
+asio::awaitable<std::vector<TreeResult<AccessibleElement>>> AtspiTree::firstChildren(
+    const std::vector<std::string>& paths) {
+  std::vector<QDBusPendingCall> pending;
+  if (responding_)
+    for (const auto& path : paths) {
+      auto ask = message(path, accessibleInterface, "GetChildAtIndex");
+      ask << 0;
+      pending.push_back(send(ask));
+    }
+  std::vector<TreeResult<AccessibleElement>> children;
+  for (std::size_t index = 0; index < paths.size(); ++index) {
+    if (pending.size() <= index) {
+      children.push_back(unexpectedCase(AccessibilityErrorKind::notResponding));
+      continue;
+    }
+    auto answer = co_await reply(pending[index], "(so)");
+    if (!answer) {
+      children.push_back(std::unexpected(answer.error()));
+      continue;
+    }
+    auto child = atspiObjectOf(answer->arguments().first());
+    if (child) children.push_back(std::move(*child));
+    else children.push_back(unexpectedCase(AccessibilityErrorKind::failed));
+  }
+  co_return children;
+}
+
 asio::awaitable<TreeResult<std::vector<AccessibleElement>>> AtspiTree::windows() {
   co_return co_await children(applicationRoot);
 }

@@ -47,6 +47,10 @@ class AtspiTree final : public AccessibleTree {
   // (an object that says it has few and answers with many).
   asio::awaitable<std::vector<TreeResult<std::vector<AccessibleElement>>>> childLists(
       const std::vector<std::string>& paths, std::int64_t limit);
+  // The first child of each object, asked by its index, all at once: GTK 3
+  // lists no children of a socket (its plug lies in another process), though
+  // it counts one.
+  asio::awaitable<std::vector<TreeResult<AccessibleElement>>> firstChildren(const std::vector<std::string>& paths);
   // The application's windows, in its order (the newest last).
   asio::awaitable<TreeResult<std::vector<AccessibleElement>>> windows();
   // The caret of each object, asked all at once; -1 where it has none.
