@@ -59,9 +59,15 @@ asio::awaitable<std::expected<bool, TextWriteError>> TextTarget::paste(
       selected && co_await stringAttribute(session, "AXValue", element) == oldValue && !typing.userTyped();
   bool changed = false;
   if (unchanged) {
-    if (selectAll) (void)access.keys.press(controlChord(U'a'));
+    // By its offsets where the field shows them back at once: a select-all
+    // key may take effect after the paste's (Evolution's composer, under load).
+    const TextRange whole{0, static_cast<std::int64_t>(oldValue.size())};
+    const bool wholeSelected = selectAll && co_await session.setAttribute(element, "AXSelectedTextRange", whole) &&
+                               co_await rangeAttribute(session, "AXSelectedTextRange", element) == whole;
+    const bool selectAllKey = selectAll && !wholeSelected;
+    if (selectAllKey) (void)access.keys.press(controlChord(U'a'));
     (void)access.keys.press(terminal ? terminalPaste : controlChord(U'v'));
-    typing.typedOwn(selectAll ? 2 : 1);
+    typing.typedOwn(selectAllKey ? 2 : 1);
     changed = co_await waitForValueChange(session, access.clock, oldValue, element, OnCancelledSleep::sleepOn);
   }
   // Someone who copied meanwhile keeps what they copied.

@@ -124,12 +124,20 @@ TEST(Paste, PutsTheTextOnThePasteboardAndRestoresWhatItHeld) {
   EXPECT_EQ(p.keys.pressed(), (std::vector<KeyChord>{{U'v', platform::CarbonModifier::control}}));
 }
 
+// The whole field is selected by its offsets where it shows them back at
+// once (a select-all key may take effect after the paste's), else by Ctrl+A.
 TEST(Paste, SelectsAllFirstWhenAsked) {
-  Paster p;
-  p.fieldTakesPasteAfter(0ms);
-  EXPECT_EQ(p.paste(true), true);
-  EXPECT_EQ(p.keys.pressed(), (std::vector<KeyChord>{{U'a', platform::CarbonModifier::control},
-                                                    {U'v', platform::CarbonModifier::control}}));
+  const KeyChord selectAll{U'a', platform::CarbonModifier::control};
+  const KeyChord paste{U'v', platform::CarbonModifier::control};
+  for (const bool showsSelection : {true, false}) {
+    SCOPED_TRACE(showsSelection ? "shows its selection" : "keeps its own selection");
+    Paster p;
+    p.fieldTakesPasteAfter(0ms);
+    if (!showsSelection) p.accessibility.node(p.field).onSet = [](platform::FakeNode&, std::string_view, AttributeValue) {};
+    EXPECT_EQ(p.paste(true), true);
+    const auto expected = showsSelection ? std::vector<KeyChord>{paste} : std::vector<KeyChord>{selectAll, paste};
+    EXPECT_EQ(p.keys.pressed(), expected);
+  }
 }
 
 TEST(Paste, AFieldThatIgnoresThePasteGetsFalseAndThePasteboardBack) {

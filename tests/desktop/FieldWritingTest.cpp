@@ -484,7 +484,7 @@ TEST(FieldWriting, AFailedPasteOverTheWholeFieldCollapsesTheSelection) {
   Writer w;
   w.makeField(u"teh").settable = {"AXSelectedTextRange"};
   EXPECT_EQ(w.write(w.request({edit(0, 3, u"the")}, u"teh", u"the")), unexpectedCase(TextWriteErrorKind::ineffective));
-  EXPECT_EQ(w.keys.pressed(), (std::vector<KeyChord>{{U'a', Modifier::control}, {U'v', Modifier::control}}));
+  EXPECT_EQ(w.keys.pressed(), (std::vector<KeyChord>{{U'v', Modifier::control}})) << "selected by its offsets";
   EXPECT_EQ(w.accessibility.node(w.field).attributes["AXSelectedTextRange"], AttributeValue(TextRange{3, 0}));
 }
 
