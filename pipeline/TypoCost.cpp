@@ -136,9 +136,11 @@ constexpr std::array<SoundSpelling, 7> germanSpellings{{
     {u"d", u"t", false, true}, {u"t", u"d", false, true},
 }};
 // Italian plurals of -cia and -gia keep the i after a vowel only ("camicie",
-// "spiagge").
-constexpr std::array<SoundSpelling, 4> italianSpellings{{
+// "spiagge"), and a c or g sounding soft before a final o is followed by
+// an i that is not heard ("messaggio").
+constexpr std::array<SoundSpelling, 6> italianSpellings{{
     {u"cie", u"ce", false, true}, {u"gie", u"ge", false, true}, {u"ce", u"cie", false, true}, {u"ge", u"gie", false, true},
+    {u"co", u"cio", false, true}, {u"go", u"gio", false, true},
 }};
 constexpr std::array<SoundSpelling, 6> dutchSpellings{{
     {u"dt", u"d", false, true}, {u"d", u"dt", false, true}, {u"dt", u"t", false, true}, {u"t", u"dt", false, true},

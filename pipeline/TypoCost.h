@@ -25,7 +25,7 @@ namespace quellmar {
 // changes the first letter costs 0.8 more: first letters are rarely
 // mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c, s/c and
 // Spanish b/v, ll/y and both's j/g, French lli/ill, f/ph, t/th, x/xc,
-// ance/ence and geance/gence, Italian cie/ce and gie/ge at a word's end,
+// ance/ence and geance/gence, Italian cie/ce, gie/ge, co/cio, go/gio at a word's end,
 // Dutch t/th and d/dt at a word's end, German ß/ss/s, ck/k and a word's
 // last ss for s and d for t
 // for one another (0.3), a sound-alike
@@ -38,7 +38,8 @@ namespace quellmar {
 // (Portuguese "bruxa" as "brucha", "começam" as "comessam", "freges" as
 // "frejes"; Spanish "vaso" as "baso", "calle" as "caye"; French
 // "ailleurs" as "allieurs", "francophone" as "francofone", "excellent" as
-// "exelent", "existence" as "existance"; Italian "spiagge" as "spiaggie";
+// "exelent", "existence" as "existance"; Italian "spiagge" as "spiaggie",
+// "messaggio" as "messaggo";
 // a Dutch verb's
 // "wordt" as "word" and "vind" as "vindt"), typed first, then meant. A c
 // among them sounds s, and a g sounds j, only before e or i. Each letter

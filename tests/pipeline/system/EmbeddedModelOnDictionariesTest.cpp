@@ -195,6 +195,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"and on a less common one", L::italian, false, u"Vieni quà, lo sà.", u"Vieni qua, lo sa."},
       {"an Italian plural of -cia or -gia with the i a consonant drops", L::italian, false,
        u"Sulle spiaggie della Sardegna le arancie sono dolci.", u"Sulle spiagge della Sardegna le arance sono dolci."},
+      {"and the i not heard after a soft c or g before a final o", L::italian, false,
+       u"Ho lasciato un messaggo nel tuo uffico.", u"Ho lasciato un messaggio nel tuo ufficio."},
       {"the second of two letters written twice close together left out", L::italian, false,
        u"Ognuno lavora nella propia azienda.", u"Ognuno lavora nella propria azienda."},
       {"but not in Portuguese, which accents many short words", L::portuguese, false, u"Espere aré amanhã.",
