@@ -142,9 +142,9 @@ constexpr std::array<SoundSpelling, 6> italianSpellings{{
     {u"cie", u"ce", false, true}, {u"gie", u"ge", false, true}, {u"ce", u"cie", false, true}, {u"ge", u"gie", false, true},
     {u"co", u"cio", false, true}, {u"go", u"gio", false, true},
 }};
-constexpr std::array<SoundSpelling, 6> dutchSpellings{{
+constexpr std::array<SoundSpelling, 7> dutchSpellings{{
     {u"dt", u"d", false, true}, {u"d", u"dt", false, true}, {u"dt", u"t", false, true}, {u"t", u"dt", false, true},
-    {u"th", u"t"}, {u"t", u"th"},
+    {u"th", u"t"}, {u"t", u"th"}, {u"y", u"ij"},
 }};
 
 }  // namespace

@@ -101,6 +101,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"Dutch c and k where they sound k, and th and t, for one another", L::dutch, false,
        u"We hebben de fabricant gebeld over een ethnisch probleem, ze gaan het bedrag krediteren.",
        u"We hebben de fabrikant gebeld over een etnisch probleem, ze gaan het bedrag crediteren."},
+      {"Dutch y typed for ij", L::dutch, false, u"Hij is altyd te laat op zijn werk.",
+       u"Hij is altijd te laat op zijn werk."},
       {"a Dutch d or dt ending written for the other", L::dutch, false, u"De lamp is doorgebrandt.",
        u"De lamp is doorgebrand."},
       {"German sound spellings: a last ss for s, ck for k, t for d at a word's end, s for ß", L::german, false,
