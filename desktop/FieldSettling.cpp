@@ -64,4 +64,15 @@ asio::awaitable<bool> waitForSelection(platform::AccessibilitySession& session, 
   }
 }
 
+asio::awaitable<bool> waitForWholeSelection(platform::AccessibilitySession& session, platform::Clock& clock,
+                                            const std::u16string& value, const platform::AccessibleElement& element) {
+  const platform::TextRange whole{0, static_cast<std::int64_t>(value.size())};
+  for (int taken = 0;; ++taken) {
+    const auto selected = co_await TextTarget::rangeAttribute(session, "AXSelectedTextRange", element);
+    if (!selected || *selected == whole) co_return true;
+    if (taken == budgetSteps) co_return false;
+    co_await step(clock, OnCancelledSleep::countAsStep);
+  }
+}
+
 }  // namespace quellmar::desktop

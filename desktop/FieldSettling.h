@@ -39,6 +39,13 @@ asio::awaitable<bool> waitForValue(platform::AccessibilitySession& session, plat
 asio::awaitable<bool> waitForSelection(platform::AccessibilitySession& session, platform::Clock& clock,
                                        platform::TextRange range, const platform::AccessibleElement& element);
 
+// True when "AXSelectedTextRange" became the whole of `value` within the
+// budget, or never read at all (a field that shows no selection); false when
+// it still reads as something else: an editor whose Ctrl+A selects a moment
+// later would take a paste at its caret.
+asio::awaitable<bool> waitForWholeSelection(platform::AccessibilitySession& session, platform::Clock& clock,
+                                            const std::u16string& value, const platform::AccessibleElement& element);
+
 // Sleeps `duration` on `clock` whether or not the calling task is cancelled.
 asio::awaitable<void> sleepIgnoringCancellation(platform::Clock& clock, platform::Clock::Duration duration);
 

@@ -65,10 +65,20 @@ asio::awaitable<std::expected<bool, TextWriteError>> TextTarget::paste(
     const bool wholeSelected = selectAll && co_await session.setAttribute(element, "AXSelectedTextRange", whole) &&
                                co_await rangeAttribute(session, "AXSelectedTextRange", element) == whole;
     const bool selectAllKey = selectAll && !wholeSelected;
-    if (selectAllKey) (void)access.keys.press(controlChord(U'a'));
-    (void)access.keys.press(terminal ? terminalPaste : controlChord(U'v'));
-    typing.typedOwn(selectAllKey ? 2 : 1);
-    changed = co_await waitForValueChange(session, access.clock, oldValue, element, OnCancelledSleep::sleepOn);
+    if (selectAllKey) {
+      (void)access.keys.press(controlChord(U'a'));
+      typing.typedOwn(1);
+    }
+    // An editor that selects a moment after its Ctrl+A would take the paste
+    // at its caret, beside the text it was meant to replace. A field that
+    // shows no selection at all is pasted into as before.
+    if (!selectAllKey || co_await waitForWholeSelection(session, access.clock, oldValue, element)) {
+      (void)access.keys.press(terminal ? terminalPaste : controlChord(U'v'));
+      typing.typedOwn(1);
+      changed = co_await waitForValueChange(session, access.clock, oldValue, element, OnCancelledSleep::sleepOn);
+    } else {
+      platform::Logger::app().info("Declined to paste: the field did not select its whole text");
+    }
   }
   // Someone who copied meanwhile keeps what they copied.
   if (access.pasteboard.stillHolds(text))

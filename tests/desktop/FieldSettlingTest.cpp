@@ -95,9 +95,12 @@ struct Paster : FieldFixture {
     makeField(u"teh");
     pasteboard.items = earlier;
   }
-  // The field shows the pasted text `after` once Ctrl+V came.
-  void fieldTakesPasteAfter(std::chrono::milliseconds after) {
-    keys.onPress([this, after](const KeyChord& chord) {
+  // The field shows the pasted text `after` once Ctrl+V came, and selects
+  // its whole text `selecting` after Ctrl+A (never, when none).
+  void fieldTakesPasteAfter(std::chrono::milliseconds after,
+                            std::optional<std::chrono::milliseconds> selecting = std::chrono::milliseconds{0}) {
+    keys.onPress([this, after, selecting](const KeyChord& chord) {
+      if (chord.character == U'a' && selecting) selectedBy = clock.now() + *selecting;
       if (chord.character != U'v') return;
       const auto due = clock.now() + after;
       accessibility.node(field).onRead = [this, due](std::string_view name) -> std::optional<AttributeResult> {
@@ -105,7 +108,12 @@ struct Paster : FieldFixture {
         return AttributeResult(u"the");
       };
     });
+    accessibility.node(field).onRead = [this](std::string_view name) -> std::optional<AttributeResult> {
+      if (name != "AXSelectedTextRange" || !selectedBy || clock.now() < *selectedBy) return std::nullopt;
+      return AttributeResult(TextRange{0, 3});
+    };
   }
+  std::optional<decltype(clock.now())> selectedBy;
   std::expected<bool, TextWriteError> paste(bool selectAll = false, bool cancelled = false) {
     auto session = accessibility.session(1s);
     TypingWatch typing(input);
@@ -137,6 +145,30 @@ TEST(Paste, SelectsAllFirstWhenAsked) {
     EXPECT_EQ(p.paste(true), true);
     const auto expected = showsSelection ? std::vector<KeyChord>{paste} : std::vector<KeyChord>{selectAll, paste};
     EXPECT_EQ(p.keys.pressed(), expected);
+  }
+}
+
+// A field that keeps its own selection is selected by Ctrl+A, and an editor
+// that selects a moment after it gets the paste only once its whole text
+// shows as selected: before, the paste would land at the caret beside the
+// text it replaces. One that never selects gets none.
+TEST(Paste, SelectsAllAndPastesOnlyOnceTheWholeFieldShowsAsSelected) {
+  struct Case {
+    const char* name;
+    std::optional<std::chrono::milliseconds> selecting;
+    bool pasted;
+  };
+  for (const auto& c : {Case{"selected at once", 0ms, true}, Case{"selected 120 ms later", 120ms, true},
+                        Case{"never selected", std::nullopt, false}}) {
+    Paster p;
+    p.accessibility.node(p.field).onSet = [](platform::FakeNode&, std::string_view, AttributeValue) {};
+    p.fieldTakesPasteAfter(0ms, c.selecting);
+    EXPECT_EQ(p.paste(true), c.pasted) << c.name;
+    std::vector<KeyChord> keys{{U'a', platform::CarbonModifier::control}};
+    if (c.pasted) keys.push_back({U'v', platform::CarbonModifier::control});
+    EXPECT_EQ(p.keys.pressed(), keys) << c.name;
+    EXPECT_EQ(p.pasteboard.items, p.earlier) << c.name;
+    EXPECT_EQ(p.logged("Declined to paste: the field did not select its whole text"), !c.pasted) << c.name;
   }
 }
 

@@ -26,11 +26,13 @@ struct Writer : FieldFixture {
     return {std::move(edits), field, expected, false, {0, static_cast<std::int64_t>(expected.size())},
             std::move(replacement), false};
   }
-  // The field takes a paste of whatever the pasteboard holds over its selection.
+  // The field selects its whole text on Ctrl+A and takes a paste of
+  // whatever the pasteboard holds over its selection.
   void pasteTakes() {
     keys.onPress([this](const KeyChord& chord) {
-      if (chord.character != U'v' || pasteboard.items.empty()) return;
       auto& node = accessibility.node(field);
+      if (chord.character == U'a') node.attributes["AXSelectedTextRange"] = TextRange{0, static_cast<std::int64_t>(value().size())};
+      if (chord.character != U'v' || pasteboard.items.empty()) return;
       const auto text = text::fromUtf8(pasteboard.items[0].begin()->second);
       auto selection = std::get<TextRange>(node.attributes["AXSelectedTextRange"]);
       if (selection.length == 0) selection = {0, static_cast<std::int64_t>(value().size())};
