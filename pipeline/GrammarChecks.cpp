@@ -8,13 +8,20 @@
 
 namespace quellmar {
 
-void doubledWords(const GrammarText& text, const GrammarWords& words, std::vector<GrammarFix>& fixes) {
+void doubledWords(const GrammarText& text, const DoubledWords& words, std::vector<GrammarFix>& fixes) {
   const auto& tokens = text.tokens;
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     const GrammarToken& first = tokens[i];
     const GrammarToken& second = tokens[i + 1];
     if (!first.isWord() || !second.isWord() || second.lineBreakBefore || first.lower != second.lower) continue;
-    if (!words.contains(first.lower) || text.isShouted(second)) continue;
+    if (text.isShouted(second)) continue;
+    // Any other word the language writes, typed twice in lower case.
+    const bool longWordTwice = words.longFrom &&
+                               text::countCharacters(first.lower, text::is::letter) >= *words.longFrom &&
+                               !words.mayStandTwice.contains(first.lower) &&
+                               text.typed(first) == first.lower && text.typed(second) == second.lower &&
+                               isKnownAsWritten(first.lower, text.language);
+    if (!words.neverTwice.contains(first.lower) && !longWordTwice) continue;
     fixes.push_back({first.end, second.end, u"", {CorrectionRule::typos}});
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,9 +15,16 @@ namespace quellmar {
 
 using GrammarWords = std::set<std::u16string, std::less<>>;
 
-// A word typed twice in a row ("the the"), for the words that never stand
-// twice: the second goes.
-void doubledWords(const GrammarText& text, const GrammarWords& words, std::vector<GrammarFix>& fixes);
+// A word typed twice in a row ("the the", "car car"): the second goes.
+struct DoubledWords {
+  // Short words that never stand twice.
+  GrammarWords neverTwice;
+  // Words of this many letters or more stand twice only when they are of
+  // `mayStandTwice` ("very very", "nous nous"); none when unset.
+  std::optional<std::size_t> longFrom;
+  GrammarWords mayStandTwice;
+};
+void doubledWords(const GrammarText& text, const DoubledWords& words, std::vector<GrammarFix>& fixes);
 
 // Words typed without their apostrophe that contractionOf knows.
 void contractions(const GrammarText& text, std::vector<GrammarFix>& fixes);

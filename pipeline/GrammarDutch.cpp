@@ -23,6 +23,21 @@ const PhraseTable& phrases() {
           {grammar, u"ik [is|bent]", u"ben"},
           {grammar, u"wij|we [is|ben|bent]", u"zijn"},
           {grammar, u"wij|we [heb|hebt|heeft]", u"hebben"},
+          // the verb before "jij": its stem
+          {grammar, u"[heeft|hebt] jij", u"heb"},
+          {grammar, u"[bent] jij", u"ben"},
+          {grammar, u"[komt] jij", u"kom"},
+          {grammar, u"[gaat] jij", u"ga"},
+          {grammar, u"[doet] jij", u"doe"},
+          {grammar, u"[zegt] jij", u"zeg"},
+          {grammar, u"[werkt] jij", u"werk"},
+          {grammar, u"[woont] jij", u"woon"},
+          {grammar, u"[wilt] jij", u"wil"},
+          {grammar, u"[kunt] jij", u"kun"},
+          {grammar, u"[zult] jij", u"zul"},
+          // mijn and jouw before a noun
+          {grammar, u"[me] fiets|auto|huis|moeder|vader|zus|broer|vriend|vriendin|telefoon|boek|kamer|baas|hond|kat|tas|jas|sleutels|ouders|kinderen|vrouw|zoon|dochter|familie|mening|laptop|computer|opa|oma", u"mijn"},
+          {grammar, u"[jou] fiets|auto|huis|moeder|vader|zus|broer|vriend|vriendin|telefoon|boek|kamer|baas|hond|kat|tas|jas|sleutels|ouders|kinderen|vrouw|zoon|dochter|familie|mening|laptop|computer|opa|oma|eigen|beurt", u"jouw"},
           // "dan" after a comparative
           {grammar, u"@vergrotend [als] !je|het", u"dan"},
           // "zij" for "hun" as a subject
@@ -37,11 +52,15 @@ const PhraseTable& phrases() {
   return table;
 }
 
-const GrammarWords& neverTwice() {
-  static const GrammarWords words{u"de", u"het", u"een", u"en", u"in", u"op", u"met", u"voor", u"te", u"is",
+const DoubledWords& doubled() {
+  static const DoubledWords words{
+      .neverTwice = {u"de", u"het", u"een", u"en", u"in", u"op", u"met", u"voor", u"te", u"is",
                                   u"zijn", u"niet", u"ook", u"naar", u"om", u"aan", u"bij", u"ik", u"je",
                                   u"we", u"wij", u"hij", u"zij", u"maar", u"of", u"als", u"mijn", u"uit",
-                                  u"heb", u"heeft", u"hebben", u"wordt", u"worden", u"kan", u"nog", u"al"};
+                                  u"heb", u"heeft", u"hebben", u"wordt", u"worden", u"kan", u"nog", u"al"},
+      .longFrom = 4,
+      .mayStandTwice = {u"heel", u"veel", u"snel", u"echt", u"even", u"goed", u"zeer", u"hallo", u"kom", u"stap", u"langzaam", u"weer", u"steeds", u"zijn", u"hebben", u"worden", u"wordt", u"heeft", u"nooit"},
+  };
   return words;
 }
 
@@ -75,6 +94,13 @@ void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
         inverted.lower.ends_with(u"d") && !text.isShouted(inverted) && isKnownAsWritten(inverted.lower, dutch) &&
         isCommonForm(inverted.lower + u"t"))
       fixes.push_back({inverted.start, inverted.end, text.inTextStyle(inverted.lower + u"t", text.typed(inverted)),
+                       grammar});
+    // "wordt jij": before "jij" the stem alone.
+    if (inverted.isWord() && tokens[i + 1].lower == u"jij" && !tokens[i + 1].lineBreakBefore &&
+        inverted.lower.size() >= 4 && inverted.lower.ends_with(u"dt") && !text.isShouted(inverted) &&
+        isKnownAsWritten(inverted.lower.substr(0, inverted.lower.size() - 1), dutch))
+      fixes.push_back({inverted.start, inverted.end,
+                       text.inTextStyle(inverted.lower.substr(0, inverted.lower.size() - 1), text.typed(inverted)),
                        grammar});
     const GrammarToken& subject = tokens[i];
     const GrammarToken& verb = tokens[i + 1];
@@ -119,7 +145,7 @@ void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
 
 void dutchGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   phrases().apply(text, fixes);
-  doubledWords(text, neverTwice(), fixes);
+  doubledWords(text, doubled(), fixes);
   contractions(text, fixes);
   verbEndings(text, fixes);
 }

@@ -34,20 +34,51 @@ const PhraseTable& phrases() {
           {grammar, u"on [there] way", u"their"},
           {apostropheAndTypo, u"[their] a|an|the|not", u"they're"},
           {apostropheAndTypo, u"^ [their|there] going|gonna", u"they're"},
+          {apostropheAndTypo, u"[their] so|too|really|always|never|also|probably|definitely|still|supposed|able|allowed|gonna !much", u"they're"},
+          {apostropheAndTypo, u"[their] @beState $", u"they're"},
+          {apostropheAndTypo, u"[their] @beState @afterState", u"they're"},
+          {apostropheAndTypo, u"[their] @youreProgressive @afterProgressive", u"they're"},
+          {grammar, u"went|go|goes|going|gone|been|get|got|getting|live|lives|lived|stay|stayed|moved [their] last|yesterday|today|tonight|tomorrow|before|again|once|twice|often|alone|together|too|every|first|recently|now|soon", u"there"},
+          // too for to before an adjective
+          {grammar, u"is|was|are|were|am|be|been|being|feel|feels|felt|get|gets|got|i'm|it's|that's|you're|we're|they're|he's|she's|way|far|much [to] @tooState $", u"too"},
+          {grammar, u"is|was|are|were|am|be|been|being|feel|feels|felt|get|gets|got|i'm|it's|that's|you're|we're|they're|he's|she's|way|far|much [to] @tooState to|for|and|but|now|today|anyway|outside|already|again|even|because", u"too"},
+          {grammar, u"way|far [to] many|much", u"too"},
+          {grammar, u"^ me [to] $", u"too"},
+          // than after rather
+          {grammar, u"would|i'd|we'd|you'd|they'd|he'd|she'd rather * [then]", u"than"},
           // your, you're
           {apostropheAndTypo, u"[your] a|an|the|not|gonna", u"you're"},
           {apostropheAndTypo, u"[your] going to", u"you're"},
           {apostropheAndTypo, u"[your] welcome|right|wrong|sure|kidding|joking|done|correct $", u"you're"},
+          {apostropheAndTypo, u"[your] so|too|really|always|never|also|probably|definitely|absolutely|totally|such|supposed|able|allowed|gonna !much", u"you're"},
+          {apostropheAndTypo, u"[your] @beState|@youreState $", u"you're"},
+          {apostropheAndTypo, u"[your] @beState|@youreState @afterState", u"you're"},
+          {apostropheAndTypo, u"[your] @youreProgressive @afterProgressive", u"you're"},
+          {apostropheAndTypo, u"of|with|from|at|in|on|into|for|by [you're] !@afterIts *", u"your"},
           // its, it's
           {apostrophe, u"[its] a|an|the|not|been|gonna|getting|ok|okay|ready|done|over|just|all|no|my|your|his|her|our|their|what|how|that|this|me|you|him|us|them|here|there|because|like|about|still|always|never|actually|probably", u"it's"},
           {apostrophe, u"[its] going to", u"it's"},
+          {apostrophe, u"[its] so|too|really|quite|almost|already|totally|completely|definitely|pretty|sooo !much", u"it's"},
+          {apostrophe, u"[its] got|gotten|gone|called|made|nice|time to", u"it's"},
+          {apostrophe, u"[its] very|so|too @beState|kind|nice|good|welcome|much $", u"it's"},
+          {apostrophe, u"[its] very|so|too @beState|kind|nice|good|welcome|much @afterState|of", u"it's"},
+          {apostropheAndTypo, u"[your] very|so|too @beState|kind|nice|good|welcome $", u"you're"},
+          {apostropheAndTypo, u"[your] very|so|too @beState|kind|nice|good|welcome @afterState|of", u"you're"},
+          {apostrophe, u"[its] @beState $", u"it's"},
+          {apostrophe, u"[its] @beState @afterState", u"it's"},
+          {apostrophe, u"[its] @itsProgressive $", u"it's"},
+          {apostrophe, u"[its] @itsProgressive @afterProgressive", u"it's"},
           {apostrophe, u"[it's] own", u"its"},
+          {apostrophe, u"of|with|from|into|by [it's] !@afterIts *", u"its"},
+          {apostrophe, u"made|make|makes|making|find|found|finds|finding|lost|lose|loses|losing [it's] way", u"its"},
           // lets, let's: only where the clause begins with it
           {apostrophe, u"^ [lets] @letsVerb", u"let's"},
           {apostrophe, u"so|ok|okay|alright|please [lets] @letsVerb", u"let's"},
           // cant, wont after their subject
           {apostrophe, u"i|you|we|they|he|she|it [cant]", u"can't"},
           {apostrophe, u"i|you|we|they|he|she|it [wont]", u"won't"},
+          {apostrophe, u"^ [cant] wait|believe|stop|help|remember|find|see|say|get|go|do|tell|be", u"can't"},
+          {apostrophe, u"^ [wont] be|work|help|stop|take|happen|let|last|do|go", u"won't"},
           // were for where
           {typo, u"[were] is|are|do|does|did", u"where"},
           // loose for lose
@@ -63,6 +94,57 @@ const PhraseTable& phrases() {
           {typo, u"^ he|she|it [don't]", u"doesn't"},
       },
       {
+          // Words that say how something is, seldom before a noun after
+          // "its", "your" or "their" when the clause ends or goes on as
+          // after "it is" ("its ready", "your free tomorrow").
+          {u"beState",
+           {u"ready", u"done", u"finished", u"over", u"late", u"hard", u"easy", u"true", u"fine",
+            u"okay", u"ok", u"possible", u"impossible", u"important", u"necessary", u"obvious", u"cold", u"hot",
+            u"warm", u"freezing", u"raining", u"snowing", u"sunny", u"windy", u"dark", u"funny", u"weird",
+            u"strange", u"sad", u"awesome", u"amazing", u"perfect", u"crazy", u"broken", u"gone", u"free",
+            u"cheap", u"expensive", u"likely", u"unlikely", u"difficult", u"tough", u"dangerous",
+            u"normal", u"lovely", u"wonderful", u"terrible", u"horrible", u"awful", u"busy", u"tired", u"sick",
+            u"sure", u"wrong", u"lucky", u"ill", u"here", u"there", u"away", u"worried", u"scared", u"afraid",
+            u"excited", u"happy", u"invited", u"correct"}},
+          {u"youreState", {u"kidding", u"joking", u"lying", u"crazy", u"mad", u"brilliant", u"hilarious", u"sweet"}},
+          // What goes on after "it is ready" and the like.
+          {u"afterState",
+           {u"to", u"that", u"for", u"about", u"with", u"now", u"today", u"tonight", u"tomorrow", u"again",
+            u"enough", u"outside", u"already", u"anyway", u"though", u"too", u"yet", u"and", u"but", u"so",
+            u"because", u"when", u"if", u"as", u"at", u"in"}},
+          // Verbs in -ing that after a possessive would seldom be a noun.
+          {u"itsProgressive",
+           {u"raining", u"snowing", u"happening", u"coming", u"starting", u"looking", u"taking", u"hurting",
+            u"pouring", u"working", u"killing", u"getting", u"becoming", u"costing", u"turning", u"moving",
+            u"sounding", u"showing", u"doing", u"trying", u"helping"}},
+          {u"youreProgressive",
+           {u"coming", u"trying", u"doing", u"getting", u"looking", u"waiting", u"leaving", u"staying",
+            u"talking", u"moving", u"making", u"telling", u"asking", u"saying", u"feeling", u"having", u"taking",
+            u"lying", u"acting", u"missing", u"wasting"}},
+          {u"afterProgressive",
+           {u"a", u"an", u"the", u"me", u"you", u"him", u"her", u"us", u"them", u"it", u"my", u"your", u"his",
+            u"our", u"their", u"to", u"up", u"out", u"on", u"off", u"down", u"over", u"back", u"away", u"home",
+            u"here", u"there", u"well", u"fine", u"better", u"worse", u"now", u"again", u"so", u"really", u"too",
+            u"soon", u"late", u"hard", u"outside", u"everywhere", u"like", u"at",
+            u"with", u"great", u"good", u"bad", u"ok", u"okay", u"right", u"silly", u"stupid", u"rude",
+            u"serious", u"ridiculous", u"sick", u"tired", u"heavily", u"nowhere", u"quickly"}},
+          // What follows "its" as "it is": never the noun "its" asks for.
+          {u"afterIts",
+           {u"a", u"an", u"the", u"not", u"been", u"just", u"all", u"so", u"very", u"too", u"really", u"only",
+            u"also", u"still", u"always", u"never", u"quite", u"about", u"over", u"gonna", u"going", u"getting",
+            u"my", u"your", u"his", u"her", u"our", u"their", u"this", u"that", u"what", u"how", u"time",
+            u"like", u"because", u"here", u"there", u"me", u"you", u"him", u"us", u"them", u"ok", u"okay",
+            u"fine", u"hard", u"true", u"easy", u"no", u"ready", u"done", u"late", u"now", u"then", u"why",
+            u"when", u"where", u"who", u"it", u"and", u"but", u"or", u"if", u"as", u"to", u"in", u"on", u"at",
+            u"for", u"with", u"by", u"of", u"from", u"up", u"out", u"more", u"less", u"much", u"better",
+            u"worse", u"best", u"worst", u"nice", u"good", u"bad", u"great", u"important", u"possible"}},
+          {u"tooState",
+           {u"tired", u"late", u"early", u"busy", u"big", u"small", u"hot", u"cold", u"expensive", u"hard",
+            u"difficult", u"long", u"young", u"old", u"fast", u"slow", u"soon", u"loud", u"heavy", u"sick",
+            u"scared", u"afraid", u"lazy", u"full", u"tight", u"complicated", u"easy", u"strong", u"weak",
+            u"quiet", u"noisy", u"crowded", u"boring", u"dangerous", u"far", u"often", u"little", u"bright",
+            u"dark", u"sweet", u"salty", u"spicy", u"shy", u"nervous", u"drunk", u"tall", u"short", u"much",
+            u"many"}},
           {u"letsVerb",
            {u"go", u"see", u"do", u"get", u"talk", u"meet", u"try", u"make", u"start", u"have", u"eat", u"be",
             u"hope", u"say", u"play", u"take", u"find", u"just", u"not", u"move", u"keep", u"check", u"wait",
@@ -74,14 +156,18 @@ const PhraseTable& phrases() {
   return table;
 }
 
-const GrammarWords& neverTwice() {
-  static const GrammarWords words{u"the", u"a", u"an", u"to", u"of", u"in", u"on", u"at", u"for", u"from",
+const DoubledWords& doubled() {
+  static const DoubledWords words{
+      .neverTwice = {u"the", u"a", u"an", u"to", u"of", u"in", u"on", u"at", u"for", u"from",
                                   u"with", u"by", u"and", u"or", u"but", u"my", u"your", u"his", u"its",
                                   u"our", u"their", u"i", u"we", u"they", u"he", u"she", u"is", u"are",
                                   u"was", u"were", u"will", u"would", u"should", u"could", u"can", u"have",
                                   u"has", u"this", u"these", u"those", u"than", u"then", u"if", u"about",
                                   u"into", u"onto", u"you", u"be", u"been", u"not", u"it's", u"i'm",
-                                  u"don't", u"it", u"me", u"him", u"them", u"us"};
+                                  u"don't", u"it", u"me", u"him", u"them", u"us"},
+      .longFrom = 3,
+      .mayStandTwice = {u"very", u"really", u"much", u"many", u"more", u"far", u"long", u"bye", u"yes", u"yeah", u"okay", u"hey", u"please", u"now", u"come", u"run", u"well", u"there", u"knock", u"tick", u"tock", u"boo", u"bla", u"blah", u"chop", u"quick", u"again", u"over", u"round", u"around", u"never", u"that", u"had", u"haha", u"hip", u"night", u"baby", u"pretty", u"big", u"little", u"tut", u"choo", u"cha", u"hush", u"wait", u"down", u"out", u"off", u"bang", u"boom", u"ding", u"dong", u"beep", u"honk", u"woof", u"yum", u"yay", u"wow", u"ooh", u"hmm", u"hello", u"can", u"what", u"who", u"mama", u"papa", u"dada", u"go", u"one", u"two", u"bad", u"good", u"ever", u"faster", u"higher", u"slowly", u"step", u"side", u"face", u"hand", u"back", u"time", u"day", u"year", u"row"},
+  };
   return words;
 }
 
@@ -173,14 +259,26 @@ void thenAfterComparatives(const GrammarText& text, std::vector<GrammarFix>& fix
   static const GrammarWords afterThen{u"and", u"but", u"so", u"or", u"too", u"as", u"because", u"when",
                                       u"already", u"though", u"anyway", u"now", u"again", u"either"};
   const auto& tokens = text.tokens;
+  auto isComparative = [&](std::size_t at) {
+    return tokens[at].isWord() && comparatives().contains(tokens[at].lower) &&
+           !(at > 0 && tokens[at - 1].isWord() && (tokens[at - 1].lower == u"each" || tokens[at - 1].lower == u"one"));
+  };
   for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
-    const GrammarToken& comparative = tokens[i - 1];
     const GrammarToken& then = tokens[i];
     const GrammarToken& next = tokens[i + 1];
-    if (then.lower != u"then" || !comparative.isWord() || !next.isWord() || next.lineBreakBefore) continue;
-    if (text.isShouted(then)) continue;
-    if (!comparatives().contains(comparative.lower) || afterThen.contains(next.lower)) continue;
-    if (i >= 2 && tokens[i - 2].isWord() && (tokens[i - 2].lower == u"each" || tokens[i - 2].lower == u"one")) continue;
+    if (then.lower != u"then" || !tokens[i - 1].isWord() || !next.isWord() || next.lineBreakBefore) continue;
+    if (text.isShouted(then) || afterThen.contains(next.lower)) continue;
+    // Right after the comparative, after "more" or "less" and its word
+    // ("more expensive then"), or further on in the clause when only
+    // "than" takes what follows ("better at chess then me").
+    bool afterComparative = isComparative(i - 1) ||
+                            (i >= 2 && tokens[i - 2].isWord() &&
+                             (tokens[i - 2].lower == u"more" || tokens[i - 2].lower == u"less"));
+    for (std::size_t back = i - 1; !afterComparative && onlyAfterThan.contains(next.lower) && back > 0 &&
+                                   !text.startsClause(back + 1) && i - back < 6;
+         --back)
+      afterComparative = isComparative(back - 1);
+    if (!afterComparative) continue;
     bool condition = false;
     for (std::size_t back = i - 1; back > 0 && !text.startsSentence(back); --back)
       condition = condition || conditions.contains(tokens[back - 1].lower);
@@ -223,7 +321,7 @@ void thirdPerson(const GrammarText& text, std::vector<GrammarFix>& fixes) {
 
 void englishGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   phrases().apply(text, fixes);
-  doubledWords(text, neverTwice(), fixes);
+  doubledWords(text, doubled(), fixes);
   contractions(text, fixes);
   indefiniteArticles(text, fixes);
   thenAfterComparatives(text, fixes);

@@ -35,10 +35,32 @@ const PhraseTable& phrases() {
           {accent, u"quant|penser|pense|commencé|commence|commencer|continue|continuer|aider|réussi|réussir|appris|apprendre|habitué|habituée|habitués|arrivé|arriver|hésite|hésitez [a] !la|le|les|l'|été|eu|un|une|des|du", u"à"},
           {accent, u"est|suis|es|sommes|êtes|sont|être prêt|prête|prêts|prêtes [a]", u"à"},
           {accent, u"par rapport [a]", u"à"},
+          {accent, u"~y [a] toi|moi|eux|pied|vélo|cheval|midi|minuit|gauche|droite|présent|table", u"à"},
+          {accent, u"vais|vas|allons|allez|vont|aller|allé|allée|allés|allées|habite|habites|habitons|habitez|habitent|habiter|rentre|rentrer|retourne|retourner|arrive|arrivent|vient|viens|venons|venez|viennent|venir|pense|penses|pensez|pensons|pensent|penser|réfléchis|réfléchir|répondre|réponds|téléphoner|téléphone [a] !le|les|été|eu|un|une|des|du|toi|moi|lui|eux|demain|bientôt|midi|minuit|pied|vélo|cheval|gauche|droite|présent|table|tout", u"à"},
           // où
           {accent, u"^ [ou] est|sont|es|êtes|vas|va|allez|habites|habitez|étais|était|sommes|as|avez|est-il|est-elle|sont-ils|es-tu|êtes-vous|vas-tu|allez-vous|habites-tu|habitez-vous", u"où"},
           {accent, u"là|par [ou]", u"où"},
           {accent, u"[d'ou]", u"d'où"},
+          {accent, u"sais|sait|savez|savons|savent|savoir|demande|demandes|demandé|demander|dis-moi|voir|vois|voit|comprends|ignore|oublié [ou] est|sont|es|vas|va|allez|allons|aller|se|il|elle|ils|elles|on|tu|je|vous|nous|j'ai|c'est|trouver|mettre|acheter", u"où"},
+          {accent, u"sais|sait|savez|savons|savent|savoir pas [ou] est|sont|es|vas|va|allez|allons|aller|se|il|elle|ils|elles|on|tu|je|vous|nous|j'ai|c'est", u"où"},
+          {accent, u"jour|moment|endroit|pays|ville|cas|lieu|époque|année|instant|fois|heure|semaine|mois|soir|matin [ou] je|tu|il|elle|on|nous|vous|ils|elles|j'ai|j'étais|j'avais|c'est|c'était|l'on", u"où"},
+          // là, the place
+          {accent, u"est|suis|es|sommes|êtes|sont|était|étais|étaient|reste|restez|restons|rester|être|c'est|par|de|jusque [la] $", u"là"},
+          {accent, u"[la] où", u"là"},
+          {{R::typos, R::otherPunctuation}, u"[la dedans|dessus|dessous|haut|bas]", u"là-$2"},
+          // est for et after a subject
+          {{R::typos}, u"il|elle|on|ça|cela|qui [et] très|trop|bien|là|ici|parti|partie|arrivé|arrivée|allé|allée|venu|venue|mort|morte|malade|content|contente|vrai|possible|impossible|important|normal|fini|finie|prêt|prête|fatigué|fatiguée|déjà|toujours|encore|pas|en|sûr|sûre|certain|certaine|facile|difficile|beau|belle|bon|bonne|gentil|gentille|super|génial|dommage", u"est"},
+          {grammar, u"ils|elles [son]", u"sont"},
+          {grammar, u"il|elle|on|ils|elles|ne [ce]", u"se"},
+          {grammar, u"^ [ses] un|une|le|la|très|vrai|ça|moi|toi|dommage|pourquoi|comme|ici|bien|génial|normal|possible", u"c'est"},
+          {grammar, u"il|elle|on|ça|cela|qui [peu] être|faire|aller|venir|se|pas|y|le|la|les|vous|nous|me|te|en|lui|leur|dire|avoir|voir|prendre|partir|arriver|toujours|encore|aussi|vraiment", u"peut"},
+          {grammar, u"un|très|trop|si|assez [peut]", u"peu"},
+          {grammar, u"^ [quand] à|au|aux", u"quant"},
+          {grammar, u"[quant] il|elle|on|je|tu|nous|vous|ils|elles|j'ai|j'étais|c'est", u"quand"},
+          {{R::typos}, u", [mes] je|tu|il|elle|on|nous|vous|ils|elles|c'est|ce|pas|non|oui|aussi|j'ai|ça", u"mais"},
+          {{R::typos}, u"^ [mes] je|tu|il|elle|on|nous|vous|ils|elles|c'est|ce|non|oui|j'ai|ça", u"mais"},
+          {{R::apostrophes}, u"il|elle|on|qui|ça|cela|tu|ne [ma] dit|donné|fait|appelé|demandé|vu|aidé|montré|envoyé|écrit|répondu|parlé|offert|expliqué|promis|raconté|appris|proposé", u"m'a"},
+          {{R::apostrophes}, u"il|elle|on|qui|ne [la] vu|vue|pris|prise|mis|mise|eu|reçu|trouvé|trouvée|acheté|achetée|appelé|appelée|donné|donnée|vendu|vendue|perdu|perdue|lu|compris|entendu|rencontré|rencontrée|aimé|aimée|oublié|oubliée|cherché|regardé|invité|invitée|laissé|laissée|quitté|quittée", u"l'a"},
           // s'est for c'est after a subject
           {grammar, u"il|elle|on [c'est]", u"s'est"},
           // ont for on after "ils"
@@ -52,12 +74,16 @@ const PhraseTable& phrases() {
   return table;
 }
 
-const GrammarWords& neverTwice() {
-  static const GrammarWords words{u"le", u"les", u"un", u"une", u"et", u"ou", u"à", u"dans", u"pour", u"avec",
+const DoubledWords& doubled() {
+  static const DoubledWords words{
+      .neverTwice = {u"le", u"les", u"un", u"une", u"et", u"ou", u"à", u"dans", u"pour", u"avec",
                                   u"sur", u"je", u"tu", u"il", u"ils", u"elle", u"elles", u"est", u"sont",
                                   u"au", u"aux", u"du", u"des", u"ce", u"cette", u"mon", u"ma", u"mes", u"ton",
                                   u"ta", u"tes", u"son", u"sa", u"ses", u"par", u"pas", u"ne", u"qui", u"en",
-                                  u"c'est", u"j'ai", u"très", u"plus", u"mais", u"donc", u"car"};
+                                  u"c'est", u"j'ai", u"très", u"plus", u"mais", u"donc", u"car"},
+      .longFrom = 4,
+      .mayStandTwice = {u"nous", u"vous", u"très", u"trop", u"bien", u"merci", u"vite", u"allez", u"encore", u"tout", u"fort", u"bla", u"chut", u"coucou", u"oui", u"non", u"peu", u"pas"},
+  };
   return words;
 }
 
@@ -153,7 +179,7 @@ const PluralAgreement& plurals() {
 
 void frenchGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   phrases().apply(text, fixes);
-  doubledWords(text, neverTwice(), fixes);
+  doubledWords(text, doubled(), fixes);
   contractions(text, fixes);
   elisions(text, fixes);
   pluralAgreement(text, plurals(), fixes);

@@ -19,6 +19,11 @@ const PhraseTable& phrases() {
           {grammar, u"@meinen , [das] @subjekt", u"dass"},
           {grammar, u"@meinen [das] @subjekt", u"dass"},
           {grammar, u"ohne|sodass [das] @subjekt", u"dass"},
+          {grammar, u", so [das] @subjekt", u"dass"},
+          {{R::spacing}, u"^ [nach dem] ich|du|er|sie|es|wir|ihr|man", u"nachdem"},
+          // wieder for wider: again
+          {{R::typos}, u"immer|schon|nie|gleich|bald|morgen|heute|nun|jetzt|dann|endlich|sofort [wider]", u"wieder"},
+          {{R::typos}, u"[wider] da|zurück|mal|einmal|gut|gesund|neu|nicht|zuhause|hier|kommen|gehen|sehen|treffen|fahren", u"wieder"},
           // seid for seit before a time
           {grammar, u"[seid] gestern|heute|jahren|monaten|wochen|tagen|stunden|minuten|langem|kurzem|wann|einiger|vielen|damals|letztem|letzter|letzten|ewigkeiten|jeher|neuestem|kurzer|längerem", u"seit"},
           {grammar, u"^ ihr [seit] !jahren|monaten|wochen|tagen|langem|kurzem", u"seid"},
@@ -53,13 +58,17 @@ const PhraseTable& phrases() {
   return table;
 }
 
-const GrammarWords& neverTwice() {
-  static const GrammarWords words{u"und", u"oder", u"aber", u"in", u"im", u"mit", u"von", u"vom", u"zu",
+const DoubledWords& doubled() {
+  static const DoubledWords words{
+      .neverTwice = {u"und", u"oder", u"aber", u"in", u"im", u"mit", u"von", u"vom", u"zu",
                                   u"zum", u"zur", u"auf", u"für", u"bei", u"beim", u"nach", u"aus", u"ich",
                                   u"wir", u"ist", u"sind", u"nicht", u"auch", u"ein", u"eine", u"einen",
                                   u"einem", u"einer", u"dass", u"wenn", u"weil", u"ob", u"über", u"unter",
                                   u"an", u"am", u"ins", u"vor", u"habe", u"hat", u"haben", u"wird", u"werden",
-                                  u"kann", u"noch", u"schon", u"so", u"sehr", u"mich", u"mir", u"dich", u"dir"};
+                                  u"kann", u"noch", u"schon", u"so", u"sehr", u"mich", u"mir", u"dich", u"dir"},
+      .longFrom = 4,
+      .mayStandTwice = {u"sehr", u"ganz", u"immer", u"nein", u"bitte", u"danke", u"schnell", u"hallo", u"genau", u"komm", u"warte", u"doch", u"viel", u"mehr", u"lange", u"langsam", u"wieder", u"haben", u"sein", u"werden", u"wird", u"sind", u"ist", u"hier", u"jetzt", u"auch", u"okay", u"tschüss", u"schritt"},
+  };
   return words;
 }
 
@@ -94,12 +103,41 @@ void genitiveAfterPrepositions(const GrammarText& text, std::vector<GrammarFix>&
   }
 }
 
+// ", das ich …", ", den es …": after a comma that follows no noun (a word
+// written in lower case) and before a subject, "das" begins a clause of
+// its own as "dass", and "den" one as "denn"; a relative pronoun follows a
+// noun or a word such as "alles".
+void conjunctionsAfterAComma(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  static const GrammarWords subjects{u"ich", u"du", u"er", u"sie", u"es", u"wir", u"ihr", u"man"};
+  static const GrammarWords takeRelatives{u"alles", u"etwas", u"nichts", u"vieles", u"weniges", u"das", u"dies",
+                                          u"dieses", u"jenes", u"eines", u"eins", u"keines", u"jedes", u"manches",
+                                          u"einiges", u"folgendes", u"es", u"jeden", u"einen", u"keinen", u"den",
+                                          u"diesen", u"jenen", u"ihn", u"jemanden", u"niemanden", u"denjenigen",
+                                          u"dasjenige", u"dasselbe", u"denselben", u"mich", u"dich", u"uns", u"euch", u"dem", u"der",
+                                          u"die", u"einzige", u"einzigen", u"erste", u"ersten", u"letzte", u"letzten",
+                                          u"beste", u"besten", u"andere", u"anderen", u"nächste", u"nächsten"};
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 1; i + 2 < tokens.size(); ++i) {
+    const GrammarToken& comma = tokens[i];
+    const GrammarToken& word = tokens[i + 1];
+    const GrammarToken& before = tokens[i - 1];
+    if (text.typed(comma) != u"," || !word.isWord() || !tokens[i + 2].isWord()) continue;
+    if (!subjects.contains(tokens[i + 2].lower) || text.typed(word) != word.lower) continue;
+    if (word.lower != u"das" && word.lower != u"den") continue;
+    if (!before.isWord() || text.typed(before) != before.lower || takeRelatives.contains(before.lower) ||
+        !isKnownAsWritten(before.lower, CorrectionLanguage::german))
+      continue;
+    fixes.push_back({word.start, word.end, word.lower == u"das" ? u"dass" : u"denn", grammar});
+  }
+}
+
 }  // namespace
 
 void germanGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   phrases().apply(text, fixes);
-  doubledWords(text, neverTwice(), fixes);
+  doubledWords(text, doubled(), fixes);
   genitiveAfterPrepositions(text, fixes);
+  conjunctionsAfterAComma(text, fixes);
 }
 
 }  // namespace quellmar

@@ -28,6 +28,19 @@ const PhraseTable& phrases() {
           {grammar, u"non|loro|mi|ti|ci|vi|gli|ne [anno] @participio", u"hanno"},
           // è after "non"
           {{R::typos}, u"non [e] @predicato", u"è"},
+          {{R::typos}, u"ciò|tutto|questo|questa|quello|quella|dove|cosa|chi|qual|quale|che|come|quanto|lui|lei|mi|ti|gli|ci|non [e] @predicatoSenzaArticolo", u"è"},
+          {{R::typos}, u"ciò|tutto|questo|questa|quello|quella|dove|cosa|chi|qual|quale [e] un|una|il|la|lo|l'|mio|mia|tuo|tua|suo|sua", u"è"},
+          {{R::typos}, u"^ [e] vero|possibile|impossibile|giusto|importante|necessario|difficile|facile|bello|bellissimo|stato|stata", u"è"},
+          {grammar, u"che|chi [a] @participio", u"ha"},
+          // sì, là, lì
+          {{R::typos}, u"^ [si] ,", u"sì"},
+          {{R::typos}, u"ma|però|oh|eh|di|forse|certo|credo|penso [si] $", u"sì"},
+          {{R::typos}, u"di|per|da|fino|laggiù|qua|è|sono|sta|metti [la] $", u"là"},
+          {{R::typos}, u"[la] sopra|sotto|dentro|fuori|giù|davanti|dietro", u"là"},
+          {{R::typos}, u"di|da|fino|è|sono|sta|metti|qui [li] $", u"lì"},
+          {{R::typos}, u"[li] sopra|sotto|dentro|fuori|vicino|davanti|dietro", u"lì"},
+          // dà, the verb
+          {{R::typos}, u"mi|ti|ci|vi|gli|le|non|si [da] fastidio|retta|ragione|torto|noia|tempo|sui|una|un'occhiata", u"dà"},
       },
       {
           {u"participio",
@@ -37,6 +50,15 @@ const PhraseTable& phrases() {
             u"lavorato", u"finito", u"cominciato", u"iniziato", u"ricevuto", u"comprato", u"pagato", u"sempre",
             u"mai", u"già", u"ancora", u"risposto", u"spiegato", u"mandato", u"inviato", u"letto", u"conosciuto",
             u"incontrato", u"perso", u"usato", u"provato", u"cercato"}},
+          {u"predicatoSenzaArticolo",
+           {u"vero", u"possibile", u"giusto", u"facile", u"difficile", u"colpa", u"stato", u"stata", u"così",
+            u"male", u"bene", u"tanto", u"molto", u"troppo", u"più", u"ancora", u"qui", u"lì", u"là", u"sicuro",
+            u"sicura", u"chiaro", u"importante", u"necessario", u"mai", u"proprio", u"sempre", u"già", u"bello",
+            u"bella", u"pronto", u"pronta", u"meglio", u"peggio", u"tardi", u"presto", u"successo", u"arrivato",
+            u"arrivata", u"andato", u"andata", u"partito", u"partita", u"uscito", u"uscita", u"venuto", u"venuta",
+            u"rimasto", u"rimasta", u"tornato", u"tornata", u"nato", u"nata", u"morto", u"morta", u"caduto",
+            u"caduta", u"normale", u"strano", u"strana", u"fantastico", u"fantastica", u"giusta", u"ora",
+            u"davvero", u"veramente"}},
           {u"predicato",
            {u"vero", u"possibile", u"giusto", u"facile", u"difficile", u"colpa", u"stato", u"detto", u"così", u"male",
             u"bene", u"niente", u"nulla", u"tanto", u"molto", u"troppo", u"più", u"ancora", u"qui", u"lì", u"là",
@@ -46,12 +68,16 @@ const PhraseTable& phrases() {
   return table;
 }
 
-const GrammarWords& neverTwice() {
-  static const GrammarWords words{u"il", u"lo", u"gli", u"i", u"un", u"uno", u"una", u"di", u"del", u"della",
+const DoubledWords& doubled() {
+  static const DoubledWords words{
+      .neverTwice = {u"il", u"lo", u"gli", u"i", u"un", u"uno", u"una", u"di", u"del", u"della",
                                   u"dei", u"delle", u"in", u"nel", u"nella", u"con", u"per", u"su", u"tra",
                                   u"fra", u"da", u"dal", u"dalla", u"al", u"alla", u"che", u"non", u"è",
                                   u"sono", u"ma", u"anche", u"mi", u"ti", u"si", u"ci", u"io", u"tu", u"lui",
-                                  u"lei", u"noi", u"voi", u"loro", u"ho", u"ha", u"hanno", u"molto", u"più"};
+                                  u"lei", u"noi", u"voi", u"loro", u"ho", u"ha", u"hanno", u"molto", u"più"},
+      .longFrom = 4,
+      .mayStandTwice = {u"molto", u"tanto", u"piano", u"pian", u"poco", u"pochi", u"sempre", u"grazie", u"come", u"presto", u"bene", u"ciao", u"pronto", u"ancora", u"dai", u"passo", u"corri", u"così"},
+  };
   return words;
 }
 
@@ -129,7 +155,7 @@ const PluralAgreement& plurals() {
 
 void italianGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   phrases().apply(text, fixes);
-  doubledWords(text, neverTwice(), fixes);
+  doubledWords(text, doubled(), fixes);
   contractions(text, fixes);
   elisionsWithSpace(text, fixes);
   apostropheForAccent(text, fixes);

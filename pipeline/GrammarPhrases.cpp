@@ -33,11 +33,19 @@ struct PhraseTable::Pattern {
 
 namespace {
 
-WordSet alternatives(std::u16string_view list) {
+// The words of `list`, with a class's words in place of its @name.
+WordSet alternatives(std::u16string_view list, const WordClasses& classes) {
   WordSet words;
   std::size_t from = 0;
   for (std::size_t bar = list.find(u'|'); ; bar = list.find(u'|', from)) {
-    words.emplace(list.substr(from, bar == std::u16string_view::npos ? bar : bar - from));
+    const std::u16string_view word = list.substr(from, bar == std::u16string_view::npos ? bar : bar - from);
+    if (word.size() > 1 && word.front() == u'@') {
+      const auto found = classes.find(word.substr(1));
+      if (found == classes.end()) throw std::logic_error("a pattern names an unknown word class: " + text::toUtf8(word));
+      words.insert(found->second.begin(), found->second.end());
+    } else {
+      words.emplace(word);
+    }
     if (bar == std::u16string_view::npos) break;
     from = bar + 1;
   }
@@ -89,23 +97,23 @@ PhraseTable::Pattern PhraseTable::parse(const PhraseRule& rule, const WordClasse
       element.type = Element::Type::anyWord;
     } else if (piece == u"@vowel") {
       element.type = Element::Type::vowelWord;
-    } else if (piece.front() == u'@') {
+    } else if (piece.front() == u'@' && piece.find(u'|') == std::u16string_view::npos) {
       const auto found = classes.find(piece.substr(1));
       if (found == classes.end()) throw std::logic_error("a pattern names an unknown word class: " + text::toUtf8(piece));
       element.type = Element::Type::wordClass;
       element.wordClass = &found->second;
     } else if (piece.size() > 1 && piece.front() == u'-') {
       element.type = Element::Type::endings;
-      for (std::u16string_view ending : alternatives(piece)) element.words.emplace(ending.substr(ending.front() == u'-'));
+      for (std::u16string_view ending : alternatives(piece, classes)) element.words.emplace(ending.substr(ending.front() == u'-'));
     } else if (piece.size() > 1 && (piece.front() == u'!' || piece.front() == u'~')) {
       element.type = piece.front() == u'!' ? Element::Type::notNext : Element::Type::notBefore;
-      element.words = alternatives(piece.substr(1));
+      element.words = alternatives(piece.substr(1), classes);
     } else if (text::characters(piece).size() == 1 && text::isPunctuation(piece)) {
       element.type = Element::Type::mark;
       element.mark = std::u16string(piece);
     } else {
       element.type = Element::Type::words;
-      element.words = alternatives(piece);
+      element.words = alternatives(piece, classes);
     }
     pattern.elements.push_back(std::move(element));
     if (closes) inFocus = false;

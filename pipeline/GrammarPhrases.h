@@ -24,7 +24,8 @@ using WordClasses = std::map<std::u16string, std::set<std::u16string, std::less<
 //   a|b|c     a word, one of these (in lower case, apostrophes as U+0027)
 //   *         any word
 //   @name     a word of the named class; @vowel: a word that begins with a
-//             vowel (not y, not h)
+//             vowel (not y, not h); in a list of words (a|@name, !@name),
+//             the class's words
 //   , ? ¿ ... a punctuation character alone: that mark
 //   ^         the start of a clause: of the text or the line, or after a mark
 //             that ends one (. , ; : ! ? ¿ ¡ ( and quotes)

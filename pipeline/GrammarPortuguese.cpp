@@ -17,15 +17,36 @@ const PhraseTable& phrases() {
           // está before what only a verb takes
           {grammar, u"[esta] bem|mal|certo|certa|pronto|pronta|tudo|ótimo|ótima|frio|quente|cansado|cansada|ocupado|ocupada|doente|chovendo|-ando|-endo|-indo", u"está"},
           {grammar, u"como [esta] ?", u"está"},
+          {grammar, u"~de|em|por|para|com|a|sobre|entre|e|sem|nesta|desta [esta] muito|tão|aqui|lá|ali|em|no|na|com|sem|sendo|ficando|feito|feita|aberto|aberta|fechado|fechada|cheio|cheia|quebrado|quebrada|bom|boa|ruim|errado|errada|frio|quente|bonito|bonita|linda|lindo|feliz|triste|tarde|cedo|funcionando|trabalhando|esperando|dormindo|fazendo|sem", u"está"},
           // é
           {accent, u"o que [e] ?", u"é"},
           {accent, u"o que [e] isso|isto|aquilo|verdade|um|uma|bom|possível", u"é"},
           {accent, u"não [e] verdade|possível|bem|assim|isso|fácil|difícil|bom|boa|nada|só|mais|preciso|necessário|certo|justo", u"é"},
+          {accent, u"isso|isto|aquilo|qual|onde|quem|tudo|nada|também|ainda|já|sempre [e] muito|bom|boa|verdade|possível|importante|difícil|fácil|necessário|preciso|claro|melhor|pior|assim|aqui|lá|tarde|cedo|bem|tão|demais|ótimo|ótima|incrível|normal|certo|errado|engraçado|impossível", u"é"},
+          {accent, u"isso|isto|aquilo|qual|onde|quem|tudo [e] um|uma|o|a|meu|minha|seu|sua", u"é"},
+          {accent, u"ele|ela|você [e] muito|tão|bom|boa|ótimo|ótima|feliz|legal|lindo|linda|bonito|bonita|alto|alta|médico|médica|professor|professora|brasileiro|brasileira|português|portuguesa|casado|casada|inteligente|simpático|simpática", u"é"},
+          {accent, u"^ [e] verdade|possível|impossível|importante|necessário|preciso|claro|difícil|fácil", u"é"},
           // há for a time gone by
           {grammar, u"~daqui|até|de [a] anos|meses|dias|semanas|horas|tempos|séculos|décadas", u"há"},
           {grammar, u"~daqui|até|de [a] muito|pouco|bastante tempo", u"há"},
           // às vezes
           {accent, u"^ [as] vezes ,", u"às"},
+          {accent, u"~todas|algumas|muitas|poucas|várias|das|duas|três|quatro|cinco|as|essas|estas|aquelas [as] vezes !que|em|de|seguidas", u"às"},
+          {accent, u"fique|fica|ficar|fiquem|esteja|estejam|sinta|sente [a] vontade", u"à"},
+          {accent, u"[a] medida que", u"à"},
+          {accent, u"vou|vai|vamos|vão|fui|fomos|ir|voltar|volto|voltou|chegar|cheguei|chegou|chegamos [a] escola|praia|igreja|festa|loja|farmácia|padaria|universidade|faculdade|cidade|feira|academia|missa|biblioteca|piscina|reunião", u"à"},
+          // mais, mas
+          {grammar, u"[mas] do que", u"mais"},
+          {grammar, u"[mas] * do que", u"mais"},
+          {grammar, u"[mas] ou menos", u"mais"},
+          {grammar, u", [mais] eu|ele|ela|nós|você|vocês|eles|elas", u"mas"},
+          // eu, not mim, as the subject of an infinitive
+          {grammar, u"para|pra [mim] fazer|ir|ser|ter|ver|estudar|comer|sair|trabalhar|dizer|poder|saber|dar|ficar|usar|falar|comprar|pagar|entender|ler|escrever|levar|trazer|conseguir|viajar|dormir", u"eu"},
+          // a gente, as two words
+          {{R::spacing}, u"^ [agente] vai|foi|tem|pode|está|é|quer|faz|precisa|sabe|vê|fica|gosta|tinha|estava|ia|podia|não|se|já|sempre|nunca", u"a gente"},
+          {{R::spacing}, u"que|quando|se|e|mas|porque [agente] vai|foi|tem|pode|está|é|quer|faz|precisa|sabe|vê|fica|gosta|tinha|estava|ia|podia|não|se|já|sempre|nunca", u"a gente"},
+          // há of time gone by, a of time to come
+          {grammar, u"daqui [há]", u"a"},
           // "a gente" takes the singular
           {grammar, u"a gente [vamos]", u"vai"},
           {grammar, u"a gente [somos]", u"é"},
@@ -47,11 +68,13 @@ const PhraseTable& phrases() {
   return table;
 }
 
-const GrammarWords& neverTwice() {
-  static const GrammarWords words{u"de", u"do", u"da", u"dos", u"das", u"em", u"no", u"na", u"nos", u"com",
+const DoubledWords& doubled() {
+  static const DoubledWords words{
+      .neverTwice = {u"de", u"do", u"da", u"dos", u"das", u"em", u"no", u"na", u"nos", u"com",
                                   u"para", u"por", u"um", u"uma", u"os", u"que", u"é", u"não", u"se", u"eu",
                                   u"ele", u"ela", u"mas", u"muito", u"mais", u"meu", u"minha", u"seu", u"sua",
-                                  u"ao", u"à", u"pelo", u"pela", u"como", u"foi", u"está", u"tem"};
+                                  u"ao", u"à", u"pelo", u"pela", u"como", u"foi", u"está", u"tem"},
+  };
   return words;
 }
 
@@ -78,7 +101,7 @@ const PluralAgreement& plurals() {
 
 void portugueseGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   phrases().apply(text, fixes);
-  doubledWords(text, neverTwice(), fixes);
+  doubledWords(text, doubled(), fixes);
   pluralAgreement(text, plurals(), fixes);
 }
 

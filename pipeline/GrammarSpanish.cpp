@@ -53,16 +53,42 @@ const PhraseTable& phrases() {
           {grammar, u"he|has|ha|hemos|habéis|han|había|habías|habíamos|habían|haber|hubiera|habría [echo]", u"hecho"},
           {grammar, u"voy|vas|va|vamos|van|vais|iba|ibas|íbamos|iban [ha] *", u"a"},
           {grammar, u"[a] sido|hecho|tenido|dicho|ido|venido|podido|querido|llegado|comido|llamado|terminado|empezado|comprado|escrito|leído|encontrado|perdido|ganado|visto|vuelto|salido|dado", u"ha"},
+          // mí, él after a preposition, where no noun follows
+          {accent, u"para|a|de|por|sin|contra|hacia|ante|según|sobre [mi] $", u"mí"},
+          {accent, u"para [mi] es|no|que|lo|la|también|mismo|misma|era|fue|sería", u"mí"},
+          {accent, u"para|con|de|por|sin|contra|hacia|según|entre [el] $", u"él"},
+          {accent, u"y|que|pero|porque|cuando|si|aunque [el] es|está|dijo|tiene|fue|era|puede|quiere|sabe|vino|hizo|va|dice|estaba|tenía|no|también", u"él"},
+          // sé: the verb of knowing
+          {accent, u"no|yo|ya|lo [se] si|nada|cómo|dónde|cuándo|quién|qué|cuál|cuánto", u"sé"},
+          {accent, u"no|yo|ya|lo [se] $", u"sé"},
+          {accent, u"yo [se] que|lo|la|hacer|cocinar|nadar|bailar", u"sé"},
+          // aún for todavía (but "aun así")
+          {accent, u"[aun] no|más|menos|hay|queda|quedan|falta|faltan|está|están|tengo|tiene|tenemos|sigue|sigo|sigues|estoy|puedo|recuerdo|espero", u"aún"},
+          {accent, u"[aun] $", u"aún"},
+          // té, the drink
+          {accent, u"un|el|del|mi|tu|su|de [te] $", u"té"},
+          {accent, u"un|el|del|mi|tu|su|de [te] verde|negro|helado|caliente|frío|rojo|chai|con|y", u"té"},
+          // tú, estás after "tú"
+          {accent, u"y|que|pero|si|como|porque|cuando|aunque|sí [tu] no|sí|ya|también|nunca|siempre|sabes|tienes|eres|estás|puedes|quieres|vas|dices|crees|piensas", u"tú"},
+          {grammar, u"tú [estas]", u"estás"},
+          {grammar, u"~de|en|por|para|con|a|sobre|entre|y [esta] muy|tan|en|siendo|aquí|ahí|allí|lleno|llena|vacío|vacía|roto|rota|hecho|hecha|loco|loca|triste|feliz|enojado|enojada|durmiendo|pasando|buscando|trabajando|funcionando", u"está"},
+          // ahí before what is there
+          {grammar, u"^ [hay] está|están|estaba|estaban|viene|vienen|va|van|tienes", u"ahí"},
+          {grammar, u"por [hay] $", u"ahí"},
       },
   };
   return table;
 }
 
-const GrammarWords& neverTwice() {
-  static const GrammarWords words{u"el", u"los", u"las", u"un", u"una", u"unos", u"unas", u"de", u"del", u"en",
+const DoubledWords& doubled() {
+  static const DoubledWords words{
+      .neverTwice = {u"el", u"los", u"las", u"un", u"una", u"unos", u"unas", u"de", u"del", u"en",
                                   u"y", u"con", u"por", u"para", u"que", u"es", u"son", u"está", u"no", u"se",
                                   u"lo", u"al", u"mi", u"tu", u"su", u"sus", u"mis", u"pero", u"muy", u"más",
-                                  u"como", u"yo", u"me", u"te", u"le", u"nos", u"sin", u"sobre", u"entre"};
+                                  u"como", u"yo", u"me", u"te", u"le", u"nos", u"sin", u"sobre", u"entre"},
+      .longFrom = 4,
+      .mayStandTwice = {u"muy", u"mucho", u"poco", u"gracias", u"vamos", u"bien", u"casi", u"nada", u"como", u"bajo", u"corre", u"ahora", u"hola", u"chao", u"adiós", u"paso", u"cada", u"sobre"},
+  };
   return words;
 }
 
@@ -87,7 +113,7 @@ const PluralAgreement& plurals() {
 
 void spanishGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   phrases().apply(text, fixes);
-  doubledWords(text, neverTwice(), fixes);
+  doubledWords(text, doubled(), fixes);
   pluralAgreement(text, plurals(), fixes);
 }
 
