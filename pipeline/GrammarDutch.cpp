@@ -54,12 +54,13 @@ const PhraseTable& phrases() {
 
 const DoubledWords& doubled() {
   static const DoubledWords words{
-      .neverTwice = {u"de", u"het", u"een", u"en", u"in", u"op", u"met", u"voor", u"te", u"is",
-                                  u"zijn", u"niet", u"ook", u"naar", u"om", u"aan", u"bij", u"ik", u"je",
-                                  u"we", u"wij", u"hij", u"zij", u"maar", u"of", u"als", u"mijn", u"uit",
-                                  u"heb", u"heeft", u"hebben", u"wordt", u"worden", u"kan", u"nog", u"al"},
+      .neverTwice = {u"de", u"het", u"een", u"en", u"in", u"op", u"met", u"voor", u"te", u"is", u"zijn", u"niet",
+                     u"ook", u"naar", u"om", u"aan", u"bij", u"ik", u"je", u"we", u"wij", u"hij", u"zij", u"maar",
+                     u"of", u"als", u"mijn", u"uit", u"heb", u"heeft", u"hebben", u"wordt", u"worden", u"kan", u"nog",
+                     u"al"},
       .longFrom = 4,
-      .mayStandTwice = {u"heel", u"veel", u"snel", u"echt", u"even", u"goed", u"zeer", u"hallo", u"kom", u"stap", u"langzaam", u"weer", u"steeds", u"zijn", u"hebben", u"worden", u"wordt", u"heeft", u"nooit"},
+      .mayStandTwice = {u"heel", u"veel", u"snel", u"echt", u"even", u"goed", u"zeer", u"hallo", u"kom", u"stap",
+                        u"langzaam", u"weer", u"steeds", u"nooit"},
   };
   return words;
 }

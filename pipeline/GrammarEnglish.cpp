@@ -158,15 +158,20 @@ const PhraseTable& phrases() {
 
 const DoubledWords& doubled() {
   static const DoubledWords words{
-      .neverTwice = {u"the", u"a", u"an", u"to", u"of", u"in", u"on", u"at", u"for", u"from",
-                                  u"with", u"by", u"and", u"or", u"but", u"my", u"your", u"his", u"its",
-                                  u"our", u"their", u"i", u"we", u"they", u"he", u"she", u"is", u"are",
-                                  u"was", u"were", u"will", u"would", u"should", u"could", u"can", u"have",
-                                  u"has", u"this", u"these", u"those", u"than", u"then", u"if", u"about",
-                                  u"into", u"onto", u"you", u"be", u"been", u"not", u"it's", u"i'm",
-                                  u"don't", u"it", u"me", u"him", u"them", u"us"},
+      .neverTwice = {u"the", u"a", u"an", u"to", u"of", u"in", u"on", u"at", u"for", u"from", u"with", u"by", u"and",
+                     u"or", u"but", u"my", u"your", u"his", u"its", u"our", u"their", u"i", u"we", u"they", u"he",
+                     u"she", u"is", u"are", u"was", u"were", u"will", u"would", u"should", u"could", u"can", u"have",
+                     u"has", u"this", u"these", u"those", u"than", u"then", u"if", u"about", u"into", u"onto", u"you",
+                     u"be", u"been", u"not", u"it's", u"i'm", u"don't", u"it", u"me", u"him", u"them", u"us"},
       .longFrom = 3,
-      .mayStandTwice = {u"very", u"really", u"much", u"many", u"more", u"far", u"long", u"bye", u"yes", u"yeah", u"okay", u"hey", u"please", u"now", u"come", u"run", u"well", u"there", u"knock", u"tick", u"tock", u"boo", u"bla", u"blah", u"chop", u"quick", u"again", u"over", u"round", u"around", u"never", u"that", u"had", u"haha", u"hip", u"night", u"baby", u"pretty", u"big", u"little", u"tut", u"choo", u"cha", u"hush", u"wait", u"down", u"out", u"off", u"bang", u"boom", u"ding", u"dong", u"beep", u"honk", u"woof", u"yum", u"yay", u"wow", u"ooh", u"hmm", u"hello", u"can", u"what", u"who", u"mama", u"papa", u"dada", u"go", u"one", u"two", u"bad", u"good", u"ever", u"faster", u"higher", u"slowly", u"step", u"side", u"face", u"hand", u"back", u"time", u"day", u"year", u"row"},
+      .mayStandTwice = {u"very", u"really", u"much", u"many", u"more", u"far", u"long", u"bye", u"yes", u"yeah",
+                        u"okay", u"hey", u"please", u"now", u"come", u"run", u"well", u"there", u"knock", u"tick",
+                        u"tock", u"boo", u"bla", u"blah", u"chop", u"quick", u"again", u"over", u"round", u"around",
+                        u"never", u"that", u"had", u"haha", u"hip", u"night", u"baby", u"pretty", u"big", u"little",
+                        u"tut", u"choo", u"cha", u"hush", u"wait", u"down", u"out", u"off", u"bang", u"boom", u"ding",
+                        u"dong", u"beep", u"honk", u"woof", u"yum", u"yay", u"wow", u"ooh", u"hmm", u"hello", u"what", u"who", u"mama", u"papa", u"dada", u"go", u"one", u"two", u"bad", u"good", u"ever",
+                        u"faster", u"higher", u"slowly", u"step", u"side", u"face", u"hand", u"back", u"time", u"day",
+                        u"year", u"row"},
   };
   return words;
 }

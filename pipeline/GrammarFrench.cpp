@@ -76,13 +76,13 @@ const PhraseTable& phrases() {
 
 const DoubledWords& doubled() {
   static const DoubledWords words{
-      .neverTwice = {u"le", u"les", u"un", u"une", u"et", u"ou", u"à", u"dans", u"pour", u"avec",
-                                  u"sur", u"je", u"tu", u"il", u"ils", u"elle", u"elles", u"est", u"sont",
-                                  u"au", u"aux", u"du", u"des", u"ce", u"cette", u"mon", u"ma", u"mes", u"ton",
-                                  u"ta", u"tes", u"son", u"sa", u"ses", u"par", u"pas", u"ne", u"qui", u"en",
-                                  u"c'est", u"j'ai", u"très", u"plus", u"mais", u"donc", u"car"},
+      .neverTwice = {u"le", u"les", u"un", u"une", u"et", u"ou", u"à", u"dans", u"pour", u"avec", u"sur", u"je", u"tu",
+                     u"il", u"ils", u"elle", u"elles", u"est", u"sont", u"au", u"aux", u"du", u"des", u"ce", u"cette",
+                     u"mon", u"ma", u"mes", u"ton", u"ta", u"tes", u"son", u"sa", u"ses", u"par", u"pas", u"ne", u"qui",
+                     u"en", u"c'est", u"j'ai", u"très", u"plus", u"mais", u"donc", u"car"},
       .longFrom = 4,
-      .mayStandTwice = {u"nous", u"vous", u"très", u"trop", u"bien", u"merci", u"vite", u"allez", u"encore", u"tout", u"fort", u"bla", u"chut", u"coucou", u"oui", u"non", u"peu", u"pas"},
+      .mayStandTwice = {u"nous", u"vous", u"trop", u"bien", u"merci", u"vite", u"allez", u"encore", u"tout",
+                        u"fort", u"bla", u"chut", u"coucou", u"oui", u"non", u"peu"},
   };
   return words;
 }

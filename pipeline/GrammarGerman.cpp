@@ -60,14 +60,15 @@ const PhraseTable& phrases() {
 
 const DoubledWords& doubled() {
   static const DoubledWords words{
-      .neverTwice = {u"und", u"oder", u"aber", u"in", u"im", u"mit", u"von", u"vom", u"zu",
-                                  u"zum", u"zur", u"auf", u"für", u"bei", u"beim", u"nach", u"aus", u"ich",
-                                  u"wir", u"ist", u"sind", u"nicht", u"auch", u"ein", u"eine", u"einen",
-                                  u"einem", u"einer", u"dass", u"wenn", u"weil", u"ob", u"über", u"unter",
-                                  u"an", u"am", u"ins", u"vor", u"habe", u"hat", u"haben", u"wird", u"werden",
-                                  u"kann", u"noch", u"schon", u"so", u"sehr", u"mich", u"mir", u"dich", u"dir"},
+      .neverTwice = {u"und", u"oder", u"aber", u"in", u"im", u"mit", u"von", u"vom", u"zu", u"zum", u"zur", u"auf",
+                     u"für", u"bei", u"beim", u"nach", u"aus", u"ich", u"wir", u"ist", u"sind", u"nicht", u"auch",
+                     u"ein", u"eine", u"einen", u"einem", u"einer", u"dass", u"wenn", u"weil", u"ob", u"über", u"unter",
+                     u"an", u"am", u"ins", u"vor", u"habe", u"hat", u"haben", u"wird", u"werden", u"kann", u"noch",
+                     u"schon", u"so", u"sehr", u"mich", u"mir", u"dich", u"dir"},
       .longFrom = 4,
-      .mayStandTwice = {u"sehr", u"ganz", u"immer", u"nein", u"bitte", u"danke", u"schnell", u"hallo", u"genau", u"komm", u"warte", u"doch", u"viel", u"mehr", u"lange", u"langsam", u"wieder", u"haben", u"sein", u"werden", u"wird", u"sind", u"ist", u"hier", u"jetzt", u"auch", u"okay", u"tschüss", u"schritt"},
+      .mayStandTwice = {u"ganz", u"immer", u"nein", u"bitte", u"danke", u"schnell", u"hallo", u"genau",
+                        u"komm", u"warte", u"doch", u"viel", u"mehr", u"lange", u"langsam", u"wieder", u"sein", u"hier", u"jetzt", u"okay", u"tschüss",
+                        u"schritt"},
   };
   return words;
 }

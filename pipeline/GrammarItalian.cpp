@@ -70,13 +70,13 @@ const PhraseTable& phrases() {
 
 const DoubledWords& doubled() {
   static const DoubledWords words{
-      .neverTwice = {u"il", u"lo", u"gli", u"i", u"un", u"uno", u"una", u"di", u"del", u"della",
-                                  u"dei", u"delle", u"in", u"nel", u"nella", u"con", u"per", u"su", u"tra",
-                                  u"fra", u"da", u"dal", u"dalla", u"al", u"alla", u"che", u"non", u"è",
-                                  u"sono", u"ma", u"anche", u"mi", u"ti", u"si", u"ci", u"io", u"tu", u"lui",
-                                  u"lei", u"noi", u"voi", u"loro", u"ho", u"ha", u"hanno", u"molto", u"più"},
+      .neverTwice = {u"il", u"lo", u"gli", u"i", u"un", u"uno", u"una", u"di", u"del", u"della", u"dei", u"delle",
+                     u"in", u"nel", u"nella", u"con", u"per", u"su", u"tra", u"fra", u"da", u"dal", u"dalla", u"al",
+                     u"alla", u"che", u"non", u"è", u"sono", u"ma", u"anche", u"mi", u"ti", u"si", u"ci", u"io", u"tu",
+                     u"lui", u"lei", u"noi", u"voi", u"loro", u"ho", u"ha", u"hanno", u"molto", u"più"},
       .longFrom = 4,
-      .mayStandTwice = {u"molto", u"tanto", u"piano", u"pian", u"poco", u"pochi", u"sempre", u"grazie", u"come", u"presto", u"bene", u"ciao", u"pronto", u"ancora", u"dai", u"passo", u"corri", u"così"},
+      .mayStandTwice = {u"tanto", u"piano", u"pian", u"poco", u"pochi", u"sempre", u"grazie", u"come",
+                        u"presto", u"bene", u"ciao", u"pronto", u"ancora", u"dai", u"passo", u"corri", u"così"},
   };
   return words;
 }

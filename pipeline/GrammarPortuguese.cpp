@@ -70,10 +70,9 @@ const PhraseTable& phrases() {
 
 const DoubledWords& doubled() {
   static const DoubledWords words{
-      .neverTwice = {u"de", u"do", u"da", u"dos", u"das", u"em", u"no", u"na", u"nos", u"com",
-                                  u"para", u"por", u"um", u"uma", u"os", u"que", u"é", u"não", u"se", u"eu",
-                                  u"ele", u"ela", u"mas", u"muito", u"mais", u"meu", u"minha", u"seu", u"sua",
-                                  u"ao", u"à", u"pelo", u"pela", u"como", u"foi", u"está", u"tem"},
+      .neverTwice = {u"de", u"do", u"da", u"dos", u"das", u"em", u"no", u"na", u"nos", u"com", u"para", u"por", u"um",
+                     u"uma", u"os", u"que", u"é", u"não", u"se", u"eu", u"ele", u"ela", u"mas", u"muito", u"mais",
+                     u"meu", u"minha", u"seu", u"sua", u"ao", u"à", u"pelo", u"pela", u"como", u"foi", u"está", u"tem"},
   };
   return words;
 }

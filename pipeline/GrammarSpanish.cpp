@@ -61,17 +61,24 @@ const PhraseTable& phrases() {
           // sé: the verb of knowing
           {accent, u"no|yo|ya|lo [se] si|nada|cómo|dónde|cuándo|quién|qué|cuál|cuánto", u"sé"},
           {accent, u"no|yo|ya|lo [se] $", u"sé"},
-          {accent, u"yo [se] que|lo|la|hacer|cocinar|nadar|bailar", u"sé"},
+          {accent, u"yo [se] que|hacer|cocinar|nadar|bailar|conducir|hablar", u"sé"},
           // aún for todavía (but "aun así")
-          {accent, u"[aun] no|más|menos|hay|queda|quedan|falta|faltan|está|están|tengo|tiene|tenemos|sigue|sigo|sigues|estoy|puedo|recuerdo|espero", u"aún"},
-          {accent, u"[aun] $", u"aún"},
+          {accent, u"[aun] no|hay|queda|quedan|falta|faltan|está|están|tengo|tiene|tenemos|sigue|sigo|sigues|estoy|puedo|recuerdo|espero", u"aún"},
           // té, the drink
           {accent, u"un|el|del|mi|tu|su|de [te] $", u"té"},
           {accent, u"un|el|del|mi|tu|su|de [te] verde|negro|helado|caliente|frío|rojo|chai|con|y", u"té"},
           // tú, estás after "tú"
           {accent, u"y|que|pero|si|como|porque|cuando|aunque|sí [tu] no|sí|ya|también|nunca|siempre|sabes|tienes|eres|estás|puedes|quieres|vas|dices|crees|piensas", u"tú"},
           {grammar, u"tú [estas]", u"estás"},
-          {grammar, u"~de|en|por|para|con|a|sobre|entre|y [esta] muy|tan|en|siendo|aquí|ahí|allí|lleno|llena|vacío|vacía|roto|rota|hecho|hecha|loco|loca|triste|feliz|enojado|enojada|durmiendo|pasando|buscando|trabajando|funcionando", u"está"},
+          // qué, dónde, cuándo in a question put indirectly
+          {grammar, u"sé|sabe|sabes|sabemos|saben|saber|pregunto|idea [que] hacer|decir|pensar|comer|contestar|responder|elegir|hacer", u"qué"},
+          {accent, u"sé|sabe|sabes|sabemos|saben|saber|pregunto|dime [donde] está|están|estás|vive|vives|queda|quedan|ir|vas|va|estoy|fue", u"dónde"},
+          {accent, u"sé|sabe|sabes|sabemos|saben|saber|pregunto|dime [cuando] llega|llegas|viene|vienes|vienen|empieza|termina|es|será|sale|sales", u"cuándo"},
+          // vaya, haya, tuvo: the verbs, not the fence, the finding or the tube
+          {grammar, u"que|se|me|te|le|nos|no|ojalá|cuando|donde|como [valla] !de|del", u"vaya"},
+          {grammar, u"ojalá|aunque|quizás|quizá|cuando [halla]", u"haya"},
+          {grammar, u"espero|dudo que [halla]", u"haya"},
+          {grammar, u"~el|un|del|al|este|ese|mi|tu|su|cada|ese [tubo] que", u"tuvo"},
           // ahí before what is there
           {grammar, u"^ [hay] está|están|estaba|estaban|viene|vienen|va|van|tienes", u"ahí"},
           {grammar, u"por [hay] $", u"ahí"},
@@ -82,12 +89,13 @@ const PhraseTable& phrases() {
 
 const DoubledWords& doubled() {
   static const DoubledWords words{
-      .neverTwice = {u"el", u"los", u"las", u"un", u"una", u"unos", u"unas", u"de", u"del", u"en",
-                                  u"y", u"con", u"por", u"para", u"que", u"es", u"son", u"está", u"no", u"se",
-                                  u"lo", u"al", u"mi", u"tu", u"su", u"sus", u"mis", u"pero", u"muy", u"más",
-                                  u"como", u"yo", u"me", u"te", u"le", u"nos", u"sin", u"sobre", u"entre"},
+      .neverTwice = {u"el", u"los", u"las", u"un", u"una", u"unos", u"unas", u"de", u"del", u"en", u"y", u"con", u"por",
+                     u"para", u"que", u"es", u"son", u"está", u"no", u"se", u"lo", u"al", u"mi", u"tu", u"su", u"sus",
+                     u"mis", u"pero", u"muy", u"más", u"como", u"yo", u"me", u"te", u"le", u"nos", u"sin", u"sobre",
+                     u"entre"},
       .longFrom = 4,
-      .mayStandTwice = {u"muy", u"mucho", u"poco", u"gracias", u"vamos", u"bien", u"casi", u"nada", u"como", u"bajo", u"corre", u"ahora", u"hola", u"chao", u"adiós", u"paso", u"cada", u"sobre"},
+      .mayStandTwice = {u"mucho", u"poco", u"gracias", u"vamos", u"bien", u"casi", u"nada", u"bajo",
+                        u"corre", u"ahora", u"hola", u"chao", u"adiós", u"paso", u"cada"},
   };
   return words;
 }
