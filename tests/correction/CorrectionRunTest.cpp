@@ -58,13 +58,16 @@ class CorrectionRun : public CorrectionDesktop {
   }
 
   // A run on the focused field, which holds `before` with the caret at its
-  // end, pastes `after` with nothing to say, leaves the caret at the end and
-  // nothing selected, and enters the history; undo takes it back, and a key
-  // typed after `endKey` only adds itself.
+  // end, pastes `after` with nothing to say, leaves the caret at the end,
+  // nothing selected and the user's clipboard as it was, and enters the
+  // history; undo takes it back, and a key typed after `endKey` only adds
+  // itself.
   void expectPastedAtTheEndAndUndone(const std::u16string& before, const std::u16string& after,
                                      const std::string& endKey, const std::string& screenshot) {
     const auto runs = model->history().entries().get().size();
+    ASSERT_EQ(std::system("printf 'mine' | xclip -selection clipboard -i"), 0);
     correctWith(pressShortcut);
+    EXPECT_EQ(commandOutput("xclip -selection clipboard -o"), "mine");
     EXPECT_EQ(text::toUtf8(fieldText(after)), text::toUtf8(after));
     EXPECT_TRUE(logged("Corrected " + std::to_string(before.size()) + " characters with 2 edits via paste"));
     EXPECT_EQ(model->engine().lastMessage().get(), std::nullopt);
