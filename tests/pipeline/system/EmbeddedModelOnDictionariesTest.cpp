@@ -209,6 +209,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
        u"Veuillez le mettre ailleurs, en francophone."},
       {"and th, xc, ence and ance", L::french, false, u"C'est autentique et exelent, une exigeance de son existance.",
        u"C'est authentique et excellent, une exigence de son existence."},
+      {"and the adverbs' -emment and -amment", L::french, false, u"Il est arrivé, apparament, et évidament fatigué.",
+       u"Il est arrivé, apparemment, et évidemment fatigué."},
       {"an elision before a capital left without its accent", L::french, false, u"Il parle de l'Eglise.",
        u"Il parle de l'Église."},
       {"a word only German writes, in a sentence plainly French", L::french, false,
