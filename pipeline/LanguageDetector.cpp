@@ -179,7 +179,8 @@ std::optional<CorrectionLanguage> LanguageDetector::knownWordsChoice(
 std::optional<CorrectionLanguage> LanguageDetector::wordBasedChoice(std::u16string_view text, CorrectionLanguage read,
                                                                     double margin) const {
   const auto readFraction = knownWordFraction(text, read);
-  if (!readFraction) return std::nullopt;
+  // No language knows more than every word: the others need no asking then.
+  if (!readFraction || *readFraction + margin >= 1) return std::nullopt;
   std::optional<CorrectionLanguage> best;
   double bestFraction = 0;
   for (CorrectionLanguage language : enabled) {
