@@ -39,6 +39,23 @@ const PhraseTable& phrases() {
           {apostropheAndTypo, u"[their] @beState @afterState", u"they're"},
           {apostropheAndTypo, u"[their] @youreProgressive @afterProgressive", u"they're"},
           {grammar, u"went|go|goes|going|gone [their] yesterday|today|tonight|tomorrow|before|again|once|twice|often|alone|together|too|recently|now|soon", u"there"},
+          {grammar, u"~is|are|was|were|isn't|aren't|wasn't|weren't|be|been|being|will|would|could|should|can|may|might|must|get|got|go|went|out|over|in|up|down|from|here|and|or|but|hi|hello|hey|, [there] @possessed", u"their"},
+          {apostropheAndTypo, u"[they're] own|@ownedThing|@relative", u"their"},
+          {apostropheAndTypo, u"think|know|hope|guess|sure|because|and|but|if|when [there] gonna|coming|trying|doing|getting|looking|waiting|leaving|playing|talking|working|going", u"they're"},
+          // whose, who's
+          {apostropheAndTypo, u"[who's] car|house|phone|turn|idea|fault|bag|book|dog|keys|job|name|side|money|jacket|coat|child|kids|seat|shoes|umbrella", u"whose"},
+          {apostropheAndTypo, u"[whose] going|coming|gonna|ready|next|calling|asking|talking|been|got", u"who's"},
+          // to for too before a verb
+          {grammar, u"want|wants|wanted|need|needs|needed|going|used|have|has|had|try|tries|tried|trying|able|supposed|like|love|hate|started|decided|plan|planning|hope|hoping [too] @plainVerb", u"to"},
+          // lose, loose; affect, effect
+          {grammar, u"too|very|so|is|was|are|were|came|come|comes|got|get|getting|hang|hangs|break|broke [lose] $", u"loose"},
+          {grammar, u"an|the|no|any|side|little|big|huge|positive|negative [affect]", u"effect"},
+          {grammar, u"will|would|can|could|might|may|does|did|doesn't|didn't|won't|not [effect] me|you|him|her|us|them|my|your|his|their|our|the", u"affect"},
+          // every day at a clause's end
+          {{R::spacing}, u"[everyday] $", u"every day"},
+          // then at a clause's start
+          {grammar, u"^ [than] we|i|he|she|they|you|it", u"then"},
+          // too for to before an adjective
           // too for to before an adjective
           {grammar, u"is|was|are|were|am|be|been|being|feel|feels|felt|get|gets|got|i'm|it's|that's|you're|we're|they're|he's|she's|way|far|much [to] @tooState $", u"too"},
           {grammar, u"is|was|are|were|am|be|been|being|feel|feels|felt|get|gets|got|i'm|it's|that's|you're|we're|they're|he's|she's|way|far|much [to] @tooState to|for|and|but|now|today|anyway|outside|already|again|even|because", u"too"},
@@ -70,7 +87,8 @@ const PhraseTable& phrases() {
           {apostrophe, u"[its] @beState @afterState", u"it's"},
           {apostrophe, u"[its] @itsProgressive $", u"it's"},
           {apostrophe, u"[its] @itsProgressive @afterProgressive", u"it's"},
-          {apostrophe, u"[it's] own", u"its"},
+          {apostrophe, u"[it's] own|@ownedThing", u"its"},
+          {apostropheAndTypo, u"[you're] own|@ownedThing|@relative", u"your"},
           {apostrophe, u"of|with|from|into|by [it's] !@afterIts *", u"its"},
           {apostrophe, u"made|make|makes|making|find|found|finds|finding|lost|lose|loses|losing [it's] way", u"its"},
           // lets, let's: only where the clause begins with it
@@ -146,6 +164,23 @@ const PhraseTable& phrases() {
             u"quiet", u"noisy", u"crowded", u"boring", u"dangerous", u"far", u"often", u"little", u"bright",
             u"dark", u"sweet", u"salty", u"spicy", u"shy", u"nervous", u"drunk", u"tall", u"short", u"much",
             u"many"}},
+          // Nouns seldom after "there" but as the things of their owner.
+          {u"possessed",
+           {u"house", u"houses", u"car", u"cars", u"kids", u"children", u"parents", u"friends", u"family", u"families",
+            u"names", u"jobs", u"phones", u"lives", u"mother", u"father", u"mom", u"dad", u"dog", u"dogs", u"bags",
+            u"homework", u"son", u"daughter", u"teacher", u"boss", u"minds", u"heads", u"hands", u"keys", u"clothes",
+            u"shoes", u"books", u"own", u"best", u"favorite", u"favourite"}},
+          // Things something or someone has, never said to be what "it is".
+          {u"ownedThing",
+           {u"tail", u"name", u"color", u"colour", u"size", u"shape", u"price", u"owner", u"lid", u"wheels", u"legs",
+            u"head", u"eyes", u"roots", u"leaves", u"users", u"members", u"house", u"car", u"phone", u"homework",
+            u"money", u"keys", u"names", u"mind", u"minds", u"bags", u"clothes", u"heads", u"jobs", u"lives"}},
+          {u"relative", {u"mom", u"dad", u"mother", u"father", u"wife", u"husband", u"brother", u"sister"}},
+          {u"plainVerb",
+           {u"go", u"be", u"do", u"see", u"get", u"make", u"take", u"know", u"say", u"come", u"find", u"give", u"tell",
+            u"work", u"call", u"ask", u"help", u"eat", u"buy", u"pay", u"play", u"move", u"live", u"leave", u"meet",
+            u"talk", u"read", u"write", u"learn", u"sleep", u"stay", u"wait", u"keep", u"start", u"stop", u"bring",
+            u"show", u"put", u"visit", u"watch", u"finish", u"change", u"cook", u"drive", u"travel", u"study"}},
           {u"letsVerb",
            {u"go", u"see", u"do", u"get", u"talk", u"meet", u"try", u"make", u"start", u"have", u"eat", u"be",
             u"hope", u"say", u"play", u"take", u"find", u"just", u"not", u"move", u"keep", u"check", u"wait",
@@ -188,6 +223,12 @@ bool soundsLikeConsonant(std::u16string_view lower) {
 
 bool silentH(std::u16string_view lower) {
   static const GrammarWords starts{u"hour", u"honest", u"honor", u"honour", u"heir"};
+  return std::ranges::any_of(starts, [&](const std::u16string& start) { return lower.starts_with(start); });
+}
+
+// Words whose h some write "an" before ("an historic", "an hotel").
+bool softH(std::u16string_view lower) {
+  static const GrammarWords starts{u"histor", u"hotel", u"hero", u"habit", u"hypo", u"hyster", u"herb", u"homage"};
   return std::ranges::any_of(starts, [&](const std::u16string& start) { return lower.starts_with(start); });
 }
 
@@ -236,6 +277,7 @@ void indefiniteArticles(const GrammarText& text, std::vector<GrammarFix>& fixes)
     else if (article.lower == u"an" && !vowelLetter && first != u'h' && first != u'x' && text::isLetter(characters.front()) &&
              first < 0x80)
       wanted = u"a";
+    else if (article.lower == u"an" && first == u'h' && !silentH(word.lower) && !softH(word.lower)) wanted = u"a";
     else if (article.lower == u"an" && soundsLikeConsonant(word.lower) && !spokenUp(word.lower)) wanted = u"a";
     if (wanted.empty() || !isKnownAsWritten(typedWord, CorrectionLanguage::english)) continue;
     fixes.push_back({article.start, article.end, text.inTextStyle(wanted, typedArticle), grammar});
