@@ -126,10 +126,10 @@ constexpr std::array<SoundSpelling, 6> spanishSpellings{{
     {u"b", u"v"}, {u"v", u"b"}, {u"y", u"ll"}, {u"ll", u"y"}, {u"j", u"g", true}, {u"g", u"j", true},
 }};
 // French: and the adverbs of -ant and -ent adjectives, which sound "-amant".
-constexpr std::array<SoundSpelling, 10> frenchSpellings{{
+constexpr std::array<SoundSpelling, 11> frenchSpellings{{
     {u"lli", u"ill"}, {u"f", u"ph"}, {u"t", u"th"}, {u"ance", u"ence"}, {u"ence", u"ance"}, {u"geance", u"gence"},
     {u"x", u"xc", true}, {u"ament", u"emment", false, true}, {u"ament", u"amment", false, true},
-    {u"ement", u"emment", false, true},
+    {u"ement", u"emment", false, true}, {u"nse", u"nce"},
 }};
 // German: ß and ss and s for one another, the ss that ends "Ergebnis" as
 // its plural writes it, ck and k, and d and t at a word's end, which sound alike.

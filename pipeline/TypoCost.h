@@ -25,7 +25,7 @@ namespace quellmar {
 // changes the first letter costs 0.8 more: first letters are rarely
 // mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c, s/c and
 // Spanish b/v, ll/y and both's j/g, French lli/ill, f/ph, t/th, x/xc,
-// ance/ence, geance/gence and a last ament/emment/amment, Italian cie/ce,
+// ance/ence, geance/gence, nse/nce and a last ament/emment/amment, Italian cie/ce,
 // gie/ge, co/cio, go/gio at a word's end, Dutch t/th, y for ij and d/dt at a
 // word's end, German ß/ss/s, ck/k and a word's
 // last ss for s and d for t
