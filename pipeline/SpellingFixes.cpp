@@ -490,6 +490,16 @@ std::optional<std::u16string> clearlyAhead(std::u16string_view word, const Conte
   // German drops a final e on purpose: no candidate is sure then.
   if (std::ranges::any_of(candidates, [&](const Candidate& c) { return isGermanShortForm(word, c.word, context); }))
     return std::nullopt;
+  // Nor is a word with one of the commonest words fused to it, which the
+  // fix would drop ("becausewe" is no "because").
+  const std::u16string lowerWord = text::lowercased(word);
+  const std::u16string lowerFix = text::lowercased(likeliest.word);
+  if (lowerWord.size() > lowerFix.size() && (lowerWord.starts_with(lowerFix) || lowerWord.ends_with(lowerFix))) {
+    const std::u16string_view rest = lowerWord.starts_with(lowerFix)
+                                         ? std::u16string_view(lowerWord).substr(lowerFix.size())
+                                         : std::u16string_view(lowerWord).substr(0, lowerWord.size() - lowerFix.size());
+    if (wordFrequency(rest, context.language) >= functionWord) return std::nullopt;
+  }
   return likeliest.word;
 }
 

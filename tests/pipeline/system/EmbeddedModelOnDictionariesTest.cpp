@@ -137,6 +137,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"a blank left out after a common word", L::english, false, u"I like it alot.", u"I like it a lot."},
       {"two words only where no word is as near", L::english, false, u"Run npm istall first.",
        u"Run npm istall first."},
+      {"nor one of the commonest words fused to a word dropped", L::english, false,
+       u"We saw a rise of ten percentto the north.", u"We saw a rise of ten percentto the north."},
       {"a word ending in a common word is no two words", L::english, false, u"We moved the standup.",
        u"We moved the standup."},
       {"a blank left out before a common word of three letters or more", L::english, false,
