@@ -103,6 +103,25 @@ void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
       fixes.push_back({inverted.start, inverted.end,
                        text.inTextStyle(inverted.lower.substr(0, inverted.lower.size() - 1), text.typed(inverted)),
                        grammar});
+    // "het gebeurd", "het is gebeurt": the present of a verb whose stem
+    // ends in t, and the participle that ends in d.
+    const GrammarToken& next = tokens[i + 1];
+    const std::u16string& n = next.lower;
+    const bool prefixed = n.size() >= 6 && (n.starts_with(u"ge") || n.starts_with(u"be") || n.starts_with(u"ver") ||
+                                            n.starts_with(u"ont") || n.starts_with(u"her"));
+    if (inverted.isWord() && next.isWord() && !next.lineBreakBefore && prefixed && !text.isShouted(next) &&
+        isKnownAsWritten(n, dutch)) {
+      static const GrammarWords presentSubjects{u"het", u"hij", u"zij", u"ze", u"er", u"dat", u"dit", u"wat", u"jij"};
+      static const GrammarWords auxiliaries{u"is", u"was", u"zijn", u"waren", u"heeft", u"hebben", u"had", u"hadden",
+                                            u"heb", u"hebt", u"ben", u"bent", u"wordt", u"werd", u"worden", u"werden"};
+      const std::u16string stem = n.substr(0, n.size() - 1);
+      if (presentSubjects.contains(inverted.lower) && n.ends_with(u"d") && !n.ends_with(u"dd") &&
+          isCommonForm(stem + u"t") && !isCommonForm(n + u"t"))
+        fixes.push_back({next.start, next.end, text.inTextStyle(stem + u"t", text.typed(next)), grammar});
+      else if (auxiliaries.contains(inverted.lower) && n.ends_with(u"t") && !n.ends_with(u"dt") &&
+               isCommonForm(stem + u"d"))
+        fixes.push_back({next.start, next.end, text.inTextStyle(stem + u"d", text.typed(next)), grammar});
+    }
     const GrammarToken& subject = tokens[i];
     const GrammarToken& verb = tokens[i + 1];
     if (!subject.isWord() || !verb.isWord() || verb.lineBreakBefore || notVerbs.contains(verb.lower)) continue;

@@ -3,6 +3,7 @@
 #include "pipeline/GrammarChecks.h"
 #include "pipeline/GrammarLanguages.h"
 #include "pipeline/GrammarPhrases.h"
+#include "pipeline/SpellCheck.h"
 #include "platform/text/CharacterClass.h"
 #include "platform/text/Characters.h"
 #include "platform/text/Transform.h"
@@ -35,6 +36,8 @@ const PhraseTable& phrases() {
           {accent, u"quant|penser|pense|commencé|commence|commencer|continue|continuer|aider|réussi|réussir|appris|apprendre|habitué|habituée|habitués|arrivé|arriver|hésite|hésitez [a] !la|le|les|l'|été|eu|un|une|des|du", u"à"},
           {accent, u"est|suis|es|sommes|êtes|sont|être prêt|prête|prêts|prêtes [a]", u"à"},
           {accent, u"par rapport [a]", u"à"},
+          {accent, u"il|elle|on [à]", u"a"},
+          {accent, u"il y [à]", u"a"},
           {accent, u"~y [a] toi|moi|eux|pied|vélo|cheval|midi|minuit|gauche|droite|présent|table", u"à"},
           {accent, u"vais|vas|allons|allez|vont|aller|allé|allée|allés|allées|habite|habites|habitons|habitez|habitent|habiter|rentre|rentrer|retourne|retourner|arrive|arrivent|vient|viens|venons|venez|viennent|venir|pense|penses|pensez|pensons|pensent|penser|réfléchis|réfléchir|répondre|réponds|téléphoner|téléphone [a] !le|les|été|eu|un|une|des|du|toi|moi|lui|eux|demain|bientôt|midi|minuit|pied|vélo|cheval|gauche|droite|présent|table|tout", u"à"},
           // où
@@ -157,6 +160,48 @@ void elisions(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   }
 }
 
+// "il a manger", "je vais mangé": the participle after a form of "avoir"
+// that follows its subject, the infinitive after a verb that takes one,
+// where the dictionary knows both forms.
+void participlesAndInfinitives(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  static const GrammarWords subjects{u"j'", u"tu", u"il", u"elle", u"on", u"nous", u"vous", u"ils", u"elles"};
+  static const GrammarWords auxiliaries{u"ai", u"as", u"a", u"avons", u"avez", u"ont", u"avait", u"avais", u"avaient",
+                                        u"aura", u"aurai", u"aurait", u"aurais"};
+  static const GrammarWords auxiliariesWithSubject{u"j'ai", u"j'avais", u"j'aurais", u"j'aurai", u"n'a", u"n'ai",
+                                                   u"n'as", u"n'ont", u"n'avait", u"n'avais", u"n'avons", u"n'avez"};
+  static const GrammarWords takeInfinitives{u"vais", u"vas", u"va", u"allons", u"allez", u"vont", u"peux", u"peut",
+                                            u"pouvons", u"pouvez", u"peuvent", u"veux", u"veut", u"voulons",
+                                            u"voulez", u"veulent", u"dois", u"doit", u"devons", u"devez", u"doivent",
+                                            u"faut", u"aller", u"pouvoir", u"vouloir", u"devoir"};
+  static const GrammarWords inBetween{u"pas", u"jamais", u"déjà", u"bien", u"toujours", u"encore", u"rien",
+                                      u"tout", u"beaucoup", u"trop", u"vraiment", u"enfin", u"souvent", u"plus"};
+  static const GrammarWords pronouns{u"le", u"la", u"les", u"lui", u"leur", u"me", u"te", u"se", u"nous", u"vous",
+                                     u"y", u"en"};
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    const GrammarToken& word = tokens[i];
+    if (!word.isWord() || text.typed(word) != word.lower || word.lower.size() < 4) continue;
+    std::size_t back = i - 1;
+    while (back > 0 && tokens[back].isWord() && (inBetween.contains(tokens[back].lower) ||
+                                                 pronouns.contains(tokens[back].lower)))
+      --back;
+    const GrammarToken& verb = tokens[back];
+    if (!verb.isWord()) continue;
+    const bool afterAuxiliary = auxiliariesWithSubject.contains(verb.lower) ||
+                                (auxiliaries.contains(verb.lower) && back > 0 &&
+                                 subjects.contains(tokens[back - 1].lower));
+    std::u16string wanted;
+    if (afterAuxiliary && word.lower.ends_with(u"er"))
+      wanted = word.lower.substr(0, word.lower.size() - 2) + u"é";
+    else if (takeInfinitives.contains(verb.lower) && word.lower.ends_with(u"é"))
+      wanted = word.lower.substr(0, word.lower.size() - 1) + u"er";
+    if (wanted.empty() || !isKnownAsWritten(wanted, CorrectionLanguage::french) ||
+        !isKnownAsWritten(word.lower, CorrectionLanguage::french))
+      continue;
+    fixes.push_back({word.start, word.end, std::move(wanted), grammar});
+  }
+}
+
 const PluralAgreement& plurals() {
   static const PluralAgreement rule{
       .pronouns = {u"ils", u"elles"},
@@ -183,6 +228,7 @@ void frenchGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   contractions(text, fixes);
   elisions(text, fixes);
   pluralAgreement(text, plurals(), fixes);
+  participlesAndInfinitives(text, fixes);
 }
 
 }  // namespace quellmar
