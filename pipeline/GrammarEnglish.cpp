@@ -99,6 +99,17 @@ const PhraseTable& phrases() {
           {apostrophe, u"i|you|we|they|he|she|it [wont]", u"won't"},
           {apostrophe, u"^ [cant] wait|believe|stop|help|remember|find|see|say|get|go|do|tell|be", u"can't"},
           {apostrophe, u"^ [wont] be|work|help|stop|take|happen|let|last|do|go", u"won't"},
+          // I'd, I'll, we're, we'd, we'll typed without their apostrophe (and "i" in lower case)
+          {{R::capitalisation, R::apostrophes}, u"^ [id] like|love|rather|better|say|be|prefer|never|probably|have", u"I'd"},
+          {{R::capitalisation, R::apostrophes}, u"^ [ill] be|see|call|go|do|get|have|try|let|take|make|send|tell|check|ask|text|need|never|just|come|bring|pick|pay|meet|wait|talk|think", u"I'll"},
+          {apostrophe, u"^ [were] going|gonna|here|ready|done|sorry|almost|still|looking|trying|getting|having|coming|leaving|happy|glad|excited|late|leaving|on|out", u"we're"},
+          {apostrophe, u"^ [wed] like|love|rather|better|be|never|probably", u"we'd"},
+          {apostrophe, u"^ [well] be|see|go|do|get|have|try|let|take|make|send|call|need|never|just|come|talk|meet|find|keep|start|wait|figure|miss", u"we'll"},
+          {typo, u"we|they|you [where] !is|are", u"were"},
+          // know for no
+          {typo, u"i|you|we|they|don't|didn't|doesn't|dont|didnt [no] what|that|how|why|where|who|him|her|it|anything|anyone|if|when|which|whether", u"know"},
+          {typo, u"don't|didn't|doesn't|dont|didnt [no] $", u"know"},
+          {{R::spacing}, u"[an other]", u"another"},
           // were for where
           {typo, u"[were] is|are|do|does|did", u"where"},
           // loose for lose
