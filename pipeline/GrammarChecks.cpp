@@ -44,6 +44,19 @@ void contractions(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   }
 }
 
+void pluralAfterDeterminers(const GrammarText& text, const GrammarWords& determiners, std::vector<GrammarFix>& fixes) {
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& noun = tokens[i + 1];
+    if (!tokens[i].isWord() || !determiners.contains(tokens[i].lower) || !noun.isWord() || noun.lineBreakBefore) continue;
+    const std::u16string& word = noun.lower;
+    if (text.typed(noun) != word || word.size() < 3 || word.ends_with(u"s")) continue;
+    const std::u16string plural = word + u"s";
+    if (!isKnownAsWritten(word, text.language) || !isKnownAsWritten(plural, text.language)) continue;
+    fixes.push_back({noun.start, noun.end, plural, {CorrectionRule::grammar}});
+  }
+}
+
 void pluralAgreement(const GrammarText& text, const PluralAgreement& rule, std::vector<GrammarFix>& fixes) {
   const auto& tokens = text.tokens;
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {

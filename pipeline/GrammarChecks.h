@@ -29,6 +29,10 @@ void doubledWords(const GrammarText& text, const DoubledWords& words, std::vecto
 // Words typed without their apostrophe that contractionOf knows.
 void contractions(const GrammarText& text, std::vector<GrammarFix>& fixes);
 
+// A noun in the singular after a determiner that is only ever plural ("mis
+// amigo", "dos carro"): the plural in s, where the dictionary knows both.
+void pluralAfterDeterminers(const GrammarText& text, const GrammarWords& determiners, std::vector<GrammarFix>& fixes);
+
 // A verb after a plural subject pronoun in its singular form ("ils mange",
 // "ellos come"): the plural the dictionary knows.
 struct PluralAgreement {

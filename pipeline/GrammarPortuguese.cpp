@@ -96,10 +96,17 @@ const PluralAgreement& plurals() {
   return rule;
 }
 
+
+const GrammarWords& pluralDeterminers() {
+  static const GrammarWords words{u"dos", u"das", u"nas", u"pelos", u"pelas", u"aos", u"meus", u"minhas", u"teus", u"tuas", u"seus", u"suas", u"nossos", u"nossas", u"vários", u"várias", u"alguns", u"algumas", u"muitos", u"muitas", u"poucos", u"poucas", u"ambos", u"ambas", u"estes", u"esses", u"aqueles", u"aquelas"};
+  return words;
+}
+
 }  // namespace
 
 void portugueseGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   phrases().apply(text, fixes);
+  pluralAfterDeterminers(text, pluralDeterminers(), fixes);
   doubledWords(text, doubled(), fixes);
   pluralAgreement(text, plurals(), fixes);
 }

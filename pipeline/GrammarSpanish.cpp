@@ -117,10 +117,17 @@ const PluralAgreement& plurals() {
   return rule;
 }
 
+
+const GrammarWords& pluralDeterminers() {
+  static const GrammarWords words{u"mis", u"tus", u"sus", u"unos", u"unas", u"estos", u"esos", u"aquellos", u"aquellas", u"nuestros", u"nuestras", u"vuestros", u"vuestras", u"varios", u"varias", u"algunos", u"algunas", u"muchos", u"muchas", u"pocos", u"pocas", u"ambos", u"ambas"};
+  return words;
+}
+
 }  // namespace
 
 void spanishGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   phrases().apply(text, fixes);
+  pluralAfterDeterminers(text, pluralDeterminers(), fixes);
   doubledWords(text, doubled(), fixes);
   pluralAgreement(text, plurals(), fixes);
 }
