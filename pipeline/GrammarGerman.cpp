@@ -21,6 +21,13 @@ const PhraseTable& phrases() {
           {grammar, u"ohne|sodass [das] @subjekt", u"dass"},
           {grammar, u", so [das] @subjekt", u"dass"},
           {{R::spacing}, u"^ [nach dem] ich|du|er|sie|es|wir|ihr|man", u"nachdem"},
+          // the case a preposition asks for
+          {grammar, u"mit|von|zu|bei|aus|nach|seit|gegenüber [mich]", u"mir"},
+          {grammar, u"mit|von|zu|bei|aus|nach|seit|gegenüber [dich]", u"dir"},
+          {grammar, u"für|ohne|gegen|durch [mir]", u"mich"},
+          {grammar, u"für|ohne|gegen|durch [dir]", u"dich"},
+          // wird for wir after its subject
+          {grammar, u"^ er|es|man [wir] !sind|waren", u"wird"},
           // wieder for wider: again
           {{R::typos}, u"immer|schon|nie|gleich|bald|morgen|heute|nun|jetzt|dann|endlich|sofort [wider]", u"wieder"},
           {{R::typos}, u"[wider] da|zurück|mal|einmal|gut|gesund|neu|nicht|zuhause|hier|kommen|gehen|sehen|treffen|fahren", u"wieder"},

@@ -259,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Er kommt immer wieder zu spät, ich bin wieder da, das ist wider die Regeln."},
         GrammarCase{L::german, u"Wir müssen müssen gehen, wenn sie sie sieht.",
                     u"Wir müssen gehen, wenn sie sie sieht."},
+        GrammarCase{L::german, u"Komm mit mich, das ist für dir. Es wir bald regnen. Ich helfe, um mir zu helfen.",
+                    u"Komm mit mir, das ist für dich. Es wird bald regnen. Ich helfe, um mir zu helfen."},
         GrammarCase{L::french, u"Je vais a Paris, c'est a toi de jouer, il y a toi et moi.",
                     u"Je vais à Paris, c'est à toi de jouer, il y a toi et moi."},
         GrammarCase{L::french, u"Je ne sais pas ou il habite. Le jour ou il est parti, tu voulais du thé ou du café.",
