@@ -17,7 +17,7 @@ const PhraseTable& phrases() {
           // está before what only a verb takes
           {grammar, u"[esta] bem|mal|certo|certa|pronto|pronta|tudo|ótimo|ótima|frio|quente|cansado|cansada|ocupado|ocupada|doente|chovendo|-ando|-endo|-indo", u"está"},
           {grammar, u"como [esta] ?", u"está"},
-          {grammar, u"~de|em|por|para|com|a|sobre|entre|e|sem|nesta|desta [esta] muito|tão|aqui|lá|ali|em|no|na|com|sem|sendo|ficando|feito|feita|aberto|aberta|fechado|fechada|cheio|cheia|quebrado|quebrada|bom|boa|ruim|errado|errada|frio|quente|bonito|bonita|linda|lindo|feliz|triste|tarde|cedo|funcionando|trabalhando|esperando|dormindo|fazendo|sem", u"está"},
+          {grammar, u"~de|em|por|para|com|a|sobre|entre|e|sem|nesta|desta [esta] muito|tão|aqui|lá|ali|em|no|na|com|sem|sendo|ficando|feito|feita|aberto|aberta|fechado|fechada|cheio|cheia|quebrado|quebrada|bom|boa|ruim|errado|errada|frio|quente|bonito|bonita|linda|lindo|feliz|triste|funcionando|trabalhando|esperando|dormindo|fazendo|sem", u"está"},
           // é
           {accent, u"o que [e] ?", u"é"},
           {accent, u"o que [e] isso|isto|aquilo|verdade|um|uma|bom|possível", u"é"},
@@ -41,7 +41,7 @@ const PhraseTable& phrases() {
           {grammar, u"[mas] ou menos", u"mais"},
           {grammar, u", [mais] eu|ele|ela|nós|você|vocês|eles|elas", u"mas"},
           // eu, not mim, as the subject of an infinitive
-          {grammar, u"para|pra [mim] fazer|ir|ser|ter|ver|estudar|comer|sair|trabalhar|dizer|poder|saber|dar|ficar|usar|falar|comprar|pagar|entender|ler|escrever|levar|trazer|conseguir|viajar|dormir", u"eu"},
+          {grammar, u"* para|pra [mim] fazer|ir|ser|ter|ver|estudar|comer|sair|trabalhar|dizer|poder|saber|dar|ficar|usar|falar|comprar|pagar|entender|ler|escrever|levar|trazer|conseguir|viajar|dormir|entregar|terminar|começar|resolver|chegar|voltar|ajudar", u"eu"},
           // a gente, as two words
           {{R::spacing}, u"^ [agente] vai|foi|tem|pode|está|é|quer|faz|precisa|sabe|vê|fica|gosta|tinha|estava|ia|podia|não|se|já|sempre|nunca", u"a gente"},
           {{R::spacing}, u"que|quando|se|e|mas|porque [agente] vai|foi|tem|pode|está|é|quer|faz|precisa|sabe|vê|fica|gosta|tinha|estava|ia|podia|não|se|já|sempre|nunca", u"a gente"},
