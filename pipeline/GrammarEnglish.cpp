@@ -56,7 +56,6 @@ const PhraseTable& phrases() {
           // then at a clause's start
           {grammar, u"^ [than] we|i|he|she|they|you|it", u"then"},
           // too for to before an adjective
-          // too for to before an adjective
           {grammar, u"is|was|are|were|am|be|been|being|feel|feels|felt|get|gets|got|i'm|it's|that's|you're|we're|they're|he's|she's|way|far|much [to] @tooState $", u"too"},
           {grammar, u"is|was|are|were|am|be|been|being|feel|feels|felt|get|gets|got|i'm|it's|that's|you're|we're|they're|he's|she's|way|far|much [to] @tooState to|for|and|but|now|today|anyway|outside|already|again|even|because", u"too"},
           {grammar, u"way|far [to] many|much", u"too"},
