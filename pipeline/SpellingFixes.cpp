@@ -928,7 +928,15 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
       const auto fix = bestCandidate(word, wordCase, context, commonSlipCost, std::move(all), Suggestions::all);
       if (!englishKnows || (fix && !isAccentsLeftOff(word, *fix))) return fix;
     }
-    return bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);
+    auto accented = bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);
+    // An English word borrowed as written, where English writes it more than
+    // this language writes the accented one ("email", not «émail»; "cafe" is
+    // still «café»).
+    if (accented && englishKnows &&
+        wordFrequency(text::lowercased(word), CorrectionLanguage::english) >
+            wordFrequency(text::lowercased(*accented), language))
+      return std::nullopt;
+    return accented;
   }
   std::ranges::move(soundSpelledForms(word, language), std::back_inserter(candidates));
   if (!isShort(word) && !known) std::ranges::move(splitForms(word, language), std::back_inserter(candidates));

@@ -219,6 +219,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
        u"Une lettre personnelle ou professionelle, au choix.", u"Une lettre personnelle ou professionnelle, au choix."},
       {"and an English word that French spells its own way", L::french, false,
        u"Le traffic est dense aujourd'hui, prends le métro.", u"Le trafic est dense aujourd'hui, prends le métro."},
+      {"but an English word French borrows as written keeps its letters", L::french, false,
+       u"Envoie-moi un email quand tu seras prêt.", u"Envoie-moi un email quand tu seras prêt."},
       {"and nce written nse as it sounds", L::french, false, u"Lis la license du logiciel avant de l'installer.",
        u"Lis la licence du logiciel avant de l'installer."},
       {"oe for œ where French writes the ligature", L::french, false, u"Elle est oenologue, de tout coeur.",
