@@ -48,6 +48,7 @@
 #include "platform/text/Charset.h"
 #include "platform/text/Transform.h"
 #include "platform/text/Utf.h"
+#include "tests/support/TabColumns.h"
 
 namespace {
 
@@ -75,14 +76,7 @@ std::vector<std::vector<std::u16string>> rows(const std::filesystem::path& path)
   std::vector<std::vector<std::u16string>> out;
   for (std::string line; std::getline(file, line);) {
     if (line.empty() || line.starts_with('#')) continue;
-    std::vector<std::u16string> columns;
-    for (std::size_t from = 0;;) {
-      const std::size_t tab = line.find('\t', from);
-      columns.push_back(text::fromUtf8(line.substr(from, tab - from)));
-      if (tab == std::string::npos) break;
-      from = tab + 1;
-    }
-    out.push_back(std::move(columns));
+    out.push_back(test::tabColumns(line));
   }
   if (out.empty()) throw std::runtime_error("no sentences in " + path.string());
   return out;

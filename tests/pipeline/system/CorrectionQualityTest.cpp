@@ -30,6 +30,7 @@
 #include "platform/text/Transform.h"
 #include "platform/text/Utf.h"
 #include "support/SameWord.h"
+#include "support/TabColumns.h"
 
 namespace quellmar {
 namespace {
@@ -442,13 +443,7 @@ TEST_P(RealGrammarSlips, KeepTheirFigures) {
   };
   int slips = 0, fixed = 0, changedOtherwise = 0, clean = 0, cleanChanged = 0;
   for (const std::string& line : fixtureLines("real-grammar/" + name + ".tsv")) {
-    std::vector<std::u16string> columns;
-    for (std::size_t from = 0;;) {
-      const std::size_t tab = line.find('\t', from);
-      columns.push_back(text::fromUtf8(line.substr(from, tab - from)));
-      if (tab == std::string::npos) break;
-      from = tab + 1;
-    }
+    const std::vector<std::u16string> columns = test::tabColumns(line);
     const std::u16string result = corrected(columns.front());
     if (columns.size() == 2 && columns[1] == columns[0]) {
       ++clean;
