@@ -56,9 +56,18 @@ PermissionsModel::~PermissionsModel() {
   if (pollTask_) pollTask_->cancel();
 }
 
-asio::awaitable<void> PermissionsModel::readAtLaunch(Token alive, PermissionsModel* self) {
+asio::awaitable<std::optional<bool>> PermissionsModel::readTrust(Token alive, PermissionsModel* self) {
+  const auto asked = ++self->trustReadsAsked_;
   const bool trusted = co_await self->services_.accessibility.isProcessTrusted();
+  if (alive.expired() || asked < self->trustReadAnswered_) co_return std::nullopt;
+  self->trustReadAnswered_ = asked;
+  co_return trusted;
+}
+
+asio::awaitable<void> PermissionsModel::readAtLaunch(Token alive, PermissionsModel* self) {
+  const auto read = co_await readTrust(alive, self);
   if (alive.expired()) co_return;
+  const bool trusted = read.value_or(self->trusted_.get());
   log().info("Launched with accessibility trusted: {}, model: {}", trusted,
              self->availability_.get().description());
   // Trust counts as untrusted until this first answer: hearing it is a change.
@@ -74,11 +83,11 @@ platform::Task<void> PermissionsModel::refresh() {
 }
 
 asio::awaitable<void> PermissionsModel::refreshing(Token alive, PermissionsModel* self) {
-  const bool trusted = co_await self->services_.accessibility.isProcessTrusted();
+  const auto read = co_await readTrust(alive, self);
   if (alive.expired()) co_return;
-  const bool trustChanged = self->trusted_.set(trusted);
-  if (trustChanged) log().info("Accessibility trust changed to {}", trusted);
-  if (trusted) self->awaiting_.set(false);
+  const bool trustChanged = read && self->trusted_.set(*read);
+  if (trustChanged) log().info("Accessibility trust changed to {}", *read);
+  if (read && *read) self->awaiting_.set(false);
   const Availability availability = self->services_.model.availability();
   const bool availabilityChanged = self->availability_.set(availability);
   if (availabilityChanged) log().info("Model availability changed to {}", availability.description());

@@ -98,6 +98,9 @@ class PermissionsModel {
  private:
   using Token = std::weak_ptr<void>;
 
+  // The trust the bus tells; none when the model is gone or a read asked
+  // later has answered first, for this one's answer is older.
+  static asio::awaitable<std::optional<bool>> readTrust(Token alive, PermissionsModel* self);
   static asio::awaitable<void> readAtLaunch(Token alive, PermissionsModel* self);
   static asio::awaitable<void> refreshing(Token alive, PermissionsModel* self);
   static asio::awaitable<void> requesting(Token alive, PermissionsModel* self);
@@ -111,6 +114,8 @@ class PermissionsModel {
   std::shared_ptr<int> lifetime_ = std::make_shared<int>();
   platform::Observable<bool> trusted_{false};
   bool trustRead_ = false;
+  std::uint64_t trustReadsAsked_ = 0;
+  std::uint64_t trustReadAnswered_ = 0;
   platform::Observable<Availability> availability_;
   platform::Observable<bool> awaiting_{false};
   platform::Observable<bool> allowed_{false};

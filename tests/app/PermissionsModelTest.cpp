@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include <fmt/core.h>
+
 #include "app/OpenURL.h"
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "platform/concurrency/fake/TestClock.h"
@@ -114,6 +116,31 @@ TEST_F(PermissionsModelTest, RefreshReportsChangesOnceAndNothingElse) {
   model->refresh();
   run();
   EXPECT_EQ(changes, 1);
+}
+
+// A slow read (the launch's, waiting for the event bus) that answers after
+// a later one tells an older trust: the later one's answer stands.
+TEST_F(PermissionsModelTest, AReadThatAnswersAfterALaterOneLeavesTheLaterAnswer) {
+  const struct {
+    const char* name;
+    bool trustedAtLaunch;
+  } cases[] = {{"switched off after launch", true}, {"switched on after launch", false}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    accessibility.setClock(&clock);
+    accessibility.setTrusted(each.trustedAtLaunch);
+    accessibility.setTrustReadDurations({2000ms});
+    const auto model = make();
+    accessibility.setTrusted(!each.trustedAtLaunch);  // tells the model, which reads again
+    run();
+    EXPECT_EQ(model->isAccessibilityTrusted().get(), !each.trustedAtLaunch);
+    tick(2s);  // the launch's read answers now
+    EXPECT_EQ(model->isAccessibilityTrusted().get(), !each.trustedAtLaunch);
+    EXPECT_TRUE(model->hasReadTrust());
+    EXPECT_EQ(logs.messages().back(),
+              fmt::format("Launched with accessibility trusted: {}, model: available", !each.trustedAtLaunch));
+    logs.clear();
+  }
 }
 
 TEST_F(PermissionsModelTest, RequestingShowsTheConsentAndAllowingBringsTrust) {

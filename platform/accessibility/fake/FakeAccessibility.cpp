@@ -228,7 +228,15 @@ std::unique_ptr<AccessibilitySession> FakeAccessibility::session(std::chrono::mi
   return std::make_unique<Session>(*this, timeout, std::move(budget));
 }
 
-asio::awaitable<bool> FakeAccessibility::isProcessTrusted() { co_return busAnswers_ && trusted_; }
+asio::awaitable<bool> FakeAccessibility::isProcessTrusted() {
+  const bool answer = busAnswers_ && trusted_;
+  if (clock_ && !trustReadDurations_.empty()) {
+    const auto duration = trustReadDurations_.front();
+    trustReadDurations_.pop_front();
+    co_await clock_->sleepFor(duration);
+  }
+  co_return answer;
+}
 
 asio::awaitable<bool> FakeAccessibility::requestTrust() {
   ++trustRequests_;

@@ -2,6 +2,7 @@
 
 #include "platform/accessibility/Accessibility.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -92,6 +93,11 @@ class FakeAccessibility final : public Accessibility {
   // Trust as the bus reports it; setTrusted tells the observers.
   void setTrusted(bool trusted);
   void setBusAnswers(bool answers) { busAnswers_ = answers; }
+  // How long each next trust read takes on the clock, answering the trust
+  // as it was when asked; the reads after these take none.
+  void setTrustReadDurations(std::deque<std::chrono::milliseconds> durations) {
+    trustReadDurations_ = std::move(durations);
+  }
   int trustRequests() const { return trustRequests_; }
 
   using Accessibility::session;
@@ -119,6 +125,7 @@ class FakeAccessibility final : public Accessibility {
   Clock* clock_ = nullptr;
   bool trusted_ = true;
   bool busAnswers_ = true;
+  std::deque<std::chrono::milliseconds> trustReadDurations_;
   int trustRequests_ = 0;
   std::shared_ptr<std::map<int, std::function<void()>>> trustObservers_;
   int nextObserver_ = 0;

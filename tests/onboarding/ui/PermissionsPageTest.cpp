@@ -178,8 +178,10 @@ class PermissionsOnTheBusTest : public PermissionsPageTest {
 
   void SetUp() override {
     ASSERT_TRUE(setBusSwitch(false));
-    permissions.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !permissions.isAccessibilityTrusted().get(); }, 5000));
+    // Both the launch's read, asked before the switch, and this one answered.
+    const auto refreshed = permissions.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.isFinished() && permissions.hasReadTrust(); }, 5000));
+    ASSERT_FALSE(permissions.isAccessibilityTrusted().get());
   }
   void TearDown() override { setBusSwitch(true); }
 
