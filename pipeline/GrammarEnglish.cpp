@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 
+#include "pipeline/EnglishVerbForms.h"
 #include "pipeline/GrammarChecks.h"
 #include "pipeline/GrammarLanguages.h"
 #include "pipeline/GrammarPhrases.h"
@@ -122,6 +123,31 @@ const PhraseTable& phrases() {
           {grammar, u"we|they|you [has]", u"have"},
           {typo, u"i|you|we|they [doesn't]", u"don't"},
           {typo, u"^ he|she|it [don't]", u"doesn't"},
+          {typo, u"and|but|so|because|if|when|that|think|know|guess|hope he|she|it [don't]", u"doesn't"},
+          {grammar, u"^ i [is|are]", u"am"},
+          {grammar, u"and|but|so|because|if|when|that|think|know|guess|hope i [is|are]", u"am"},
+          {grammar, u"^ i|he|she|it [were]", u"was"},
+          {grammar, u"^ these|those [is]", u"are"},
+          {grammar, u"^ these|those [was]", u"were"},
+          {grammar, u"~of @pluralDeterminer @pluralNoun [is]", u"are"},
+          {grammar, u"~of @pluralDeterminer @pluralNoun [was]", u"were"},
+          {grammar, u"~of @pluralDeterminer @pluralNoun [has]", u"have"},
+          {grammar, u"[less] @countedThings", u"fewer"},
+          // yours, theirs, hers, ours
+          {apostrophe, u"[your's]", u"yours"},
+          {apostrophe, u"[their's]", u"theirs"},
+          {apostrophe, u"[her's]", u"hers"},
+          {apostrophe, u"[our's]", u"ours"},
+          // myself, itself, everywhere, instead typed apart
+          {{R::spacing}, u"[my self]", u"myself"},
+          {{R::spacing}, u"[your self]", u"yourself"},
+          {{R::spacing}, u"[him self]", u"himself"},
+          {{R::spacing}, u"[it self]", u"itself"},
+          {{R::spacing}, u"[our selves]", u"ourselves"},
+          {{R::spacing}, u"[your selves]", u"yourselves"},
+          {{R::spacing}, u"[them selves]", u"themselves"},
+          {{R::spacing}, u"[every where]", u"everywhere"},
+          {{R::spacing}, u"[in stead] of", u"instead"},
       },
       {
           // Words that say how something is, seldom before a noun after
@@ -185,6 +211,18 @@ const PhraseTable& phrases() {
            {u"tail", u"name", u"color", u"colour", u"size", u"shape", u"price", u"owner", u"lid", u"wheels", u"legs",
             u"head", u"eyes", u"roots", u"leaves", u"users", u"members", u"house", u"car", u"phone", u"homework",
             u"money", u"keys", u"names", u"mind", u"minds", u"bags", u"clothes", u"heads", u"jobs", u"lives"}},
+          {u"pluralDeterminer",
+           {u"the", u"my", u"your", u"our", u"their", u"these", u"those", u"all", u"many", u"some", u"most",
+            u"both", u"two", u"three", u"four", u"five", u"several"}},
+          {u"pluralNoun",
+           {u"people", u"children", u"men", u"women", u"kids", u"guys", u"parents", u"friends", u"students",
+            u"teachers", u"things", u"cars", u"dogs", u"cats", u"prices", u"results", u"questions", u"problems",
+            u"shoes", u"clothes", u"keys", u"books", u"rules", u"plans", u"eyes", u"hands", u"feet", u"teeth"}},
+          // Things counted, which take "fewer".
+          {u"countedThings",
+           {u"people", u"things", u"mistakes", u"errors", u"problems", u"words", u"items", u"students",
+            u"questions", u"options", u"choices", u"calories", u"cars", u"books", u"friends", u"employees",
+            u"customers", u"users", u"bugs", u"steps", u"children", u"jobs", u"members", u"pages", u"cases"}},
           {u"relative", {u"mom", u"dad", u"mother", u"father", u"wife", u"husband", u"brother", u"sister"}},
           {u"plainVerb",
            {u"go", u"be", u"do", u"see", u"get", u"make", u"take", u"know", u"say", u"come", u"find", u"give", u"tell",
@@ -346,18 +384,15 @@ void thenAfterComparatives(const GrammarText& text, std::vector<GrammarFix>& fix
   }
 }
 
+const EnglishVerbForms* verbOfBase(std::u16string_view lower) {
+  const auto verbs = commonEnglishVerbs();
+  const auto found = std::ranges::find(verbs, lower, &EnglishVerbForms::base);
+  return found == verbs.end() ? nullptr : &*found;
+}
+
 // "she go home": the verb after "he" or "she" at a clause's start in its
 // third-person form.
 void thirdPerson(const GrammarText& text, std::vector<GrammarFix>& fixes) {
-  static const std::map<std::u16string, std::u16string, std::less<>> forms{
-      {u"go", u"goes"},     {u"do", u"does"},     {u"have", u"has"},     {u"want", u"wants"},
-      {u"need", u"needs"},  {u"like", u"likes"},  {u"know", u"knows"},   {u"think", u"thinks"},
-      {u"say", u"says"},    {u"make", u"makes"},  {u"take", u"takes"},   {u"come", u"comes"},
-      {u"get", u"gets"},    {u"work", u"works"},  {u"live", u"lives"},   {u"love", u"loves"},
-      {u"look", u"looks"},  {u"feel", u"feels"},  {u"play", u"plays"},   {u"eat", u"eats"},
-      {u"try", u"tries"},   {u"tell", u"tells"},  {u"give", u"gives"},   {u"seem", u"seems"},
-      {u"call", u"calls"},  {u"watch", u"watches"}, {u"hate", u"hates"}, {u"mean", u"means"},
-  };
   const auto& tokens = text.tokens;
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     const GrammarToken& subject = tokens[i];
@@ -368,11 +403,81 @@ void thirdPerson(const GrammarText& text, std::vector<GrammarFix>& fixes) {
                              (i > 0 && tokens[i - 1].isWord() &&
                               GrammarWords{u"and", u"but", u"because", u"so"}.contains(tokens[i - 1].lower));
     if (!clauseStart) continue;
-    const auto form = forms.find(verb.lower);
-    if (form == forms.end()) continue;
+    const EnglishVerbForms* forms = verbOfBase(verb.lower);
+    if (!forms) continue;
     // "she go home" but not "she go-kart", nor a question without its mark.
     if (i + 2 < tokens.size() && text.typed(tokens[i + 2]) == u"-" ) continue;
-    fixes.push_back({verb.start, verb.end, text.inTextStyle(form->second, text.typed(verb)), grammar});
+    fixes.push_back({verb.start, verb.end, text.inTextStyle(forms->third, text.typed(verb)), grammar});
+  }
+}
+
+// Past forms that are also other words ("a saw", "broke" for no money,
+// "felt", "found"): never changed after "to" or a modal.
+bool pastIsAlsoAnotherWord(std::u16string_view past) {
+  static const GrammarWords words{u"saw", u"broke", u"thought", u"found", u"felt", u"paid", u"won", u"made",
+                                  u"sent", u"spent", u"built", u"sold", u"kept", u"told", u"said"};
+  return words.contains(past);
+}
+
+// "can goes", "didn't went", "to went": the plain verb after a modal, after
+// "do" not, and after "to"; "have went": the participle after "have".
+void verbFormsAfterAuxiliaries(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  static const GrammarWords modals{u"could", u"would", u"should", u"might", u"must", u"cannot", u"can't",
+                                   u"couldn't", u"wouldn't", u"shouldn't", u"won't", u"mustn't", u"can", u"will",
+                                   u"shall"};
+  // "can" and "will" are nouns too ("the can looks dented").
+  static const GrammarWords nounsToo{u"can", u"will"};
+  static const GrammarWords determiners{u"the", u"a", u"an", u"his", u"her", u"my", u"your", u"their", u"our",
+                                        u"its", u"this", u"that", u"free", u"good", u"last", u"no"};
+  static const GrammarWords doNot{u"don't", u"doesn't", u"didn't"};
+  static const GrammarWords haves{u"have", u"has", u"had", u"haven't", u"hasn't", u"hadn't", u"i've",
+                                  u"you've", u"we've", u"they've", u"could've", u"should've", u"would've",
+                                  u"might've", u"must've"};
+  static const GrammarWords inBetween{u"already", u"never", u"just", u"ever", u"always", u"not", u"also",
+                                      u"finally", u"all", u"really"};
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& auxiliary = tokens[i];
+    if (!auxiliary.isWord()) continue;
+    std::size_t at = i + 1;
+    const bool have = haves.contains(auxiliary.lower);
+    if (have && at + 1 < tokens.size() && inBetween.contains(tokens[at].lower)) ++at;
+    const GrammarToken& verb = tokens[at];
+    if (!verb.isWord() || verb.lineBreakBefore || text.isShouted(verb)) continue;
+    const bool afterDeterminer = i > 0 && tokens[i - 1].isWord() && determiners.contains(tokens[i - 1].lower);
+    const bool modal = modals.contains(auxiliary.lower) && !(nounsToo.contains(auxiliary.lower) && afterDeterminer);
+    const bool negated = doNot.contains(auxiliary.lower);
+    const bool to = auxiliary.lower == u"to";
+    std::u16string_view wanted;
+    for (const EnglishVerbForms& forms : commonEnglishVerbs()) {
+      const bool strongPast = forms.past != forms.participle && forms.past != forms.base;
+      if (have && strongPast && verb.lower == forms.past) wanted = forms.participle;
+      else if ((modal || negated) && verb.lower == forms.third) wanted = forms.base;
+      else if ((modal || negated || to) && verb.lower == forms.past && forms.past != forms.base &&
+               !forms.past.ends_with(u"ed") && !pastIsAlsoAnotherWord(forms.past))
+        wanted = forms.base;
+      else if (negated && verb.lower == forms.past && forms.past.ends_with(u"ed")) wanted = forms.base;
+      if (!wanted.empty()) break;
+    }
+    if (wanted.empty()) continue;
+    fixes.push_back({verb.start, verb.end, text.inTextStyle(wanted, text.typed(verb)), grammar});
+  }
+}
+
+// "he get's up": no apostrophe in a verb after its subject.
+void apostropheInVerbs(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  static const GrammarWords subjects{u"he", u"she", u"it", u"who", u"everyone", u"everybody", u"someone",
+                                     u"somebody", u"nobody", u"everything", u"something", u"nothing"};
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& verb = tokens[i + 1];
+    if (!tokens[i].isWord() || !subjects.contains(tokens[i].lower) || !verb.isWord() || !verb.lower.ends_with(u"'s"))
+      continue;
+    const EnglishVerbForms* forms = verbOfBase(std::u16string_view(verb.lower).substr(0, verb.lower.size() - 2));
+    if (!forms) continue;
+    const bool lettersKept = forms->third == std::u16string(forms->base) + u"s";
+    fixes.push_back(
+        {verb.start, verb.end, text.inTextStyle(forms->third, text.typed(verb)), lettersKept ? apostrophe : apostropheAndTypo});
   }
 }
 
@@ -385,6 +490,8 @@ void englishGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   indefiniteArticles(text, fixes);
   thenAfterComparatives(text, fixes);
   thirdPerson(text, fixes);
+  verbFormsAfterAuxiliaries(text, fixes);
+  apostropheInVerbs(text, fixes);
 }
 
 }  // namespace quellmar

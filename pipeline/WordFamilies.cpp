@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "pipeline/EnglishVerbForms.h"
+
 namespace quellmar {
 
 namespace {
@@ -15,18 +17,25 @@ std::vector<WordFamily> families(std::initializer_list<Forms> lists) {
   return built;
 }
 
+std::vector<WordFamily> englishFamilies() {
+  std::vector<WordFamily> built = families({{u"am", u"is", u"are"},
+                                            {u"was", u"were"},
+                                            {u"a", u"an"},
+                                            {u"this", u"these"},
+                                            {u"that", u"those"},
+                                            {u"less", u"fewer"}});
+  for (const EnglishVerbForms& verb : commonEnglishVerbs())
+    built.push_back({std::u16string(verb.base), std::u16string(verb.third), std::u16string(verb.past),
+                     std::u16string(verb.participle)});
+  return built;
+}
+
 }  // namespace
 
 std::vector<WordFamily> wordFamilies(CorrectionLanguage language) {
   switch (language) {
     case CorrectionLanguage::english:
-      return families({{u"am", u"is", u"are"},
-                       {u"was", u"were"},
-                       {u"have", u"has"},
-                       {u"do", u"does"},
-                       {u"a", u"an"},
-                       {u"this", u"these"},
-                       {u"that", u"those"}});
+      return englishFamilies();
     case CorrectionLanguage::german:
       return families({{u"bin", u"bist", u"ist", u"sind", u"seid"},
                        {u"war", u"warst", u"waren", u"wart"},

@@ -11,7 +11,7 @@ namespace {
 using L = CorrectionLanguage;
 
 TEST(WordFamilies, EveryLanguageHasItsFamiliesOfLowerCaseForms) {
-  const std::vector<std::pair<L, std::size_t>> counts{{L::english, 7}, {L::german, 13}, {L::french, 13},
+  const std::vector<std::pair<L, std::size_t>> counts{{L::english, 81}, {L::german, 13}, {L::french, 13},
                                                       {L::spanish, 12}, {L::italian, 11}, {L::dutch, 10},
                                                       {L::portuguese, 12}};
   for (const auto& [language, count] : counts) {
@@ -29,6 +29,7 @@ TEST(WordFamilies, EveryLanguageHasItsFamiliesOfLowerCaseForms) {
 
 TEST(WordFamilies, KeepTheirOrder) {
   EXPECT_EQ(wordFamilies(L::english).front(), (WordFamily{u"am", u"is", u"are"}));
+  EXPECT_EQ(wordFamilies(L::english)[6], (WordFamily{u"go", u"goes", u"went", u"gone"}));
   EXPECT_EQ(wordFamilies(L::dutch)[5], (WordFamily{u"een", u"\u00E9\u00E9n"}));
   EXPECT_EQ(wordFamilies(L::portuguese).back(), (WordFamily{u"do", u"da", u"dos", u"das"}));
 }
