@@ -1,3 +1,5 @@
+#include <map>
+
 #include "pipeline/GrammarChecks.h"
 #include "pipeline/GrammarLanguages.h"
 #include "pipeline/GrammarPhrases.h"
@@ -23,31 +25,52 @@ const PhraseTable& phrases() {
           {grammar, u"ik [is|bent]", u"ben"},
           {grammar, u"wij|we [is|ben|bent]", u"zijn"},
           {grammar, u"wij|we [heb|hebt|heeft]", u"hebben"},
-          // the verb before "jij": its stem
-          {grammar, u"[heeft|hebt] jij", u"heb"},
-          {grammar, u"[bent] jij", u"ben"},
-          {grammar, u"[komt] jij", u"kom"},
-          {grammar, u"[gaat] jij", u"ga"},
-          {grammar, u"[doet] jij", u"doe"},
-          {grammar, u"[zegt] jij", u"zeg"},
-          {grammar, u"[werkt] jij", u"werk"},
-          {grammar, u"[woont] jij", u"woon"},
-          {grammar, u"[wilt] jij", u"wil"},
-          {grammar, u"[kunt] jij", u"kun"},
-          {grammar, u"[zult] jij", u"zul"},
           // mijn and jouw before a noun
-          {grammar, u"[me] fiets|auto|huis|moeder|vader|zus|broer|vriend|vriendin|telefoon|boek|kamer|baas|hond|kat|tas|jas|sleutels|ouders|kinderen|vrouw|zoon|dochter|familie|mening|laptop|computer|opa|oma", u"mijn"},
-          {grammar, u"[jou] fiets|auto|huis|moeder|vader|zus|broer|vriend|vriendin|telefoon|boek|kamer|baas|hond|kat|tas|jas|sleutels|ouders|kinderen|vrouw|zoon|dochter|familie|mening|laptop|computer|opa|oma|eigen|beurt", u"jouw"},
+          {grammar, u"[me] @bezit|eigen", u"mijn"},
+          {grammar, u"[jou] @bezit|eigen|beurt", u"jouw"},
+          {grammar, u"[u] @bezit|naam|adres|bestelling|account|wachtwoord|gegevens|e-mailadres|telefoonnummer|reactie|bezoek", u"uw"},
           // "dan" after a comparative
-          {grammar, u"@vergrotend [als] !je|het", u"dan"},
+          {grammar, u"@vergrotend [als] !@onderwerp|het|er|men|ooit|nooit", u"dan"},
+          {grammar, u"@vergrotend [als] @onderwerp $", u"dan"},
+          {grammar, u"@vergrotend [als] @onderwerp dacht|dachten|denk|denkt|verwacht|verwachtte|verwachtten", u"dan"},
           // "zij" for "hun" as a subject
-          {grammar, u"^ [hun] hebben|zijn|gaan|willen|kunnen|moeten|doen|komen|zeggen|weten|vinden|werken|wonen|waren|hadden|gingen|wilden|konden|moesten|deden|kwamen|zeiden", u"zij"},
+          {grammar, u"^ [hun] @meervoudsvorm", u"zij"},
+          {grammar, u"en|maar|want|omdat|toen|dus|terwijl|hoewel|zodat [hun] @meervoudsvorm", u"zij"},
+          // "wordt" after a subject in the third person, unless a subject
+          // follows ("dat word ik")
+          {grammar, u"het|er|dit|dat|wat|je|men|iemand|niemand|iedereen|alles|niets [word] !@onderwerp|ik|je", u"wordt"},
+          {grammar, u"het * [word] !@onderwerp|ik|je", u"wordt"},
+          {grammar, u"~ik [word] het|de|dit|dat|er|een|mijn|zijn|haar|ons|onze|hun", u"wordt"},
+          // "zo'n" without its apostrophe
+          {{R::spacing, R::apostrophes}, u"[zo n]", u"zo'n"},
+          {{R::apostrophes}, u"~de|het|een|die|deze|geen|elke|mijn|jouw|zijn|haar|onze|hun|uw|volle [zon] beetje|idee|gevoel|ding|soort|man|vrouw|mooie|leuke|grote|kleine|goede|rare", u"zo'n"},
       },
       {
           {u"vergrotend",
            {u"groter", u"kleiner", u"beter", u"slechter", u"ouder", u"jonger", u"sneller", u"langzamer", u"duurder",
             u"goedkoper", u"hoger", u"lager", u"zwaarder", u"mooier", u"langer", u"korter", u"makkelijker",
-            u"moeilijker", u"sterker", u"zwakker", u"warmer", u"kouder", u"rijker", u"armer", u"drukker", u"stiller"}},
+            u"moeilijker", u"sterker", u"zwakker", u"warmer", u"kouder", u"rijker", u"armer", u"drukker", u"stiller",
+            u"leuker", u"lelijker", u"dikker", u"dunner", u"breder", u"smaller", u"dieper", u"slimmer", u"dommer",
+            u"zieker", u"gezonder", u"belangrijker", u"interessanter", u"gevaarlijker", u"veiliger", u"aardiger",
+            u"vriendelijker", u"rustiger", u"lekkerder", u"zoeter", u"natter", u"droger", u"donkerder", u"harder",
+            u"zachter", u"luider", u"gelukkiger", u"groener", u"voller", u"schoner", u"viezer"}},
+          {u"onderwerp", {u"ik", u"jij", u"hij", u"zij", u"ze", u"wij", u"we", u"u", u"jullie"}},
+          {u"voorzetsel", {u"van", u"met", u"voor", u"op", u"in", u"aan", u"bij", u"naar", u"uit", u"over", u"om",
+                           u"door", u"tegen", u"onder", u"zonder"}},
+          // nouns people own, singular and plural
+          {u"bezit",
+           {u"fiets", u"auto", u"huis", u"moeder", u"vader", u"zus", u"broer", u"vriend", u"vriendin", u"telefoon",
+            u"boek", u"kamer", u"baas", u"hond", u"kat", u"tas", u"jas", u"sleutels", u"ouders", u"kinderen",
+            u"vrouw", u"zoon", u"dochter", u"familie", u"mening", u"laptop", u"computer", u"opa", u"oma", u"man",
+            u"vriendje", u"vriendinnetje", u"hoofd", u"verjaardag", u"kind", u"portemonnee", u"bril", u"schoenen",
+            u"kleren", u"partner"}},
+          // verbs in the plural of the present and the past, never nouns
+          {u"meervoudsvorm",
+           {u"hebben", u"zijn", u"gaan", u"willen", u"kunnen", u"moeten", u"doen", u"komen", u"zeggen", u"weten",
+            u"vinden", u"werken", u"wonen", u"waren", u"hadden", u"gingen", u"wilden", u"konden", u"moesten",
+            u"deden", u"kwamen", u"zeiden", u"mogen", u"mochten", u"zullen", u"zouden", u"blijven", u"bleven",
+            u"worden", u"werden", u"wisten", u"denken", u"dachten", u"hoeven", u"hoefden", u"staan", u"stonden",
+            u"zitten", u"zaten", u"liggen", u"lagen", u"krijgen", u"kregen", u"zagen", u"gaven", u"vonden"}},
       }};
   return table;
 }
@@ -73,15 +96,130 @@ bool isCommonForm(std::u16string_view word) {
 
 bool isVowel(char16_t c) { return std::u16string_view(u"aeiou").find(c) != std::u16string_view::npos; }
 
+// The plurals by Dutch spelling of a verb's stem that the dictionary knows:
+// "loop" "lopen", "zit" "zitten", "leef" "leven", "lees" "lezen".
+std::vector<std::u16string> knownPlurals(std::u16string_view stem) {
+  std::vector<std::u16string> candidates;
+  std::u16string base(stem);
+  if (base.ends_with(u"f")) base.back() = u'v';
+  else if (base.ends_with(u"s")) base.back() = u'z';
+  candidates.push_back(base + u"en");
+  if (base.size() >= 3 && base[base.size() - 2] == base[base.size() - 3] && isVowel(base[base.size() - 2]))
+    candidates.push_back(base.substr(0, base.size() - 2) + base.substr(base.size() - 1) + u"en");
+  if (base.size() >= 2 && isVowel(base[base.size() - 2]) && !isVowel(base.back()))
+    candidates.push_back(base + base.back() + u"en");
+  std::vector<std::u16string> known;
+  for (std::u16string& candidate : candidates)
+    if (isKnownAsWritten(candidate, CorrectionLanguage::dutch)) known.push_back(std::move(candidate));
+  return known;
+}
+
+// Words after a subject that are no verb, or whose ending a rule must not
+// change ("hij kan", "ik ooit").
+const GrammarWords& notVerbs() {
+  static const GrammarWords words{
+      u"wel", u"niet", u"ook", u"nog", u"al", u"dan", u"nu", u"er", u"het", u"de", u"een", u"maar", u"toch",
+      u"zo", u"dus", u"echt", u"heel", u"erg", u"wat", u"dat", u"die", u"en", u"of", u"als", u"zelf",
+      u"allemaal", u"samen", u"hier", u"daar", u"weer", u"net", u"pas", u"eens", u"even", u"altijd", u"nooit",
+      u"uit", u"bij", u"op", u"aan", u"in", u"met", u"voor", u"naar", u"om", u"af", u"mee", u"toe", u"door",
+      u"over", u"onder", u"terug", u"thuis", u"weg", u"ooit", u"best", u"eerst", u"meest", u"liefst", u"vast",
+      u"laatst", u"me", u"mij", u"je", u"jou", u"ze", u"we", u"hem", u"haar", u"ons", u"zich", u"jullie", u"hen",
+      u"hun", u"u", u"kan", u"mag", u"zal", u"wil", u"kun", u"zul", u"moet", u"twee", u"drie", u"vier",
+      u"vijf", u"zes", u"zeven", u"acht", u"negen", u"tien", u"zelfs", u"gewoon", u"meteen", u"straks"};
+  return words;
+}
+
+// "de meisje", "deze huisje": a diminutive is neuter, whatever its noun, and
+// takes "het" and "dit"; "die" before one where no noun comes first.
+void diminutiveArticles(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  static const GrammarWords afterWhichNoNoun{u"van", u"met", u"voor", u"op", u"in", u"aan", u"bij", u"naar",
+                                             u"uit", u"over", u"om", u"door", u"tegen", u"onder", u"zonder"};
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& article = tokens[i];
+    std::u16string neuter;
+    if (article.lower == u"de") neuter = u"het";
+    else if (article.lower == u"deze") neuter = u"dit";
+    else if (article.lower == u"die" && (text.startsClause(i) || (i > 0 && afterWhichNoNoun.contains(tokens[i - 1].lower))))
+      neuter = u"dat";
+    if (neuter.empty() || text.isShouted(article)) continue;
+    std::size_t at = i + 1;
+    // an adjective between them: "de kleine meisje"
+    if (at + 1 < tokens.size() && tokens[at].isWord() && tokens[at].lower.size() >= 4 &&
+        tokens[at].lower.ends_with(u"e") && !tokens[at].lower.ends_with(u"je") && tokens[at + 1].spaceBefore)
+      ++at;
+    const GrammarToken& noun = tokens[at];
+    const std::u16string& n = noun.lower;
+    if (!noun.isWord() || noun.lineBreakBefore || n.size() < 5 || !n.ends_with(u"je") || n.ends_with(u"ije") ||
+        text.typed(noun).front() != n.front() || !isKnownAsWritten(n, CorrectionLanguage::dutch) ||
+        (at + 1 < tokens.size() && tokens[at + 1].lower == u"-"))
+      continue;
+    fixes.push_back({article.start, article.end, text.inTextStyle(neuter, text.typed(article)), grammar});
+  }
+}
+
+// Whether the t that ends `verb` is its ending, not part of its stem ("komt",
+// "wordt"; not "weet", "zet", "moest").
+bool endsInAddedT(std::u16string_view verb) {
+  return verb.size() >= 3 && verb.ends_with(u"t") && isKnownAsWritten(verb.substr(0, verb.size() - 1), CorrectionLanguage::dutch) &&
+         knownPlurals(verb).empty() && !notVerbs().contains(verb);
+}
+
+// "ik komt", "jij kom", "komt je?": the verb's ending by its subject in the
+// present: none after "ik" and before "jij" or "je", a t after "jij" and
+// "hij".
+void presentEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  // After "je" when it is the subject ("vindt je het leuk?"), not "your".
+  static const GrammarWords afterSubjectJe{u"het", u"dat", u"dit", u"die", u"er", u"hem", u"haar", u"mij", u"me",
+                                           u"ons", u"niet", u"ook", u"wel", u"nog", u"al", u"dan", u"graag", u"echt",
+                                           u"vaak", u"altijd", u"nooit", u"ooit", u"even", u"toch", u"maar",
+                                           u"morgen", u"vandaag", u"zelf", u"eigenlijk", u"soms", u"nu", u"zo",
+                                           u"mee", u"eens", u"ervan", u"erover", u"wat", u"?"};
+  static const GrammarWords beforeInversion{u"wat", u"hoe", u"waar", u"wanneer", u"waarom", u"dan", u"nu",
+                                            u"morgen", u"vandaag", u"straks", u"daarom", u"misschien", u"soms",
+                                            u"vaak", u"welke", u"waarover", u"waarmee"};
+  const auto& tokens = text.tokens;
+  const CorrectionLanguage dutch = CorrectionLanguage::dutch;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& first = tokens[i];
+    const GrammarToken& second = tokens[i + 1];
+    if (!first.isWord() || !second.isWord() || second.lineBreakBefore) continue;
+    // "komt jij", "komt je het halen": the stem alone.
+    const bool jeIsSubject =
+        second.lower == u"je" && i + 2 < tokens.size() && afterSubjectJe.contains(tokens[i + 2].lower) &&
+        (text.startsClause(i) || (i > 0 && beforeInversion.contains(tokens[i - 1].lower)));
+    if ((second.lower == u"jij" || jeIsSubject) && !text.isShouted(first)) {
+      static const std::map<std::u16string, std::u16string, std::less<>> irregular{
+          {u"heeft", u"heb"}, {u"hebt", u"heb"}, {u"bent", u"ben"}, {u"gaat", u"ga"}, {u"staat", u"sta"},
+          {u"slaat", u"sla"}};
+      const auto stem = irregular.find(first.lower);
+      if (stem != irregular.end() || endsInAddedT(first.lower)) {
+        fixes.push_back({first.start, first.end,
+                         text.inTextStyle(stem != irregular.end() ? stem->second
+                                                                  : first.lower.substr(0, first.lower.size() - 1),
+                                          text.typed(first)),
+                         grammar});
+        continue;
+      }
+    }
+    const std::u16string& v = second.lower;
+    if (text.isShouted(second) || notVerbs().contains(v)) continue;
+    // "ik komt" (not "jij en ik komt", whose verb is a plural)
+    if (first.lower == u"ik" && !v.ends_with(u"dt") && endsInAddedT(v) &&
+        !(i > 0 && (tokens[i - 1].lower == u"en" || tokens[i - 1].lower == u"of")))
+      fixes.push_back({second.start, second.end, text.inTextStyle(v.substr(0, v.size() - 1), text.typed(second)),
+                       grammar});
+    // "hij kom": a stem that the dictionary knows as a verb's.
+    else if ((first.lower == u"hij" || first.lower == u"jij") && v.size() >= 3 && !v.ends_with(u"t") &&
+             !v.ends_with(u"d") && !v.ends_with(u"en") && isKnownAsWritten(v, dutch) && isCommonForm(v + u"t") &&
+             !knownPlurals(v).empty())
+      fixes.push_back({second.start, second.end, text.inTextStyle(v + u"t", text.typed(second)), grammar});
+  }
+}
+
 // "hij vind", "ik vindt", "wij loop": the d or t ending and the plural that
 // the subject asks for, where the dictionary knows the form.
 void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
-  static const GrammarWords notVerbs{u"wel", u"niet", u"ook", u"nog", u"al", u"dan", u"nu", u"er", u"het", u"de",
-                                     u"een", u"maar", u"toch", u"zo", u"dus", u"echt", u"heel", u"erg", u"wat",
-                                     u"dat", u"die", u"en", u"of", u"als", u"zelf", u"allemaal", u"samen", u"hier",
-                                     u"daar", u"weer", u"net", u"pas", u"eens", u"even", u"altijd", u"nooit", u"ook",
-                                     u"uit", u"bij", u"op", u"aan", u"in", u"met", u"voor", u"naar", u"om", u"af",
-                                     u"mee", u"toe", u"door", u"over", u"onder", u"terug", u"thuis", u"weg"};
   // Words after which a subject begins its clause ("en wij lopen").
   static const GrammarWords conjunctions{u"en", u"maar", u"dat", u"als", u"omdat", u"want", u"toen", u"dus", u"of",
                                          u"zodat", u"terwijl", u"nu", u"hoewel"};
@@ -96,13 +234,6 @@ void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
         isCommonForm(inverted.lower + u"t"))
       fixes.push_back({inverted.start, inverted.end, text.inTextStyle(inverted.lower + u"t", text.typed(inverted)),
                        grammar});
-    // "wordt jij": before "jij" the stem alone.
-    if (inverted.isWord() && tokens[i + 1].lower == u"jij" && !tokens[i + 1].lineBreakBefore &&
-        inverted.lower.size() >= 4 && inverted.lower.ends_with(u"dt") && !text.isShouted(inverted) &&
-        isKnownAsWritten(inverted.lower.substr(0, inverted.lower.size() - 1), dutch))
-      fixes.push_back({inverted.start, inverted.end,
-                       text.inTextStyle(inverted.lower.substr(0, inverted.lower.size() - 1), text.typed(inverted)),
-                       grammar});
     // "het gebeurd", "het is gebeurt": the present of a verb whose stem
     // ends in t, and the participle that ends in d.
     const GrammarToken& next = tokens[i + 1];
@@ -115,7 +246,9 @@ void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
       static const GrammarWords auxiliaries{u"is", u"was", u"zijn", u"waren", u"heeft", u"hebben", u"had", u"hadden",
                                             u"heb", u"hebt", u"ben", u"bent", u"wordt", u"werd", u"worden", u"werden"};
       const std::u16string stem = n.substr(0, n.size() - 1);
-      if (presentSubjects.contains(inverted.lower) && n.ends_with(u"d") && !n.ends_with(u"dd") &&
+      // "heeft het verteld": after an auxiliary the participle is right.
+      const bool afterAuxiliary = i > 0 && auxiliaries.contains(tokens[i - 1].lower);
+      if (presentSubjects.contains(inverted.lower) && !afterAuxiliary && n.ends_with(u"d") && !n.ends_with(u"dd") &&
           isCommonForm(stem + u"t") && !isCommonForm(n + u"t"))
         fixes.push_back({next.start, next.end, text.inTextStyle(stem + u"t", text.typed(next)), grammar});
       else if (auxiliaries.contains(inverted.lower) && n.ends_with(u"t") && !n.ends_with(u"dt") &&
@@ -124,7 +257,7 @@ void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
     }
     const GrammarToken& subject = tokens[i];
     const GrammarToken& verb = tokens[i + 1];
-    if (!subject.isWord() || !verb.isWord() || verb.lineBreakBefore || notVerbs.contains(verb.lower)) continue;
+    if (!subject.isWord() || !verb.isWord() || verb.lineBreakBefore || notVerbs().contains(verb.lower)) continue;
     const std::u16string& v = verb.lower;
     if (v.size() < 3 || !isKnownAsWritten(v, dutch)) continue;
     std::u16string wanted;
@@ -141,18 +274,7 @@ void verbEndings(const GrammarText& text, std::vector<GrammarFix>& fixes) {
                                 ? v.substr(0, v.size() - 1)
                                 : v;
       if (!isKnownAsWritten(stem + u"t", dutch) && stem == v) continue;
-      std::vector<std::u16string> candidates;
-      std::u16string base = stem;
-      if (base.ends_with(u"f")) base.back() = u'v';
-      else if (base.ends_with(u"s")) base.back() = u'z';
-      candidates.push_back(base + u"en");
-      if (base.size() >= 3 && base[base.size() - 2] == base[base.size() - 3] && isVowel(base[base.size() - 2]))
-        candidates.push_back(base.substr(0, base.size() - 2) + base.substr(base.size() - 1) + u"en");
-      if (base.size() >= 2 && isVowel(base[base.size() - 2]) && !isVowel(base.back()))
-        candidates.push_back(base + base.back() + u"en");
-      std::vector<std::u16string> known;
-      for (std::u16string& candidate : candidates)
-        if (isKnownAsWritten(candidate, dutch)) known.push_back(std::move(candidate));
+      std::vector<std::u16string> known = knownPlurals(stem);
       if (known.size() != 1) continue;
       wanted = std::move(known.front());
     }
@@ -168,6 +290,8 @@ void dutchGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   doubledWords(text, doubled(), fixes);
   contractions(text, fixes);
   verbEndings(text, fixes);
+  presentEndings(text, fixes);
+  diminutiveArticles(text, fixes);
 }
 
 }  // namespace quellmar

@@ -358,12 +358,32 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Het gebeurt vaak. Wat gebeurt er? Het is gebeurd, hij is verhuisd."},
         GrammarCase{L::dutch, u"Ik ben verrast, hij heeft gewerkt, het verband is duidelijk, hij is bekend.",
                     u"Ik ben verrast, hij heeft gewerkt, het verband is duidelijk, hij is bekend."},
+        GrammarCase{L::dutch, u"Hij heeft het verteld. Wat heeft hij verteld? Het weer word beter. Wanneer word het feest?",
+                    u"Hij heeft het verteld. Wat heeft hij verteld? Het weer wordt beter. Wanneer wordt het feest?"},
         GrammarCase{L::dutch, u"Wordt jij morgen dertig? Heeft jij een fiets? Waar woont jij?",
                     u"Word jij morgen dertig? Heb jij een fiets? Waar woon jij?"},
         GrammarCase{L::dutch, u"Ik heb me fiets verloren. Geef me de sleutels.",
                     u"Ik heb mijn fiets verloren. Geef me de sleutels."},
         GrammarCase{L::dutch, u"Is dit jou boek? Ik zie jou morgen.",
-                    u"Is dit jouw boek? Ik zie jou morgen."}));
+                    u"Is dit jouw boek? Ik zie jou morgen."},
+        GrammarCase{L::dutch, u"Het is beter als hij komt. Hij is lelijker als ik. Zij is slimmer als haar zus.",
+                    u"Het is beter als hij komt. Hij is lelijker dan ik. Zij is slimmer dan haar zus."},
+        GrammarCase{L::dutch, u"En hun hebben gelijk, omdat hun kinderen slapen. Hun eten is koud.",
+                    u"En zij hebben gelijk, omdat hun kinderen slapen. Hun eten is koud."},
+        GrammarCase{L::dutch, u"Het word laat, dat word ik niet, je word moe. Wat word het?",
+                    u"Het wordt laat, dat word ik niet, je wordt moe. Wat wordt het?"},
+        GrammarCase{L::dutch, u"Ik heb zon idee, de zon schijnt, zo n dag.",
+                    u"Ik heb zo'n idee, de zon schijnt, zo'n dag."},
+        GrammarCase{L::dutch, u"Wat is u naam? Ik geef u de pen en me eigen fiets.",
+                    u"Wat is uw naam? Ik geef u de pen en mijn eigen fiets."},
+        GrammarCase{L::dutch, u"De meisje speelt met de kleine katje en deze huisje in de vrije tijd.",
+                    u"Het meisje speelt met het kleine katje en dit huisje in de vrije tijd."},
+        GrammarCase{L::dutch, u"Komt je het halen? Wat vindt je ervan? Hij vindt je niet aardig. Vindt je moeder het goed?",
+                    u"Kom je het halen? Wat vind je ervan? Hij vindt je niet aardig. Vindt je moeder het goed?"},
+        GrammarCase{L::dutch, u"Ik komt morgen, ik weet het, ik moet gaan, ik moest weg, jij en ik gaat.",
+                    u"Ik kom morgen, ik weet het, ik moet gaan, ik moest weg, jij en ik gaat."},
+        GrammarCase{L::dutch, u"Hij kom morgen, jij werk hard, hij kan zwemmen, hij kon het.",
+                    u"Hij komt morgen, jij werkt hard, hij kan zwemmen, hij kon het."}));
 
 }  // namespace
 }  // namespace quellmar
