@@ -44,11 +44,13 @@ void contractions(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   }
 }
 
-void pluralAfterDeterminers(const GrammarText& text, const GrammarWords& determiners, std::vector<GrammarFix>& fixes) {
+void pluralAfterDeterminers(const GrammarText& text, const GrammarWords& determiners, std::vector<GrammarFix>& fixes,
+                            const std::function<bool(std::size_t)>& isDeterminer) {
   const auto& tokens = text.tokens;
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     const GrammarToken& noun = tokens[i + 1];
     if (!tokens[i].isWord() || !determiners.contains(tokens[i].lower) || !noun.isWord() || noun.lineBreakBefore) continue;
+    if (isDeterminer && !isDeterminer(i)) continue;
     const std::u16string& word = noun.lower;
     if (text.typed(noun) != word || word.size() < 3 || word.ends_with(u"s")) continue;
     const std::u16string plural = word + u"s";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -31,7 +32,10 @@ void contractions(const GrammarText& text, std::vector<GrammarFix>& fixes);
 
 // A noun in the singular after a determiner that is only ever plural ("mis
 // amigo", "dos carro"): the plural in s, where the dictionary knows both.
-void pluralAfterDeterminers(const GrammarText& text, const GrammarWords& determiners, std::vector<GrammarFix>& fixes);
+// Only where `isDeterminer`, given the token's index, says the word is one
+// there ("les" is also a pronoun: "je les aime").
+void pluralAfterDeterminers(const GrammarText& text, const GrammarWords& determiners, std::vector<GrammarFix>& fixes,
+                            const std::function<bool(std::size_t)>& isDeterminer = {});
 
 // A verb after a plural subject pronoun in its singular form ("ils mange",
 // "ellos come"): the plural the dictionary knows.

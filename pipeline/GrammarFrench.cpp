@@ -40,6 +40,8 @@ const PhraseTable& phrases() {
           {accent, u"il y [à]", u"a"},
           {accent, u"~y [a] toi|moi|eux|pied|vélo|cheval|midi|minuit|gauche|droite|présent|table", u"à"},
           {accent, u"vais|vas|allons|allez|vont|aller|allé|allée|allés|allées|habite|habites|habitons|habitez|habitent|habiter|rentre|rentrer|retourne|retourner|arrive|arrivent|vient|viens|venons|venez|viennent|venir|pense|penses|pensez|pensons|pensent|penser|réfléchis|réfléchir|répondre|réponds|téléphoner|téléphone [a] !le|les|été|eu|un|une|des|du|toi|moi|lui|eux|demain|bientôt|midi|minuit|pied|vélo|cheval|gauche|droite|présent|table|tout", u"à"},
+          {accent, u"~il|elle|on|qui|y|ça|cela|ce|en|n' [a] demain|bientôt|lundi|mardi|mercredi|jeudi|vendredi|samedi|dimanche $", u"à"},
+          {accent, u"est|suis|es|sommes|êtes|sont|était|étais|étaient|être parti|partie|partis|parties|allé|allée|allés|allées|arrivé|arrivée|arrivés|arrivées|venu|venue|venus|venues|retourné|retournée|retournés|rentré|rentrée|rentrés|resté|restée|restés|né|née [a]", u"à"},
           // où
           {accent, u"^ [ou] est|sont|es|êtes|vas|va|allez|habites|habitez|étais|était|sommes|as|avez|est-il|est-elle|sont-ils|es-tu|êtes-vous|vas-tu|allez-vous|habites-tu|habitez-vous", u"où"},
           {accent, u"là|par [ou]", u"où"},
@@ -58,6 +60,13 @@ const PhraseTable& phrases() {
           {grammar, u"^ [ses] un|une|le|la|très|vrai|ça|moi|toi|dommage|pourquoi|comme|ici|bien|génial|normal|possible", u"c'est"},
           {grammar, u"il|elle|on|ça|cela|qui [peu] être|faire|aller|venir|se|pas|y|le|la|les|vous|nous|me|te|en|lui|leur|dire|avoir|voir|prendre|partir|arriver|toujours|encore|aussi|vraiment", u"peut"},
           {grammar, u"un|très|trop|si|assez [peut]", u"peu"},
+          {grammar, u"je|tu [peu] !près|importe", u"peux"},
+          {grammar, u"je|tu ne [peu]", u"peux"},
+          // the plural subject before a plural verb
+          {grammar, u"^ [il] ont|sont|font|vont|étaient|avaient|peuvent|veulent|doivent", u"ils"},
+          {grammar, u"^ [elle] ont|sont|font|vont|étaient|avaient|peuvent|veulent|doivent", u"elles"},
+          {grammar, u"[tout] les|ces|mes|tes|ses|nos|vos|leurs jours|ans|mois|soirs|matins|week-ends|deux|trois|quatre|gens|enfants|hommes", u"tous"},
+          {{R::spacing}, u"^ [ce la] ne|me|te|m'|t'|n'|fait|dépend|suffit|vaut|veut|sert|prend|change|arrive", u"cela"},
           {grammar, u"^ [quand] à|au|aux", u"quant"},
           {grammar, u"[quant] il|elle|on|je|tu|nous|vous|ils|elles|j'ai|j'étais|c'est", u"quand"},
           {{R::typos}, u", [mes] je|tu|il|elle|on|nous|vous|ils|elles|c'est|ce|pas|non|oui|aussi|j'ai|ça", u"mais"},
@@ -82,7 +91,8 @@ const DoubledWords& doubled() {
       .neverTwice = {u"le", u"les", u"un", u"une", u"et", u"ou", u"à", u"dans", u"pour", u"avec", u"sur", u"je", u"tu",
                      u"il", u"ils", u"elle", u"elles", u"est", u"sont", u"au", u"aux", u"du", u"des", u"ce", u"cette",
                      u"mon", u"ma", u"mes", u"ton", u"ta", u"tes", u"son", u"sa", u"ses", u"par", u"pas", u"ne", u"qui",
-                     u"en", u"c'est", u"j'ai", u"très", u"plus", u"mais", u"donc", u"car"},
+                     u"en", u"c'est", u"j'ai", u"très", u"plus", u"mais", u"donc", u"car", u"que",
+                     u"qu'il"},
       .longFrom = 4,
       .mayStandTwice = {u"nous", u"vous", u"trop", u"bien", u"merci", u"vite", u"allez", u"encore", u"tout",
                         u"fort", u"bla", u"chut", u"coucou", u"oui", u"non", u"peu"},
@@ -94,6 +104,21 @@ bool beginsWithVowel(std::u16string_view lower) {
   if (lower.empty()) return false;
   const std::u16string first = text::folded(text::characters(lower).front(), text::Folding::diacritics);
   return first.size() == 1 && std::u16string_view(u"aeiouy").find(first.front()) != std::u16string_view::npos;
+}
+
+// Common words whose h is silent: elided before like a vowel ("l'homme",
+// "j'habite"); the h of others is not ("le héros", "la hache").
+const GrammarWords& silentH() {
+  static const GrammarWords words{
+      u"homme", u"hommes", u"heure", u"heures", u"hôtel", u"hôtels", u"histoire", u"histoires", u"hiver",
+      u"habitude", u"habitudes", u"herbe", u"herbes", u"hôpital", u"huile", u"humeur", u"honneur", u"horaire",
+      u"horaires", u"horizon", u"hélicoptère", u"humour", u"habitant", u"habitants", u"habitation", u"habit",
+      u"habits", u"héritage", u"hébergement", u"hypothèse", u"hôte", u"hôtes", u"hôtesse", u"humanité",
+      u"harmonie", u"hygiène", u"hommage", u"horloge", u"horreur", u"hospitalité", u"heureux", u"heureuse",
+      u"habite", u"habites", u"habitent", u"habitais", u"habitait", u"habité", u"habiter", u"hésite",
+      u"hésites", u"hésitent", u"hésité", u"hésiter", u"hérite", u"hérité", u"hériter", u"habitue", u"habitué",
+      u"habituée", u"habituer"};
+  return words;
 }
 
 // "je ai", "que il", "j ai": the elision the language always makes before a
@@ -125,7 +150,7 @@ void elisions(const GrammarText& text, std::vector<GrammarFix>& fixes) {
     const GrammarToken& next = tokens[i + 1];
     if (!first.isWord() || !next.isWord() || next.lineBreakBefore) continue;
     const auto elision = words.find(first.lower);
-    if (elision == words.end() || !beginsWithVowel(next.lower)) continue;
+    if (elision == words.end() || !(beginsWithVowel(next.lower) || silentH().contains(next.lower))) continue;
     const std::u16string_view typedFirst = text.typed(first);
     const std::u16string_view typedNext = text.typed(next);
     const bool letterAlone = first.lower.size() == 1 || first.lower == u"qu";
@@ -158,6 +183,26 @@ void elisions(const GrammarText& text, std::vector<GrammarFix>& fixes) {
     fixes.push_back({tokens[i].start, tokens[i + 1].end, text.inTextStyle(replacement, text.typed(tokens[i])),
                      {R::spacing, R::apostrophes, R::typos}});
   }
+}
+
+// "il est aller", "elle est tomber": the participle of a verb that forms
+// its past with "être", after a subject and a form of it, agreeing with the
+// subject; none where the
+// subject does not tell it ("nous", "vous").
+std::u16string participleAfterEtre(std::u16string_view subject, std::u16string_view verb,
+                                   std::u16string_view infinitive) {
+  static const std::map<std::u16string, std::u16string, std::less<>> endings{
+      {u"je", u"é"}, {u"tu", u"é"}, {u"il", u"é"}, {u"on", u"é"}, {u"elle", u"ée"}, {u"ils", u"és"}, {u"elles", u"ées"}};
+  static const GrammarWords etre{u"suis", u"es", u"est", u"sont", u"étais", u"était", u"étaient", u"n'est",
+                                 u"n'es", u"n'étais", u"n'était", u"n'étaient"};
+  // The -er verbs that form their past with "être" ("il est boucher" is a
+  // trade).
+  static const GrammarWords withEtre{u"aller", u"arriver", u"entrer", u"rentrer", u"rester", u"retourner",
+                                     u"tomber", u"monter", u"passer", u"décéder", u"retomber",
+                                     u"remonter"};
+  const auto ending = endings.find(subject);
+  if (ending == endings.end() || !etre.contains(verb) || !withEtre.contains(infinitive)) return {};
+  return std::u16string(infinitive.substr(0, infinitive.size() - 2)) + ending->second;
 }
 
 // "il a manger", "je vais mangé": the participle after a form of "avoir"
@@ -193,6 +238,8 @@ void participlesAndInfinitives(const GrammarText& text, std::vector<GrammarFix>&
     std::u16string wanted;
     if (afterAuxiliary && word.lower.ends_with(u"er"))
       wanted = word.lower.substr(0, word.lower.size() - 2) + u"é";
+    else if (word.lower.ends_with(u"er") && back + 1 == i && back > 0)
+      wanted = participleAfterEtre(tokens[back - 1].lower, verb.lower, word.lower);
     else if (takeInfinitives.contains(verb.lower) && word.lower.ends_with(u"é"))
       wanted = word.lower.substr(0, word.lower.size() - 1) + u"er";
     if (wanted.empty() || !isKnownAsWritten(wanted, CorrectionLanguage::french) ||
@@ -220,6 +267,32 @@ const PluralAgreement& plurals() {
   return rule;
 }
 
+// "les enfant", "des chose": the plural after a determiner that is only
+// ever plural. "les" is also a pronoun before a verb ("Paul les aime", "il
+// les lave, les sèche"): a determiner only after a word a noun follows.
+void pluralsAfterDeterminers(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  static const GrammarWords determiners{u"des", u"ces", u"mes", u"tes", u"ses", u"nos", u"vos", u"leurs",
+                                        u"plusieurs", u"quelques", u"nombreux", u"nombreuses", u"aux"};
+  // A subject or an object before "ses" makes it "s'est"; numbers stand
+  // together ("des mille et une nuits").
+  static const GrammarWords notAfter{u"je", u"j'", u"tu", u"il", u"elle", u"on", u"nous", u"vous", u"ils",
+                                     u"elles", u"ne", u"qui", u"me", u"te", u"se", u"lui", u"le", u"ça", u"cela"};
+  static const GrammarWords notBefore{u"un", u"une", u"deux", u"trois", u"quatre", u"cinq", u"six", u"sept",
+                                      u"huit", u"neuf", u"dix", u"onze", u"douze", u"vingt", u"trente", u"cent",
+                                      u"mille"};
+  static const GrammarWords beforeNouns{u"tous", u"toutes", u"dans", u"sur", u"sous", u"avec", u"chez", u"entre",
+                                        u"vers", u"contre", u"parmi", u"pendant", u"selon", u"malgré", u"voici",
+                                        u"voilà"};
+  const auto& tokens = text.tokens;
+  auto beforeANoun = [&](std::size_t at) { return !notBefore.contains(tokens[at + 1].lower); };
+  pluralAfterDeterminers(text, determiners, fixes, [&](std::size_t at) {
+    return (at == 0 || !notAfter.contains(tokens[at - 1].lower)) && beforeANoun(at);
+  });
+  pluralAfterDeterminers(text, {u"les"}, fixes, [&](std::size_t at) {
+    return at > 0 && beforeNouns.contains(tokens[at - 1].lower) && beforeANoun(at);
+  });
+}
+
 }  // namespace
 
 void frenchGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
@@ -229,6 +302,7 @@ void frenchGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   elisions(text, fixes);
   pluralAgreement(text, plurals(), fixes);
   participlesAndInfinitives(text, fixes);
+  pluralsAfterDeterminers(text, fixes);
 }
 
 }  // namespace quellmar

@@ -2,6 +2,7 @@
 #include "pipeline/GrammarLanguages.h"
 #include "pipeline/GrammarPhrases.h"
 #include "pipeline/SpellCheck.h"
+#include "platform/text/Transform.h"
 
 namespace quellmar {
 
@@ -34,6 +35,12 @@ const PhraseTable& phrases() {
           // seid for seit before a time
           {grammar, u"[seid] gestern|heute|jahren|monaten|wochen|tagen|stunden|minuten|langem|kurzem|wann|einiger|vielen|damals|letztem|letzter|letzten|ewigkeiten|jeher|neuestem|kurzer|längerem", u"seit"},
           {grammar, u"^ ihr [seit] !jahren|monaten|wochen|tagen|langem|kurzem", u"seid"},
+          {grammar, u"[seid] @zahl jahren|monaten|wochen|tagen|stunden|minuten|jahrzehnten", u"seit"},
+          {grammar, u"~ihr [seid] montag|dienstag|mittwoch|donnerstag|freitag|samstag|sonntag|januar|februar|märz|april|mai|juni|juli|august|september|oktober|november|dezember|anfang", u"seit"},
+          {grammar, u"wann [seit] ihr", u"seid"},
+          // nouns written with their capital in set phrases
+          {{R::nounCapitalisation}, u"nach|zu|von [hause]", u"Hause"},
+          {{R::nounCapitalisation}, u"vielen|herzlichen|besten|schönen|tausend|recht [dank]", u"Dank"},
           // "wie" after a comparative
           {grammar, u"@komparativ [wie] !immer|gesagt|gewohnt|erwartet|geplant|bisher|früher|vorher", u"als"},
           // the verb after its subject
@@ -55,6 +62,8 @@ const PhraseTable& phrases() {
             u"überzeugt", u"schreibt", u"schrieb", u"versprochen", u"verspreche", u"zeigt", u"bedeutet",
             u"heißt", u"klar", u"erwarte", u"fürchte", u"befürchte", u"vermute", u"merke", u"bemerkt",
             u"sehe", u"siehst", u"sieht"}},
+          {u"zahl", {u"zwei", u"drei", u"vier", u"fünf", u"sechs", u"sieben", u"acht", u"neun", u"zehn", u"elf",
+                     u"zwölf", u"zwanzig", u"vielen", u"einigen", u"mehreren", u"wenigen", u"ein", u"paar"}},
           {u"subjekt", {u"ich", u"du", u"er", u"sie", u"es", u"wir", u"ihr", u"man", u"jemand", u"niemand"}},
           {u"komparativ",
            {u"besser", u"schlechter", u"größer", u"kleiner", u"älter", u"jünger", u"schneller", u"langsamer",
@@ -111,6 +120,25 @@ void genitiveAfterPrepositions(const GrammarText& text, std::vector<GrammarFix>&
   }
 }
 
+// Whether the sentence before token `at` names a thing with a neuter
+// determiner ("das Buch", "ein neues Buch"), which "das" after a comma may
+// refer back to ("Ich gebe dir das Buch zurück, das ich …").
+bool neuterNounBefore(const GrammarText& text, std::size_t at) {
+  static const GrammarWords neuter{u"das", u"dieses", u"jenes", u"jedes", u"welches", u"manches", u"ein", u"kein",
+                                   u"mein", u"dein", u"sein", u"ihr", u"unser", u"euer"};
+  const auto& tokens = text.tokens;
+  for (std::size_t i = at; i > 0 && !text.startsSentence(i); --i) {
+    const std::u16string_view typed = text.typed(tokens[i]);
+    if (!tokens[i].isWord() || typed == tokens[i].lower) continue;
+    // A noun, after its determiner and up to two adjectives.
+    for (std::size_t back = i - 1, words = 0; words < 3 && tokens[back].isWord(); --back, ++words) {
+      if (neuter.contains(tokens[back].lower)) return true;
+      if (back == 0) break;
+    }
+  }
+  return false;
+}
+
 // ", das ich …", ", den es …": after a comma that follows no noun (a word
 // written in lower case) and before a subject, "das" begins a clause of
 // its own as "dass", and "den" one as "denn"; a relative pronoun follows a
@@ -135,7 +163,57 @@ void conjunctionsAfterAComma(const GrammarText& text, std::vector<GrammarFix>& f
     if (!before.isWord() || text.typed(before) != before.lower || takeRelatives.contains(before.lower) ||
         !isKnownAsWritten(before.lower, CorrectionLanguage::german))
       continue;
+    if (word.lower == u"das" && neuterNounBefore(text, i)) continue;
     fixes.push_back({word.start, word.end, word.lower == u"das" ? u"dass" : u"denn", grammar});
+  }
+}
+
+// "das auto", "beim essen": a noun after a determiner, and an infinitive
+// used as one after "beim", "zum", "vom" or "ins", written without its
+// capital.
+void nounCapitals(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  static const GrammarWords determiners{
+      u"der", u"die", u"das", u"dem", u"den", u"des", u"ein", u"eine", u"einen", u"einem", u"einer", u"eines",
+      u"kein", u"keine", u"keinen", u"keinem", u"keiner", u"keines", u"mein", u"meine", u"meinen", u"meinem",
+      u"meiner", u"meines", u"dein", u"deine", u"deinen", u"deinem", u"deiner", u"deines", u"sein", u"seine",
+      u"seinen", u"seinem", u"seiner", u"seines", u"unser", u"unsere", u"unseren", u"unserem", u"unserer",
+      u"dieser", u"diese", u"dieses", u"diesen", u"diesem", u"jeder", u"jede", u"jedes", u"jeden", u"jedem",
+      u"im", u"am", u"zum", u"zur", u"vom", u"beim", u"ins", u"ans"};
+  static const GrammarWords beforeInfinitives{u"beim", u"zum", u"vom", u"ins"};
+  // Adjectives and numbers these take in lower case ("zum ersten Mal",
+  // "zum einen").
+  static const GrammarWords notInfinitives{u"einen", u"anderen", u"zweiten", u"dritten", u"vierten", u"fünften",
+                                           u"ganzen", u"gleichen", u"selben", u"übrigen", u"guten", u"großen",
+                                           u"kleinen", u"neuen", u"alten", u"schönen", u"offenen", u"eigenen"};
+  const auto& tokens = text.tokens;
+  auto lowerCaseWord = [&](std::size_t at) {
+    return tokens[at].isWord() && text.typed(tokens[at]) == tokens[at].lower && !tokens[at].lineBreakBefore;
+  };
+  auto capitalised = [](std::u16string_view word) { return text::withFirstCharacterUppercased(word); };
+  // Text written all in lower case leaves its nouns so ("ich mag das haus").
+  auto inLowerCaseSentence = [&](std::size_t at) {
+    while (at > 0 && !text.startsSentence(at)) --at;
+    return lowerCaseWord(at);
+  };
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (!lowerCaseWord(i) || !tokens[i - 1].isWord() || inLowerCaseSentence(i)) continue;
+    const std::u16string& word = tokens[i].lower;
+    // Up to two adjectives between the determiner and the noun.
+    std::size_t back = i - 1;
+    for (int adjectives = 0; adjectives < 2 && back > 0 && !determiners.contains(tokens[back].lower) &&
+                             lowerCaseWord(back) && isKnownAsWritten(tokens[back].lower, CorrectionLanguage::german);
+         ++adjectives)
+      --back;
+    if (determiners.contains(tokens[back].lower) && !isKnownAsWritten(word, CorrectionLanguage::german) &&
+        isKnownAsWritten(capitalised(word), CorrectionLanguage::german)) {
+      fixes.push_back({tokens[i].start, tokens[i].end, capitalised(word), {R::nounCapitalisation}});
+      continue;
+    }
+    const bool nextIsNoun = i + 1 < tokens.size() && tokens[i + 1].isWord() && !lowerCaseWord(i + 1);
+    if (beforeInfinitives.contains(tokens[i - 1].lower) && word.size() > 4 && word.ends_with(u"en") &&
+        !word.ends_with(u"sten") && !notInfinitives.contains(word) && !nextIsNoun &&
+        isKnownAsWritten(word, CorrectionLanguage::german))
+      fixes.push_back({tokens[i].start, tokens[i].end, capitalised(word), {R::nounCapitalisation}});
   }
 }
 
@@ -146,6 +224,7 @@ void germanGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   doubledWords(text, doubled(), fixes);
   genitiveAfterPrepositions(text, fixes);
   conjunctionsAfterAComma(text, fixes);
+  nounCapitals(text, fixes);
 }
 
 }  // namespace quellmar
