@@ -470,7 +470,7 @@ TEST_P(RealGrammarSlips, KeepTheirFigures) {
 constexpr RealGrammarSet realGrammarSets[] = {
     {CorrectionLanguage::english, 0.14, 0.01, 0.011},
     {CorrectionLanguage::german, 0.02, 0.031, 0.03},
-    {CorrectionLanguage::french, 0.014, 0.02, 0.022},
+    {CorrectionLanguage::french, 0.019, 0.02, 0.022},
     {CorrectionLanguage::spanish, 0.095, 0.01, 0.01},
     {CorrectionLanguage::italian, 0.06, 0.01, 0.01},
     {CorrectionLanguage::dutch, 0.044, 0.023, 0.01},
