@@ -129,32 +129,80 @@ const GrammarWords& notVerbs() {
   return words;
 }
 
-// "de meisje", "deze huisje": a diminutive is neuter, whatever its noun, and
-// takes "het" and "dit"; "die" before one where no noun comes first.
-void diminutiveArticles(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+// Common nouns of one gender only.
+const GrammarWords& neuterNouns() {
+  static const GrammarWords words{
+      u"huis", u"kind", u"boek", u"werk", u"jaar", u"land", u"geld", u"water", u"leven", u"idee", u"bedrijf",
+      u"probleem", u"verhaal", u"gesprek", u"bericht", u"antwoord", u"raam", u"bed", u"dak", u"hoofd", u"hart",
+      u"gezicht", u"lichaam", u"oog", u"oor", u"been", u"paard", u"schaap", u"varken", u"konijn", u"dier",
+      u"woord", u"feest", u"spel", u"team", u"programma", u"systeem", u"museum", u"restaurant", u"hotel",
+      u"station", u"ziekenhuis", u"kantoor", u"gebouw", u"dorp", u"stuk", u"geval", u"begin", u"einde", u"plan",
+      u"nummer", u"adres", u"glas", u"bord", u"mes", u"papier", u"hout", u"brood", u"vlees", u"fruit", u"ei",
+      u"bier", u"uur", u"moment", u"weekend", u"seizoen", u"onderzoek", u"onderwijs", u"gebied", u"nieuws",
+      u"verkeer", u"internet", u"lied", u"concert", u"examen", u"artikel", u"bezoek", u"contract", u"cadeau",
+      u"park", u"plein", u"strand", u"eiland", u"gezin", u"volk"};
+  return words;
+}
+const GrammarWords& commonNouns() {
+  static const GrammarWords words{
+      u"auto", u"man", u"vrouw", u"tafel", u"stoel", u"deur", u"kamer", u"straat", u"stad", u"school",
+      u"winkel", u"trein", u"bus", u"kerk", u"computer", u"telefoon", u"maand", u"dag", u"nacht", u"avond",
+      u"ochtend", u"middag", u"tijd", u"wereld", u"zon", u"maan", u"zee", u"rivier", u"boom", u"bloem", u"hond",
+      u"kat", u"vogel", u"koe", u"tas", u"jas", u"broek", u"schoen", u"sleutel", u"brief", u"krant", u"foto",
+      u"muziek", u"taal", u"lijst", u"klas", u"keuken", u"brug", u"vriend", u"moeder", u"vader", u"zus",
+      u"broer", u"baas", u"jongen", u"vakantie", u"familie", u"regering", u"politie", u"dokter", u"leraar",
+      u"kast", u"lamp", u"muur", u"vloer", u"markt", u"supermarkt", u"fles", u"koffie", u"thee", u"soep",
+      u"appel", u"taart", u"wedstrijd", u"vergadering", u"afspraak", u"plek", u"manier", u"kans", u"hulp",
+      u"oplossing"};
+  return words;
+}
+
+// A diminutive, neuter whatever its noun ("meisje", "huisje"; not "vrije").
+bool isDiminutive(const GrammarToken& noun, const GrammarText& text) {
+  const std::u16string& n = noun.lower;
+  return n.size() >= 5 && n.ends_with(u"je") && !n.ends_with(u"ije") &&
+         isKnownAsWritten(n, CorrectionLanguage::dutch) && text.typed(noun).front() == n.front();
+}
+
+// "de meisje", "deze huis", "in het auto", "het boek die ik lees": the
+// article, demonstrative and relative pronoun by the gender of a noun that
+// has only one (a diminutive is neuter).
+void articlesByGender(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   static const GrammarWords afterWhichNoNoun{u"van", u"met", u"voor", u"op", u"in", u"aan", u"bij", u"naar",
                                              u"uit", u"over", u"om", u"door", u"tegen", u"onder", u"zonder"};
+  static const GrammarWords subjects{u"ik", u"jij", u"je", u"hij", u"zij", u"ze", u"wij", u"we", u"u", u"jullie",
+                                     u"er", u"men"};
   const auto& tokens = text.tokens;
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     const GrammarToken& article = tokens[i];
-    std::u16string neuter;
-    if (article.lower == u"de") neuter = u"het";
-    else if (article.lower == u"deze") neuter = u"dit";
-    else if (article.lower == u"die" && (text.startsClause(i) || (i > 0 && afterWhichNoNoun.contains(tokens[i - 1].lower))))
-      neuter = u"dat";
-    if (neuter.empty() || text.isShouted(article)) continue;
+    if (!article.isWord() || text.isShouted(article)) continue;
+    const bool noNounBefore = text.startsClause(i) || (i > 0 && afterWhichNoNoun.contains(tokens[i - 1].lower));
     std::size_t at = i + 1;
     // an adjective between them: "de kleine meisje"
     if (at + 1 < tokens.size() && tokens[at].isWord() && tokens[at].lower.size() >= 4 &&
-        tokens[at].lower.ends_with(u"e") && !tokens[at].lower.ends_with(u"je") && tokens[at + 1].spaceBefore)
+        tokens[at].lower.ends_with(u"e") && !tokens[at].lower.ends_with(u"je") && tokens[at + 1].spaceBefore &&
+        !tokens[at + 1].lineBreakBefore)
       ++at;
     const GrammarToken& noun = tokens[at];
-    const std::u16string& n = noun.lower;
-    if (!noun.isWord() || noun.lineBreakBefore || n.size() < 5 || !n.ends_with(u"je") || n.ends_with(u"ije") ||
-        text.typed(noun).front() != n.front() || !isKnownAsWritten(n, CorrectionLanguage::dutch) ||
-        (at + 1 < tokens.size() && tokens[at + 1].lower == u"-"))
+    if (!noun.isWord() || noun.lineBreakBefore || text.typed(noun).front() != noun.lower.front() ||
+        (at + 1 < tokens.size() && !tokens[at + 1].spaceBefore && tokens[at + 1].lower == u"-"))
       continue;
-    fixes.push_back({article.start, article.end, text.inTextStyle(neuter, text.typed(article)), grammar});
+    const bool neuter = isDiminutive(noun, text) || neuterNouns().contains(noun.lower);
+    std::u16string wanted;
+    if (neuter && article.lower == u"de") wanted = u"het";
+    else if (neuter && article.lower == u"deze") wanted = u"dit";
+    else if (neuter && article.lower == u"die" && noNounBefore) wanted = u"dat";
+    else if (commonNouns().contains(noun.lower) && article.lower == u"het" && noNounBefore) wanted = u"de";
+    if (!wanted.empty()) {
+      fixes.push_back({article.start, article.end, text.inTextStyle(wanted, text.typed(article)), grammar});
+      continue;
+    }
+    // "het boek die ik lees"; "wat" only where no verb before could ask it
+    // ("ik vraag het kind wat ik moet doen").
+    if (neuter && article.lower == u"het" && at + 2 < tokens.size() && subjects.contains(tokens[at + 2].lower) &&
+        (tokens[at + 1].lower == u"die" || (tokens[at + 1].lower == u"wat" && text.startsClause(i))))
+      fixes.push_back({tokens[at + 1].start, tokens[at + 1].end,
+                       text.inTextStyle(u"dat", text.typed(tokens[at + 1])), grammar});
   }
 }
 
@@ -291,7 +339,7 @@ void dutchGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   contractions(text, fixes);
   verbEndings(text, fixes);
   presentEndings(text, fixes);
-  diminutiveArticles(text, fixes);
+  articlesByGender(text, fixes);
 }
 
 }  // namespace quellmar
