@@ -29,10 +29,18 @@ const PhraseTable& phrases() {
           {grammar, u"[me] @bezit|eigen", u"mijn"},
           {grammar, u"[jou] @bezit|eigen|beurt", u"jouw"},
           {grammar, u"[u] @bezit|naam|adres|bestelling|account|wachtwoord|gegevens|e-mailadres|telefoonnummer|reactie|bezoek", u"uw"},
-          // "dan" after a comparative
-          {grammar, u"@vergrotend [als] !@onderwerp|het|er|men|ooit|nooit", u"dan"},
-          {grammar, u"@vergrotend [als] @onderwerp $", u"dan"},
-          {grammar, u"@vergrotend [als] @onderwerp dacht|dachten|denk|denkt|verwacht|verwachtte|verwachtten", u"dan"},
+          // "dan" after a comparative, where what follows "als" is no clause
+          // ("beter als de kinderen slapen"), nor the comparative a noun ("een ouder")
+          {grammar, u"~@lidwoord @vergrotend [als] * $", u"dan"},
+          {grammar, u"~@lidwoord @vergrotend [als] de|een|mijn|jouw|zijn|haar|onze|hun|uw * $", u"dan"},
+          {grammar, u"~@lidwoord @vergrotend [als] @onderwerp dacht|dachten|denk|denkt|verwacht|verwachtte", u"dan"},
+          // the subject's form after "dan" ("groter dan mij")
+          {grammar, u"@vergrotend dan [mij] $", u"ik"},
+          {grammar, u"@vergrotend dan [ons] $", u"wij"},
+          {grammar, u"@vergrotend dan [hem] $", u"hij"},
+          {grammar, u"@vergrotend * dan [mij] $", u"ik"},
+          {grammar, u"@vergrotend * dan [ons] $", u"wij"},
+          {grammar, u"@vergrotend * dan [hem] $", u"hij"},
           // "zij" for "hun" as a subject
           {grammar, u"^ [hun] @meervoudsvorm", u"zij"},
           {grammar, u"en|maar|want|omdat|toen|dus|terwijl|hoewel|zodat [hun] @meervoudsvorm", u"zij"},
@@ -54,6 +62,8 @@ const PhraseTable& phrases() {
             u"zieker", u"gezonder", u"belangrijker", u"interessanter", u"gevaarlijker", u"veiliger", u"aardiger",
             u"vriendelijker", u"rustiger", u"lekkerder", u"zoeter", u"natter", u"droger", u"donkerder", u"harder",
             u"zachter", u"luider", u"gelukkiger", u"groener", u"voller", u"schoner", u"viezer"}},
+          {u"lidwoord", {u"de", u"het", u"een", u"elke", u"geen", u"deze", u"die", u"mijn", u"jouw", u"zijn",
+                         u"haar", u"onze", u"hun", u"uw"}},
           {u"onderwerp", {u"ik", u"jij", u"hij", u"zij", u"ze", u"wij", u"we", u"u", u"jullie"}},
           {u"voorzetsel", {u"van", u"met", u"voor", u"op", u"in", u"aan", u"bij", u"naar", u"uit", u"over", u"om",
                            u"door", u"tegen", u"onder", u"zonder"}},
