@@ -133,6 +133,86 @@ const PhraseTable& phrases() {
           {grammar, u"~of @pluralDeterminer @pluralNoun [was]", u"were"},
           {grammar, u"~of @pluralDeterminer @pluralNoun [has]", u"have"},
           {grammar, u"[less] @countedThings", u"fewer"},
+          // words typed for one that sounds alike, where the words around leave no doubt
+          {grammar, u"be|am|is|are|was|were|being|been|i'm|you're|we're|they're|he's|she's|it's|not [suppose] to", u"supposed"},
+          {typo, u"[weather] or not", u"whether"},
+          {typo, u"wonder|wondering|wondered|unsure|decide|deciding|doubt [weather]", u"whether"},
+          {typo, u"know|sure|matter|tell|regardless [weather] or|to|i|you|he|she|we|they|it|there", u"whether"},
+          {grammar, u"can't|cannot|to|couldn't [breath] $", u"breathe"},
+          {grammar, u"can't|cannot|to|couldn't [breath] and|in|out|again|properly|anymore|without", u"breathe"},
+          {grammar, u"be|keep|stay|very|so|too [quite] $", u"quiet"},
+          {grammar, u"i|can|can't|could|couldn't|didn't|don't|will|won't|to [here] that|about|from|what|anything", u"hear"},
+          {typo, u"over [hear] $", u"here"},
+          {typo, u"to|can|could|should|didn't|don't|gonna|wanna [by] a|an|some|new|me|it|them|him|her|tickets|food|groceries|milk|bread|clothes|gifts|presents", u"buy"},
+          {typo, u"i|you|we|they|don't|didn't [now] what|why|where|who|anything|anyone", u"know"},
+          {grammar, u"^ [dose] he|she|it|anyone|anybody|this|that", u"does"},
+          {grammar, u"he|she|it|that|this|who [dose] not", u"does"},
+          {typo, u"take|taking|took|takes [a brake]", u"a break"},
+          {typo, u"a [peace] of", u"piece"},
+          {grammar, u"switch|switched|switching|turned [of] the|my|your|it|his|her|them|all", u"off"},
+          {grammar, u"the|this|these [passed] week|weeks|year|years|month|months|few|decade|day|days|weekend|night", u"past"},
+          {grammar, u"i|we|you|they [thing] that|so|about|it's|he|she|we|they|i|you", u"think"},
+          {{R::spacing}, u"^ [may be] i|we|you|he|she|they|it|the|we'll|i'll|you're|it's|that's", u"maybe"},
+          {{R::spacing}, u"for|after|in|once [awhile]", u"a while"},
+          {{R::spacing}, u"[allot] of", u"a lot"},
+          {grammar, u"[had of] -ed", u"had"},
+          {grammar, u"[had of] known|been|gone|seen|done|had|told|taken|given|come", u"had"},
+          {apostrophe, u"[ones] own|best|mind|life|way", u"one's"},
+          {typo, u"@soExcited [exited] about|to|for|that", u"excited"},
+          {typo, u"@soExcited [exited] $", u"excited"},
+          {typo, u"not|be|am|is|are|was|were|i'm|you're|we're|they're|aren't|isn't|wasn't|weren't [aloud] to|in|here", u"allowed"},
+          {grammar, u"tell|told|give|gave|thank|thanked|show|showed [then] to|about|how|what", u"them"},
+          {grammar, u"tell|told|give|gave|thank|thanked|show|showed [then] $", u"them"},
+          {grammar, u"^ i [a] going|not|so|sure|happy|sorry|glad|here|ready|very|really|just|also|still|always|never", u"am"},
+          {grammar, u"and so [one] $", u"on"},
+          {grammar, u"went|walked|passed|drove|looked|gone|halfway [throw] the|a|it|this|that", u"through"},
+          {typo, u"[vary] good|nice|happy|important|bad|big|small|hard|easy|interesting|long|beautiful|sorry|kind|fast", u"very"},
+          {grammar, u"^ [on] of the|my|our|your|his|her|their|them|these|those|us", u"one"},
+          {grammar, u"is|was|be|been|just|only|not|as|like [on] of the|my|our|your|his|her|their|them|these|those|us", u"one"},
+          {grammar, u"i|we|they|can|could|should|would|will|i'll|we'll|don't|didn't [us] the|a|an|my|your|it|this|that", u"use"},
+          {grammar, u"[fore] the|a|me|you|him|her|us|them|my|your|example|sure|now|ever|years", u"for"},
+          {grammar, u"looked|arrived|stayed|meet|met|am|are|is|was|were|i'm|we're|you're|they're|be [ate] the|home|night|least|first|work|school|noon|once", u"at"},
+          {grammar, u"have|has|had|i've|you've|we've|they've|haven't|hasn't|hadn't [know]", u"known"},
+          {grammar, u"is|was|are|were|been|be [know] as|for|to|by", u"known"},
+          {typo, u"have|has|had|been|i've|you've|we've|never|ever [scene]", u"seen"},
+          {typo, u"pay|paid|paying|gave|give|giving|nice me|you|him|her|us|them|a|the a|the [complement]", u"compliment"},
+          {typo, u"my|your|his|her|our|their|broken|whole|kind|big|warm [hart]", u"heart"},
+          {grammar, u"get|got|getting|gets [ride] of", u"rid"},
+          {typo, u"[for] time to time", u"from"},
+          {grammar, u"stay|be|feel|felt|is|it's|are|were|was|keep [save] $", u"safe"},
+          {grammar, u"stay|be|feel|felt|is|it's|are|were|was|keep [save] and|from|here|there|with|out", u"safe"},
+          {typo, u"[too] of|days|weeks|years|months|hours|minutes|people|times|kids|children|dollars|more", u"two"},
+          {typo, u"once [and] a while", u"in"},
+          {typo, u"went|go|going|gone|get|got|getting|walk|walked|pass|passed|look|looked|read|half [though] the|a|it|this|that|my|your|his|her|our|their", u"through"},
+          {typo, u"~the|this|that very [match] $", u"much"},
+          {typo, u"~the|this|that very [match] for|better|more|appreciated", u"much"},
+          {typo, u"[my] be", u"may"},
+          {grammar, u"now|have|had|there's|is|no [now] idea|problem|doubt", u"no"},
+          {typo, u"i|you|he|she|we|they|was|were|been|have|has|had|just [scent] me|you|him|her|us|them|it|a|an|the|to|out|over|back|from", u"sent"},
+          {grammar, u"there [exits] a|an|no|some", u"exists"},
+          {typo, u"in|at|on|of|for|to|from|with|by [he] end|same|first|last|other|rest|best|world|way|time|morning|evening|past|future|city|house", u"the"},
+          {typo, u"one|some|many|most|none|both|part|instead|kind|sort|each [if] the|my|his|her|our|their|your|them|us|these|those", u"of"},
+          {typo, u"am|is|are|was|were|do|does|did|i'm|it's|that's|could|would|should|will|can [nut] sure|going|a|an|the|so|really|to|be|have|only|even|that|yet", u"not"},
+          {typo, u"^ [tank] you|u", u"thank"},
+          {typo, u"[tank] you|u for|so|very", u"thank"},
+          {{R::spacing}, u"[with out] a|an|the|any|me|you|him|her|us|them|it|my|your|his|their|our", u"without"},
+          {{R::spacing}, u"[with out] -ing", u"without"},
+          {typo, u"an [our]", u"hour"},
+          {{R::spacing}, u"[other wise] $", u"otherwise"},
+          {typo, u"my|our|your|his|her|store|project|general|office|team|sales|account|product|hiring [manger]", u"manager"},
+          {typo, u"[sparking] wine|water", u"sparkling"},
+          // fixed phrases typed as they sound
+          {typo, u"[bare] with me|us", u"bear"},
+          {typo, u"[baited] breath", u"bated"},
+          {grammar, u"[every since]", u"ever since"},
+          {grammar, u"to some|what|an|that|this|great|large|certain|such [extend]", u"extent"},
+          {typo, u"[cease] the day|opportunity|moment|chance", u"seize"},
+          {grammar, u"[alter] boy|boys", u"altar"},
+          {grammar, u"[altar] ego", u"alter"},
+          {{R::spacing}, u"[apart] of", u"a part"},
+          {typo, u"the [bear] minimum", u"bare"},
+          {typo, u"[conscience] decision|choice|effort", u"conscious"},
+          {typo, u"is|was|were|are|be|been|delayed|cancelled|canceled|closed|postponed|mainly|partly|largely|probably|possibly [do] to", u"due"},
           // yours, theirs, hers, ours
           {apostrophe, u"[your's]", u"yours"},
           {apostrophe, u"[their's]", u"theirs"},
@@ -223,6 +303,9 @@ const PhraseTable& phrases() {
            {u"people", u"things", u"mistakes", u"errors", u"problems", u"words", u"items", u"students",
             u"questions", u"options", u"choices", u"calories", u"cars", u"books", u"friends", u"employees",
             u"customers", u"users", u"bugs", u"steps", u"children", u"jobs", u"members", u"pages", u"cases"}},
+          {u"soExcited",
+           {u"so", u"very", u"really", u"too", u"soo", u"super", u"pretty", u"am", u"i'm", u"we're", u"you're",
+            u"they're", u"he's", u"she's", u"getting", u"feel", u"felt"}},
           {u"relative", {u"mom", u"dad", u"mother", u"father", u"wife", u"husband", u"brother", u"sister"}},
           {u"plainVerb",
            {u"go", u"be", u"do", u"see", u"get", u"make", u"take", u"know", u"say", u"come", u"find", u"give", u"tell",
@@ -419,8 +502,9 @@ bool pastIsAlsoAnotherWord(std::u16string_view past) {
   return words.contains(past);
 }
 
-// "can goes", "didn't went", "to went": the plain verb after a modal, after
-// "do" not, and after "to"; "have went": the participle after "have".
+// "can goes", "didn't went", "did you went", "to went": the plain verb after
+// a modal, after "do" not or "do" and its subject, and after "to"; "have
+// went": the participle after "have".
 void verbFormsAfterAuxiliaries(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   static const GrammarWords modals{u"could", u"would", u"should", u"might", u"must", u"cannot", u"can't",
                                    u"couldn't", u"wouldn't", u"shouldn't", u"won't", u"mustn't", u"can", u"will",
@@ -430,6 +514,8 @@ void verbFormsAfterAuxiliaries(const GrammarText& text, std::vector<GrammarFix>&
   static const GrammarWords determiners{u"the", u"a", u"an", u"his", u"her", u"my", u"your", u"their", u"our",
                                         u"its", u"this", u"that", u"free", u"good", u"last", u"no"};
   static const GrammarWords doNot{u"don't", u"doesn't", u"didn't"};
+  static const GrammarWords doQuestions{u"do", u"does", u"did", u"don't", u"doesn't", u"didn't"};
+  static const GrammarWords subjects{u"i", u"you", u"he", u"she", u"it", u"we", u"they"};
   static const GrammarWords haves{u"have", u"has", u"had", u"haven't", u"hasn't", u"hadn't", u"i've",
                                   u"you've", u"we've", u"they've", u"could've", u"should've", u"would've",
                                   u"might've", u"must've"};
@@ -442,11 +528,15 @@ void verbFormsAfterAuxiliaries(const GrammarText& text, std::vector<GrammarFix>&
     std::size_t at = i + 1;
     const bool have = haves.contains(auxiliary.lower);
     if (have && at + 1 < tokens.size() && inBetween.contains(tokens[at].lower)) ++at;
+    // "did you went": a question's subject between
+    const bool question = doQuestions.contains(auxiliary.lower) && at + 1 < tokens.size() &&
+                          subjects.contains(tokens[at].lower);
+    if (question) ++at;
     const GrammarToken& verb = tokens[at];
     if (!verb.isWord() || verb.lineBreakBefore || text.isShouted(verb)) continue;
     const bool afterDeterminer = i > 0 && tokens[i - 1].isWord() && determiners.contains(tokens[i - 1].lower);
     const bool modal = modals.contains(auxiliary.lower) && !(nounsToo.contains(auxiliary.lower) && afterDeterminer);
-    const bool negated = doNot.contains(auxiliary.lower);
+    const bool negated = doNot.contains(auxiliary.lower) || question;
     const bool to = auxiliary.lower == u"to";
     std::u16string_view wanted;
     for (const EnglishVerbForms& forms : commonEnglishVerbs()) {
