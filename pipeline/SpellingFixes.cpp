@@ -541,7 +541,8 @@ std::vector<Candidate> withSuggested(std::u16string_view word, LetterCase wordCa
 
 // The candidate the rules choose, if any.
 std::optional<std::u16string> decided(std::u16string_view word, const Context& context, double limit,
-                                      std::vector<Candidate> candidates, Suggestions suggestions) {
+                                      std::vector<Candidate> candidates, Suggestions suggestions,
+                                      bool clearLeadToo = true) {
   if (candidates.empty()) return std::nullopt;
   std::ranges::stable_sort(candidates, {}, &Candidate::cost);
   const Candidate& best = candidates.front();
@@ -570,7 +571,7 @@ std::optional<std::u16string> decided(std::u16string_view word, const Context& c
   if (auto decided = byRatios(word, context, limit, candidates)) return decided;
   // Beyond the ratios, only a plain word of some length and a candidate that
   // slip and frequency together put clearly ahead of every other.
-  if (limit < fixLimit || suggestions != Suggestions::all) return std::nullopt;
+  if (limit < fixLimit || suggestions != Suggestions::all || !clearLeadToo) return std::nullopt;
   return clearlyAhead(word, context, candidates);
 }
 
@@ -759,7 +760,7 @@ void keepCheapestOfEach(std::vector<Candidate>& candidates) {
 
 std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase wordCase, const Context& context,
                                             double limit, std::vector<Candidate> candidates,
-                                            Suggestions suggestions) {
+                                            Suggestions suggestions, bool clearLeadToo = true) {
   keepCheapestOfEach(candidates);
   // The commonest words near the word are found far sooner than the whole
   // dictionary's: when they decide, the rest is not asked for.
@@ -780,16 +781,17 @@ std::optional<std::u16string> bestCandidate(std::u16string_view word, LetterCase
   const std::vector<std::u16string> suggested =
       suggestions != Suggestions::none ? spellingSuggestions(word, context.language) : std::vector<std::u16string>{};
   std::vector<Candidate> all = withSuggested(word, wordCase, context, std::move(candidates), suggested, suggestions);
-  return decided(word, context, limit, std::move(all), suggestions);
+  return decided(word, context, limit, std::move(all), suggestions, clearLeadToo);
 }
 
-// Whether the chunk holds a word besides `word`, and not a short one, that
-// `other` knows and the chunk's language does not: a word `other` knows is
-// likelier its own then.
-bool holdsOtherWordsOf(CorrectionLanguage other, std::u16string_view word, const Context& context) {
+// Whether the chunk holds a word besides `word`, and not a short one unless
+// `shortToo`, that `other` knows and the chunk's language does not: a word
+// `other` knows is likelier its own then.
+bool holdsOtherWordsOf(CorrectionLanguage other, std::u16string_view word, const Context& context,
+                       bool shortToo = false) {
   const std::u16string lowerWord = text::lowercased(word);
   return std::ranges::any_of(context.words, [&](const std::u16string& used) {
-    return !isShort(used) && used != lowerWord && !context.lexicon.knows(used, context.language) &&
+    return (shortToo || !isShort(used)) && used != lowerWord && !context.lexicon.knows(used, context.language) &&
            context.lexicon.knows(used, other);
   });
 }
@@ -925,7 +927,18 @@ std::optional<std::u16string> fixedWord(std::u16string_view word, const Context&
         std::ranges::all_of(knowers, [&](CorrectionLanguage other) { return isPlainlyOfItsLanguage(word, other, context); })) {
       std::vector<Candidate> all = candidates;
       std::ranges::move(soundSpelledForms(word, language), std::back_inserter(all));
-      const auto fix = bestCandidate(word, wordCase, context, commonSlipCost, std::move(all), Suggestions::all);
+      // A dearer slip only where no word at all of the other language is
+      // near ("ik wil niet" in English), and not in German, where it changed
+      // words written right; an English word only by the ratios.
+      const bool dearerSlip = language != CorrectionLanguage::german &&
+                              std::ranges::none_of(knowers, [&](CorrectionLanguage other) {
+                                return holdsOtherWordsOf(other, word, context, true);
+                              });
+      auto fix = bestCandidate(word, wordCase, context, dearerSlip ? fixLimit : commonSlipCost, std::move(all),
+                               Suggestions::all, !englishKnows);
+      // Into a word the language writes: one its counts lack is no likelier
+      // than the other language's ("connection" is no «connections»).
+      if (fix && wordFrequency(*fix, language) < commonWord) fix.reset();
       if (!englishKnows || (fix && !isAccentsLeftOff(word, *fix))) return fix;
     }
     auto accented = bestCandidate(word, wordCase, context, nameLimit, std::move(candidates), Suggestions::accentsOnly);

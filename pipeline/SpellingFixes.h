@@ -38,8 +38,11 @@ namespace quellmar {
 // no other word of the chunk is of that language alone and it is a common
 // slip of a very common word of `language` ("wil": "will", "posible":
 // "possible"); in a chunk plainly of English, German, Dutch or French, a
-// cheap slip of a word only other languages write, not English, but in
-// French for a slip other than accents ("traffic": «trafic»). And German ae,
+// slip of a word only other languages write (a cheap one in German, or
+// where even a short word of theirs is near) into one the language's counts
+// hold, not English, but in
+// French for a slip other than accents ("traffic": «trafic», "language":
+// «langage»). And German ae,
 // oe, ue and ss written for umlauts and ß, ß where the reformed spelling
 // writes ss ("daß": "dass"), and
 // German nouns written in lower case mid-sentence when only the capitalised
