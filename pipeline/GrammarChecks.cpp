@@ -1,5 +1,7 @@
 #include "pipeline/GrammarChecks.h"
 
+#include <algorithm>
+
 #include "pipeline/Contractions.h"
 #include "pipeline/SpellCheck.h"
 #include "platform/text/CharacterClass.h"
@@ -86,6 +88,33 @@ void pluralAgreement(const GrammarText& text, const PluralAgreement& rule, std::
       if (plural.empty() || !isKnownAsWritten(verb.lower, text.language)) continue;
     }
     fixes.push_back({verb.start, verb.end, text.inTextStyle(plural, text.typed(verb)), {CorrectionRule::grammar}});
+  }
+}
+
+void articleGender(const GrammarText& text, const ArticleGender& rule, std::vector<GrammarFix>& fixes) {
+  const auto& tokens = text.tokens;
+  auto endsWithAny = [](const std::u16string& word, const std::vector<std::u16string>& endings) {
+    return std::ranges::any_of(endings, [&](const std::u16string& ending) { return word.ends_with(ending); });
+  };
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& determiner = tokens[i];
+    const GrammarToken& noun = tokens[i + 1];
+    if (!determiner.isWord() || !noun.isWord() || noun.lineBreakBefore || text.isShouted(determiner)) continue;
+    const std::u16string& word = noun.lower;
+    if (text.typed(noun) != word || word.size() < 4 || rule.exceptions.contains(word)) continue;
+    auto beginsWithAny = [&](const std::vector<std::u16string>& onsets) {
+      return std::ranges::any_of(onsets, [&](const std::u16string& onset) { return word.starts_with(onset); });
+    };
+    const auto* forms = endsWithAny(word, rule.feminineEndings)
+                            ? (beginsWithAny(rule.feminineOnsetsApart) ? nullptr : &rule.feminineOf)
+                        : endsWithAny(word, rule.masculineEndings)
+                            ? (beginsWithAny(rule.masculineOnsetsApart) ? nullptr : &rule.masculineOf)
+                            : nullptr;
+    if (!forms) continue;
+    const auto form = forms->find(determiner.lower);
+    if (form == forms->end() || !isKnownAsWritten(word, text.language)) continue;
+    fixes.push_back({determiner.start, determiner.end, text.inTextStyle(form->second, text.typed(determiner)),
+                     {CorrectionRule::grammar}});
   }
 }
 

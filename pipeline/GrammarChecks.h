@@ -56,4 +56,18 @@ struct PluralAgreement {
 };
 void pluralAgreement(const GrammarText& text, const PluralAgreement& rule, std::vector<GrammarFix>& fixes);
 
+// A determiner of the other gender before a noun whose ending makes its
+// gender certain ("o cidade", "la momento"): the determiner of the noun's.
+struct ArticleGender {
+  // Endings only nouns of one gender have, and the nouns with them that do not.
+  std::vector<std::u16string> feminineEndings, masculineEndings;
+  GrammarWords exceptions;
+  // Each determiner and its form of the other gender.
+  std::map<std::u16string, std::u16string, std::less<>> feminineOf, masculineOf;
+  // Beginnings of nouns before which the determiners of a gender take other
+  // forms ("l'", "lo").
+  std::vector<std::u16string> feminineOnsetsApart, masculineOnsetsApart;
+};
+void articleGender(const GrammarText& text, const ArticleGender& rule, std::vector<GrammarFix>& fixes);
+
 }  // namespace quellmar

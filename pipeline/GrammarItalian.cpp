@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "pipeline/GrammarChecks.h"
 #include "pipeline/GrammarLanguages.h"
 #include "pipeline/GrammarPhrases.h"
@@ -39,6 +41,11 @@ const PhraseTable& phrases() {
           {{R::typos}, u"[la] sopra|sotto|dentro|fuori|giù|davanti|dietro", u"là"},
           {{R::typos}, u"di|da|fino|è|sono|sta|metti|qui [li] $", u"lì"},
           {{R::typos}, u"[li] sopra|sotto|dentro|fuori|vicino|davanti|dietro", u"lì"},
+          // c'è, c'era before what there is
+          {{R::apostrophes, R::typos}, u"[ce] un|una|uno|qualcosa|qualcuno|nessuno|nessuna|niente|nulla|sempre|ancora|tempo|bisogno|posto", u"c'è"},
+          {{R::apostrophes}, u"[cera] un|una|uno|qualcosa|qualcuno|nessuno|nessuna|niente|nulla|sempre|ancora|tempo|bisogno|posto", u"c'era"},
+          // a before an infinitive
+          {grammar, u"vado|vai|va|andiamo|andate|vanno|andare|andato|andata|comincia|cominciato|inizia|iniziato|continua|continuato|riesco|riesci|riesce|riuscito|riuscita|impara|imparato|aiuta|aiutato|torna|tornato|vengo|vieni|viene|venuto|pronto|pronta|costretto|costretta [ha] -are|-ere|-ire", u"a"},
           // dà, the verb
           {{R::typos}, u"mi|ti|ci|vi|gli|le|non|si [da] fastidio|retta|ragione|torto|noia|tempo|sui|una|un'occhiata", u"dà"},
       },
@@ -151,10 +158,86 @@ const PluralAgreement& plurals() {
   return rule;
 }
 
+// Before a vowel, s and a consonant, z, gn or ps the masculine articles take
+// other forms ("l'", "lo", "gli"); before a vowel the feminine ones too.
+const ArticleGender& genders() {
+  static const ArticleGender rule{
+      .feminineEndings = {u"zione", u"zioni", u"sione", u"sioni", u"tà", u"tù"},
+      .masculineEndings = {u"mento", u"menti"},
+      .exceptions = {u"tutù"},
+      .feminineOf = {{u"il", u"la"}, {u"un", u"una"}, {u"del", u"della"}, {u"al", u"alla"}, {u"nel", u"nella"},
+                     {u"dal", u"dalla"}, {u"sul", u"sulla"}, {u"questo", u"questa"}, {u"quel", u"quella"},
+                     {u"mio", u"mia"}, {u"tuo", u"tua"}, {u"suo", u"sua"}, {u"nostro", u"nostra"}, {u"i", u"le"},
+                     {u"dei", u"delle"}, {u"ai", u"alle"}, {u"nei", u"nelle"}, {u"dai", u"dalle"},
+                     {u"sui", u"sulle"}, {u"questi", u"queste"}, {u"quei", u"quelle"}, {u"miei", u"mie"},
+                     {u"tuoi", u"tue"}, {u"suoi", u"sue"}, {u"nostri", u"nostre"}},
+      // "la" and "le" are pronouns before a verb too ("la commento").
+      .masculineOf = {{u"una", u"un"}, {u"della", u"del"}, {u"alla", u"al"}, {u"nella", u"nel"},
+                      {u"dalla", u"dal"}, {u"sulla", u"sul"}, {u"questa", u"questo"}, {u"quella", u"quel"},
+                      {u"mia", u"mio"}, {u"tua", u"tuo"}, {u"sua", u"suo"}, {u"nostra", u"nostro"},
+                      {u"delle", u"dei"}, {u"alle", u"ai"}, {u"nelle", u"nei"}, {u"dalle", u"dai"},
+                      {u"sulle", u"sui"}, {u"queste", u"questi"}, {u"quelle", u"quei"}},
+      .feminineOnsetsApart = {u"a", u"e", u"i", u"o", u"u", u"h", u"à", u"è", u"é", u"ì", u"ò", u"ù"},
+      .masculineOnsetsApart = {u"a", u"e", u"i", u"o", u"u", u"h", u"à", u"è", u"é", u"ì", u"ò", u"ù", u"z", u"gn",
+                               u"ps", u"pn", u"x", u"y", u"sb", u"sc", u"sd", u"sf", u"sg", u"sl", u"sm", u"sn",
+                               u"sp", u"sq", u"sr", u"st", u"sv", u"sz"},
+  };
+  return rule;
+}
+
+bool endsWithFeminine(std::u16string_view lower) {
+  return std::ranges::any_of(genders().feminineEndings,
+                             [&](const std::u16string& ending) { return lower.ends_with(ending); });
+}
+
+// Whether `lower` begins with what takes "lo" and "gli": s and a consonant,
+// z, gn or ps.
+bool takesLo(std::u16string_view lower) {
+  if (lower.starts_with(u"z") || lower.starts_with(u"gn") || lower.starts_with(u"ps")) return true;
+  return lower.size() > 1 && lower.front() == u's' && !beginsWithVowel(lower.substr(1));
+}
+
+// "il studente", "i amici", "il amico": the masculine article in the form
+// the noun's beginning takes.
+void articleForms(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  static const std::map<std::u16string, std::u16string, std::less<>> beforeLo{
+      {u"il", u"lo"},      {u"un", u"uno"},     {u"i", u"gli"},     {u"del", u"dello"}, {u"al", u"allo"},
+      {u"nel", u"nello"},  {u"dal", u"dallo"},  {u"sul", u"sullo"}, {u"quel", u"quello"}, {u"ai", u"agli"},
+      {u"nei", u"negli"},  {u"dai", u"dagli"},  {u"sui", u"sugli"}, {u"quei", u"quegli"}};
+  static const std::map<std::u16string, std::u16string, std::less<>> elided{
+      {u"il", u"l'"},   {u"del", u"dell'"}, {u"al", u"all'"},  {u"nel", u"nell'"},
+      {u"dal", u"dall'"}, {u"sul", u"sull'"}, {u"quel", u"quell'"}};
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& article = tokens[i];
+    const GrammarToken& noun = tokens[i + 1];
+    if (!article.isWord() || !noun.isWord() || noun.lineBreakBefore || text.isShouted(article)) continue;
+    const std::u16string& word = noun.lower;
+    if (text.typed(noun) != word || word.size() < 3 || word.find(u'\'') != std::u16string::npos) continue;
+    if (!isKnownAsWritten(word, CorrectionLanguage::italian)) continue;
+    const std::u16string_view typed = text.typed(article);
+    if (endsWithFeminine(word)) continue;
+    if (takesLo(word)) {
+      if (const auto form = beforeLo.find(article.lower); form != beforeLo.end())
+        fixes.push_back({article.start, article.end, text.inTextStyle(form->second, typed), grammar});
+    } else if (beginsWithVowel(word) && !(word.front() == u'i' && beginsWithVowel(word.substr(1)))) {
+      if (article.lower == u"i" && word.ends_with(u"i")) {
+        fixes.push_back({article.start, article.end, text.inTextStyle(u"gli", typed), grammar});
+      } else if (const auto form = elided.find(article.lower); form != elided.end()) {
+        fixes.push_back({article.start, noun.end, text.inTextStyle(form->second + word, typed),
+                         {R::spacing, R::apostrophes, R::typos}});
+      }
+    }
+  }
+}
+
+
 }  // namespace
 
 void italianGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   phrases().apply(text, fixes);
+  articleGender(text, genders(), fixes);
+  articleForms(text, fixes);
   doubledWords(text, doubled(), fixes);
   contractions(text, fixes);
   elisionsWithSpace(text, fixes);

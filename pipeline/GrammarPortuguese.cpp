@@ -45,6 +45,28 @@ const PhraseTable& phrases() {
           // a gente, as two words
           {{R::spacing}, u"^ [agente] vai|foi|tem|pode|está|é|quer|faz|precisa|sabe|vê|fica|gosta|tinha|estava|ia|podia|não|se|já|sempre|nunca", u"a gente"},
           {{R::spacing}, u"que|quando|se|e|mas|porque [agente] vai|foi|tem|pode|está|é|quer|faz|precisa|sabe|vê|fica|gosta|tinha|estava|ia|podia|não|se|já|sempre|nunca", u"a gente"},
+          // está after its subject
+          {grammar, u"onde|você|ele|ela|tudo|quem|isso|isto [esta] !semana|manhã|tarde|noite|vez|hora|casa|pessoa|cidade|coisa|parte", u"está"},
+          {grammar, u"[esta] o|a|os|as|um|uma|muito|tão", u"está"},
+          // mais where it compares or adds
+          {grammar, u"cada vez [mas]", u"mais"},
+          {grammar, u"o|a|os|as [mas] bonito|bonita|bonitos|bonitas|importante|importantes|velho|velha|novo|nova|alto|alta|rápido|rápida|difícil|fácil|bom|grande|pequeno|pequena|caro|cara|barato|barata|perto|longe|comum|antigo|antiga|recente|famoso|famosa|conhecido|conhecida", u"mais"},
+          {grammar, u", [mais] também", u"mas"},
+          {grammar, u"não só * [mais] também", u"mas"},
+          // ter a ver
+          {grammar, u"tem|têm|tinha|tinham|ter|teve|tenha|terá|teria|nada [haver] com", u"a ver"},
+          // crase in the fixed phrases of place and manner
+          {accent, u"vire|virar|vira|viro|virou|dobre|dobrar|siga|fica [a] direita|esquerda", u"à"},
+          {accent, u"estou|está|estava|estamos|estão|estavam|fico|fica|ficou|ficar|ficamos|ficaram|ficava [a] espera|procura", u"à"},
+          {accent, u"[a] toa|beça !de", u"à"},
+          // haver of existence has no plural
+          {grammar, u"[houveram] muitos|muitas|vários|várias|alguns|algumas|poucos|poucas|dois|duas|três|problemas|pessoas|casos|mudanças", u"houve"},
+          {grammar, u"[haverão] muitos|muitas|vários|várias|alguns|algumas|poucos|poucas|dois|duas|três|problemas|pessoas|casos|mudanças", u"haverá"},
+          // meio before an adjective
+          {grammar, u"[meia] cansada|triste|chateada|preocupada|nervosa|confusa|tonta|louca|perdida|assustada|doente|estranha|irritada|atrasada|desanimada|esquisita", u"meio"},
+          // words typed as one
+          {{R::spacing}, u"[afim] de", u"a fim"},
+          {{R::spacing}, u"[apartir] de|do|da|dos|das|daí|disso|hoje|amanhã|agora", u"a partir"},
           // há of time gone by, a of time to come
           {grammar, u"daqui [há]", u"a"},
           // "a gente" takes the singular
@@ -97,6 +119,28 @@ const PluralAgreement& plurals() {
 }
 
 
+const ArticleGender& genders() {
+  static const ArticleGender rule{
+      .feminineEndings = {u"dade", u"dades", u"ção", u"ções", u"ssão", u"ssões", u"agem", u"agens", u"tude", u"tudes"},
+      .masculineEndings = {u"mento", u"mentos"},
+      .exceptions = {u"coração", u"corações", u"cação", u"tição", u"personagem", u"personagens", u"selvagem",
+                     u"selvagens"},
+      // "a" is a preposition too ("a pé", "dia a dia").
+      .feminineOf = {{u"o", u"a"}, {u"um", u"uma"}, {u"do", u"da"}, {u"no", u"na"}, {u"ao", u"à"}, {u"pelo", u"pela"},
+                     {u"este", u"esta"}, {u"esse", u"essa"}, {u"aquele", u"aquela"}, {u"meu", u"minha"},
+                     {u"teu", u"tua"}, {u"seu", u"sua"}, {u"nosso", u"nossa"}, {u"os", u"as"}, {u"uns", u"umas"},
+                     {u"dos", u"das"}, {u"aos", u"às"}, {u"pelos", u"pelas"}, {u"estes", u"estas"},
+                     {u"esses", u"essas"}, {u"aqueles", u"aquelas"}, {u"meus", u"minhas"}, {u"seus", u"suas"},
+                     {u"nossos", u"nossas"}},
+      .masculineOf = {{u"uma", u"um"}, {u"da", u"do"}, {u"na", u"no"}, {u"à", u"ao"}, {u"pela", u"pelo"},
+                      {u"essa", u"esse"}, {u"aquela", u"aquele"}, {u"minha", u"meu"}, {u"tua", u"teu"},
+                      {u"sua", u"seu"}, {u"nossa", u"nosso"}, {u"as", u"os"}, {u"umas", u"uns"}, {u"das", u"dos"},
+                      {u"nas", u"nos"}, {u"às", u"aos"}, {u"pelas", u"pelos"}, {u"estas", u"estes"},
+                      {u"essas", u"esses"}, {u"aquelas", u"aqueles"}, {u"minhas", u"meus"}, {u"suas", u"seus"}},
+  };
+  return rule;
+}
+
 const GrammarWords& pluralDeterminers() {
   static const GrammarWords words{u"dos", u"das", u"nas", u"pelos", u"pelas", u"aos", u"meus", u"minhas", u"teus", u"tuas", u"seus", u"suas", u"nossos", u"nossas", u"vários", u"várias", u"alguns", u"algumas", u"muitos", u"muitas", u"poucos", u"poucas", u"ambos", u"ambas", u"estes", u"esses", u"aqueles", u"aquelas"};
   return words;
@@ -107,6 +151,7 @@ const GrammarWords& pluralDeterminers() {
 void portugueseGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   phrases().apply(text, fixes);
   pluralAfterDeterminers(text, pluralDeterminers(), fixes);
+  articleGender(text, genders(), fixes);
   doubledWords(text, doubled(), fixes);
   pluralAgreement(text, plurals(), fixes);
 }

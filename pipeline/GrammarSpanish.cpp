@@ -79,6 +79,25 @@ const PhraseTable& phrases() {
           {grammar, u"ojalá|aunque|quizás|quizá|cuando [halla]", u"haya"},
           {grammar, u"espero|dudo que [halla]", u"haya"},
           {grammar, u"~el|un|del|al|este|ese|mi|tu|su|cada|ese [tubo] que", u"tuvo"},
+          // está before what no noun follows
+          {grammar, u"[esta] muy|el|un", u"está"},
+          {grammar, u"[estas] muy|el|un", u"estás"},
+          {grammar, u"dónde|donde [esta] ?", u"está"},
+          // tú where no noun follows
+          {accent, u"y|o|ni|que|como|pero|sino|excepto|salvo|incluso|menos|hasta|luego [tu] $ !«|»|\"|“|”|'|‘|’|(|)", u"tú"},
+          // por qué before the question's end, sí of the self
+          {grammar, u"~el|un|su|del [porque] ?", u"por qué"},
+          {accent, u"para|en|de|por|a|entre|sobre [si] mismo|misma|mismos|mismas", u"sí"},
+          // más before what compares
+          {accent, u"[mas] que nunca|nadie|nada|antes|siempre", u"más"},
+          // hecho, the fact and the done
+          {grammar, u"el|un|del|al|este|ese|de [echo]", u"hecho"},
+          {grammar, u"dicho y [echo]", u"hecho"},
+          // he and ha before a participle
+          {grammar, u"yo|lo|la|los|las|le|les|me|te|se|ya|nunca|siempre|también [e] !ido|imitado|ideado|iluminado|ignorado|importado|impulsado|incluido -ado|-ido", u"he"},
+          {grammar, u"lo|la|le|les|me|te|se|nos [a] -ado|-ido", u"ha"},
+          // a before an infinitive
+          {grammar, u"voy|vas|va|vamos|van|iba|empezó|empieza|empezar|comenzó|comienza|volvió|vuelve|vuelvo|aprendí|aprende|ayuda|ayudó|llegó|llega|vino|viene|vengo [ha] !lugar|mujer|hogar|mar|poder|placer|deber -ar|-er|-ir", u"a"},
           // ahí before what is there
           {grammar, u"^ [hay] está|están|estaba|estaban|viene|vienen|va|van|tienes", u"ahí"},
           {grammar, u"por [hay] $", u"ahí"},
@@ -118,6 +137,24 @@ const PluralAgreement& plurals() {
 }
 
 
+const ArticleGender& genders() {
+  static const ArticleGender rule{
+      .feminineEndings = {u"ción", u"ciones", u"sión", u"siones", u"dad", u"dades", u"tad", u"tades", u"tud",
+                          u"tudes", u"umbre", u"umbres"},
+      .masculineEndings = {u"miento", u"mientos"},
+      .exceptions = {u"alumbre"},
+      .feminineOf = {{u"el", u"la"}, {u"un", u"una"}, {u"del", u"de la"}, {u"al", u"a la"}, {u"este", u"esta"},
+                     {u"ese", u"esa"}, {u"aquel", u"aquella"}, {u"nuestro", u"nuestra"}, {u"vuestro", u"vuestra"},
+                     {u"los", u"las"}, {u"unos", u"unas"}, {u"estos", u"estas"}, {u"esos", u"esas"},
+                     {u"aquellos", u"aquellas"}, {u"nuestros", u"nuestras"}, {u"vuestros", u"vuestras"}},
+      .masculineOf = {{u"la", u"el"}, {u"una", u"un"}, {u"esta", u"este"}, {u"esa", u"ese"}, {u"aquella", u"aquel"},
+                      {u"nuestra", u"nuestro"}, {u"vuestra", u"vuestro"}, {u"las", u"los"}, {u"unas", u"unos"},
+                      {u"estas", u"estos"}, {u"esas", u"esos"}, {u"aquellas", u"aquellos"},
+                      {u"nuestras", u"nuestros"}, {u"vuestras", u"vuestros"}},
+  };
+  return rule;
+}
+
 const GrammarWords& pluralDeterminers() {
   static const GrammarWords words{u"mis", u"tus", u"sus", u"unos", u"unas", u"estos", u"esos", u"aquellos", u"aquellas", u"nuestros", u"nuestras", u"vuestros", u"vuestras", u"varios", u"varias", u"algunos", u"algunas", u"muchos", u"muchas", u"pocos", u"pocas", u"ambos", u"ambas"};
   return words;
@@ -128,6 +165,7 @@ const GrammarWords& pluralDeterminers() {
 void spanishGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   phrases().apply(text, fixes);
   pluralAfterDeterminers(text, pluralDeterminers(), fixes);
+  articleGender(text, genders(), fixes);
   doubledWords(text, doubled(), fixes);
   pluralAgreement(text, plurals(), fixes);
 }

@@ -471,10 +471,10 @@ constexpr RealGrammarSet realGrammarSets[] = {
     {CorrectionLanguage::english, 0.2, 0.01, 0.011},
     {CorrectionLanguage::german, 0.02, 0.031, 0.03},
     {CorrectionLanguage::french, 0.019, 0.02, 0.022},
-    {CorrectionLanguage::spanish, 0.095, 0.01, 0.01},
-    {CorrectionLanguage::italian, 0.06, 0.01, 0.01},
+    {CorrectionLanguage::spanish, 0.12, 0.01, 0.01},
+    {CorrectionLanguage::italian, 0.09, 0.01, 0.01},
     {CorrectionLanguage::dutch, 0.055, 0.023, 0.01},
-    {CorrectionLanguage::portuguese, 0.014, 0.01, 0.01},
+    {CorrectionLanguage::portuguese, 0.05, 0.01, 0.01},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sets, RealGrammarSlips, testing::ValuesIn(realGrammarSets),
