@@ -46,6 +46,18 @@ const PhraseTable& phrases() {
           {{R::apostrophes}, u"[cera] un|una|uno|qualcosa|qualcuno|nessuno|nessuna|niente|nulla|sempre|ancora|tempo|bisogno|posto", u"c'era"},
           // a before an infinitive
           {grammar, u"vado|vai|va|andiamo|andate|vanno|andare|andato|andata|comincia|cominciato|inizia|iniziato|continua|continuato|riesco|riesci|riesce|riuscito|riuscita|impara|imparato|aiuta|aiutato|torna|tornato|vengo|vieni|viene|venuto|pronto|pronta|costretto|costretta [ha] -are|-ere|-ire", u"a"},
+          // ho, ha, hanno before what one has
+          {grammar, u"io|non [o] @avuto", u"ho"},
+          {grammar, u"lui|lei|non|chi [a] @avuto", u"ha"},
+          {grammar, u"loro|non [anno] @avuto", u"hanno"},
+          // the acute accent of -ché and né
+          {{R::typos}, u"[perchè]", u"perché"},
+          {{R::typos}, u"[poichè]", u"poiché"},
+          {{R::typos}, u"[benchè]", u"benché"},
+          {{R::typos}, u"[affinchè]", u"affinché"},
+          {{R::typos}, u"[finchè]", u"finché"},
+          {{R::typos}, u"[anzichè]", u"anziché"},
+          {{R::typos}, u"[nè]", u"né"},
           // dà, the verb
           {{R::typos}, u"mi|ti|ci|vi|gli|le|non|si [da] fastidio|retta|ragione|torto|noia|tempo|sui|una|un'occhiata", u"dà"},
       },
@@ -57,6 +69,9 @@ const PhraseTable& phrases() {
             u"lavorato", u"finito", u"cominciato", u"iniziato", u"ricevuto", u"comprato", u"pagato", u"sempre",
             u"mai", u"già", u"ancora", u"risposto", u"spiegato", u"mandato", u"inviato", u"letto", u"conosciuto",
             u"incontrato", u"perso", u"usato", u"provato", u"cercato"}},
+          {u"avuto",
+           {u"bisogno", u"fame", u"sete", u"freddo", u"caldo", u"paura", u"sonno", u"ragione", u"torto", u"voglia",
+            u"fretta"}},
           {u"predicatoSenzaArticolo",
            {u"vero", u"possibile", u"giusto", u"facile", u"difficile", u"colpa", u"stato", u"stata", u"così",
             u"male", u"bene", u"tanto", u"molto", u"troppo", u"più", u"ancora", u"qui", u"lì", u"là", u"sicuro",
@@ -197,7 +212,7 @@ bool takesLo(std::u16string_view lower) {
   return lower.size() > 1 && lower.front() == u's' && !beginsWithVowel(lower.substr(1));
 }
 
-// "il studente", "i amici", "il amico": the masculine article in the form
+// "il studente", "i amici", "il amico", "un azione": the article in the form
 // the noun's beginning takes.
 void articleForms(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   static const std::map<std::u16string, std::u16string, std::less<>> beforeLo{
@@ -216,7 +231,11 @@ void articleForms(const GrammarText& text, std::vector<GrammarFix>& fixes) {
     if (text.typed(noun) != word || word.size() < 3 || word.find(u'\'') != std::u16string::npos) continue;
     if (!isKnownAsWritten(word, CorrectionLanguage::italian)) continue;
     const std::u16string_view typed = text.typed(article);
-    if (endsWithFeminine(word)) continue;
+    if (endsWithFeminine(word)) {
+      if (article.lower == u"un" && beginsWithVowel(word))
+        fixes.push_back({article.start, noun.end, text.inTextStyle(u"un'" + word, typed), elidedWithSpace});
+      continue;
+    }
     if (takesLo(word)) {
       if (const auto form = beforeLo.find(article.lower); form != beforeLo.end())
         fixes.push_back({article.start, article.end, text.inTextStyle(form->second, typed), grammar});

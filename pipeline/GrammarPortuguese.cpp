@@ -67,6 +67,14 @@ const PhraseTable& phrases() {
           // words typed as one
           {{R::spacing}, u"[afim] de", u"a fim"},
           {{R::spacing}, u"[apartir] de|do|da|dos|das|daí|disso|hoje|amanhã|agora", u"a partir"},
+          // mau, the adjective; mal, the adverb
+          {grammar, u"um|o|muito|tão|que [mal] exemplo|hábito|gosto|negócio|sinal|cheiro|jeito|humor|caráter|aluno|motorista|profissional|comportamento|menino|funcionário", u"mau"},
+          {grammar, u"[mau] feito|feita|educado|educada|resolvido|resolvida|dormido|interpretado|interpretada|entendido|entendida|acostumado|acostumada", u"mal"},
+          {grammar, u"sinto|sente|senti|sentiu|sentindo [mau] $", u"mal"},
+          // words typed as one
+          {{R::spacing}, u"[porisso]", u"por isso"},
+          {{R::spacing}, u"[denovo]", u"de novo"},
+          {{R::spacing}, u"[emcima]", u"em cima"},
           // há of time gone by, a of time to come
           {grammar, u"daqui [há]", u"a"},
           // "a gente" takes the singular
