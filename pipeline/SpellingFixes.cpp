@@ -465,6 +465,16 @@ constexpr double extraPerLetter = 0.2;
 constexpr double twoSlipLimit = 1.6;
 constexpr std::size_t oneSlipLetters = 5;
 
+// Two whole slips, for a long word, where an unknown long word is seldom a
+// word of its own: not in German and Dutch, which join words into new ones,
+// nor in Spanish and Portuguese, whose words typed as they sound are often
+// more slips away than two.
+constexpr double twoFullSlips = 2.0;
+bool longWordsTwoSlips(CorrectionLanguage language) {
+  return language == CorrectionLanguage::english || language == CorrectionLanguage::french ||
+         language == CorrectionLanguage::italian;
+}
+
 double likelihoodScore(const Candidate& candidate) {
   return candidate.cost - costPerTenfold * std::log10(std::max(candidate.frequency, rareWord) / rareWord);
 }
@@ -475,8 +485,9 @@ double likelihoodScore(const Candidate& candidate) {
 std::optional<std::u16string> clearlyAhead(std::u16string_view word, const Context& context,
                                            const std::vector<Candidate>& candidates) {
   const std::size_t letters = text::countCharacters(word, text::is::letter);
-  const double limit = std::min(twoSlipLimit, fixLimit + extraPerLetter * static_cast<double>(
-                                                             letters > oneSlipLetters ? letters - oneSlipLetters : 0));
+  const double mostForTwo = longWordsTwoSlips(context.language) ? twoFullSlips : twoSlipLimit;
+  const double limit = std::min(mostForTwo, fixLimit + extraPerLetter * static_cast<double>(
+                                                          letters > oneSlipLetters ? letters - oneSlipLetters : 0));
   std::vector<const Candidate*> ranked;
   for (const Candidate& candidate : candidates) ranked.push_back(&candidate);
   std::ranges::stable_sort(ranked, {}, [](const Candidate* c) { return likelihoodScore(*c); });

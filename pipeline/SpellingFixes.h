@@ -21,7 +21,8 @@ namespace quellmar {
 // more common word. Beyond those ratios, a plain word of some length is
 // fixed when the cost of its slips and how often the candidate is written
 // together put one common word clearly ahead of every other, within a cost
-// that grows with the word's length. Left as
+// that grows with the word's length (to two whole slips in a long English,
+// French or Italian word). Left as
 // written: tokens with digits, dots, slashes, "@" or "_", inner capitals or
 // all capitals; words next to protected text; a word with a hyphen at
 // either end, part of compounds written apart ("Wahrheits- oder"); short words (but two letters

@@ -362,9 +362,9 @@ struct RealBars {
 };
 
 constexpr RealBars realBars[] = {
-    {"english-tuning", 0.87, 0.035, 0.01, 2},         {"english-held-out", 0.86, 0.03, 0.01, 1},
+    {"english-tuning", 0.88, 0.035, 0.01, 2},         {"english-held-out", 0.86, 0.03, 0.01, 1},
     {"german-tuning", 0.88, 0.045, 0.015, 1},         {"german-held-out", 0.87, 0.01, 0.01, 3},
-    {"french-tuning", 0.94, 0.01, 0.01, 1},            {"french-held-out", 0.84, 0.01, 0.01, 2},
+    {"french-tuning", 0.94, 0.01, 0.01, 1},            {"french-held-out", 0.85, 0.01, 0.01, 2},
     {"spanish-tuning", 0.84, 0.015, 0.01, 2},         {"spanish-held-out", 0.84, 0.02, 0.02, 3},
     {"italian-tuning", 0.99, 0.03, 0.01, 1},          {"italian-held-out", 0.89, 0.04, 0.01, 3},
     {"dutch-tuning", 0.95, 0.035, 0.01, 1},           {"dutch-held-out", 0.84, 0.035, 0.01, 1},
