@@ -12,6 +12,7 @@ namespace {
 using R = CorrectionRule;
 
 const RuleSet grammar{R::grammar};
+const RuleSet typo{R::typos};
 
 const PhraseTable& phrases() {
   static const PhraseTable table{
@@ -44,6 +45,18 @@ const PhraseTable& phrases() {
           // "zij" for "hun" as a subject
           {grammar, u"^ [hun] @meervoudsvorm", u"zij"},
           {grammar, u"en|maar|want|omdat|toen|dus|terwijl|hoewel|zodat [hun] @meervoudsvorm", u"zij"},
+          {typo, u"@voorzetsel [hun] $", u"hen"},
+          // the pronoun for its possessive, and back ("uw bent", "zie jouw morgen")
+          {typo, u"[uw] bent|hebt|kunt|wilt|zult|heeft|wordt|weet", u"u"},
+          {grammar, u"[jouw] $", u"jou"},
+          {grammar, u"[jouw] niet|ook|wel|morgen|graag|nooit|altijd|toch|zien|helpen|bellen|missen|vertellen", u"jou"},
+          // "zei" (said) and "zij" (she)
+          {typo, u"ik|hij|jij|u|men [zij] dat|het|niets|niks|iets|nee|ja|dit|tegen|toen|altijd|ook|niet|nog|:|,", u"zei"},
+          {typo, u"^ [zei] is|heeft|gaat|komt|kan|wil|moet|was|had|woont|werkt|zijn|hebben|gaan|wordt|werd", u"zij"},
+          // "er", "daar", "hier", "waar" and the preposition after them as one
+          // word ("ermee", "daarvan") where no noun follows the preposition
+          {{R::spacing}, u"[er|daar|hier|waar mee|toe]", u"$1$2"},
+          {{R::spacing}, u"[er|daar|hier|waar van|over|op|aan|in|bij|door|om|uit|achter|naast|onder|tegen|voor|na|naar] $", u"$1$2"},
           // "wordt" after a subject in the third person, unless a subject
           // follows ("dat word ik")
           {grammar, u"het|er|dit|dat|wat|je|men|iemand|niemand|iedereen|alles|niets [word] !@onderwerp|ik|je", u"wordt"},

@@ -473,7 +473,7 @@ constexpr RealGrammarSet realGrammarSets[] = {
     {CorrectionLanguage::french, 0.019, 0.02, 0.022},
     {CorrectionLanguage::spanish, 0.12, 0.01, 0.01},
     {CorrectionLanguage::italian, 0.09, 0.01, 0.01},
-    {CorrectionLanguage::dutch, 0.055, 0.023, 0.01},
+    {CorrectionLanguage::dutch, 0.066, 0.023, 0.01},
     {CorrectionLanguage::portuguese, 0.05, 0.01, 0.01},
 };
 
