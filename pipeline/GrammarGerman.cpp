@@ -204,14 +204,18 @@ void nounCapitals(const GrammarText& text, std::vector<GrammarFix>& fixes) {
                              lowerCaseWord(back) && isKnownAsWritten(tokens[back].lower, CorrectionLanguage::german);
          ++adjectives)
       --back;
-    if (determiners.contains(tokens[back].lower) && !isKnownAsWritten(word, CorrectionLanguage::german) &&
+    // A word before a noun is an adjective ("die schweizer Berge").
+    const bool nextIsNoun = i + 1 < tokens.size() && tokens[i + 1].isWord() && !lowerCaseWord(i + 1);
+    if (determiners.contains(tokens[back].lower) && !nextIsNoun && !isKnownAsWritten(word, CorrectionLanguage::german) &&
         isKnownAsWritten(capitalised(word), CorrectionLanguage::german)) {
       fixes.push_back({tokens[i].start, tokens[i].end, capitalised(word), {R::nounCapitalisation}});
       continue;
     }
-    const bool nextIsNoun = i + 1 < tokens.size() && tokens[i + 1].isWord() && !lowerCaseWord(i + 1);
+    // The infinitive ends its phrase: a verb or the clause's end follows.
+    const bool beforeAVerb = text.endsClauseAfter(i) || (i + 1 < tokens.size() && lowerCaseWord(i + 1) &&
+                                                         tokens[i + 1].lower.ends_with(u"t"));
     if (beforeInfinitives.contains(tokens[i - 1].lower) && word.size() > 4 && word.ends_with(u"en") &&
-        !word.ends_with(u"sten") && !notInfinitives.contains(word) && !nextIsNoun &&
+        !word.ends_with(u"sten") && !notInfinitives.contains(word) && beforeAVerb &&
         isKnownAsWritten(word, CorrectionLanguage::german))
       fixes.push_back({tokens[i].start, tokens[i].end, capitalised(word), {R::nounCapitalisation}});
   }

@@ -331,6 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Komm mit mir, das ist für dich. Es wird bald regnen. Ich helfe, um mir zu helfen."},
         GrammarCase{L::german, u"Ich habe das auto und einen neuen computer. Beim essen spricht man nicht, zum ersten Mal.",
                     u"Ich habe das Auto und einen neuen Computer. Beim Essen spricht man nicht, zum ersten Mal."},
+        GrammarCase{L::german, u"Zum schwimmen. Die schweizer Berge, zum wandern gehen wir, beim neuen sehen.",
+                    u"Zum Schwimmen. Die schweizer Berge, zum wandern gehen wir, beim neuen sehen."},
         GrammarCase{L::german, u"Er ist nach hause gegangen. Vielen dank! Er gibt dank seiner Hilfe nach.",
                     u"Er ist nach Hause gegangen. Vielen Dank! Er gibt dank seiner Hilfe nach."},
         GrammarCase{L::german, u"Ich wohne seid drei Jahren hier, seid Montag. Seit wann seit ihr da? Ihr seid drei.",
