@@ -144,6 +144,23 @@ bool isLonePronounI(std::u16string_view piece, CorrectionLanguage language) {
   return piece.size() == 1 || (piece.size() == 2 && std::u16string_view(u",;:!?").find(piece[1]) != std::u16string_view::npos);
 }
 
+// Whether the piece's word is cut short on purpose: an abbreviation, its
+// point before a number or a word in lower case ("Hauptstr. 5", "ca.
+// zehn"); a short word elided at its start ("'ne", "'nen"); a capitalised
+// word without a vowel, as key labels ("Strg").
+bool isShortened(std::u16string_view text, const Piece& piece, const Piece* next) {
+  const std::u16string_view core = text.substr(piece.coreStart, piece.coreEnd - piece.coreStart);
+  const std::size_t letters = text::countCharacters(core, text::is::letter);
+  if (piece.coreEnd < piece.end && text[piece.coreEnd] == u'.' && next && next->start < next->end) {
+    const std::u16string_view after = text::characterAfter(text, next->start);
+    if (text::isNumber(after) || text::isLowercaseCharacter(after)) return true;
+  }
+  if (piece.coreStart > piece.start && isApostrophe(text[piece.coreStart - 1]) && letters <= 3) return true;
+  const std::u16string bare = text::folded(text::lowercased(core), text::Folding::diacritics);
+  return letters >= 2 && text::isUppercaseCharacter(text::characterAfter(text, piece.coreStart)) &&
+         bare.find_first_of(u"aeiouy") == std::u16string::npos;
+}
+
 bool endsSentence(std::u16string_view piece) {
   return !piece.empty() && std::u16string_view(u".!?\u2026:").find(piece.back()) != std::u16string_view::npos;
 }
@@ -1059,7 +1076,9 @@ std::u16string fixingSpelling(std::u16string_view text, CorrectionLanguage langu
     // ("Formatierungs- und Ausrichtungsbefehle", "Verzeichnisse, -einträge").
     const bool compoundPart = (piece.coreStart > piece.start && text[piece.coreStart - 1] == u'-') ||
                               (piece.coreEnd < piece.end && text[piece.coreEnd] == u'-');
-    if (nextToProtected || compoundPart || !isPlainWord(core)) continue;
+    if (nextToProtected || compoundPart || !isPlainWord(core) ||
+        isShortened(text, piece, i + 1 < all.size() ? &all[i + 1] : nullptr))
+      continue;
     const auto fix = isLonePronounI(text.substr(piece.start, piece.end - piece.start), language)
                          ? std::optional<std::u16string>(u"I")
                          : fixedWord(core, context);
