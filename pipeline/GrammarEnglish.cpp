@@ -226,6 +226,8 @@ const PhraseTable& phrases() {
           {typo, u"i|you|we|they [hasn't]", u"haven't"},
           {typo, u"he|she|it [haven't]", u"hasn't"},
           {{R::spacing}, u"[alot]", u"a lot"},
+          {grammar, u"^ there|here [is] two|three|four|five|six|seven|eight|nine|ten|many|several|few", u"are"},
+          {grammar, u"^ there|here [was] two|three|four|five|six|seven|eight|nine|ten|many|several|few", u"were"},
           // yours, theirs, hers, ours
           {apostrophe, u"[your's]", u"yours"},
           {apostrophe, u"[their's]", u"theirs"},
