@@ -46,6 +46,32 @@ const PhraseTable& phrases() {
           {{R::apostrophes}, u"[cera] un|una|uno|qualcosa|qualcuno|nessuno|nessuna|niente|nulla|sempre|ancora|tempo|bisogno|posto", u"c'era"},
           // a before an infinitive
           {grammar, u"vado|vai|va|andiamo|andate|vanno|andare|andato|andata|comincia|cominciato|inizia|iniziato|continua|continuato|riesco|riesci|riesce|riuscito|riuscita|impara|imparato|aiuta|aiutato|torna|tornato|vengo|vieni|viene|venuto|pronto|pronta|costretto|costretta [ha] -are|-ere|-ire", u"a"},
+          // è stata, è stato
+          {{R::typos}, u"[e] stata", u"è"},
+          {{R::typos}, u"[e] stato -ato|-ito|-uto", u"è"},
+          {{R::typos}, u"[e] stato molto|così|bello|bellissimo|bravo|facile|difficile|importante|divertente|un|una", u"è"},
+          // ho, ha, hanno before a participle
+          {grammar, u"non|mi|ne [o] !lato|mercato|contatto|proposito|stato|modo|partito|invito|reato|senato|mandato|fritto|gelato -ato|-ito|-uto", u"ho"},
+          {grammar, u"non|mi|ti|ci|gli|ne [a] !lato|mercato|contatto|proposito|stato|modo|partito|invito|reato|senato|mandato|fritto|gelato -ato|-ito|-uto", u"ha"},
+          {grammar, u"non|mi|ti|ci|vi|gli|ne [anno] -ato|-ito|-uto", u"hanno"},
+          // the subjunctive after a conditional se
+          {grammar, u"^ se [avrei]", u"avessi"},
+          {grammar, u"^ se [avresti]", u"avessi"},
+          {grammar, u"^ se [avrebbe]", u"avesse"},
+          {grammar, u"^ se [sarei]", u"fossi"},
+          {grammar, u"^ se [saresti]", u"fossi"},
+          {grammar, u"^ se [sarebbe]", u"fosse"},
+          {grammar, u"^ se [potrei]", u"potessi"},
+          {grammar, u"^ se [vorrei]", u"volessi"},
+          {grammar, u"^ se [dovrei]", u"dovessi"},
+          // tè, the drink; a monosyllable that takes no accent
+          {{R::typos}, u"un|il|del|al|col [te] $", u"tè"},
+          {{R::typos}, u"un|il|del|al|col [te] caldo|freddo|verde|nero|con|al|e", u"tè"},
+          {{R::typos}, u"[fà]", u"fa"},
+          {{R::typos}, u"[stà]", u"sta"},
+          {{R::typos}, u"[và]", u"va"},
+          {{R::typos}, u"[sò]", u"so"},
+          {{R::typos}, u"[quì]", u"qui"},
           // ho, ha, hanno before what one has
           {grammar, u"io|non [o] @avuto", u"ho"},
           {grammar, u"lui|lei|non|chi [a] @avuto", u"ha"},
@@ -212,8 +238,8 @@ bool takesLo(std::u16string_view lower) {
   return lower.size() > 1 && lower.front() == u's' && !beginsWithVowel(lower.substr(1));
 }
 
-// "il studente", "i amici", "il amico", "un azione": the article in the form
-// the noun's beginning takes.
+// "il studente", "i amici", "il amico", "un azione", "un'ottimo": the article
+// in the form the noun's beginning and gender take.
 void articleForms(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   static const std::map<std::u16string, std::u16string, std::less<>> beforeLo{
       {u"il", u"lo"},      {u"un", u"uno"},     {u"i", u"gli"},     {u"del", u"dello"}, {u"al", u"allo"},
@@ -223,6 +249,14 @@ void articleForms(const GrammarText& text, std::vector<GrammarFix>& fixes) {
       {u"il", u"l'"},   {u"del", u"dell'"}, {u"al", u"all'"},  {u"nel", u"nell'"},
       {u"dal", u"dall'"}, {u"sul", u"sull'"}, {u"quel", u"quell'"}};
   const auto& tokens = text.tokens;
+  for (const GrammarToken& token : tokens) {
+    // "un'ottimo": the article elided before a masculine word
+    if (!token.isWord() || !token.lower.starts_with(u"un'") || text.isShouted(token)) continue;
+    const std::u16string word = token.lower.substr(3);
+    if (!word.ends_with(u"o") || word == u"auto" || word == u"eco" || text.typed(token).substr(3) != word) continue;
+    if (!isKnownAsWritten(word, CorrectionLanguage::italian)) continue;
+    fixes.push_back({token.start, token.end, text.inTextStyle(u"un " + word, text.typed(token)), elidedWithSpace});
+  }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     const GrammarToken& article = tokens[i];
     const GrammarToken& noun = tokens[i + 1];

@@ -1,6 +1,9 @@
+#include <algorithm>
+
 #include "pipeline/GrammarChecks.h"
 #include "pipeline/GrammarLanguages.h"
 #include "pipeline/GrammarPhrases.h"
+#include "pipeline/SpellCheck.h"
 
 namespace quellmar {
 
@@ -71,7 +74,27 @@ const PhraseTable& phrases() {
           {grammar, u"um|o|muito|tão|que [mal] exemplo|hábito|gosto|negócio|sinal|cheiro|jeito|humor|caráter|aluno|motorista|profissional|comportamento|menino|funcionário", u"mau"},
           {grammar, u"[mau] feito|feita|educado|educada|resolvido|resolvida|dormido|interpretado|interpretada|entendido|entendida|acostumado|acostumada", u"mal"},
           {grammar, u"sinto|sente|senti|sentiu|sentindo [mau] $", u"mal"},
+          // the comparatives of bom and grande
+          {grammar, u"[mais bom|boa]", u"melhor"},
+          {grammar, u"[mais bons|boas]", u"melhores"},
+          {grammar, u"[mais grande]", u"maior"},
+          {grammar, u"[mais grandes]", u"maiores"},
+          // meia, half an hour
+          {grammar, u"meio-dia|meia-noite e [meio] !,|e", u"meia"},
+          // mim and ti after entre
+          {grammar, u"entre [eu] e", u"mim"},
+          {grammar, u"entre [tu] e", u"ti"},
+          // haver of existence keeps its auxiliary singular
+          {grammar, u"[devem] haver", u"deve"},
+          {grammar, u"[podem] haver", u"pode"},
+          {grammar, u"[vão] haver", u"vai"},
+          {grammar, u"[costumam] haver", u"costuma"},
+          // o porquê, the noun; onde, where nothing moves
+          {grammar, u"o|um|os|seu|meu|teu|nosso [porque] !,", u"porquê"},
+          {grammar, u"^ [aonde] está|estás|estão|fica|ficam|mora|moras|moram|moro|estou|estamos|é|vive|vives|vivem", u"onde"},
           // words typed as one
+          {{R::spacing, R::typos}, u"[concerteza]", u"com certeza"},
+          {{R::spacing, R::typos}, u"[derrepente]", u"de repente"},
           {{R::spacing}, u"[porisso]", u"por isso"},
           {{R::spacing}, u"[denovo]", u"de novo"},
           {{R::spacing}, u"[emcima]", u"em cima"},
@@ -149,6 +172,27 @@ const ArticleGender& genders() {
   return rule;
 }
 
+// "devido a chuva", "vou a cidade": a before a feminine noun, where the words
+// before it govern the preposition, merged with the article the noun takes.
+void craseBeforeFeminine(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  static const GrammarWords governing{u"devido", u"graças", u"quanto", u"junto", u"rente", u"referente",
+                                      u"relativo", u"relativa", u"vou", u"vamos", u"ir", u"chegar", u"cheguei", u"chegou", u"chegamos",
+                                      u"voltar", u"voltei", u"voltou", u"volto"};
+  static const std::vector<std::u16string> feminine{u"dade", u"ção", u"ssão", u"agem", u"tude"};
+  const auto& tokens = text.tokens;
+  for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
+    const GrammarToken& a = tokens[i];
+    const GrammarToken& noun = tokens[i + 1];
+    if (!a.isWord() || a.lower != u"a" || !tokens[i - 1].isWord() || !governing.contains(tokens[i - 1].lower)) continue;
+    if (!noun.isWord() || noun.lineBreakBefore || text.typed(noun) != noun.lower) continue;
+    if (genders().exceptions.contains(noun.lower) ||
+        !std::ranges::any_of(feminine, [&](const std::u16string& ending) { return noun.lower.ends_with(ending); }))
+      continue;
+    if (!isKnownAsWritten(noun.lower, CorrectionLanguage::portuguese)) continue;
+    fixes.push_back({a.start, a.end, text.inTextStyle(u"à", text.typed(a)), accent});
+  }
+}
+
 const GrammarWords& pluralDeterminers() {
   static const GrammarWords words{u"dos", u"das", u"nas", u"pelos", u"pelas", u"aos", u"meus", u"minhas", u"teus", u"tuas", u"seus", u"suas", u"nossos", u"nossas", u"vários", u"várias", u"alguns", u"algumas", u"muitos", u"muitas", u"poucos", u"poucas", u"ambos", u"ambas", u"estes", u"esses", u"aqueles", u"aquelas"};
   return words;
@@ -160,6 +204,7 @@ void portugueseGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) 
   phrases().apply(text, fixes);
   pluralAfterDeterminers(text, pluralDeterminers(), fixes);
   articleGender(text, genders(), fixes);
+  craseBeforeFeminine(text, fixes);
   doubledWords(text, doubled(), fixes);
   pluralAgreement(text, plurals(), fixes);
 }

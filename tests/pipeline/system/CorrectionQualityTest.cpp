@@ -474,7 +474,7 @@ constexpr RealGrammarSet realGrammarSets[] = {
     {CorrectionLanguage::spanish, 0.12, 0.01, 0.01},
     {CorrectionLanguage::italian, 0.09, 0.01, 0.01},
     {CorrectionLanguage::dutch, 0.066, 0.023, 0.01},
-    {CorrectionLanguage::portuguese, 0.05, 0.01, 0.01},
+    {CorrectionLanguage::portuguese, 0.07, 0.01, 0.01},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sets, RealGrammarSlips, testing::ValuesIn(realGrammarSets),
