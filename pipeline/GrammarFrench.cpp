@@ -132,7 +132,8 @@ void elisions(const GrammarText& text, std::vector<GrammarFix>& fixes) {
       {u"je", {u"j'", true}},  {u"me", {u"m'", true}},   {u"te", {u"t'", true}},     {u"se", {u"s'", true}},
       {u"ne", {u"n'", true}},  {u"le", {u"l'", false}},  {u"la", {u"l'", false}},    {u"de", {u"d'", false}},
       {u"que", {u"qu'", false}}, {u"jusque", {u"jusqu'", false}}, {u"lorsque", {u"lorsqu'", false}},
-      {u"puisque", {u"puisqu'", false}}, {u"j", {u"j'", true}}, {u"l", {u"l'", false}}, {u"d", {u"d'", false}},
+      {u"puisque", {u"puisqu'", false}}, {u"quoique", {u"quoiqu'", false}}, {u"ce", {u"c'", false}},
+      {u"j", {u"j'", true}}, {u"l", {u"l'", false}}, {u"d", {u"d'", false}},
       {u"c", {u"c'", false}},  {u"m", {u"m'", true}},    {u"n", {u"n'", true}},      {u"s", {u"s'", true}},
       {u"qu", {u"qu'", false}},
   };
@@ -168,7 +169,7 @@ void elisions(const GrammarText& text, std::vector<GrammarFix>& fixes) {
       continue;
     // "ce" is elided before "est" and "était" only, "la" and "le" after
     // nothing that makes them a pronoun before a verb of its own.
-    if (first.lower == u"c" && next.lower != u"est" && next.lower != u"était") continue;
+    if ((first.lower == u"c" || first.lower == u"ce") && next.lower != u"est" && next.lower != u"était") continue;
     if (i > 0 && tokens[i - 1].kind == GrammarToken::Kind::other) continue;
     if (letterAlone && next.lower.starts_with(u"y") && first.lower != u"j" && first.lower != u"n") continue;
     const std::u16string replacement = std::u16string(elision->second.elided) + std::u16string(typedNext);

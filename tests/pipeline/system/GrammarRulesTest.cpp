@@ -376,6 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Il est allé au marché, elle est tombée, ils sont restés. Il est boucher, nous sommes passer."},
         GrammarCase{L::french, u"Je peu venir, tu ne peu pas. Il ont fini, elle sont là. Il travaille tout les jours.",
                     u"Je peux venir, tu ne peux pas. Ils ont fini, elles sont là. Il travaille tous les jours."},
+        GrammarCase{L::french, u"Ce est vrai, ce était beau, quoique il pleuve. Ce homme et ce arbre.",
+                    u"C'est vrai, c'était beau, quoiqu'il pleuve. Ce homme et ce arbre."},
         GrammarCase{L::french, u"Ce la ne me plaît pas. Je pense que que tu viens.",
                     u"Cela ne me plaît pas. Je pense que tu viens."},
         GrammarCase{L::spanish, u"Mis amigo vienen. Muchas gracia. Sus papel están aquí. Los vi ayer.",
