@@ -14,15 +14,32 @@ using R = CorrectionRule;
 const RuleSet grammar{R::grammar};
 const RuleSet typo{R::typos};
 
+// The words that follow "'s" ("'s morgens").
+const GrammarWords& adverbialGenitives() {
+  static const GrammarWords words{u"morgens", u"avonds", u"middags", u"nachts", u"ochtends", u"zondags",
+                                  u"maandags", u"dinsdags", u"woensdags", u"donderdags", u"vrijdags",
+                                  u"zaterdags", u"winters", u"zomers", u"namiddags", u"voormiddags", u"werelds",
+                                  u"lands"};
+  return words;
+}
+
 const PhraseTable& phrases() {
   static const PhraseTable table{
       {
           // 's morgens
-          {{R::apostrophes}, u"~' [s] morgens|avonds|middags|nachts|ochtends|zondags|maandags|dinsdags|woensdags|donderdags|vrijdags|zaterdags|winters|zomers|namiddags|voormiddags|werelds|lands", u"'s"},
+          {{R::apostrophes}, u"~' [s] @tijd", u"'s"},
           // the verb after its subject
           {grammar, u"ik [heeft|hebt]", u"heb"},
           {grammar, u"hij|het [heb|hebt]", u"heeft"},
           {grammar, u"hij|het [ben|bent]", u"is"},
+          {grammar, u"jij|u [is|ben]", u"bent"},
+          {grammar, u"jij|u [heeft|heb]", u"hebt"},
+          {grammar, u"jullie [is|ben|bent]", u"zijn"},
+          {grammar, u"jullie [heeft|heb|hebt]", u"hebben"},
+          {grammar, u"jij [kun]", u"kunt"},
+          {typo, u"hij|het|men [kunt]", u"kan"},
+          {grammar, u"hij|het|men [wilt]", u"wil"},
+          {grammar, u"hij|het|men [zult]", u"zal"},
           {grammar, u"ik [is|bent]", u"ben"},
           {grammar, u"wij|we [is|ben|bent]", u"zijn"},
           {grammar, u"wij|we [heb|hebt|heeft]", u"hebben"},
@@ -67,6 +84,7 @@ const PhraseTable& phrases() {
           {{R::apostrophes}, u"~de|het|een|die|deze|geen|elke|mijn|jouw|zijn|haar|onze|hun|uw|volle [zon] beetje|idee|gevoel|ding|soort|man|vrouw|mooie|leuke|grote|kleine|goede|rare", u"zo'n"},
       },
       {
+          {u"tijd", adverbialGenitives()},
           {u"vergrotend",
            {u"groter", u"kleiner", u"beter", u"slechter", u"ouder", u"jonger", u"sneller", u"langzamer", u"duurder",
             u"goedkoper", u"hoger", u"lager", u"zwaarder", u"mooier", u"langer", u"korter", u"makkelijker",
@@ -150,6 +168,18 @@ const GrammarWords& notVerbs() {
       u"hun", u"u", u"kan", u"mag", u"zal", u"wil", u"kun", u"zul", u"moet", u"twee", u"drie", u"vier",
       u"vijf", u"zes", u"zeven", u"acht", u"negen", u"tien", u"zelfs", u"gewoon", u"meteen", u"straks"};
   return words;
+}
+
+// "s'avonds": the apostrophe typed after the s.
+void misplacedApostrophes(const GrammarText& text, std::vector<GrammarFix>& fixes) {
+  for (const GrammarToken& token : text.tokens) {
+    if (!token.isWord() || !token.lower.starts_with(u"s'") || !adverbialGenitives().contains(token.lower.substr(2)))
+      continue;
+    // "S'morgens" at a sentence's start: "'s Morgens"
+    fixes.push_back({token.start, token.end,
+                     text.inTextStyle(u"'s ", u"s") + text.inTextStyle(token.lower.substr(2), text.typed(token)),
+                     text.typed(token).front() == u's' ? RuleSet{R::spacing} : RuleSet{R::spacing, R::capitalisation}});
+  }
 }
 
 // Common nouns of one gender only.
@@ -363,6 +393,7 @@ void dutchGrammar(const GrammarText& text, std::vector<GrammarFix>& fixes) {
   verbEndings(text, fixes);
   presentEndings(text, fixes);
   articlesByGender(text, fixes);
+  misplacedApostrophes(text, fixes);
 }
 
 }  // namespace quellmar
