@@ -139,10 +139,11 @@ constexpr std::array<SoundSpelling, 7> germanSpellings{{
 }};
 // Italian plurals of -cia and -gia keep the i after a vowel only ("camicie",
 // "spiagge"), and a c or g sounding soft before a final o is followed by
-// an i that is not heard ("messaggio").
-constexpr std::array<SoundSpelling, 6> italianSpellings{{
+// an i that is not heard ("messaggio"), as is the i that glides into the
+// final o of -zio and -rio ("esercizio", "necessario").
+constexpr std::array<SoundSpelling, 8> italianSpellings{{
     {u"cie", u"ce", false, true}, {u"gie", u"ge", false, true}, {u"ce", u"cie", false, true}, {u"ge", u"gie", false, true},
-    {u"co", u"cio", false, true}, {u"go", u"gio", false, true},
+    {u"co", u"cio", false, true}, {u"go", u"gio", false, true}, {u"zo", u"zio", false, true}, {u"ro", u"rio", false, true},
 }};
 constexpr std::array<SoundSpelling, 7> dutchSpellings{{
     {u"dt", u"d", false, true}, {u"d", u"dt", false, true}, {u"dt", u"t", false, true}, {u"t", u"dt", false, true},

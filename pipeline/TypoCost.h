@@ -26,7 +26,7 @@ namespace quellmar {
 // mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c, s/c and
 // Spanish b/v, ll/y and both's j/g, French lli/ill, f/ph, t/th, x/xc,
 // ance/ence, geance/gence, nse/nce and a last ament/emment/amment, Italian cie/ce,
-// gie/ge, co/cio, go/gio at a word's end, Dutch t/th, y for ij and d/dt at a
+// gie/ge, co/cio, go/gio, zo/zio, ro/rio at a word's end, Dutch t/th, y for ij and d/dt at a
 // word's end, German ß/ss/s, ck/k and a word's
 // last ss for s and d for t
 // for one another (0.3), a sound-alike
@@ -40,7 +40,7 @@ namespace quellmar {
 // "frejes"; Spanish "vaso" as "baso", "calle" as "caye"; French
 // "ailleurs" as "allieurs", "francophone" as "francofone", "excellent" as
 // "exelent", "existence" as "existance"; Italian "spiagge" as "spiaggie",
-// "messaggio" as "messaggo";
+// "messaggio" as "messaggo", "necessario" as "necessaro";
 // a Dutch verb's
 // "wordt" as "word" and "vind" as "vindt"), typed first, then meant. A c
 // among them sounds s, and a g sounds j, only before e or i. Each letter

@@ -210,6 +210,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
        u"Sulle spiaggie della Sardegna le arancie sono dolci.", u"Sulle spiagge della Sardegna le arance sono dolci."},
       {"and the i not heard after a soft c or g before a final o", L::italian, false,
        u"Ho lasciato un messaggo nel tuo uffico.", u"Ho lasciato un messaggio nel tuo ufficio."},
+      {"and the i gliding into a final o after z or r", L::italian, false, u"Non è necessaro, il negozo è chiuso.",
+       u"Non è necessario, il negozio è chiuso."},
       {"the second of two letters written twice close together left out", L::italian, false,
        u"Ognuno lavora nella propia azienda.", u"Ognuno lavora nella propria azienda."},
       {"but not in Portuguese, which accents many short words", L::portuguese, false, u"Espere aré amanhã.",
