@@ -64,7 +64,10 @@ const PhraseTable& phrases() {
           // than after rather
           {grammar, u"would|i'd|we'd|you'd|they'd|he'd|she'd rather * [then]", u"than"},
           // your, you're
-          {apostropheAndTypo, u"[your] a|an|the|not|gonna", u"you're"},
+          {apostropheAndTypo, u"[your] a|an|the|gonna", u"you're"},
+          // "your not" but the gerund's "your not knowing"
+          {apostropheAndTypo, u"[your] not @beState|@youreState|a|an|the|so|very|too|really|even|that|allowed|supposed|alone|my|gonna", u"you're"},
+          {apostropheAndTypo, u"[your] not going to", u"you're"},
           {apostropheAndTypo, u"[your] going to", u"you're"},
           {apostropheAndTypo, u"[your] welcome|right|wrong|sure|kidding|joking|done|correct $", u"you're"},
           {apostropheAndTypo, u"[your] so|too|really|always|never|also|probably|definitely|absolutely|gonna !much", u"you're"},

@@ -468,7 +468,7 @@ TEST_P(RealGrammarSlips, KeepTheirFigures) {
 }
 
 constexpr RealGrammarSet realGrammarSets[] = {
-    {CorrectionLanguage::english, 0.2, 0.01, 0.011},
+    {CorrectionLanguage::english, 0.2, 0.01, 0.008},
     {CorrectionLanguage::german, 0.02, 0.031, 0.03},
     {CorrectionLanguage::french, 0.019, 0.02, 0.022},
     {CorrectionLanguage::spanish, 0.12, 0.01, 0.01},

@@ -311,6 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Does anyone have one? They each have one. Can everyone have a seat? Whose there is it?"},
         GrammarCase{L::english, u"There is two cats. There was many. Here is three. Is there two of them? There is some.",
                     u"There are two cats. There were many. Here are three. Is there two of them? There is some."},
+        GrammarCase{L::english, u"Your not knowing hurt. Your not going to believe it. Your not ready. Your not so sure.",
+                    u"Your not knowing hurt. You're not going to believe it. You're not ready. You're not so sure."},
         GrammarCase{L::english, u"He get's up early, she make's pasta and it look's good. It's the dog's.",
                     u"He gets up early, she makes pasta and it looks good. It's the dog's."},
         GrammarCase{L::german, u"Ich weiß, das du recht hast, und es ist gut, das wir da sind.",
