@@ -14,6 +14,34 @@ using R = CorrectionRule;
 const RuleSet grammar{R::grammar};
 const RuleSet typo{R::typos};
 
+// Common nouns of one gender only.
+const GrammarWords& neuterNouns() {
+  static const GrammarWords words{
+      u"huis", u"kind", u"boek", u"werk", u"jaar", u"land", u"geld", u"water", u"leven", u"idee", u"bedrijf",
+      u"probleem", u"verhaal", u"gesprek", u"bericht", u"antwoord", u"raam", u"bed", u"dak", u"hoofd", u"hart",
+      u"gezicht", u"lichaam", u"oog", u"oor", u"been", u"paard", u"schaap", u"varken", u"konijn", u"dier",
+      u"woord", u"feest", u"spel", u"team", u"programma", u"systeem", u"museum", u"restaurant", u"hotel",
+      u"station", u"ziekenhuis", u"kantoor", u"gebouw", u"dorp", u"stuk", u"geval", u"begin", u"einde", u"plan",
+      u"nummer", u"adres", u"glas", u"bord", u"mes", u"papier", u"hout", u"brood", u"vlees", u"fruit", u"ei",
+      u"bier", u"uur", u"moment", u"weekend", u"seizoen", u"onderzoek", u"onderwijs", u"gebied", u"nieuws",
+      u"verkeer", u"internet", u"lied", u"concert", u"examen", u"artikel", u"bezoek", u"contract", u"cadeau",
+      u"park", u"plein", u"strand", u"eiland", u"gezin", u"volk"};
+  return words;
+}
+const GrammarWords& commonNouns() {
+  static const GrammarWords words{
+      u"auto", u"man", u"vrouw", u"tafel", u"stoel", u"deur", u"kamer", u"straat", u"stad", u"school",
+      u"winkel", u"trein", u"bus", u"kerk", u"computer", u"telefoon", u"maand", u"dag", u"nacht", u"avond",
+      u"ochtend", u"middag", u"tijd", u"wereld", u"zon", u"maan", u"zee", u"rivier", u"boom", u"bloem", u"hond",
+      u"kat", u"vogel", u"koe", u"tas", u"jas", u"broek", u"schoen", u"sleutel", u"brief", u"krant", u"foto",
+      u"muziek", u"taal", u"lijst", u"klas", u"keuken", u"brug", u"vriend", u"moeder", u"vader", u"zus",
+      u"broer", u"baas", u"jongen", u"vakantie", u"familie", u"regering", u"politie", u"dokter", u"leraar",
+      u"kast", u"lamp", u"muur", u"vloer", u"markt", u"supermarkt", u"fles", u"koffie", u"thee", u"soep",
+      u"appel", u"taart", u"wedstrijd", u"vergadering", u"afspraak", u"plek", u"manier", u"kans", u"hulp",
+      u"oplossing"};
+  return words;
+}
+
 // The words that follow "'s" ("'s morgens").
 const GrammarWords& adverbialGenitives() {
   static const GrammarWords words{u"morgens", u"avonds", u"middags", u"nachts", u"ochtends", u"zondags",
@@ -78,6 +106,7 @@ const PhraseTable& phrases() {
           // follows ("dat word ik")
           {grammar, u"het|er|dit|dat|wat|je|men|iemand|niemand|iedereen|alles|niets [word] !@onderwerp|ik|je", u"wordt"},
           {grammar, u"het * [word] !@onderwerp|ik|je", u"wordt"},
+          {grammar, u"de|het|deze|dit|die|dat|mijn|jouw|zijn|haar|onze|uw @de-woord|@het-woord [word|vind|houd] !@onderwerp|ik|je", u"$1t"},
           {grammar, u"~ik [word] het|de|dit|dat|er|een|mijn|zijn|haar|ons|onze|hun", u"wordt"},
           // "zo'n" without its apostrophe
           {{R::spacing, R::apostrophes}, u"[zo n]", u"zo'n"},
@@ -85,6 +114,8 @@ const PhraseTable& phrases() {
       },
       {
           {u"tijd", adverbialGenitives()},
+          {u"de-woord", commonNouns()},
+          {u"het-woord", neuterNouns()},
           {u"vergrotend",
            {u"groter", u"kleiner", u"beter", u"slechter", u"ouder", u"jonger", u"sneller", u"langzamer", u"duurder",
             u"goedkoper", u"hoger", u"lager", u"zwaarder", u"mooier", u"langer", u"korter", u"makkelijker",
@@ -180,34 +211,6 @@ void misplacedApostrophes(const GrammarText& text, std::vector<GrammarFix>& fixe
                      text.inTextStyle(u"'s ", u"s") + text.inTextStyle(token.lower.substr(2), text.typed(token)),
                      text.typed(token).front() == u's' ? RuleSet{R::spacing} : RuleSet{R::spacing, R::capitalisation}});
   }
-}
-
-// Common nouns of one gender only.
-const GrammarWords& neuterNouns() {
-  static const GrammarWords words{
-      u"huis", u"kind", u"boek", u"werk", u"jaar", u"land", u"geld", u"water", u"leven", u"idee", u"bedrijf",
-      u"probleem", u"verhaal", u"gesprek", u"bericht", u"antwoord", u"raam", u"bed", u"dak", u"hoofd", u"hart",
-      u"gezicht", u"lichaam", u"oog", u"oor", u"been", u"paard", u"schaap", u"varken", u"konijn", u"dier",
-      u"woord", u"feest", u"spel", u"team", u"programma", u"systeem", u"museum", u"restaurant", u"hotel",
-      u"station", u"ziekenhuis", u"kantoor", u"gebouw", u"dorp", u"stuk", u"geval", u"begin", u"einde", u"plan",
-      u"nummer", u"adres", u"glas", u"bord", u"mes", u"papier", u"hout", u"brood", u"vlees", u"fruit", u"ei",
-      u"bier", u"uur", u"moment", u"weekend", u"seizoen", u"onderzoek", u"onderwijs", u"gebied", u"nieuws",
-      u"verkeer", u"internet", u"lied", u"concert", u"examen", u"artikel", u"bezoek", u"contract", u"cadeau",
-      u"park", u"plein", u"strand", u"eiland", u"gezin", u"volk"};
-  return words;
-}
-const GrammarWords& commonNouns() {
-  static const GrammarWords words{
-      u"auto", u"man", u"vrouw", u"tafel", u"stoel", u"deur", u"kamer", u"straat", u"stad", u"school",
-      u"winkel", u"trein", u"bus", u"kerk", u"computer", u"telefoon", u"maand", u"dag", u"nacht", u"avond",
-      u"ochtend", u"middag", u"tijd", u"wereld", u"zon", u"maan", u"zee", u"rivier", u"boom", u"bloem", u"hond",
-      u"kat", u"vogel", u"koe", u"tas", u"jas", u"broek", u"schoen", u"sleutel", u"brief", u"krant", u"foto",
-      u"muziek", u"taal", u"lijst", u"klas", u"keuken", u"brug", u"vriend", u"moeder", u"vader", u"zus",
-      u"broer", u"baas", u"jongen", u"vakantie", u"familie", u"regering", u"politie", u"dokter", u"leraar",
-      u"kast", u"lamp", u"muur", u"vloer", u"markt", u"supermarkt", u"fles", u"koffie", u"thee", u"soep",
-      u"appel", u"taart", u"wedstrijd", u"vergadering", u"afspraak", u"plek", u"manier", u"kans", u"hulp",
-      u"oplossing"};
-  return words;
 }
 
 // A diminutive, neuter whatever its noun ("meisje", "huisje"; not "vrije").

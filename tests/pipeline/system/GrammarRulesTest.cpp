@@ -531,6 +531,8 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Ik werk 's avonds. 's Morgens slaap ik. Hij zei 's avonds niets."},
         GrammarCase{L::dutch, u"Jij is lief, u heeft gelijk, jullie is welkom, hij kunt het, hij wilt weg, jij kun het.",
                     u"Jij bent lief, u hebt gelijk, jullie zijn welkom, hij kan het, hij wil weg, jij kunt het."},
+        GrammarCase{L::dutch, u"De man word boos, mijn moeder vind het leuk, die auto word ik niet.",
+                    u"De man wordt boos, mijn moeder vindt het leuk, die auto word ik niet."},
         GrammarCase{L::dutch, u"Uw bent welkom. Is dit van jouw? Ik zie jouw morgen. Ik geef het aan hun.",
                     u"U bent welkom. Is dit van jou? Ik zie jou morgen. Ik geef het aan hen."},
         GrammarCase{L::dutch, u"Hij zij dat het klopt. Zei is er. Zei hij dat? Zij gaat weg.",
