@@ -54,6 +54,12 @@ const PhraseTable& phrases() {
           {grammar, u"non|mi|ne [o] !lato|mercato|contatto|proposito|stato|modo|partito|invito|reato|senato|mandato|fritto|gelato -ato|-ito|-uto", u"ho"},
           {grammar, u"non|mi|ti|ci|gli|ne [a] !lato|mercato|contatto|proposito|stato|modo|partito|invito|reato|senato|mandato|fritto|gelato -ato|-ito|-uto", u"ha"},
           {grammar, u"non|mi|ti|ci|vi|gli|ne [anno] -ato|-ito|-uto", u"hanno"},
+          // hai before what one has
+          {grammar, u"tu|non|mi|ti|ci|gli|ne|che [ai] @avuto", u"hai"},
+          {grammar, u"tu|non|mi|ti|ci|gli|ne|che [ai] !lato|mercato|contatto|proposito|stato|modo|partito|invito|reato|senato|mandato|fritto|gelato -ato|-ito|-uto", u"hai"},
+          // sì before a word of assent; è, not é
+          {{R::typos}, u"^ [si] grazie|certo|certamente|esatto|esattamente", u"sì"},
+          {{R::typos}, u"[é]", u"è"},
           // the subjunctive after a conditional se
           {grammar, u"^ se [avrei]", u"avessi"},
           {grammar, u"^ se [avresti]", u"avessi"},

@@ -89,6 +89,19 @@ const PhraseTable& phrases() {
           {grammar, u"[podem] haver", u"pode"},
           {grammar, u"[vão] haver", u"vai"},
           {grammar, u"[costumam] haver", u"costuma"},
+          // the participle after ter and haver
+          {grammar, u"tinha|tenho|tem|temos|tinham|tínhamos|havia|ter|tido [chego]", u"chegado"},
+          {grammar, u"tinha|tenho|tem|temos|tinham|tínhamos|havia|ter|tido [trago]", u"trazido"},
+          // the future subjunctive after se and quando
+          {accent, u"se|quando eu|você|ele|ela [ver]", u"vir"},
+          {accent, u"se|quando eu|você|ele|ela [fazer]", u"fizer"},
+          {accent, u"se|quando eu|você|ele|ela [poder]", u"puder"},
+          {accent, u"se|quando eu|você|ele|ela [ter]", u"tiver"},
+          {accent, u"se|quando eu|você|ele|ela [saber]", u"souber"},
+          {accent, u"se|quando eu|você|ele|ela [querer]", u"quiser"},
+          {accent, u"se|quando eu|você|ele|ela [estar]", u"estiver"},
+          {accent, u"se|quando eu|você|ele|ela [dizer]", u"disser"},
+          {accent, u"se|quando eu|você|ele|ela [trazer]", u"trouxer"},
           // o porquê, the noun; onde, where nothing moves
           {grammar, u"o|um|os|seu|meu|teu|nosso [porque] !,", u"porquê"},
           {grammar, u"^ [aonde] está|estás|estão|fica|ficam|mora|moras|moram|moro|estou|estamos|é|vive|vives|vivem", u"onde"},
