@@ -209,8 +209,8 @@ const PluralAgreement& plurals() {
 // other forms ("l'", "lo", "gli"); before a vowel the feminine ones too.
 const ArticleGender& genders() {
   static const ArticleGender rule{
-      .feminineEndings = {u"zione", u"zioni", u"sione", u"sioni", u"tà", u"tù"},
-      .masculineEndings = {u"mento", u"menti"},
+      .feminineEndings = {u"zione", u"zioni", u"sione", u"sioni", u"tà", u"tù", u"ezza", u"ezze"},
+      .masculineEndings = {u"mento", u"menti", u"ismo", u"ismi", u"aggio", u"aggi"},
       .exceptions = {u"tutù"},
       .feminineOf = {{u"il", u"la"}, {u"un", u"una"}, {u"del", u"della"}, {u"al", u"alla"}, {u"nel", u"nella"},
                      {u"dal", u"dalla"}, {u"sul", u"sulla"}, {u"questo", u"questa"}, {u"quel", u"quella"},

@@ -165,8 +165,9 @@ const PluralAgreement& plurals() {
 
 const ArticleGender& genders() {
   static const ArticleGender rule{
-      .feminineEndings = {u"dade", u"dades", u"ção", u"ções", u"ssão", u"ssões", u"agem", u"agens", u"tude", u"tudes"},
-      .masculineEndings = {u"mento", u"mentos"},
+      .feminineEndings = {u"dade", u"dades", u"ção", u"ções", u"ssão", u"ssões", u"agem", u"agens", u"tude", u"tudes", u"eza",
+                          u"ezas"},
+      .masculineEndings = {u"mento", u"mentos", u"ismo", u"ismos"},
       .exceptions = {u"coração", u"corações", u"cação", u"tição", u"personagem", u"personagens", u"selvagem",
                      u"selvagens"},
       // "a" is a preposition too ("a pé", "dia a dia").

@@ -140,8 +140,8 @@ const PluralAgreement& plurals() {
 const ArticleGender& genders() {
   static const ArticleGender rule{
       .feminineEndings = {u"ción", u"ciones", u"sión", u"siones", u"dad", u"dades", u"tad", u"tades", u"tud",
-                          u"tudes", u"umbre", u"umbres"},
-      .masculineEndings = {u"miento", u"mientos"},
+                          u"tudes", u"umbre", u"umbres", u"eza", u"ezas"},
+      .masculineEndings = {u"miento", u"mientos", u"ismo", u"ismos", u"aje", u"ajes"},
       .exceptions = {u"alumbre"},
       .feminineOf = {{u"el", u"la"}, {u"un", u"una"}, {u"del", u"de la"}, {u"al", u"a la"}, {u"este", u"esta"},
                      {u"ese", u"esa"}, {u"aquel", u"aquella"}, {u"nuestro", u"nuestra"}, {u"vuestro", u"vuestra"},
