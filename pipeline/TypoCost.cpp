@@ -137,6 +137,8 @@ constexpr std::array<SoundSpelling, 7> germanSpellings{{
     {u"ß", u"ss"}, {u"s", u"ß"}, {u"ss", u"s", false, true}, {u"ck", u"k"}, {u"k", u"ck"},
     {u"d", u"t", false, true}, {u"t", u"d", false, true},
 }};
+// English: the suffix -ful written as the word full.
+constexpr std::array<SoundSpelling, 1> englishSpellings{{{u"full", u"ful", false, true}}};
 // Italian plurals of -cia and -gia keep the i after a vowel only ("camicie",
 // "spiagge"), and a c or g sounding soft before a final o is followed by
 // an i that is not heard ("messaggio"), as is the i that glides into the
@@ -160,8 +162,9 @@ std::span<const SoundSpelling> soundSpellings(CorrectionLanguage language) {
     case CorrectionLanguage::french: return frenchSpellings;
     case CorrectionLanguage::italian: return italianSpellings;
     case CorrectionLanguage::german: return germanSpellings;
-    default: return {};
+    case CorrectionLanguage::english: return englishSpellings;
   }
+  return {};
 }
 
 namespace {

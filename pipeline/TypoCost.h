@@ -23,7 +23,8 @@ namespace quellmar {
 // any other letter, or an accent typed but not meant (1; 1.5 for one the
 // keyboard has no key for, typed with a dead key). A slip that
 // changes the first letter costs 0.8 more: first letters are rarely
-// mistyped. Where a language spells by ear: Portuguese ch/x, ss/ç/s/c, s/c and
+// mistyped. Where a language spells by ear: English full/ful at a word's
+// end, Portuguese ch/x, ss/ç/s/c, s/c and
 // Spanish b/v, ll/y and both's j/g, French lli/ill, f/ph, t/th, x/xc,
 // ance/ence, geance/gence, nse/nce and a last ament/emment/amment, Italian cie/ce,
 // gie/ge, co/cio, go/gio, zo/zio, ro/rio at a word's end, Dutch t/th, y for ij and d/dt at a

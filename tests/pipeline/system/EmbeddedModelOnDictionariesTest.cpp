@@ -82,6 +82,8 @@ TEST_F(EmbeddedModelOnDictionaries, FixesOnlyCertainTyposSpacingAndTheFirstCapit
       {"French keeps its blank before ; : ! ?", L::french, false, u"Tu viens ? Oui , demain : il pleut !",
        u"Tu viens ? Oui, demain : il pleut !"},
       {"two slips", L::english, false, u"it is neccesary and avaible", u"it is necessary and available"},
+      {"the suffix -ful written as full", L::english, false, u"The launch was successfull and the team was gratefull.",
+       u"The launch was successful and the team was grateful."},
       {"two whole slips in a long word", L::english, false, u"Read the follfowind pages and the referenenced ones.",
        u"Read the following pages and the referenced ones."},
       {"but not where a word typed by ear may be further off", L::portuguese, false,
