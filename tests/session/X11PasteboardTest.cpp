@@ -50,7 +50,8 @@ class XclipOwner {
     // It owns the selection once it answers with its data (an owner before
     // it answers for TARGETS too).
     const auto read = "xclip -selection clipboard -o -t " + type + " 2>/dev/null";
-    for (int tries = 0; tries < 100 && commandOutput(read) != data; ++tries) std::this_thread::sleep_for(20ms);
+    // Up to 10 s: under a full test run xclip can take seconds to start.
+    for (int tries = 0; tries < 500 && commandOutput(read) != data; ++tries) std::this_thread::sleep_for(20ms);
   }
   ~XclipOwner() {
     ::kill(pid_, SIGKILL);
