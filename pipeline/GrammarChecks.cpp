@@ -91,25 +91,38 @@ void pluralAgreement(const GrammarText& text, const PluralAgreement& rule, std::
   }
 }
 
+namespace {
+
+bool endsWithAny(const std::u16string& word, const std::vector<std::u16string>& endings) {
+  return std::ranges::any_of(endings, [&](const std::u16string& ending) { return word.ends_with(ending); });
+}
+
+bool beginsWithAny(const std::u16string& word, const std::vector<std::u16string>& onsets) {
+  return std::ranges::any_of(onsets, [&](const std::u16string& onset) { return word.starts_with(onset); });
+}
+
+// The determiners of the gender the noun's ending makes certain, by the
+// other gender's; none when its ending leaves the gender open.
+const std::map<std::u16string, std::u16string, std::less<>>* determinersOfGender(const std::u16string& noun,
+                                                                                  const ArticleGender& rule) {
+  if (endsWithAny(noun, rule.feminineEndings))
+    return beginsWithAny(noun, rule.feminineOnsetsApart) ? nullptr : &rule.feminineOf;
+  if (endsWithAny(noun, rule.masculineEndings))
+    return beginsWithAny(noun, rule.masculineOnsetsApart) ? nullptr : &rule.masculineOf;
+  return nullptr;
+}
+
+}  // namespace
+
 void articleGender(const GrammarText& text, const ArticleGender& rule, std::vector<GrammarFix>& fixes) {
   const auto& tokens = text.tokens;
-  auto endsWithAny = [](const std::u16string& word, const std::vector<std::u16string>& endings) {
-    return std::ranges::any_of(endings, [&](const std::u16string& ending) { return word.ends_with(ending); });
-  };
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     const GrammarToken& determiner = tokens[i];
     const GrammarToken& noun = tokens[i + 1];
     if (!determiner.isWord() || !noun.isWord() || noun.lineBreakBefore || text.isShouted(determiner)) continue;
     const std::u16string& word = noun.lower;
     if (text.typed(noun) != word || word.size() < 4 || rule.exceptions.contains(word)) continue;
-    auto beginsWithAny = [&](const std::vector<std::u16string>& onsets) {
-      return std::ranges::any_of(onsets, [&](const std::u16string& onset) { return word.starts_with(onset); });
-    };
-    const auto* forms = endsWithAny(word, rule.feminineEndings)
-                            ? (beginsWithAny(rule.feminineOnsetsApart) ? nullptr : &rule.feminineOf)
-                        : endsWithAny(word, rule.masculineEndings)
-                            ? (beginsWithAny(rule.masculineOnsetsApart) ? nullptr : &rule.masculineOf)
-                            : nullptr;
+    const auto* forms = determinersOfGender(word, rule);
     if (!forms) continue;
     const auto form = forms->find(determiner.lower);
     if (form == forms->end() || !isKnownAsWritten(word, text.language)) continue;

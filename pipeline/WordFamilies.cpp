@@ -1,6 +1,7 @@
 #include "pipeline/WordFamilies.h"
 
 #include <initializer_list>
+#include <map>
 
 #include "pipeline/EnglishVerbForms.h"
 
@@ -30,9 +31,7 @@ std::vector<WordFamily> englishFamilies() {
   return built;
 }
 
-}  // namespace
-
-std::vector<WordFamily> wordFamilies(CorrectionLanguage language) {
+std::vector<WordFamily> builtFamilies(CorrectionLanguage language) {
   switch (language) {
     case CorrectionLanguage::english:
       return englishFamilies();
@@ -115,6 +114,17 @@ std::vector<WordFamily> wordFamilies(CorrectionLanguage language) {
                        {u"do", u"da", u"dos", u"das"}});
   }
   return {};
+}
+
+}  // namespace
+
+const std::vector<WordFamily>& wordFamilies(CorrectionLanguage language) {
+  static const std::map<CorrectionLanguage, std::vector<WordFamily>> built = [] {
+    std::map<CorrectionLanguage, std::vector<WordFamily>> all;
+    for (const CorrectionLanguage each : allCases<CorrectionLanguage>()) all.emplace(each, builtFamilies(each));
+    return all;
+  }();
+  return built.at(language);
 }
 
 }  // namespace quellmar
